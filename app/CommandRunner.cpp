@@ -1,0 +1,22 @@
+#include "app/CommandRunner.h"
+
+#include "app/SilentAbort.h"
+#include "app/UiServices.h"
+
+#include <QString>
+
+#include <exception>
+
+bool RunCommand(UiServices& services, const std::function<void()>& command)
+{
+    try {
+        command();
+        return true;
+    } catch (const SilentAbort&) {
+    } catch (const std::exception& error) {
+        services.ShowMessage(QString::fromUtf8(error.what()));
+    } catch (...) {
+        services.ShowMessage(QStringLiteral("Unknown error"));
+    }
+    return false;
+}

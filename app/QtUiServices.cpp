@@ -1,0 +1,83 @@
+#include "app/QtUiServices.h"
+
+#include "lang/uLanguages.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QFileDialog>
+#include <QGuiApplication>
+#include <QMessageBox>
+#include <QScreen>
+
+namespace {
+
+QString AppTitle()
+{
+    return GetLangText(QStringLiteral("岱禾动物疫病计算软件"));
+}
+
+// Message boxes stand in the middle of the screen, not of the window that asked.
+int ExecCentred(QMessageBox& box)
+{
+    box.adjustSize();
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        const QRect area = screen->availableGeometry();
+        box.move(area.center() - box.rect().center());
+    }
+    return box.exec();
+}
+
+QFileDialog* MakeDialog(const FileDialogRequest& request, QFileDialog::AcceptMode mode)
+{
+    auto* dialog = new QFileDialog(QApplication::activeWindow(), request.title, request.initialDir, request.filter);
+    dialog->setAttribute(Qt::WA_DeleteOnClose, false);
+    dialog->setAcceptMode(mode);
+    dialog->setFileMode(mode == QFileDialog::AcceptOpen ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
+    dialog->setDefaultSuffix(request.defaultExt);
+    if (!request.fileName.isEmpty())
+        dialog->selectFile(request.fileName);
+    return dialog;
+}
+
+QString RunDialog(const FileDialogRequest& request, QFileDialog::AcceptMode mode)
+{
+    std::unique_ptr<QFileDialog> dialog(MakeDialog(request, mode));
+    if (dialog->exec() != QDialog::Accepted || dialog->selectedFiles().isEmpty())
+        return QString();
+    return dialog->selectedFiles().constFirst();
+}
+
+} // namespace
+
+void QtUiServices::ShowMessage(const QString& text)
+{
+    QMessageBox box(QMessageBox::NoIcon, AppTitle(), text, QMessageBox::Ok, QApplication::activeWindow());
+    ExecCentred(box);
+}
+
+bool QtUiServices::AskYesNo(const QString& text)
+{
+    QMessageBox box(QMessageBox::Question, AppTitle(), text, QMessageBox::Yes | QMessageBox::No,
+                    QApplication::activeWindow());
+    return ExecCentred(box) == QMessageBox::Yes;
+}
+
+QString QtUiServices::OpenFileName(const FileDialogRequest& request)
+{
+    return RunDialog(request, QFileDialog::AcceptOpen);
+}
+
+QString QtUiServices::SaveFileName(const FileDialogRequest& request)
+{
+    return RunDialog(request, QFileDialog::AcceptSave);
+}
+
+QString QtUiServices::ClipboardText()
+{
+    return QGuiApplication::clipboard()->text();
+}
+
+void QtUiServices::SetClipboardText(const QString& text)
+{
+    QGuiApplication::clipboard()->setText(text);
+}

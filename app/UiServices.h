@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QString>
+
+// What a file dialog is asked to show. Empty members take the dialog's defaults.
+struct FileDialogRequest
+{
+    QString title;
+    QString filter;     // "Name (*.ext);;Other (*.*)"
+    QString defaultExt; // without the dot; appended when the user types a name without one
+    QString initialDir;
+    QString fileName; // proposed name (save) or pre-selected file (open)
+};
+
+// Everything the window-free code needs from the user interface. The program passes the Qt implementation;
+// tests pass a scripted one that records messages and answers questions. Texts arrive already in the current
+// language: callers pass them through GetLangText themselves.
+class UiServices
+{
+public:
+    virtual ~UiServices() = default;
+
+    // Plain message box with one OK button, centred on the screen; returns when the user closed it.
+    virtual void ShowMessage(const QString& text) = 0;
+    // Yes/No question; true for Yes.
+    virtual bool AskYesNo(const QString& text) = 0;
+    // Return the chosen path, or an empty text when the user cancelled.
+    virtual QString OpenFileName(const FileDialogRequest& request) = 0;
+    virtual QString SaveFileName(const FileDialogRequest& request) = 0;
+
+    virtual QString ClipboardText() = 0;
+    virtual void SetClipboardText(const QString& text) = 0;
+};

@@ -1,0 +1,298 @@
+#include "experiment/ExperimentRecord.h"
+
+#include "app/Clock.h"
+#include "app/UiServices.h"
+#include "lang/uLanguages.h"
+
+namespace {
+
+const QString kWellLimitMessage = QStringLiteral("超过96个孔，输入不合理！");
+
+struct MethodPreset
+{
+    const char16_t* reference1;
+    const char16_t* reference2;
+    const char16_t* threshold;
+    const char16_t* negative;
+    const char16_t* positive;
+    bool additionalSwitch;
+    const char16_t* additional;
+    const char16_t* blankRepeats;
+};
+
+const MethodPreset kPresets[ExperimentRecord::kMethodCount] = {
+    {u"N<=0.3", u"P>=0.6", u"SP=(S-N)/(P-N)", u"SP<0.2", u"SP>=0.2", false, u"", u"0"},
+    {u"N>=1.0", u"P<=N*50%", u"PI=(1-S/N)*100%", u"PI<50%", u"PI>=50%", false, u"", u"0"},
+    {u"N<=0.2", u"P>=1", u"C.O=2.1*N", u"S<=C.O", u"S>C.O", true, u"if N<0.1 then N=0.1", u"0"},
+    {u"N<=0.1", u"P>=0.6", u"A=S", u"A<0.2", u"A>=0.38", false, u"", u"1"},
+    {u"N>=0.6", u"P<=0.5", u"SN=S/N", u"SN>0.7", u"SN<=0.6", false, u"", u"0"},
+};
+
+} // namespace
+
+const QStringList& ExperimentRecord::MethodNames()
+{
+    static const QStringList names = {QStringLiteral("S/P"), QStringLiteral("PI"), QStringLiteral("C.O."),
+                                      QStringLiteral("A"), QStringLiteral("S/N")};
+    return names;
+}
+
+int ExperimentRecord::ToIntDef(const QString& text, int def)
+{
+    bool ok = false;
+    const int value = text.toInt(&ok);
+    return ok ? value : def;
+}
+
+ExperimentRecord::ExperimentRecord(UiServices& services, QObject* parent)
+    : QObject(parent), m_services(services), m_testDate(Clock::Now()),
+      m_samples(kInitialSampleRows)
+{
+    m_layout.fill(QStringLiteral("-"));
+    m_absorbance.fill(QStringLiteral("0.0000"));
+}
+
+void ExperimentRecord::SetText(Field field, const QString& text)
+{
+    if (m_texts[field] == text)
+        return;
+    m_texts[field] = text;
+    Q_EMIT textChanged(field);
+    RunRule(field);
+}
+
+void ExperimentRecord::RunRule(Field field)
+{
+    switch (field) {
+    case SampleCount:
+        RunSampleCountRule();
+        break;
+    case SampleRepeats:
+        RunSampleRepeatsRule();
+        break;
+    case PositiveCtrlRepeats:
+    case NegativeCtrlRepeats:
+    case BlankRepeats:
+        RunControlRepeatsRule(field);
+        break;
+    default:
+        MarkChanged();
+        break;
+    }
+}
+
+bool ExperimentRecord::ExceedsWellLimit() const
+{
+    const qint64 blank = ToIntDef(m_texts[BlankRepeats], 0);
+    const qint64 negative = ToIntDef(m_texts[NegativeCtrlRepeats], 1);
+    const qint64 positive = ToIntDef(m_texts[PositiveCtrlRepeats], 1);
+    const qint64 count = ToIntDef(m_texts[SampleCount], 0);
+    const qint64 repeats = ToIntDef(m_texts[SampleRepeats], 1);
+    // A table cannot have more rows than the plate has wells, even when each sample is given no well.
+    if (count > kWells)
+        return true;
+    return blank + negative + positive + count * repeats > kWells;
+}
+
+void ExperimentRecord::RefuseOverLimit(Field field)
+{
+    m_services.ShowMessage(GetLangText(kWellLimitMessage));
+    SetText(field, QString());
+}
+
+void ExperimentRecord::RunSampleCountRule()
+{
+    const QString& text = m_texts[SampleCount];
+    int count = 0;
+    if (!text.isEmpty()) {
+        bool ok = false;
+        count = text.toInt(&ok);
+        if (!ok) {
+            m_services.ShowMessage(GetLangText(QStringLiteral("“%1”不是有效的整数值")).arg(text));
+            return;
+        }
+    }
+    if (count <= 0) {
+        ResetSampleTable(QVector<SampleRow>(1));
+        MarkChanged();
+        return;
+    }
+    if (ExceedsWellLimit()) {
+        RefuseOverLimit(SampleCount);
+        return;
+    }
+    const QString& repeats = m_texts[SampleRepeats];
+    QVector<SampleRow> rows(count);
+    for (int k = 0; k < count; ++k)
+        rows[k] = {QStringLiteral("S%1").arg(k + 1), QString(), repeats.isEmpty() ? QStringLiteral("1") : repeats};
+    ResetSampleTable(std::move(rows));
+    RunSampleRepeatsRule();
+    MarkChanged();
+}
+
+void ExperimentRecord::RunSampleRepeatsRule()
+{
+    if (ExceedsWellLimit()) {
+        RefuseOverLimit(SampleRepeats);
+        return;
+    }
+    const QString& text = m_texts[SampleRepeats];
+    const QString repeats = text.isEmpty() ? QStringLiteral("1") : text;
+    bool changed = false;
+    for (SampleRow& row : m_samples) {
+        if (row.repeats != repeats) {
+            row.repeats = repeats;
+            changed = true;
+        }
+    }
+    if (changed)
+        Q_EMIT sampleTableChanged();
+    MarkChanged();
+}
+
+void ExperimentRecord::RunControlRepeatsRule(Field field)
+{
+    if (ExceedsWellLimit()) {
+        RefuseOverLimit(field);
+        return;
+    }
+    MarkChanged();
+}
+
+void ExperimentRecord::ResetSampleTable(QVector<SampleRow> rows)
+{
+    if (rows == m_samples)
+        return;
+    m_samples = std::move(rows);
+    Q_EMIT sampleTableChanged();
+}
+
+void ExperimentRecord::SetTestDate(const QDateTime& date)
+{
+    if (date == m_testDate)
+        return;
+    m_testDate = date;
+    Q_EMIT testDateChanged();
+    MarkChanged();
+}
+
+void ExperimentRecord::SetJudgmentMethodIdx(int index)
+{
+    if (index == m_methodIdx)
+        return;
+    m_methodIdx = index;
+    Q_EMIT methodIdxChanged();
+}
+
+void ExperimentRecord::ApplyMethodPreset(int index)
+{
+    SetJudgmentMethodIdx(index);
+    MarkChanged();
+    if (index < 0 || index >= kMethodCount)
+        return;
+    const MethodPreset& preset = kPresets[index];
+    SetText(Reference1, QString::fromUtf16(preset.reference1));
+    SetText(Reference2, QString::fromUtf16(preset.reference2));
+    SetText(ThresholdFormula, QString::fromUtf16(preset.threshold));
+    SetText(NegativeJudgment, QString::fromUtf16(preset.negative));
+    SetText(PositiveJudgment, QString::fromUtf16(preset.positive));
+    SetAdditionalConditionSwitch(preset.additionalSwitch);
+    SetText(AdditionalCondition, QString::fromUtf16(preset.additional));
+    SetText(PositiveCtrlRepeats, QStringLiteral("2"));
+    SetText(NegativeCtrlRepeats, QStringLiteral("2"));
+    SetText(BlankRepeats, QString::fromUtf16(preset.blankRepeats));
+}
+
+void ExperimentRecord::SetAdditionalConditionSwitch(bool on)
+{
+    if (on == m_additionalSwitch)
+        return;
+    m_additionalSwitch = on;
+    Q_EMIT additionalSwitchChanged(on);
+    MarkChanged();
+    if (!on)
+        SetText(AdditionalCondition, QString());
+}
+
+void ExperimentRecord::SetSampleCell(int row, SampleColumn column, const QString& text)
+{
+    if (row < 0 || row >= m_samples.size())
+        return;
+    SampleRow& target = m_samples[row];
+    QString& cell = column == SampleIdColumn ? target.id : column == RemarkColumn ? target.remark : target.repeats;
+    if (cell != text) {
+        cell = text;
+        Q_EMIT sampleTableChanged();
+    }
+    MarkChanged();
+}
+
+void ExperimentRecord::SetLayoutCode(int row, int col, const QString& code)
+{
+    QString& cell = m_layout[Index(row, col)];
+    if (cell == code)
+        return;
+    cell = code;
+    Q_EMIT layoutCodeChanged(row, col);
+    MarkChanged();
+}
+
+void ExperimentRecord::SetAbsorbance(int row, int col, const QString& text)
+{
+    QString& cell = m_absorbance[Index(row, col)];
+    if (cell == text)
+        return;
+    cell = text;
+    Q_EMIT absorbanceChanged(row, col);
+    MarkChanged();
+}
+
+void ExperimentRecord::SetOrderID(const QString& id)
+{
+    if (id == m_orderId)
+        return;
+    m_orderId = id;
+    Q_EMIT orderIdChanged();
+}
+
+void ExperimentRecord::AssignOrderIdIfEmpty()
+{
+    if (m_orderId.isEmpty())
+        SetOrderID(Clock::Now().toString(QStringLiteral("yyyyMMddhhmmsszzz")));
+}
+
+void ExperimentRecord::MarkChanged()
+{
+    if (m_changeIf)
+        return;
+    m_changeIf = true;
+    Q_EMIT changeIfChanged(true);
+}
+
+void ExperimentRecord::MarkSaved()
+{
+    if (!m_changeIf)
+        return;
+    m_changeIf = false;
+    Q_EMIT changeIfChanged(false);
+}
+
+void ExperimentRecord::ResetToNew()
+{
+    SetOrderID(QString());
+    for (Field field : {ProductCode, KitName, KitLotNo, Tester, Reviewer})
+        SetText(field, QString());
+    SetText(KitBrand, GetLangText(QStringLiteral("岱禾")));
+    SetTestDate(Clock::Now());
+    SetText(TestMethod, QStringLiteral("ELISA"));
+    SetJudgmentMethodIdx(-1);
+    for (Field field : {Reference1, Reference2, ThresholdFormula, NegativeJudgment, PositiveJudgment})
+        SetText(field, QString());
+    SetAdditionalConditionSwitch(false);
+    SetText(AdditionalCondition, QString());
+    SetText(PositiveCtrlRepeats, QStringLiteral("2"));
+    SetText(NegativeCtrlRepeats, QStringLiteral("2"));
+    SetText(BlankRepeats, QStringLiteral("0"));
+    SetText(SampleCount, QString());
+    SetText(SampleRepeats, QStringLiteral("1"));
+}

@@ -1,0 +1,169 @@
+#pragma once
+
+#include "experiment/ResultSet.h"
+
+#include <QDateTime>
+#include <QObject>
+#include <QString>
+#include <QVector>
+
+#include <array>
+
+class UiServices;
+
+// One row of the sample table.
+struct SampleRow
+{
+    QString id;      // "S1", "S2", ...; set by the count rule, never typed
+    QString remark;  // free text
+    QString repeats; // digits: wells of this sample
+
+    bool operator==(const SampleRow& other) const
+    {
+        return id == other.id && remark == other.remark && repeats == other.repeats;
+    }
+};
+
+// The one open experiment, held as the texts the user typed. Every change of a field runs that field's rule and
+// marks the record changed; setting a field to the value it already holds does nothing at all, as the editor's
+// controls behave. Messages (the well limit, conversion errors) go to the services given at construction.
+//
+// Observers (the editor window) follow the signals to show values set from code without running a rule again.
+class ExperimentRecord final : public QObject
+{
+    Q_OBJECT
+    Q_DISABLE_COPY(ExperimentRecord)
+
+public:
+    // The text fields; the names are those of the experiment file's keys.
+    enum Field {
+        ProductCode,
+        KitName,
+        KitBrand,
+        KitLotNo,
+        Tester,
+        Reviewer,
+        TestMethod,
+        ThresholdFormula,
+        NegativeJudgment,
+        PositiveJudgment,
+        Reference1,
+        Reference2,
+        AdditionalCondition,
+        PositiveCtrlRepeats,
+        NegativeCtrlRepeats,
+        BlankRepeats,
+        SampleCount,
+        SampleRepeats,
+        FieldCount
+    };
+    Q_ENUM(Field)
+
+    // Sample-table columns.
+    enum SampleColumn { SampleIdColumn, RemarkColumn, RepeatsColumn };
+
+    static constexpr int kRows = 8;
+    static constexpr int kCols = 12;
+    static constexpr int kWells = kRows * kCols;
+    static constexpr int kMethodCount = 5;
+    static constexpr int kInitialSampleRows = 6;
+
+    // The method list in index order; the texts are the same in both languages.
+    static const QStringList& MethodNames();
+
+    // Count conversion: the whole-number value of text, or def when it is empty or not a whole number.
+    static int ToIntDef(const QString& text, int def);
+
+    explicit ExperimentRecord(UiServices& services, QObject* parent = nullptr);
+
+    // --- text fields ---
+    const QString& Text(Field field) const { return m_texts[field]; }
+    // Stores the text and runs the field's rule (counts) or MarkChanged (every other field).
+    void SetText(Field field, const QString& text);
+
+    QDateTime TestDate() const { return m_testDate; }
+    void SetTestDate(const QDateTime& date);
+
+    int JudgmentMethodIdx() const { return m_methodIdx; }
+    // Selects a method without applying its preset (loading, templates, or the user's pick before the preset).
+    void SetJudgmentMethodIdx(int index);
+    // The user picked a method: MarkChanged, then the preset of JudgmentMethodIdx when it is 0..4.
+    void ApplyMethodPreset(int index);
+
+    bool AdditionalConditionSwitch() const { return m_additionalSwitch; }
+    void SetAdditionalConditionSwitch(bool on);
+
+    // --- the count rules, reached through SetText ---
+    bool ExceedsWellLimit() const;
+    void SetSampleCount(const QString& text) { SetText(SampleCount, text); }
+    void SetSampleRepeats(const QString& text) { SetText(SampleRepeats, text); }
+    void SetControlRepeats(Field control, const QString& text) { SetText(control, text); }
+
+    // --- sample table ---
+    const QVector<SampleRow>& SampleTable() const { return m_samples; }
+    int SampleRowCount() const { return static_cast<int>(m_samples.size()); }
+    // Edits one cell of an existing row (a key typed in the table, or loading); marks the record changed.
+    void SetSampleCell(int row, SampleColumn column, const QString& text);
+
+    // --- plate (row 0..7 = A..H, col 0..11 = 1..12) ---
+    const QString& LayoutCode(int row, int col) const { return m_layout[Index(row, col)]; }
+    const QString& Absorbance(int row, int col) const { return m_absorbance[Index(row, col)]; }
+    // A different value marks the record changed.
+    void SetLayoutCode(int row, int col, const QString& code);
+    void SetAbsorbance(int row, int col, const QString& text);
+
+    // --- identity and state ---
+    const QString& OrderID() const { return m_orderId; }
+    void SetOrderID(const QString& id);
+    // Gives the record its identifier from the clock if it has none yet ("yyyyMMddhhmmsszzz").
+    void AssignOrderIdIfEmpty();
+
+    bool ChangeIf() const { return m_changeIf; }
+    void MarkChanged();
+    void MarkSaved();
+
+    // The sample-table cell selected last in the editor.
+    int RowNum = 0;
+    int ColNum = 0;
+
+    // Filled by the calculation, read by the report.
+    ResultSet Results;
+
+    // Back to a new experiment: empty kit and judgment texts, brand of the current language, test date now,
+    // method "ELISA", controls 2/2/0, sample repeats 1. The plate keeps its values. Runs the rules as any change does.
+    void ResetToNew();
+
+    UiServices& Services() const { return m_services; }
+
+Q_SIGNALS:
+    void textChanged(ExperimentRecord::Field field);
+    void testDateChanged();
+    void methodIdxChanged();
+    void additionalSwitchChanged(bool on);
+    void sampleTableChanged();
+    void layoutCodeChanged(int row, int col);
+    void absorbanceChanged(int row, int col);
+    void orderIdChanged();
+    void changeIfChanged(bool changed);
+
+private:
+    static int Index(int row, int col) { return row * kCols + col; }
+
+    void RunRule(Field field);
+    void RunSampleCountRule();
+    void RunSampleRepeatsRule();
+    void RunControlRepeatsRule(Field field);
+    void RefuseOverLimit(Field field);
+    void ResetSampleTable(QVector<SampleRow> rows);
+
+    UiServices& m_services;
+    std::array<QString, FieldCount> m_texts;
+    QDateTime m_testDate;
+    int m_methodIdx = -1;
+    bool m_additionalSwitch = false;
+    QVector<SampleRow> m_samples;
+    std::array<QString, kWells> m_layout;
+    std::array<QString, kWells> m_absorbance;
+    QString m_orderId;
+    bool m_changeIf = false;
+};

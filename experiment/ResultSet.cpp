@@ -1,0 +1,6 @@
+#include "experiment/ResultSet.h"
+
+void ResultSet::Clear()
+{
+    *this = ResultSet();
+}

@@ -1,0 +1,17 @@
+#include "app/CommandRunner.h"
+#include "app/SilentAbort.h"
+#include "support/ScriptedServices.h"
+
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+
+TEST(CommandRunner, SwallowsTheSilentAbortAndShowsOtherErrors)
+{
+    ScriptedServices services;
+    EXPECT_TRUE(RunCommand(services, [] {}));
+    EXPECT_FALSE(RunCommand(services, [] { throw SilentAbort(); }));
+    EXPECT_TRUE(services.messages.isEmpty());
+    EXPECT_FALSE(RunCommand(services, [] { throw std::runtime_error("disk full"); }));
+    EXPECT_EQ(services.messages, QStringList{QStringLiteral("disk full")});
+}

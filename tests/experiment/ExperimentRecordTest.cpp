@@ -1,0 +1,337 @@
+#include "app/Clock.h"
+#include "experiment/ExperimentRecord.h"
+#include "lang/uLanguages.h"
+#include "support/ScriptedServices.h"
+
+#include <gtest/gtest.h>
+
+#include <QSignalSpy>
+
+namespace {
+
+using R = ExperimentRecord;
+const QString kLimit = QStringLiteral("Exceeds 96 wells, invalid input!");
+
+class RecordTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        IsEnglish = true;
+        Clock::SetFixed(QDateTime(QDate(2026, 3, 4), QTime(5, 6, 7, 89)));
+        record.ResetToNew();
+        record.MarkSaved();
+    }
+    void TearDown() override { Clock::SetFixed(QDateTime()); }
+
+    // Controls as given; then the sample setup.
+    void Setup(const char* pos, const char* neg, const char* blank, const char* count, const char* repeats)
+    {
+        record.SetText(R::PositiveCtrlRepeats, QString::fromUtf8(pos));
+        record.SetText(R::NegativeCtrlRepeats, QString::fromUtf8(neg));
+        record.SetText(R::BlankRepeats, QString::fromUtf8(blank));
+        record.SetText(R::SampleRepeats, QString::fromUtf8(repeats));
+        record.SetText(R::SampleCount, QString::fromUtf8(count));
+    }
+
+    QStringList Ids() const
+    {
+        QStringList ids;
+        for (const SampleRow& row : record.SampleTable())
+            ids << row.id;
+        return ids;
+    }
+    QStringList Repeats() const
+    {
+        QStringList repeats;
+        for (const SampleRow& row : record.SampleTable())
+            repeats << row.repeats;
+        return repeats;
+    }
+
+    ScriptedServices services;
+    ExperimentRecord record{services};
+};
+
+TEST(RecordCreation, StartsWithEmptyPlateAndSixEmptyRows)
+{
+    ScriptedServices services;
+    ExperimentRecord record(services);
+    EXPECT_EQ(record.SampleRowCount(), 6);
+    EXPECT_EQ(record.SampleTable().front(), SampleRow());
+    EXPECT_EQ(record.LayoutCode(7, 11), QStringLiteral("-"));
+    EXPECT_EQ(record.Absorbance(0, 0), QStringLiteral("0.0000"));
+    EXPECT_EQ(record.JudgmentMethodIdx(), -1);
+    EXPECT_FALSE(record.ChangeIf());
+}
+
+TEST_F(RecordTest, ResetGivesANewExperiment)
+{
+    EXPECT_EQ(record.Text(R::KitBrand), QStringLiteral("Corvane"));
+    EXPECT_EQ(record.Text(R::TestMethod), QStringLiteral("ELISA"));
+    EXPECT_EQ(record.Text(R::PositiveCtrlRepeats), QStringLiteral("2"));
+    EXPECT_EQ(record.Text(R::NegativeCtrlRepeats), QStringLiteral("2"));
+    EXPECT_EQ(record.Text(R::BlankRepeats), QStringLiteral("0"));
+    EXPECT_EQ(record.Text(R::SampleRepeats), QStringLiteral("1"));
+    EXPECT_TRUE(record.Text(R::SampleCount).isEmpty());
+    EXPECT_EQ(record.TestDate(), Clock::Now());
+    EXPECT_TRUE(record.OrderID().isEmpty());
+    // The six initial rows get their replicates from the sample-repeats rule; IDs stay empty.
+    EXPECT_EQ(Repeats(), QStringList(6, QStringLiteral("1")));
+    EXPECT_EQ(Ids(), QStringList(6, QString()));
+    EXPECT_TRUE(services.messages.isEmpty());
+
+    IsEnglish = false;
+    record.ResetToNew();
+    EXPECT_EQ(record.Text(R::KitBrand), QStringLiteral("岱禾"));
+}
+
+struct LimitCase
+{
+    const char* pos;
+    const char* neg;
+    const char* blank;
+    const char* count;
+    const char* repeats;
+    bool exceeds;
+};
+
+class WellLimit : public RecordTest, public ::testing::WithParamInterface<LimitCase>
+{};
+
+TEST_P(WellLimit, CountsControlsAndSampleWells)
+{
+    const LimitCase& c = GetParam();
+    record.SetText(R::SampleCount, QString());
+    record.SetText(R::SampleRepeats, QStringLiteral("1"));
+    Setup(c.pos, c.neg, c.blank, c.count, c.repeats);
+    const bool refused = !services.messages.isEmpty();
+    EXPECT_EQ(refused, c.exceeds);
+    if (c.exceeds) {
+        EXPECT_EQ(services.messages.constFirst(), kLimit);
+    } else {
+        EXPECT_FALSE(record.ExceedsWellLimit());
+        EXPECT_EQ(record.Text(R::SampleCount), QString::fromUtf8(c.count));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, WellLimit,
+                         ::testing::Values(LimitCase{"2", "2", "0", "92", "1", false},
+                                           LimitCase{"2", "2", "0", "93", "1", true},
+                                           LimitCase{"2", "2", "1", "92", "1", true},
+                                           LimitCase{"2", "2", "0", "46", "2", false},
+                                           LimitCase{"2", "2", "0", "47", "2", true},
+                                           // empty controls count one well each, an empty blank none
+                                           LimitCase{"", "", "", "94", "1", false},
+                                           LimitCase{"", "", "", "95", "1", true},
+                                           LimitCase{"x", "2", "0", "93", "1", false},
+                                           // no wells per sample: the count still cannot pass the plate
+                                           LimitCase{"2", "2", "0", "96", "0", false},
+                                           LimitCase{"2", "2", "0", "2000000000", "0", true},
+                                           LimitCase{"2", "2", "0", "50000", "50000", true}));
+
+TEST_F(RecordTest, RefusedSampleCountEmptiesItAndLeavesOneEmptyRow)
+{
+    Setup("2", "2", "0", "93", "1");
+    EXPECT_EQ(services.messages, QStringList{kLimit});
+    EXPECT_TRUE(record.Text(R::SampleCount).isEmpty());
+    ASSERT_EQ(record.SampleRowCount(), 1);
+    EXPECT_EQ(record.SampleTable().front(), SampleRow());
+}
+
+TEST_F(RecordTest, RefusedControlCountIsEmptiedAndOthersStay)
+{
+    Setup("2", "2", "0", "92", "1");
+    record.SetText(R::BlankRepeats, QStringLiteral("1"));
+    EXPECT_EQ(services.messages, QStringList{kLimit});
+    EXPECT_TRUE(record.Text(R::BlankRepeats).isEmpty());
+    EXPECT_EQ(record.Text(R::SampleCount), QStringLiteral("92"));
+    EXPECT_EQ(record.SampleRowCount(), 92);
+}
+
+TEST_F(RecordTest, RefusedRepeatsThatStillExceedWithDefaultStopAfterSecondMessage)
+{
+    Setup("2", "2", "0", "46", "2");
+    record.SetText(R::SampleRepeats, QStringLiteral("3"));
+    // 46 x 3 exceeds; emptied it counts 1 per sample again, which fits.
+    EXPECT_EQ(services.messages, QStringList{kLimit});
+    EXPECT_EQ(Repeats(), QStringList(46, QStringLiteral("1")));
+    services.messages.clear();
+    record.SetText(R::PositiveCtrlRepeats, QStringLiteral("60"));
+    EXPECT_EQ(services.messages, QStringList{kLimit});
+    EXPECT_TRUE(record.Text(R::PositiveCtrlRepeats).isEmpty());
+}
+
+TEST_F(RecordTest, SampleCountBuildsRowsAndLosesRemarks)
+{
+    record.SetText(R::SampleRepeats, QString());
+    record.SetText(R::SampleCount, QStringLiteral("3"));
+    EXPECT_EQ(Ids(), (QStringList{"S1", "S2", "S3"}));
+    EXPECT_EQ(Repeats(), QStringList(3, QStringLiteral("1")));
+
+    record.SetSampleCell(0, R::RemarkColumn, QStringLiteral("calf 12"));
+    record.SetSampleCell(1, R::RepeatsColumn, QStringLiteral("3"));
+    record.SetText(R::SampleCount, QStringLiteral("4"));
+    EXPECT_EQ(Ids(), (QStringList{"S1", "S2", "S3", "S4"}));
+    EXPECT_TRUE(record.SampleTable().at(0).remark.isEmpty());
+    EXPECT_EQ(Repeats(), QStringList(4, QStringLiteral("1")));
+
+    record.SetText(R::SampleRepeats, QStringLiteral("0"));
+    EXPECT_EQ(Repeats(), QStringList(4, QStringLiteral("0")));
+    record.SetText(R::SampleRepeats, QStringLiteral("2"));
+    EXPECT_EQ(Repeats(), QStringList(4, QStringLiteral("2")));
+
+    for (const char* none : {"0", "-3", ""}) {
+        record.SetText(R::SampleCount, QStringLiteral("2"));
+        record.SetText(R::SampleCount, QString::fromUtf8(none));
+        ASSERT_EQ(record.SampleRowCount(), 1) << none;
+        EXPECT_EQ(record.SampleTable().front(), SampleRow()) << none;
+    }
+    EXPECT_TRUE(services.messages.isEmpty());
+}
+
+TEST_F(RecordTest, SampleCountThatIsNotAWholeNumberChangesNothing)
+{
+    record.SetText(R::SampleCount, QStringLiteral("2"));
+    record.MarkSaved();
+    for (const char* bad : {"abc", "99999999999", "3.5"}) {
+        services.messages.clear();
+        record.SetText(R::SampleCount, QString::fromUtf8(bad));
+        ASSERT_EQ(services.messages.size(), 1) << bad;
+        EXPECT_TRUE(services.messages.constFirst().contains(QString::fromUtf8(bad)));
+        EXPECT_EQ(Ids(), (QStringList{"S1", "S2"})) << bad;
+        EXPECT_FALSE(record.ChangeIf()) << bad;
+    }
+}
+
+struct PresetCase
+{
+    int index;
+    const char* ref1;
+    const char* ref2;
+    const char* formula;
+    const char* negative;
+    const char* positive;
+    bool switchOn;
+    const char* additional;
+    const char* blank;
+};
+
+class Presets : public RecordTest, public ::testing::WithParamInterface<PresetCase>
+{};
+
+TEST_P(Presets, FillTheJudgmentSettings)
+{
+    const PresetCase& c = GetParam();
+    record.SetText(R::PositiveCtrlRepeats, QStringLiteral("5"));
+    record.SetText(R::ThresholdFormula, QStringLiteral("typed"));
+    record.MarkSaved();
+    record.ApplyMethodPreset(c.index);
+    EXPECT_TRUE(record.ChangeIf());
+    EXPECT_EQ(record.JudgmentMethodIdx(), c.index);
+    EXPECT_EQ(record.Text(R::Reference1), QString::fromUtf8(c.ref1));
+    EXPECT_EQ(record.Text(R::Reference2), QString::fromUtf8(c.ref2));
+    EXPECT_EQ(record.Text(R::ThresholdFormula), QString::fromUtf8(c.formula));
+    EXPECT_EQ(record.Text(R::NegativeJudgment), QString::fromUtf8(c.negative));
+    EXPECT_EQ(record.Text(R::PositiveJudgment), QString::fromUtf8(c.positive));
+    EXPECT_EQ(record.AdditionalConditionSwitch(), c.switchOn);
+    EXPECT_EQ(record.Text(R::AdditionalCondition), QString::fromUtf8(c.additional));
+    EXPECT_EQ(record.Text(R::PositiveCtrlRepeats), QStringLiteral("2"));
+    EXPECT_EQ(record.Text(R::NegativeCtrlRepeats), QStringLiteral("2"));
+    EXPECT_EQ(record.Text(R::BlankRepeats), QString::fromUtf8(c.blank));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Methods, Presets,
+    ::testing::Values(
+        PresetCase{0, "N<=0.3", "P>=0.6", "SP=(S-N)/(P-N)", "SP<0.2", "SP>=0.2", false, "", "0"},
+        PresetCase{1, "N>=1.0", "P<=N*50%", "PI=(1-S/N)*100%", "PI<50%", "PI>=50%", false, "", "0"},
+        PresetCase{2, "N<=0.2", "P>=1", "C.O=2.1*N", "S<=C.O", "S>C.O", true, "if N<0.1 then N=0.1", "0"},
+        PresetCase{3, "N<=0.1", "P>=0.6", "A=S", "A<0.2", "A>=0.38", false, "", "1"},
+        PresetCase{4, "N>=0.6", "P<=0.5", "SN=S/N", "SN>0.7", "SN<=0.6", false, "", "0"}));
+
+TEST_F(RecordTest, PresetOutsideTheListOnlyMarksChanged)
+{
+    record.SetText(R::ThresholdFormula, QStringLiteral("X=S"));
+    record.MarkSaved();
+    record.ApplyMethodPreset(7);
+    EXPECT_TRUE(record.ChangeIf());
+    EXPECT_EQ(record.Text(R::ThresholdFormula), QStringLiteral("X=S"));
+}
+
+TEST_F(RecordTest, SwitchingMethodsTurnsTheAdditionalConditionOffAgain)
+{
+    record.ApplyMethodPreset(2);
+    record.ApplyMethodPreset(3);
+    EXPECT_FALSE(record.AdditionalConditionSwitch());
+    EXPECT_TRUE(record.Text(R::AdditionalCondition).isEmpty());
+    EXPECT_EQ(record.Text(R::BlankRepeats), QStringLiteral("1"));
+    record.ApplyMethodPreset(0);
+    EXPECT_EQ(record.Text(R::BlankRepeats), QStringLiteral("0"));
+}
+
+TEST_F(RecordTest, PresetBlankWellCanHitTheLimit)
+{
+    Setup("2", "2", "0", "92", "1");
+    record.ApplyMethodPreset(3);
+    EXPECT_EQ(services.messages, QStringList{kLimit});
+    EXPECT_TRUE(record.Text(R::BlankRepeats).isEmpty());
+}
+
+TEST_F(RecordTest, SwitchOffEmptiesTheCondition)
+{
+    record.SetAdditionalConditionSwitch(true);
+    record.SetText(R::AdditionalCondition, QStringLiteral("if N<0.1 then N=0.1"));
+    record.SetAdditionalConditionSwitch(false);
+    EXPECT_TRUE(record.Text(R::AdditionalCondition).isEmpty());
+}
+
+TEST_F(RecordTest, SettingTheSameValueDoesNothing)
+{
+    QSignalSpy texts(&record, &ExperimentRecord::textChanged);
+    QSignalSpy table(&record, &ExperimentRecord::sampleTableChanged);
+    record.SetText(R::KitName, QString());
+    record.SetText(R::SampleRepeats, QStringLiteral("1"));
+    record.SetAdditionalConditionSwitch(false);
+    record.SetLayoutCode(0, 0, QStringLiteral("-"));
+    record.SetAbsorbance(0, 0, QStringLiteral("0.0000"));
+    record.SetTestDate(record.TestDate());
+    EXPECT_FALSE(record.ChangeIf());
+    EXPECT_EQ(texts.count(), 0);
+    EXPECT_EQ(table.count(), 0);
+
+    record.SetText(R::KitName, QStringLiteral("PRRSV"));
+    EXPECT_TRUE(record.ChangeIf());
+    ASSERT_EQ(texts.count(), 1);
+    EXPECT_EQ(texts.at(0).at(0).value<ExperimentRecord::Field>(), R::KitName);
+}
+
+TEST_F(RecordTest, PlateEditsMarkChanged)
+{
+    record.SetAbsorbance(2, 3, QStringLiteral("0.5120"));
+    EXPECT_TRUE(record.ChangeIf());
+    EXPECT_EQ(record.Absorbance(2, 3), QStringLiteral("0.5120"));
+    record.MarkSaved();
+    record.SetLayoutCode(7, 11, QStringLiteral("S1"));
+    EXPECT_TRUE(record.ChangeIf());
+}
+
+TEST_F(RecordTest, OrderIdIsGivenOnce)
+{
+    record.AssignOrderIdIfEmpty();
+    EXPECT_EQ(record.OrderID(), QStringLiteral("20260304050607089"));
+    Clock::SetFixed(QDateTime(QDate(2027, 1, 1), QTime(0, 0)));
+    record.AssignOrderIdIfEmpty();
+    EXPECT_EQ(record.OrderID(), QStringLiteral("20260304050607089"));
+}
+
+TEST(RecordConversion, DefaultsPerConsumer)
+{
+    EXPECT_EQ(ExperimentRecord::ToIntDef(QString(), 1), 1);
+    EXPECT_EQ(ExperimentRecord::ToIntDef(QStringLiteral("abc"), 0), 0);
+    EXPECT_EQ(ExperimentRecord::ToIntDef(QStringLiteral("12"), 0), 12);
+    EXPECT_EQ(ExperimentRecord::ToIntDef(QStringLiteral("-1"), 0), -1);
+    EXPECT_EQ(ExperimentRecord::ToIntDef(QStringLiteral("99999999999"), 7), 7);
+}
+
+} // namespace

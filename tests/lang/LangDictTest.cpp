@@ -1,0 +1,79 @@
+#include "lang/LangDictTable.h"
+#include "lang/uLanguages.h"
+
+#include <gtest/gtest.h>
+
+#include <QSet>
+
+namespace {
+
+struct LanguageGuard
+{
+    bool saved = IsEnglish;
+    ~LanguageGuard() { IsEnglish = saved; }
+};
+
+struct LookupCase
+{
+    const char* key;
+    const char* english; // expected in English mode
+};
+
+class LangLookup : public ::testing::TestWithParam<LookupCase>
+{};
+
+TEST_P(LangLookup, EnglishGivesValueChineseGivesKey)
+{
+    LanguageGuard guard;
+    const QString key = QString::fromUtf8(GetParam().key);
+    IsEnglish = true;
+    EXPECT_EQ(GetLangText(key), QString::fromUtf8(GetParam().english));
+    IsEnglish = false;
+    EXPECT_EQ(GetLangText(key), key);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, LangLookup,
+    ::testing::Values(LookupCase{"检测人：", "Tested By: "}, LookupCase{"检测人", "Tester"},
+                      LookupCase{"样本%s布板错误！", "Sample %s plate layout error!"},
+                      LookupCase{"你辛辛苦苦填入的数据没有保存，点\"是\"保存。", "Unsaved data, click \"Yes\" to save."},
+                      LookupCase{"未匹配到正确的 \"if ... then ... = ...\" 格式", "Invalid \"if ... then ... = ...\" format"},
+                      LookupCase{"阴对重复：", "Neg. Ctrl Rep.: "}, LookupCase{"阴对重复", "Neg. Reps"},
+                      LookupCase{"岱禾", "Corvane"}, LookupCase{"中", "EN"},
+                      // Missing keys come back unchanged, also in English: no trimming, no colon folding.
+                      LookupCase{"检测人:", "检测人:"}, LookupCase{"检测人： ", "检测人： "},
+                      LookupCase{"不存在的词", "不存在的词"}, LookupCase{"", ""}));
+
+TEST(LangDict, HoldsTheFixedRowsOnceEach)
+{
+    std::size_t count = 0;
+    const LangDictRow* rows = LangDictRows(count);
+    QSet<QString> keys;
+    for (std::size_t i = 0; i < count; ++i) {
+        const QString key = QString::fromUtf16(rows[i].chinese);
+        EXPECT_FALSE(keys.contains(key)) << "duplicate key " << key.toStdString();
+        keys.insert(key);
+    }
+    EXPECT_GE(count, 180u);
+    EXPECT_EQ(static_cast<std::size_t>(LangDict().size()), count);
+}
+
+TEST(LangDict, EveryValueIsEnglishText)
+{
+    for (auto it = LangDict().cbegin(); it != LangDict().cend(); ++it) {
+        EXPECT_FALSE(it.value().isEmpty()) << it.key().toStdString();
+        for (QChar c : it.value())
+            EXPECT_LT(c.unicode(), 0x2E80) << "CJK in value of " << it.key().toStdString();
+    }
+}
+
+TEST(LangDict, TwoSwitchesReturnToEnglish)
+{
+    LanguageGuard guard;
+    EXPECT_TRUE(IsEnglish) << "the program starts in English";
+    IsEnglish = !IsEnglish;
+    IsEnglish = !IsEnglish;
+    EXPECT_EQ(GetLangText(QStringLiteral("帮助")), QStringLiteral("Help"));
+}
+
+} // namespace

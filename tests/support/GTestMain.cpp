@@ -1,0 +1,27 @@
+// Test entry point: an application object for the Qt classes under test, the dictionary, English as at start-up.
+#include "lang/uLanguages.h"
+
+#include <gtest/gtest.h>
+
+#ifdef CORVANE_TEST_GUI
+#include "app/AppStartup.h"
+#include <QApplication>
+using TestApplication = QApplication;
+#else
+#include <QCoreApplication>
+using TestApplication = QCoreApplication;
+#endif
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen")
+                                                                     : qgetenv("QT_QPA_PLATFORM"));
+    TestApplication app(argc, argv);
+#ifdef CORVANE_TEST_GUI
+    PrepareApplication();
+#else
+    InitLangDict();
+#endif
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}

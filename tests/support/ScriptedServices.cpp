@@ -1,0 +1,37 @@
+#include "support/ScriptedServices.h"
+
+void ScriptedServices::ShowMessage(const QString& text)
+{
+    messages.append(text);
+}
+
+bool ScriptedServices::AskYesNo(const QString& text)
+{
+    questions.append(text);
+    if (yesNoAnswers.isEmpty())
+        throw UnscriptedPrompt("unscripted question: " + text.toStdString());
+    return yesNoAnswers.dequeue();
+}
+
+QString ScriptedServices::OpenFileName(const FileDialogRequest& request)
+{
+    dialogs.append(request);
+    if (openAnswers.isEmpty())
+        throw UnscriptedPrompt("unscripted open dialog: " + request.title.toStdString());
+    return openAnswers.dequeue();
+}
+
+QString ScriptedServices::SaveFileName(const FileDialogRequest& request)
+{
+    dialogs.append(request);
+    if (saveAnswers.isEmpty())
+        throw UnscriptedPrompt("unscripted save dialog: " + request.title.toStdString());
+    return saveAnswers.dequeue();
+}
+
+QStringList ScriptedServices::TakeMessages()
+{
+    QStringList taken;
+    taken.swap(messages);
+    return taken;
+}

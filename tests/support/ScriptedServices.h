@@ -1,0 +1,41 @@
+#pragma once
+
+#include "app/UiServices.h"
+
+#include <QQueue>
+#include <QStringList>
+
+#include <stdexcept>
+
+// Test stand-in for the user interface: records every message and question in order, answers questions and file
+// dialogs from queues the test fills beforehand, and holds a private clipboard. A question or dialog without a
+// prepared answer throws UnscriptedPrompt, so no test can hang on a modal box.
+class ScriptedServices final : public UiServices
+{
+public:
+    struct UnscriptedPrompt : std::logic_error
+    {
+        using std::logic_error::logic_error;
+    };
+
+    void ShowMessage(const QString& text) override;
+    bool AskYesNo(const QString& text) override;
+    QString OpenFileName(const FileDialogRequest& request) override;
+    QString SaveFileName(const FileDialogRequest& request) override;
+    QString ClipboardText() override { return clipboard; }
+    void SetClipboardText(const QString& text) override { clipboard = text; }
+
+    // Answers, consumed in order. An empty file name answers "cancelled".
+    QQueue<bool> yesNoAnswers;
+    QQueue<QString> openAnswers;
+    QQueue<QString> saveAnswers;
+
+    // What happened.
+    QStringList messages;
+    QStringList questions;
+    QList<FileDialogRequest> dialogs;
+    QString clipboard;
+
+    // Returns the messages shown so far and forgets them.
+    QStringList TakeMessages();
+};
