@@ -15,3 +15,11 @@ TEST(CommandRunner, SwallowsTheSilentAbortAndShowsOtherErrors)
     EXPECT_FALSE(RunCommand(services, [] { throw std::runtime_error("disk full"); }));
     EXPECT_EQ(services.messages, QStringList{QStringLiteral("disk full")});
 }
+
+#include "app/AppFolders.h"
+
+TEST(AppFolders, SafeFileNameReplacesWhatCannotStandInAName)
+{
+    EXPECT_EQ(SafeFileName(QStringLiteral("A/B\\C:D*E?F\"G<H>I|J\tK-猪瘟.ezz")),
+              QStringLiteral("A_B_C_D_E_F_G_H_I_J_K-猪瘟.ezz"));
+}
