@@ -1,3 +1,4 @@
+#include "app/cli/CliCommands.h"
 #include "lang/uLanguages.h"
 
 #include <QCoreApplication>
@@ -5,14 +6,19 @@
 
 namespace {
 
-int Usage(QTextStream& out, int status)
-{
-    out << "Usage: corvane-elisa-cli COMMAND [ARGS]\n"
-           "Corvane Vet ELISA Calculator, command-line tool.\n"
-           "\n"
-           "  --help    show this text\n";
-    return status;
-}
+const char kUsage[] = R"(Usage: corvane-elisa-cli COMMAND [ARGS]
+Corvane Vet ELISA Calculator, command-line tool.
+
+Commands:
+  calc FILE.ezz [--lang en|zh] [--json]
+      Load the file's first experiment, calculate it and print the result rows.
+  eval 'EXPR'
+      Evaluate a formula and print its value.
+  report FILE.ezz [--lang en|zh] [--pdf OUT.pdf] [--jpeg OUT.jpg] [--csv OUT.csv]
+      Calculate as calc does and write the report in the requested forms.
+  --help
+      Show this text.
+)";
 
 } // namespace
 
@@ -20,13 +26,22 @@ int main(int argc, char* argv[])
 {
     QCoreApplication app(argc, argv);
     InitLangDict();
-    QTextStream out(stdout);
-    QTextStream err(stderr);
     const QStringList args = QCoreApplication::arguments().mid(1);
-    if (args.isEmpty())
-        return Usage(err, 2);
-    if (args.first() == QLatin1String("--help"))
-        return Usage(out, 0);
-    err << "Unknown command: " << args.first() << "\n";
-    return Usage(err, 2);
+    const QString command = args.value(0);
+    const QStringList rest = args.mid(1);
+    if (command == QLatin1String("--help") || command == QLatin1String("-h")) {
+        QTextStream(stdout) << kUsage;
+        return 0;
+    }
+    if (command == QLatin1String("calc"))
+        return RunCalcCommand(rest);
+    if (command == QLatin1String("eval"))
+        return RunEvalCommand(rest);
+    if (command == QLatin1String("report"))
+        return RunReportCommand(rest);
+    QTextStream err(stderr);
+    if (!command.isEmpty())
+        err << "Unknown command: " << command << "\n";
+    err << kUsage;
+    return 2;
 }
