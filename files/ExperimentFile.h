@@ -1,0 +1,30 @@
+#pragma once
+
+#include "experiment/ExperimentRecord.h"
+
+#include <QString>
+
+class UiServices;
+
+// The reader window's two selections, as the experiment file keeps them.
+class ReaderSettings
+{
+public:
+    virtual ~ReaderSettings() = default;
+    virtual int ReaderModelIdx() const = 0;
+    virtual int PortNoIdx() const = 0;
+    virtual int ReaderModelCount() const = 0;
+    virtual int PortCount() const = 0;
+    virtual void SetReaderModelIdx(int) = 0;
+    virtual void SetPortNoIdx(int) = 0;
+};
+
+// Writes the record into the section named by its OrderID (given now if empty). Returns false after showing a
+// message that names the file when writing failed; the caller then shows no success message.
+bool SaveToFile(ExperimentRecord& record, const QString& fileName, UiServices& services,
+                const ReaderSettings* reader = nullptr);
+
+// Fills the record from the file's first section; shows "没有记录" / "加载成功" (through GetLangText) and marks the
+// record saved. Returns true when a section was loaded.
+bool LoadFromIni(ExperimentRecord& record, const QString& fileName, UiServices& services,
+                 ReaderSettings* reader = nullptr);
