@@ -189,6 +189,13 @@ const LangDictRow kRows[] = {
     {u"阴对重复", u"Neg. Reps"},
 
     // Rows for messages of this program's own (its additions to the fixed table above).
+    {u"无法保存文件“%1”。\n%2", u"Cannot save the file \"%1\".\n%2"},
+    {u"无法读取文件“%1”。\n%2", u"Cannot read the file \"%1\".\n%2"},
+    {u"无法创建文件夹“%1”。", u"Cannot create the folder \"%1\"."},
+    {u"文件不是文本文件。", u"The file is not a text file."},
+    {u"实验单号", u"Order ID"},
+    {u"“%1”不是有效的逻辑值", u"'%1' is not a valid Boolean value"},
+    {u"实验成立条件%s为空！", u"Experiment validity condition %s is empty!"},
     {u"“%1”不是有效的整数值", u"'%1' is not a valid integer value"},
 };
 

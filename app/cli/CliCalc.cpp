@@ -1,15 +1,120 @@
+#include "app/SilentAbort.h"
 #include "app/cli/CliCommands.h"
+#include "app/cli/CliSupport.h"
+#include "formula/uCalculator.h"
 
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QTextStream>
 
-int RunCalcCommand(const QStringList&)
+namespace {
+
+QJsonObject ToJson(const CliRun& run)
 {
-    QTextStream(stderr) << "calc: not available in this build\n";
-    return 2;
+    const ResultSet& r = run.record->Results;
+    QJsonArray rows;
+    if (run.outcome.stop != CalculationOutcome::LayoutError) {
+        for (int i = 0; i < r.RowCount(); ++i) {
+            rows.append(QJsonObject{{"id", r.YPBH.at(i)},
+                                    {"wells", r.YPKWZ.at(i)},
+                                    {"od", r.YPOD.at(i)},
+                                    {"value", r.YPJSZ.at(i)},
+                                    {"judgment", r.YPJS.at(i)},
+                                    {"remark", r.YPBZ.at(i)}});
+        }
+    }
+    QJsonArray histogram;
+    if (run.outcome.completed()) {
+        for (const HistogramBar& bar : run.outcome.histogram.bars)
+            histogram.append(QJsonObject{{"x", bar.x}, {"count", bar.count}});
+    }
+    const bool withCv = run.outcome.completed() && r.CVOD.has_value();
+    return QJsonObject{{"orderId", run.record->OrderID()},
+                       {"completed", run.outcome.completed()},
+                       {"messages", QJsonArray::fromStringList(run.services.messages)},
+                       {"rows", rows},
+                       {"cv", withCv ? QJsonValue(*r.CVOD) : QJsonValue(QJsonValue::Null)},
+                       {"histogram", histogram}};
 }
 
-int RunEvalCommand(const QStringList&)
+// A plain table: one line per result row, columns padded to their widest text.
+void PrintTable(QTextStream& out, const CliRun& run)
 {
-    QTextStream(stderr) << "eval: not available in this build\n";
-    return 2;
+    for (const QString& message : run.services.messages)
+        out << "! " << message << "\n";
+    if (run.outcome.stop == CalculationOutcome::LayoutError)
+        return;
+    const ResultSet& r = run.record->Results;
+    const QList<QStringList> columns = {r.YPBH, r.YPKWZ, r.YPOD, r.YPJSZ, r.YPJS, r.YPBZ};
+    const QStringList heads = {"ID", "Wells", "OD", "Value", "Judgment", "Remark"};
+    QVector<int> widths;
+    for (int c = 0; c < columns.size(); ++c) {
+        int width = static_cast<int>(heads.at(c).size());
+        for (const QString& text : columns.at(c))
+            width = std::max(width, static_cast<int>(text.size()));
+        widths << width;
+    }
+    const auto line = [&](const QStringList& cells) {
+        QStringList padded;
+        for (int c = 0; c < cells.size(); ++c)
+            padded << cells.at(c).leftJustified(widths.at(c));
+        out << padded.join(QStringLiteral("  ")).trimmed() << "\n";
+    };
+    line(heads);
+    for (int i = 0; i < r.RowCount(); ++i)
+        line({r.YPBH.at(i), r.YPKWZ.at(i), r.YPOD.at(i), r.YPJSZ.at(i), r.YPJS.at(i), r.YPBZ.at(i)});
+    if (run.outcome.completed())
+        out << "CV: " << (r.CVOD ? QString::number(*r.CVOD * 100, 'f', 1) + QLatin1Char('%') : QStringLiteral("-"))
+            << "\n";
+}
+
+int BadUsage(const QString& error)
+{
+    QTextStream(stderr) << error << "\nSee corvane-elisa-cli --help\n";
+    return CliBadUsage;
+}
+
+} // namespace
+
+int RunCalcCommand(const QStringList& arguments)
+{
+    QStringList args = arguments;
+    QString error;
+    if (!TakeLanguageOption(args, error))
+        return BadUsage(error);
+    const bool json = TakeFlag(args, QStringLiteral("--json"));
+    if (args.size() != 1 || args.first().startsWith(QLatin1String("--")))
+        return BadUsage(QStringLiteral("calc needs exactly one FILE.ezz"));
+    CliRun run;
+    const int status = LoadAndCalculate(args.first(), run);
+    if (status == CliBadUsage)
+        return status;
+    QTextStream out(stdout);
+    if (json)
+        out << QJsonDocument(ToJson(run)).toJson(QJsonDocument::Compact) << "\n";
+    else
+        PrintTable(out, run);
+    return status;
+}
+
+int RunEvalCommand(const QStringList& args)
+{
+    if (args.size() != 1)
+        return BadUsage(QStringLiteral("eval needs exactly one expression"));
+    CliServices services;
+    services.toStderr = true;
+    QTextStream err(stderr);
+    try {
+        THqExpressionParser parser(services);
+        parser.SetExpression(args.first());
+        parser.Compile();
+        const FormulaValue value = parser.Execute();
+        QTextStream(stdout) << value.ToText() << "\n";
+        return CliCompleted;
+    } catch (const FormulaError& e) {
+        err << e.Message() << "\n";
+    } catch (const SilentAbort&) {
+    }
+    return CliStopped;
 }

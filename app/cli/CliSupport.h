@@ -1,0 +1,51 @@
+#pragma once
+
+#include "app/UiServices.h"
+#include "calc/ResultCalculation.h"
+#include "experiment/ExperimentRecord.h"
+
+#include <QStringList>
+
+#include <memory>
+
+// Services for a terminal: messages are collected into `messages` (or, while `toStderr` is set, written to the
+// error stream); questions answer No and dialogs are cancelled, since nobody is there to answer.
+class CliServices final : public UiServices
+{
+public:
+    void ShowMessage(const QString& text) override;
+    bool AskYesNo(const QString&) override { return false; }
+    QString OpenFileName(const FileDialogRequest&) override { return QString(); }
+    QString SaveFileName(const FileDialogRequest&) override { return QString(); }
+    QString ClipboardText() override { return QString(); }
+    void SetClipboardText(const QString&) override {}
+
+    bool toStderr = false;
+    QStringList messages;
+};
+
+// One loaded and calculated experiment.
+struct CliRun
+{
+    CliServices services;
+    std::unique_ptr<ExperimentRecord> record;
+    CalculationOutcome outcome;
+};
+
+// Exit statuses shared by the commands.
+enum CliStatus { CliCompleted = 0, CliStopped = 1, CliBadUsage = 2 };
+
+// Takes "--lang en|zh" out of args and sets the language (English when absent). False, with `error` set, for a bad
+// or missing value.
+bool TakeLanguageOption(QStringList& args, QString& error);
+
+// Takes a flag (e.g. "--json") out of args; true when it was there.
+bool TakeFlag(QStringList& args, const QString& flag);
+
+// Takes "NAME VALUE" out of args; false with `error` set when the value is missing.
+bool TakeValueOption(QStringList& args, const QString& name, QString& value, QString& error);
+
+// Loads the file's first experiment as the program's Open Data does (its messages go to stderr) and calculates it;
+// the calculation's messages stay in run.services.messages. Returns CliCompleted, CliStopped (the calculation ended
+// with a message) or CliBadUsage (the file could not be read or holds no experiment; said on stderr).
+int LoadAndCalculate(const QString& fileName, CliRun& run);

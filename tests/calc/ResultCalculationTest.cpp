@@ -1,0 +1,273 @@
+#include "calc/ResultCalculation.h"
+#include "tests/calc/CalcFixture.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using R = ExperimentRecord;
+
+QStringList Row(const ResultSet& r, int i)
+{
+    return {r.YPBH.value(i), r.YPKWZ.value(i), r.YPOD.value(i), r.YPJSZ.value(i), r.YPJS.value(i), r.YPBZ.value(i)};
+}
+
+// P 1.25/1.15, N 0.11/0.09, S1 0.50/0.46, S2 0.20/0.16 with the S/P preset.
+void SpPlate(CalcFixture& f)
+{
+    f.record.ApplyMethodPreset(0);
+    f.Samples(2, "2");
+    f.Plate({{"A1", "P", "1.25"},
+             {"B1", "P", "1.15"},
+             {"C1", "N", "0.11"},
+             {"D1", "N", "0.09"},
+             {"E1", "S1", "0.50"},
+             {"F1", "S1", "0.46"},
+             {"G1", "S2", "0.20"},
+             {"H1", "S2", "0.16"}});
+}
+
+TEST(Calculation, SpExampleGivesRowsInPlateOrderAndCv)
+{
+    CalcFixture f;
+    SpPlate(f);
+    f.record.SetSampleCell(0, R::RemarkColumn, QStringLiteral("sow 17"));
+    const CalculationOutcome outcome = CalculateResults(f.record, f.services);
+    ASSERT_TRUE(outcome.completed());
+    EXPECT_TRUE(f.services.messages.isEmpty()) << f.services.messages.join('|').toStdString();
+    const ResultSet& r = f.record.Results;
+    ASSERT_EQ(r.RowCount(), 4);
+    EXPECT_EQ(Row(r, 0), (QStringList{"P", "A1,B1", "1.2000", "", "", ""}));
+    EXPECT_EQ(Row(r, 1), (QStringList{"N", "C1,D1", "0.1000", "", "", ""}));
+    EXPECT_EQ(Row(r, 2), (QStringList{"S1", "E1,F1", "0.4800", "0.35", "+", "sow 17"}));
+    EXPECT_EQ(Row(r, 3), (QStringList{"S2", "G1,H1", "0.1800", "0.07", "-", ""}));
+    ASSERT_TRUE(r.CVOD.has_value());
+    EXPECT_NEAR(*r.CVOD, 0.642824346533225, 1e-12);
+    ASSERT_EQ(outcome.histogram.bars.size(), 7);
+}
+
+struct SampleCase
+{
+    const char* name;
+    int method;           // preset, or -1 to keep the texts below
+    const char* formula;  // nullptr keeps the preset's
+    const char* negative; // nullptr keeps the preset's
+    const char* positive;
+    const char* nOd; // both negative wells
+    const char* pOd; // both positive wells
+    const char* sOd; // the one sample well
+    const char* controlN;
+    const char* od;
+    const char* value;
+    const char* judgment;
+};
+
+class SampleRows : public ::testing::TestWithParam<SampleCase>
+{
+};
+
+TEST_P(SampleRows, GiveValueAndJudgment)
+{
+    const SampleCase& c = GetParam();
+    CalcFixture f;
+    f.record.ApplyMethodPreset(c.method);
+    if (c.formula)
+        f.Set(R::ThresholdFormula, c.formula);
+    if (c.negative)
+        f.Set(R::NegativeJudgment, c.negative);
+    if (c.positive)
+        f.Set(R::PositiveJudgment, c.positive);
+    f.Samples(1, "1");
+    f.Plate({{"A1", "P", c.pOd}, {"B1", "P", c.pOd}, {"C1", "N", c.nOd}, {"D1", "N", c.nOd}, {"E1", "S1", c.sOd}});
+    ASSERT_TRUE(CalculateResults(f.record, f.services).completed()) << f.services.messages.join('|').toStdString();
+    const ResultSet& r = f.record.Results;
+    ASSERT_EQ(r.RowCount(), 3);
+    EXPECT_EQ(r.YPOD.at(1), QString::fromUtf8(c.controlN));
+    EXPECT_EQ(Row(r, 2), (QStringList{"S1", "E1", c.od, c.value, c.judgment, ""}));
+    EXPECT_FALSE(r.CVOD.has_value()) << "one sample row has no coefficient of variation";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SampleRows,
+    ::testing::Values(
+        SampleCase{"PI", 1, nullptr, nullptr, nullptr, "1.2", "0.1", "0.5", "1.2000", "0.5000", "58.33%", "+"},
+        // the additional rule lifts N from 0.05 to 0.1; cut-off 2.1 * 0.1
+        SampleCase{"CutOff", 2, nullptr, nullptr, nullptr, "0.05", "1.2", "0.15", "0.1000", "0.1500", "0.21", "-"},
+        SampleCase{"Suspicious", 0, nullptr, nullptr, "SP>=0.3", "0.1", "1.1", "0.35", "0.1000", "0.3500", "0.25",
+                   "Suspicious"},
+        SampleCase{"BothTrue", 0, nullptr, "SP<0.5", nullptr, "0.1", "1.1", "0.35", "0.1000", "0.3500", "0.25", "+"},
+        SampleCase{"NameWithBlanks", 0, "SP = (S-N)/(P-N)", nullptr, nullptr, "0.1", "1.1", "0.35", "0.1000", "0.3500",
+                   "0.25", "+"},
+        SampleCase{"CriterionWithN", 0, nullptr, "N<0.2", nullptr, "0.1", "1.1", "0.35", "0.1000", "0.3500", "Error",
+                   ""},
+        SampleCase{"NegativeThenFailingPositive", 0, nullptr, "SP<0.5", "P>0", "0.1", "1.1", "0.35", "0.1000", "0.3500",
+                   "Error", "-"},
+        SampleCase{"ZeroDivisor", 0, "SP=S/(P-P)", nullptr, nullptr, "0.1", "1.1", "0.35", "0.1000", "0.3500", "Error",
+                   "-"},
+        // no "=": no name, so the criteria keep "SP", which is a function name without "("
+        SampleCase{"EmptyFormula", 0, "", nullptr, nullptr, "0.1", "1.1", "0.35", "0.1000", "0.3500", "Error", ""},
+        SampleCase{"ExponentFreeSmallAverage", 0, "A=S*1000", "A<0.2", "A>=0.38", "0.05", "1.0", "0.00005", "0.0500",
+                   "0.0001", "0.05", "-"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(Calculation, JudgmentWordsFollowTheCurrentLanguage)
+{
+    CalcFixture f;
+    f.record.ApplyMethodPreset(0);
+    f.Set(R::PositiveJudgment, "SP>=0.3");
+    f.Samples(1, "1");
+    f.Plate({{"A1", "P", "1.1"}, {"B1", "P", "1.1"}, {"C1", "N", "0.1"}, {"D1", "N", "0.1"}, {"E1", "S1", "0.35"}});
+    IsEnglish = false;
+    ASSERT_TRUE(CalculateResults(f.record, f.services).completed());
+    EXPECT_EQ(f.record.Results.YPJS.at(2), QStringLiteral("可疑"));
+    f.Set(R::ThresholdFormula, "SP=(S-N)/(P-N");
+    ASSERT_TRUE(CalculateResults(f.record, f.services).completed());
+    EXPECT_EQ(f.record.Results.YPJSZ.at(2), QStringLiteral("错误"));
+}
+
+TEST(Calculation, BlankCorrectionFloorsTheRunningSum)
+{
+    CalcFixture f;
+    f.record.ApplyMethodPreset(3); // one blank well
+    f.Set(R::Reference2, "P>=0");
+    f.Samples(1, "1");
+    // N wells in plate order: C1 = 0.04 first, then A2 = 0.08; blank 0.05 gives sums 0 and 0.03.
+    f.Plate({{"A1", "B", "0.05"},
+             {"B1", "P", "0.9"},
+             {"D1", "P", "0.7"},
+             {"C1", "N", "0.04"},
+             {"A2", "N", "0.08"},
+             {"E1", "S1", "0.5"}});
+    ASSERT_TRUE(CalculateResults(f.record, f.services).completed()) << f.services.messages.join('|').toStdString();
+    const ResultSet& r = f.record.Results;
+    ASSERT_EQ(r.RowCount(), 4);
+    EXPECT_EQ(Row(r, 0), (QStringList{"B", "A1", "0.0500", "", "", ""}));
+    EXPECT_EQ(r.YPOD.at(1), QStringLiteral("0.7500"));
+    EXPECT_EQ(Row(r, 2), (QStringList{"N", "C1,A2", "0.0150", "", "", ""}));
+    EXPECT_EQ(r.YPOD.at(3), QStringLiteral("0.4500"));
+}
+
+struct LayoutCase
+{
+    const char* name;
+    const char* pCount;
+    const char* blankCount;
+    int samples;
+    const char* message;
+};
+
+class LayoutErrors : public ::testing::TestWithParam<LayoutCase>
+{
+};
+
+TEST_P(LayoutErrors, StopBeforeTheResultsChange)
+{
+    const LayoutCase& c = GetParam();
+    CalcFixture f;
+    SpPlate(f);
+    f.Set(R::PositiveCtrlRepeats, c.pCount);
+    f.Set(R::BlankRepeats, c.blankCount);
+    if (c.samples >= 0)
+        f.Samples(c.samples, "2");
+    else
+        f.Set(R::SampleCount, ""); // one empty row with replicates from SampleRepeats
+    f.record.Results.YPBH = QStringList{"old"};
+    const CalculationOutcome outcome = CalculateResults(f.record, f.services);
+    EXPECT_EQ(outcome.stop, CalculationOutcome::LayoutError);
+    EXPECT_EQ(f.services.messages, QStringList{QString::fromUtf8(c.message)});
+    EXPECT_EQ(f.record.Results.YPBH, QStringList{"old"});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, LayoutErrors,
+    ::testing::Values(LayoutCase{"ThreePWellsForTwo", "3", "0", 2, "Positive control plate layout error!"},
+                      LayoutCase{"MissingBlank", "2", "1", 2, "Blank well plate layout error!"},
+                      LayoutCase{"ThirdSampleHasNoWells", "2", "0", 3, "Sample S3 plate layout error!"},
+                      LayoutCase{"RowWithoutId", "2", "0", -1, "Sample  plate layout error!"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+struct StopCase
+{
+    const char* name;
+    const char* reference1;
+    const char* additional;
+    CalculationOutcome::Stop stop;
+    const char* message; // nullptr: no message
+};
+
+class RulesAndValidity : public ::testing::TestWithParam<StopCase>
+{
+};
+
+TEST_P(RulesAndValidity, ShowTheirMessageAndStopOrGoOn)
+{
+    const StopCase& c = GetParam();
+    CalcFixture f;
+    SpPlate(f);
+    f.Set(R::Reference1, c.reference1);
+    f.Set(R::AdditionalCondition, c.additional);
+    f.record.Results.CVOD = 0.5;
+    const CalculationOutcome outcome = CalculateResults(f.record, f.services);
+    EXPECT_EQ(outcome.stop, c.stop);
+    EXPECT_EQ(f.services.messages, c.message ? QStringList{QString::fromUtf8(c.message)} : QStringList());
+    if (c.stop == CalculationOutcome::InvalidResult) {
+        EXPECT_EQ(f.record.Results.YPBH, (QStringList{"P", "N"}));
+        EXPECT_EQ(f.record.Results.CVOD, 0.5) << "the last CV stays with its report";
+        EXPECT_TRUE(outcome.histogram.IsEmpty());
+    } else {
+        EXPECT_EQ(f.record.Results.RowCount(), 4);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, RulesAndValidity,
+    ::testing::Values(
+        StopCase{"ValidityFalse", "N<=0.05", "", CalculationOutcome::InvalidResult, "Conditions not met"},
+        StopCase{"ValidityEmpty", "", "", CalculationOutcome::InvalidResult,
+                 "Experiment validity condition 1 is empty!"},
+        StopCase{"ValidityBracket", "(N<=0.3", "", CalculationOutcome::InvalidResult, "括号没有匹配！"},
+        StopCase{"ValidityScannerError", "N<=0.3#", "", CalculationOutcome::InvalidResult,
+                 "表达式0.1<=0.3#出错！在第9个字符附近。"},
+        StopCase{"RuleWrongFormat", "N<=0.3", "when N<0.1 then N=0.1", CalculationOutcome::Completed,
+                 "Invalid \"if ... then ... = ...\" format"},
+        StopCase{"RuleOtherTarget", "N<=0.3", "if N<0.2 then X=0.1", CalculationOutcome::Completed, nullptr},
+        StopCase{"RuleDoesNotCompile", "N<=0.3", "if (N<0.2 then N=0.1", CalculationOutcome::InvalidResult,
+                 "括号没有匹配！"},
+        StopCase{"RuleFailsWhenRun", "N<=0.3", "if N/0<1 then N=0.5", CalculationOutcome::Completed, nullptr}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(Calculation, AdditionalRuleChangesTheControlAndItsRow)
+{
+    CalcFixture f;
+    SpPlate(f);
+    f.Set(R::AdditionalCondition, "  IF N<0.2 THEN N = 0.25 and more text");
+    ASSERT_TRUE(CalculateResults(f.record, f.services).completed());
+    EXPECT_EQ(f.record.Results.YPOD.at(1), QStringLiteral("0.2500"));
+    // S1: (0.48 - 0.25) / (1.2 - 0.25)
+    EXPECT_EQ(f.record.Results.YPJSZ.at(2), QStringLiteral("0.24"));
+}
+
+TEST(Calculation, AFaultyFormulaShowsItsMessageOnce)
+{
+    CalcFixture f;
+    SpPlate(f);
+    f.Set(R::ThresholdFormula, "SP=foo(S)");
+    ASSERT_TRUE(CalculateResults(f.record, f.services).completed());
+    EXPECT_EQ(f.services.messages, QStringList{QStringLiteral("函数foo未定义！")});
+    // An empty result reads as the number 0.
+    EXPECT_EQ(f.record.Results.YPJSZ.mid(2), (QStringList{"0.00", "0.00"}));
+    EXPECT_EQ(f.record.Results.YPJS.mid(2), (QStringList{"-", "-"}));
+}
+
+TEST(Calculation, SampleWithoutWellsAveragesZero)
+{
+    CalcFixture f;
+    SpPlate(f);
+    f.Samples(3, "2");
+    f.record.SetSampleCell(2, R::RepeatsColumn, QStringLiteral("0"));
+    f.record.SetSampleCell(2, R::RemarkColumn, QStringLiteral("no serum"));
+    ASSERT_TRUE(CalculateResults(f.record, f.services).completed()) << f.services.messages.join('|').toStdString();
+    EXPECT_EQ(Row(f.record.Results, 4), (QStringList{"S3", "", "0.0000", "-0.09", "-", "no serum"}));
+}
+
+} // namespace
