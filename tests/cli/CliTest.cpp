@@ -1,0 +1,157 @@
+// Drives the command-line tool as a lab script would: files saved by the program in, text and exit codes out.
+#include "files/ExperimentFile.h"
+#include "support/GTestQt.h"
+#include "support/ScriptedServices.h"
+#include "tests/calc/CalcFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QTemporaryDir>
+
+namespace {
+
+struct CliResult
+{
+    int status = -1;
+    QString out;
+    QString err;
+};
+
+CliResult RunCli(const QStringList& args)
+{
+    QProcess process;
+    process.start(QStringLiteral(CORVANE_CLI), args);
+    process.waitForFinished(60000);
+    return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
+            QString::fromUtf8(process.readAllStandardOutput()), QString::fromUtf8(process.readAllStandardError())};
+}
+
+class CliTest : public ::testing::Test
+{
+protected:
+    // The S/P example: P 1.25/1.15, N 0.11/0.09, S1 0.50/0.46 (remark with a comma), S2 0.20/0.16.
+    QString SaveExample(const char* positiveCriterion = "SP>=0.2", const char* extraP = nullptr)
+    {
+        CalcFixture f;
+        f.record.ApplyMethodPreset(0);
+        f.Set(ExperimentRecord::PositiveJudgment, positiveCriterion);
+        f.Samples(2, "2");
+        f.record.SetSampleCell(0, ExperimentRecord::RemarkColumn, QStringLiteral("猪 12"));
+        f.Plate({{"A1", "P", "1.25"},
+                 {"B1", "P", "1.15"},
+                 {"C1", "N", "0.11"},
+                 {"D1", "N", "0.09"},
+                 {"E1", "S1", "0.50"},
+                 {"F1", "S1", "0.46"},
+                 {"G1", "S2", "0.20"},
+                 {"H1", "S2", "0.16"}});
+        if (extraP)
+            f.Plate({{extraP, "P", "1.0"}});
+        const QString path = dir.filePath(QStringLiteral("example%1.ezz").arg(++files));
+        EXPECT_TRUE(SaveToFile(f.record, path, f.services));
+        return path;
+    }
+
+    static QJsonObject Json(const CliResult& result)
+    {
+        QJsonParseError error{};
+        const QJsonDocument doc = QJsonDocument::fromJson(result.out.toUtf8(), &error);
+        EXPECT_EQ(error.error, QJsonParseError::NoError) << result.out.toStdString();
+        return doc.object();
+    }
+
+    QTemporaryDir dir;
+    int files = 0;
+};
+
+TEST_F(CliTest, CalcJsonGivesTheResultSetVerbatim)
+{
+    const CliResult result = RunCli({"calc", SaveExample(), "--json"});
+    EXPECT_EQ(result.status, 0) << result.err.toStdString();
+    EXPECT_TRUE(result.err.contains(QStringLiteral("Loaded successfully")));
+    const QJsonObject json = Json(result);
+    EXPECT_EQ(json.value("orderId").toString().size(), 17);
+    EXPECT_TRUE(json.value("completed").toBool());
+    EXPECT_TRUE(json.value("messages").toArray().isEmpty());
+    const QJsonArray rows = json.value("rows").toArray();
+    ASSERT_EQ(rows.size(), 4);
+    const QJsonObject s1 = rows.at(2).toObject();
+    EXPECT_EQ(s1.value("id").toString(), QStringLiteral("S1"));
+    EXPECT_EQ(s1.value("wells").toString(), QStringLiteral("E1,F1"));
+    EXPECT_EQ(s1.value("od").toString(), QStringLiteral("0.4800"));
+    EXPECT_EQ(s1.value("value").toString(), QStringLiteral("0.35"));
+    EXPECT_EQ(s1.value("judgment").toString(), QStringLiteral("+"));
+    EXPECT_EQ(s1.value("remark").toString(), QStringLiteral("猪 12"));
+    EXPECT_NEAR(json.value("cv").toDouble(), 0.6428243465, 1e-9);
+    EXPECT_EQ(json.value("histogram").toArray().size(), 7);
+}
+
+TEST_F(CliTest, CalcSpeaksTheChosenLanguage)
+{
+    const QString file = SaveExample("SP>=0.4");
+    const CliResult zh = RunCli({"calc", file, "--json", "--lang", "zh"});
+    EXPECT_EQ(Json(zh).value("rows").toArray().at(2).toObject().value("judgment").toString(), QStringLiteral("可疑"));
+    const CliResult table = RunCli({"calc", file});
+    EXPECT_EQ(table.status, 0);
+    EXPECT_TRUE(table.out.contains(QStringLiteral("Suspicious")));
+    EXPECT_TRUE(table.out.contains(QStringLiteral("CV: 64.3%")));
+}
+
+TEST_F(CliTest, CalcThatStopsReportsItsMessage)
+{
+    const CliResult result = RunCli({"calc", SaveExample("SP>=0.2", "A2"), "--json"});
+    EXPECT_EQ(result.status, 1);
+    const QJsonObject json = Json(result);
+    EXPECT_FALSE(json.value("completed").toBool());
+    EXPECT_EQ(json.value("messages").toArray(), QJsonArray{"Positive control plate layout error!"});
+    EXPECT_TRUE(json.value("rows").toArray().isEmpty());
+    EXPECT_TRUE(json.value("cv").isNull());
+    EXPECT_TRUE(json.value("histogram").toArray().isEmpty());
+}
+
+TEST_F(CliTest, BadUsageAndUnreadableFilesExitWithTwo)
+{
+    QFile empty(dir.filePath(QStringLiteral("empty.ezz")));
+    ASSERT_TRUE(empty.open(QIODevice::WriteOnly));
+    empty.close();
+    const QList<QStringList> cases = {{},
+                                      {"calc"},
+                                      {"calc", dir.filePath("missing.ezz")},
+                                      {"calc", empty.fileName()},
+                                      {"calc", "x.ezz", "--lang", "fr"},
+                                      {"frobnicate"}};
+    for (const QStringList& args : cases) {
+        const CliResult result = RunCli(args);
+        EXPECT_EQ(result.status, 2) << args.join(' ').toStdString();
+        EXPECT_TRUE(result.out.isEmpty()) << args.join(' ').toStdString();
+        EXPECT_FALSE(result.err.isEmpty()) << args.join(' ').toStdString();
+    }
+    EXPECT_EQ(RunCli({"--help"}).status, 0);
+}
+
+TEST_F(CliTest, EvalPrintsTheValueOrTheError)
+{
+    const struct
+    {
+        const char* expression;
+        int status;
+        const char* out;
+        const char* err;
+    } cases[] = {{"1+2*3", 0, "7\n", ""},
+                 {"(0.5-0.1)/(1.2-0.1)", 0, "0.363636363636364\n", ""},
+                 {"1<2 and 3>4", 0, "False\n", ""},
+                 {"(1+2", 1, "", "括号没有匹配！\n"},
+                 {"1#", 1, "", "表达式1#出错！在第2个字符附近。\n"}};
+    for (const auto& c : cases) {
+        const CliResult result = RunCli({"eval", QString::fromUtf8(c.expression)});
+        EXPECT_EQ(result.status, c.status) << c.expression;
+        EXPECT_EQ(result.out, QString::fromUtf8(c.out)) << c.expression;
+        EXPECT_EQ(result.err, QString::fromUtf8(c.err)) << c.expression;
+    }
+}
+
+} // namespace
