@@ -1,11 +1,192 @@
 #include "files/ExperimentFile.h"
 
-bool SaveToFile(ExperimentRecord&, const QString&, UiServices&, const ReaderSettings*)
+#include "app/Clock.h"
+#include "app/UiServices.h"
+#include "files/FileMessages.h"
+#include "files/IniFile.h"
+#include "lang/uLanguages.h"
+
+#include <QLocale>
+
+#include <functional>
+
+namespace {
+
+using Field = ExperimentRecord::Field;
+
+const QString kDateFormat = QStringLiteral("yyyy-MM-dd HH:mm:ss");
+
+// A comma inside a cell would split it and shift every later field when the grid is read back.
+QString Cell(const QString& text)
 {
-    return false;
+    QString cell = text;
+    cell.replace(u',', QChar(0xFF0C));
+    return cell;
 }
 
-bool LoadFromIni(ExperimentRecord&, const QString&, UiServices&, ReaderSettings*)
+QString SampleSettingsValue(const ExperimentRecord& record)
 {
-    return false;
+    QStringList cells;
+    cells.reserve(record.SampleRowCount() * 3);
+    for (const SampleRow& row : record.SampleTable())
+        cells << Cell(row.id) << Cell(row.remark) << Cell(row.repeats);
+    return cells.join(u',');
+}
+
+QString PlateValue(const ExperimentRecord& record, const QString& (ExperimentRecord::*cell)(int, int) const)
+{
+    QStringList cells;
+    cells.reserve(ExperimentRecord::kWells);
+    for (int row = 0; row < ExperimentRecord::kRows; ++row) {
+        for (int col = 0; col < ExperimentRecord::kCols; ++col)
+            cells << Cell((record.*cell)(row, col));
+    }
+    return cells.join(u',');
+}
+
+// Hands the first fields of a comma-separated value to use, in order; an empty value has no fields. Fields beyond
+// maxFields are never cut out, so a huge value costs no more than the fields used.
+void ForEachField(const QString& value, int maxFields, const std::function<void(int, const QString&)>& use)
+{
+    if (value.isEmpty())
+        return;
+    qsizetype from = 0;
+    for (int index = 0; index < maxFields; ++index) {
+        const qsizetype comma = value.indexOf(u',', from);
+        use(index, value.mid(from, comma < 0 ? -1 : comma - from));
+        if (comma < 0)
+            return;
+        from = comma + 1;
+    }
+}
+
+QDateTime ParseTestDate(const QString& text)
+{
+    const QDateTime date = QLocale::c().toDateTime(text.trimmed(), kDateFormat);
+    return date.isValid() ? date : Clock::Now();
+}
+
+} // namespace
+
+bool SaveToFile(ExperimentRecord& record, const QString& fileName, UiServices& services, const ReaderSettings* reader)
+{
+    record.AssignOrderIdIfEmpty();
+    IniFile ini;
+    QString error;
+    if (ini.Read(fileName, &error) == IniFile::ReadResult::Failed) {
+        // Writing over a file that cannot be read would lose the experiments it holds.
+        ShowSaveFailure(services, fileName, error);
+        return false;
+    }
+
+    const QString section = record.OrderID();
+    const auto text = [&](const QString& key, Field field) { ini.WriteString(section, key, record.Text(field)); };
+    ini.WriteString(section, QStringLiteral("Account"), QString());
+    text(QStringLiteral("ProductCode"), ExperimentRecord::ProductCode);
+    text(QStringLiteral("KitName"), ExperimentRecord::KitName);
+    text(QStringLiteral("KitBrand"), ExperimentRecord::KitBrand);
+    text(QStringLiteral("KitLotNo"), ExperimentRecord::KitLotNo);
+    ini.WriteString(section, QStringLiteral("TestDate"), QLocale::c().toString(record.TestDate(), kDateFormat));
+    text(QStringLiteral("TestMethod"), ExperimentRecord::TestMethod);
+    text(QStringLiteral("Tester"), ExperimentRecord::Tester);
+    text(QStringLiteral("Reviewer"), ExperimentRecord::Reviewer);
+    ini.WriteInteger(section, QStringLiteral("JudgmentMethodIdx"), record.JudgmentMethodIdx());
+    text(QStringLiteral("NegativeJudgment"), ExperimentRecord::NegativeJudgment);
+    text(QStringLiteral("PositiveJudgment"), ExperimentRecord::PositiveJudgment);
+    text(QStringLiteral("ThresholdFormula"), ExperimentRecord::ThresholdFormula);
+    text(QStringLiteral("AdditionalCondition"), ExperimentRecord::AdditionalCondition);
+    text(QStringLiteral("Reference1"), ExperimentRecord::Reference1);
+    text(QStringLiteral("Reference2"), ExperimentRecord::Reference2);
+    text(QStringLiteral("PositiveCtrlRepeats"), ExperimentRecord::PositiveCtrlRepeats);
+    text(QStringLiteral("NegativeCtrlRepeats"), ExperimentRecord::NegativeCtrlRepeats);
+    text(QStringLiteral("BlankRepeats"), ExperimentRecord::BlankRepeats);
+    text(QStringLiteral("SampleCount"), ExperimentRecord::SampleCount);
+    text(QStringLiteral("SampleRepeats"), ExperimentRecord::SampleRepeats);
+    ini.WriteString(section, QStringLiteral("SampleSettings"), SampleSettingsValue(record));
+    ini.WriteString(section, QStringLiteral("PlateLayout"), PlateValue(record, &ExperimentRecord::LayoutCode));
+    ini.WriteString(section, QStringLiteral("AbsorbanceValues"), PlateValue(record, &ExperimentRecord::Absorbance));
+    ini.WriteInteger(section, QStringLiteral("ReaderModelIdx"), reader ? reader->ReaderModelIdx() : -1);
+    ini.WriteInteger(section, QStringLiteral("PortNoIdx"), reader ? reader->PortNoIdx() : -1);
+
+    if (!ini.Write(fileName, &error)) {
+        ShowSaveFailure(services, fileName, error);
+        return false;
+    }
+    return true;
+}
+
+bool LoadFromIni(ExperimentRecord& record, const QString& fileName, UiServices& services, ReaderSettings* reader)
+{
+    IniFile ini;
+    QString error;
+    if (ini.Read(fileName, &error, IniFile::Scope::FirstSection) == IniFile::ReadResult::Failed) {
+        ShowReadFailure(services, fileName, error);
+        return false;
+    }
+    const QStringList sections = ini.SectionNames();
+    if (sections.isEmpty()) {
+        services.ShowMessage(GetLangText(QStringLiteral("没有记录")));
+        return false;
+    }
+
+    const QString section = sections.first();
+    const auto read = [&](const QString& key) { return ini.ReadString(section, key); };
+    const auto text = [&](Field field, const QString& key) { record.SetText(field, read(key)); };
+    record.SetOrderID(section);
+
+    text(ExperimentRecord::ProductCode, QStringLiteral("ProductCode"));
+    text(ExperimentRecord::KitName, QStringLiteral("KitName"));
+    text(ExperimentRecord::KitBrand, QStringLiteral("KitBrand"));
+    text(ExperimentRecord::KitLotNo, QStringLiteral("KitLotNo"));
+    text(ExperimentRecord::TestMethod, QStringLiteral("TestMethod"));
+    text(ExperimentRecord::Tester, QStringLiteral("Tester"));
+    text(ExperimentRecord::Reviewer, QStringLiteral("Reviewer"));
+
+    const int method = ini.ReadInteger(section, QStringLiteral("JudgmentMethodIdx"), -1);
+    if (method >= 0 && method < ExperimentRecord::kMethodCount)
+        record.SetJudgmentMethodIdx(method);
+
+    text(ExperimentRecord::NegativeJudgment, QStringLiteral("NegativeJudgment"));
+    text(ExperimentRecord::PositiveJudgment, QStringLiteral("PositiveJudgment"));
+    text(ExperimentRecord::ThresholdFormula, QStringLiteral("ThresholdFormula"));
+    text(ExperimentRecord::AdditionalCondition, QStringLiteral("AdditionalCondition"));
+    record.SetAdditionalConditionSwitch(!record.Text(ExperimentRecord::AdditionalCondition).isEmpty());
+    text(ExperimentRecord::Reference1, QStringLiteral("Reference1"));
+    text(ExperimentRecord::Reference2, QStringLiteral("Reference2"));
+
+    // The sample count goes first so that the counts of the experiment held before cannot push the file's own
+    // setup over the well limit; the limit then fires only when the file's setup itself exceeds the plate.
+    record.SetText(ExperimentRecord::SampleCount, QString());
+    text(ExperimentRecord::PositiveCtrlRepeats, QStringLiteral("PositiveCtrlRepeats"));
+    text(ExperimentRecord::NegativeCtrlRepeats, QStringLiteral("NegativeCtrlRepeats"));
+    text(ExperimentRecord::BlankRepeats, QStringLiteral("BlankRepeats"));
+    text(ExperimentRecord::SampleRepeats, QStringLiteral("SampleRepeats"));
+    text(ExperimentRecord::SampleCount, QStringLiteral("SampleCount"));
+
+    const int rows = record.SampleRowCount();
+    ForEachField(read(QStringLiteral("SampleSettings")), rows * 3, [&record](int index, const QString& field) {
+        record.SetSampleCell(index / 3, static_cast<ExperimentRecord::SampleColumn>(index % 3), field);
+    });
+    constexpr int cols = ExperimentRecord::kCols;
+    ForEachField(
+        read(QStringLiteral("PlateLayout")), ExperimentRecord::kWells,
+        [&record](int index, const QString& field) { record.SetLayoutCode(index / cols, index % cols, field); });
+    ForEachField(
+        read(QStringLiteral("AbsorbanceValues")), ExperimentRecord::kWells,
+        [&record](int index, const QString& field) { record.SetAbsorbance(index / cols, index % cols, field); });
+
+    if (reader) {
+        const int model = ini.ReadInteger(section, QStringLiteral("ReaderModelIdx"), -1);
+        if (model >= 0 && model < reader->ReaderModelCount())
+            reader->SetReaderModelIdx(model);
+        const int port = ini.ReadInteger(section, QStringLiteral("PortNoIdx"), -1);
+        if (port >= 0 && port < reader->PortCount())
+            reader->SetPortNoIdx(port);
+    }
+
+    record.SetTestDate(ParseTestDate(read(QStringLiteral("TestDate"))));
+
+    services.ShowMessage(GetLangText(QStringLiteral("加载成功")));
+    record.MarkSaved();
+    return true;
 }

@@ -1,11 +1,77 @@
 #include "files/TemplateFile.h"
 
-bool SaveTemplate(const ExperimentRecord&, const QString&, UiServices&)
+#include "app/UiServices.h"
+#include "files/FileMessages.h"
+#include "files/IniFile.h"
+#include "lang/uLanguages.h"
+
+namespace {
+
+using Field = ExperimentRecord::Field;
+
+} // namespace
+
+bool SaveTemplate(const ExperimentRecord& record, const QString& fileName, UiServices& services)
 {
-    return false;
+    IniFile ini;
+    QString error;
+    if (ini.Read(fileName, &error) == IniFile::ReadResult::Failed) {
+        ShowSaveFailure(services, fileName, error);
+        return false;
+    }
+    const QString section = QStringLiteral("Template");
+    const auto text = [&](const char16_t* key, Field field) {
+        ini.WriteString(section, QString::fromUtf16(key), record.Text(field));
+    };
+    text(u"ProductCode", ExperimentRecord::ProductCode);
+    text(u"KitName", ExperimentRecord::KitName);
+    text(u"KitBrand", ExperimentRecord::KitBrand);
+    ini.WriteInteger(section, QStringLiteral("JudgmentMethodIdx"), record.JudgmentMethodIdx());
+    text(u"NegativeJudgment", ExperimentRecord::NegativeJudgment);
+    text(u"PositiveJudgment", ExperimentRecord::PositiveJudgment);
+    text(u"ThresholdFormula", ExperimentRecord::ThresholdFormula);
+    text(u"AdditionalCondition", ExperimentRecord::AdditionalCondition);
+    text(u"Reference1", ExperimentRecord::Reference1);
+    text(u"Reference2", ExperimentRecord::Reference2);
+    if (!ini.Write(fileName, &error)) {
+        ShowSaveFailure(services, fileName, error);
+        return false;
+    }
+    services.ShowMessage(GetLangText(QStringLiteral("模板保存成功")));
+    return true;
 }
 
-bool ImportTemplate(ExperimentRecord&, const QString&, UiServices&)
+bool ImportTemplate(ExperimentRecord& record, const QString& fileName, UiServices& services)
 {
-    return false;
+    IniFile ini;
+    QString error;
+    if (ini.Read(fileName, &error, IniFile::Scope::FirstSection) == IniFile::ReadResult::Failed) {
+        ShowReadFailure(services, fileName, error);
+        return false;
+    }
+    const QStringList sections = ini.SectionNames();
+    if (sections.isEmpty()) {
+        services.ShowMessage(GetLangText(QStringLiteral("没有记录")));
+        return false;
+    }
+    const QString& section = sections.first();
+    const auto text = [&](Field field, const char16_t* key) {
+        record.SetText(field, ini.ReadString(section, QString::fromUtf16(key)));
+    };
+    text(ExperimentRecord::ProductCode, u"ProductCode");
+    text(ExperimentRecord::KitName, u"KitName");
+    text(ExperimentRecord::KitBrand, u"KitBrand");
+    const int method = ini.ReadInteger(section, QStringLiteral("JudgmentMethodIdx"), -1);
+    if (method >= 0 && method < ExperimentRecord::kMethodCount)
+        record.SetJudgmentMethodIdx(method);
+    text(ExperimentRecord::NegativeJudgment, u"NegativeJudgment");
+    text(ExperimentRecord::PositiveJudgment, u"PositiveJudgment");
+    text(ExperimentRecord::ThresholdFormula, u"ThresholdFormula");
+    text(ExperimentRecord::Reference1, u"Reference1");
+    text(ExperimentRecord::Reference2, u"Reference2");
+    text(ExperimentRecord::AdditionalCondition, u"AdditionalCondition");
+    record.SetAdditionalConditionSwitch(!record.Text(ExperimentRecord::AdditionalCondition).isEmpty());
+    record.MarkChanged();
+    services.ShowMessage(GetLangText(QStringLiteral("导入成功")));
+    return true;
 }

@@ -1,0 +1,51 @@
+#include "tests/files/FullExperiment.h"
+
+void FillFullExperiment(ExperimentRecord& record, const QStringList& remarks)
+{
+    using R = ExperimentRecord;
+    record.SetText(R::SampleCount, QString());
+    record.SetText(R::ProductCode, QStringLiteral("DH-CSF-01"));
+    record.SetText(R::KitName, QStringLiteral("猪瘟病毒抗体检测试剂盒（阻断ELISA）"));
+    record.SetText(R::KitBrand, QStringLiteral("岱禾"));
+    record.SetText(R::KitLotNo, QStringLiteral("20260301"));
+    record.SetText(R::Tester, QStringLiteral("张三"));
+    record.SetText(R::Reviewer, QStringLiteral("李四"));
+    record.SetText(R::TestMethod, QStringLiteral("ELISA"));
+    record.ApplyMethodPreset(2);
+    record.SetText(R::NegativeCtrlRepeats, QStringLiteral("1"));
+    record.SetText(R::SampleRepeats, QStringLiteral("1"));
+    record.SetText(R::SampleCount, QStringLiteral("93"));
+    for (int row = 0; row < record.SampleRowCount(); ++row) {
+        const QString remark = row < remarks.size()
+                                   ? remarks[row]
+                                   : QStringLiteral("猪场%1 第%2栏 耳号%3").arg(row % 7).arg(row).arg(1000 + row);
+        record.SetSampleCell(row, R::RemarkColumn, remark);
+    }
+    // Plate order walks down each column first.
+    QStringList codes = {QStringLiteral("P"), QStringLiteral("P"), QStringLiteral("N")};
+    for (int k = 1; k <= 93; ++k)
+        codes << QStringLiteral("S%1").arg(k);
+    for (int i = 0; i < R::kWells; ++i) {
+        const int row = i % R::kRows;
+        const int col = i / R::kRows;
+        record.SetLayoutCode(row, col, codes[i]);
+        record.SetAbsorbance(row, col, QString::number(0.05 + i * 0.0213, 'f', 4));
+    }
+}
+
+QStringList Snapshot(const ExperimentRecord& record)
+{
+    QStringList all;
+    for (int f = 0; f < ExperimentRecord::FieldCount; ++f)
+        all << record.Text(static_cast<ExperimentRecord::Field>(f));
+    all << record.TestDate().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))
+        << QString::number(record.JudgmentMethodIdx())
+        << (record.AdditionalConditionSwitch() ? QStringLiteral("on") : QStringLiteral("off")) << record.OrderID();
+    for (const SampleRow& row : record.SampleTable())
+        all << row.id << row.remark << row.repeats;
+    for (int row = 0; row < ExperimentRecord::kRows; ++row) {
+        for (int col = 0; col < ExperimentRecord::kCols; ++col)
+            all << record.LayoutCode(row, col) << record.Absorbance(row, col);
+    }
+    return all;
+}
