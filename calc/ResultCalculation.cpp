@@ -7,6 +7,7 @@
 #include "formula/uCalculator.h"
 #include "lang/uLanguages.h"
 
+#include <QHash>
 #include <QRegularExpression>
 #include <QSet>
 
@@ -57,18 +58,19 @@ double WellOd(const R& record, int row, int col)
     return ParseDecimalDef(record.Absorbance(row, col), 0);
 }
 
-// The wells coded `code`, in plate order (column by column).
-QVector<QPair<int, int>> WellsOf(const R& record, const QString& code)
+using WellPositions = QVector<QPair<int, int>>;
+
+// Every layout code with its wells in plate order (column by column), gathered in one walk over the plate.
+QHash<QString, WellPositions> WellsByCode(const R& record)
 {
-    QVector<QPair<int, int>> wells;
+    QHash<QString, WellPositions> wells;
     for (int col = 0; col < R::kCols; ++col)
         for (int row = 0; row < R::kRows; ++row)
-            if (record.LayoutCode(row, col) == code)
-                wells.append({row, col});
+            wells[record.LayoutCode(row, col)].append({row, col});
     return wells;
 }
 
-QString WellList(const QVector<QPair<int, int>>& wells)
+QString WellList(const WellPositions& wells)
 {
     QStringList names;
     for (const auto& well : wells)
@@ -77,7 +79,7 @@ QString WellList(const QVector<QPair<int, int>>& wells)
 }
 
 // Blank-corrected average whose running sum never drops below zero; 0 when count is not positive.
-double CorrectedAverage(const R& record, const QVector<QPair<int, int>>& wells, int count, double blank)
+double CorrectedAverage(const R& record, const WellPositions& wells, int count, double blank)
 {
     double sum = 0;
     for (const auto& well : wells) {
@@ -132,7 +134,8 @@ QString Substituted(QString text, std::initializer_list<QPair<QString, double>> 
 class Calculation
 {
 public:
-    Calculation(R& record, UiServices& services) : m_record(record), m_services(services) {}
+    Calculation(R& record, UiServices& services) : m_record(record), m_services(services), m_wells(WellsByCode(record))
+    {}
 
     CalculationOutcome Run();
 
@@ -148,6 +151,7 @@ private:
 
     R& m_record;
     OnceServices m_services;
+    const QHash<QString, WellPositions> m_wells;
     ResultSet m_results;
     double m_b = 0;
     double m_n = 0;
@@ -194,13 +198,13 @@ bool Calculation::LayoutMatches()
         {u"B", R::ToIntDef(m_record.Text(R::BlankRepeats), 0), u"空白孔布板错误！"},
     };
     for (const auto& control : controls) {
-        if (WellsOf(m_record, QString::fromUtf16(control.code)).size() != control.count) {
+        if (m_wells.value(QString::fromUtf16(control.code)).size() != control.count) {
             Show(GetLangText(QString::fromUtf16(control.message)));
             return false;
         }
     }
     for (const SampleRow& sample : m_record.SampleTable()) {
-        if (WellsOf(m_record, sample.id).size() != R::ToIntDef(sample.repeats, 1)) {
+        if (m_wells.value(sample.id).size() != R::ToIntDef(sample.repeats, 1)) {
             Show(GetLangText(QStringLiteral("样本%s布板错误！")).replace(QLatin1String("%s"), sample.id));
             return false;
         }
@@ -222,7 +226,7 @@ void Calculation::AddControlRows()
 {
     const int blankCount = R::ToIntDef(m_record.Text(R::BlankRepeats), 0);
     if (blankCount > 0) {
-        const auto wells = WellsOf(m_record, QStringLiteral("B"));
+        const auto wells = m_wells.value(QStringLiteral("B"));
         double sum = 0;
         for (const auto& well : wells)
             sum += WellOd(m_record, well.first, well.second);
@@ -231,14 +235,14 @@ void Calculation::AddControlRows()
     }
     const int positiveCount = R::ToIntDef(m_record.Text(R::PositiveCtrlRepeats), 1);
     if (positiveCount > 0) {
-        const auto wells = WellsOf(m_record, QStringLiteral("P"));
+        const auto wells = m_wells.value(QStringLiteral("P"));
         m_p = CorrectedAverage(m_record, wells, positiveCount, m_b);
         m_pRow = m_results.RowCount();
         AppendRow(QStringLiteral("P"), WellList(wells), m_p);
     }
     const int negativeCount = R::ToIntDef(m_record.Text(R::NegativeCtrlRepeats), 1);
     if (negativeCount > 0) {
-        const auto wells = WellsOf(m_record, QStringLiteral("N"));
+        const auto wells = m_wells.value(QStringLiteral("N"));
         m_n = CorrectedAverage(m_record, wells, negativeCount, m_b);
         m_nRow = m_results.RowCount();
         AppendRow(QStringLiteral("N"), WellList(wells), m_n);
@@ -325,7 +329,7 @@ bool Calculation::ValidityHolds()
 void Calculation::AddSampleRow(const SampleRow& sample)
 {
     const QString errorWord = GetLangText(QStringLiteral("错误"));
-    const auto wells = WellsOf(m_record, sample.id);
+    const auto wells = m_wells.value(sample.id);
     const double s = CorrectedAverage(m_record, wells, R::ToIntDef(sample.repeats, 1), m_b);
 
     // The threshold's name stands before the first "=", blanks around it removed.

@@ -1,9 +1,8 @@
 #include "experiment/NumberFormat.h"
 
-#include <QLocale>
-
+#include <charconv>
 #include <cmath>
-#include <cstdio>
+#include <cstdlib>
 #include <string>
 
 namespace {
@@ -30,8 +29,10 @@ Digits SignificantDigits(double value)
         return out;
     }
     char buf[40];
-    std::snprintf(buf, sizeof buf, "%.14e", std::fabs(value));
-    // buf: "d.dddddddddddddde±xx"
+    const std::to_chars_result end =
+        std::to_chars(buf, buf + sizeof buf - 1, std::fabs(value), std::chars_format::scientific, 14);
+    *end.ptr = '\0';
+    // buf: "d.dddddddddddddde±xx", correctly rounded to 15 significant digits
     out.d[0] = buf[0];
     for (int i = 1; i < 15; ++i)
         out.d[i] = buf[i + 1];
@@ -110,14 +111,30 @@ QString PlainNumberText(double value)
 
 double ParseDecimal(const QString& text, bool* ok)
 {
-    static const QLocale locale = [] {
-        QLocale c = QLocale::c();
-        c.setNumberOptions(QLocale::RejectGroupSeparator);
-        return c;
-    }();
-    bool converted = false;
-    const double value = locale.toDouble(text.trimmed(), &converted);
-    converted = converted && std::isfinite(value);
+    // Digits, one optional sign, "." and an exponent: anything else (letters such as "inf", a decimal comma,
+    // CJK digits) is not a number here, whatever the system's regional settings say.
+    const QStringView trimmed = QStringView(text).trimmed();
+    char buf[64];
+    bool converted = !trimmed.isEmpty() && trimmed.size() < static_cast<qsizetype>(sizeof buf);
+    double value = 0;
+    if (converted) {
+        qsizetype n = 0;
+        for (QChar c : trimmed) {
+            const char16_t u = c.unicode();
+            if (!((u >= '0' && u <= '9') || u == '.' || u == '+' || u == '-' || u == 'e' || u == 'E')) {
+                converted = false;
+                break;
+            }
+            buf[n++] = static_cast<char>(u);
+        }
+        const char* first = buf;
+        if (converted && n > 1 && buf[0] == '+' && buf[1] != '-')
+            ++first;
+        if (converted) {
+            const std::from_chars_result result = std::from_chars(first, buf + n, value);
+            converted = result.ec == std::errc() && result.ptr == buf + n && std::isfinite(value);
+        }
+    }
     if (ok)
         *ok = converted;
     return converted ? value : 0.0;

@@ -1,0 +1,66 @@
+// Calculation of a full plate: 2 P, 2 N, 1 B and 91 samples with one well each, histogram and CV included.
+#include "app/UiServices.h"
+#include "calc/ResultCalculation.h"
+#include "experiment/ExperimentRecord.h"
+#include "lang/uLanguages.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QCoreApplication>
+
+namespace {
+
+class SilentServices final : public UiServices
+{
+public:
+    void ShowMessage(const QString&) override {}
+    bool AskYesNo(const QString&) override { return false; }
+    QString OpenFileName(const FileDialogRequest&) override { return {}; }
+    QString SaveFileName(const FileDialogRequest&) override { return {}; }
+    QString ClipboardText() override { return {}; }
+    void SetClipboardText(const QString&) override {}
+};
+
+void FullPlate(ExperimentRecord& record)
+{
+    record.ResetToNew();
+    record.ApplyMethodPreset(0);
+    record.SetText(ExperimentRecord::BlankRepeats, QStringLiteral("1"));
+    record.SetText(ExperimentRecord::SampleCount, QStringLiteral("91"));
+    const QStringList fixed = {"B", "P", "P", "N", "N"};
+    int sample = 0;
+    for (int col = 0; col < ExperimentRecord::kCols; ++col) {
+        for (int row = 0; row < ExperimentRecord::kRows; ++row) {
+            const int well = col * ExperimentRecord::kRows + row;
+            record.SetLayoutCode(row, col, well < fixed.size() ? fixed.at(well) : QStringLiteral("S%1").arg(++sample));
+            const double od = well == 0 ? 0.05 : well < 3 ? 1.2 : well < 5 ? 0.1 : 0.1 + (well % 17) * 0.05;
+            record.SetAbsorbance(row, col, QString::number(od, 'f', 4));
+        }
+    }
+}
+
+void BM_FullPlateCalculation(benchmark::State& state)
+{
+    SilentServices services;
+    ExperimentRecord record(services);
+    FullPlate(record);
+    for (auto _ : state) {
+        CalculationOutcome outcome = CalculateResults(record, services);
+        if (!outcome.completed())
+            state.SkipWithError("calculation did not complete");
+        benchmark::DoNotOptimize(outcome);
+    }
+}
+BENCHMARK(BM_FullPlateCalculation)->Unit(benchmark::kMicrosecond);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    InitLangDict();
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
