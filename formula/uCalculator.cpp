@@ -6,7 +6,9 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <limits>
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -67,20 +69,22 @@ QString ShortLiteral(const QString& literal)
     return literal.size() <= kShown ? literal : literal.left(kShown) + QChar(0x2026);
 }
 
-// Exact, locale-independent conversion of a literal "[-]digits[.digits]".
-double LiteralToDouble(const QString& literal)
+// Exact, locale-independent conversion of a literal "[-]digits[.digits]"; the spaces a negative literal may hold
+// after its sign do not count.
+double LiteralToDouble(QStringView span)
 {
-    const qsizetype length = literal.size();
     char stackBuffer[64];
     std::string heapBuffer;
     char* chars = stackBuffer;
-    if (length > qsizetype(sizeof stackBuffer)) {
-        heapBuffer.resize(size_t(length));
+    if (span.size() > qsizetype(sizeof stackBuffer)) {
+        heapBuffer.resize(size_t(span.size()));
         chars = heapBuffer.data();
     }
-    for (qsizetype i = 0; i < length; ++i) {
-        const char16_t u = literal[i].unicode();
-        chars[i] = u < 128 ? char(u) : '?';
+    qsizetype length = 0;
+    for (const QChar c : span) {
+        const char16_t u = c.unicode();
+        if (u != u' ')
+            chars[length++] = u < 128 ? char(u) : '?';
     }
     double value = 0.0;
     const auto [end, ec] = std::from_chars(chars, chars + length, value);
@@ -94,10 +98,12 @@ double LiteralToDouble(const QString& literal)
             const char* point = std::find(first, last, '.');
             if (std::all_of(first, point, [](char c) { return c == '0'; }))
                 return 0.0;
-            throw FormulaError(QStringLiteral(u"数字") + ShortLiteral(literal) + QStringLiteral(u"超出数值范围！"));
+            throw FormulaError(QStringLiteral(u"数字") + ShortLiteral(QString::fromLatin1(chars, length)) +
+                               QStringLiteral(u"超出数值范围！"));
         }
     }
-    throw FormulaError(QStringLiteral(u"“") + ShortLiteral(literal) + QStringLiteral(u"”不是有效的数字！"));
+    throw FormulaError(QStringLiteral(u"“") + ShortLiteral(QString::fromLatin1(chars, length)) +
+                       QStringLiteral(u"”不是有效的数字！"));
 }
 
 bool IsNumeric(const FormulaValue& v)
@@ -268,9 +274,11 @@ FormulaError::FormulaError(const QString& message) : std::runtime_error(message.
 
 THqScanner::THqScanner(UiServices& services) : m_Services(services) {}
 
-void THqScanner::SetExpression(const QString& text)
+void THqScanner::SetExpression(QString text)
 {
-    FExpression = text;
+    FExpression = std::move(text);
+    m_Chars = FExpression.constData();
+    m_Length = int(std::min<qsizetype>(FExpression.size(), std::numeric_limits<int>::max()));
     Reset();
 }
 
@@ -292,16 +300,11 @@ void THqScanner::Retract()
     m_CanRetract = false;
 }
 
-QChar THqScanner::CharAt(int position) const
-{
-    return position >= 1 && position <= FExpression.size() ? FExpression[position - 1] : EndMark;
-}
-
 // The end mark only ends the text as its last character; elsewhere it is a character like any other unknown one,
 // so that nothing the user typed after it can be ignored silently.
 bool THqScanner::AtEnd(int position) const
 {
-    return position > FExpression.size() || (position == FExpression.size() && FExpression[position - 1] == EndMark);
+    return position > m_Length || (position == m_Length && m_Chars[position - 1] == EndMark);
 }
 
 void THqScanner::SkipBlanks()
@@ -312,12 +315,42 @@ void THqScanner::SkipBlanks()
 
 TToken THqScanner::GetNextToken()
 {
+    TToken token;
+    token.TokenType = Scan();
+    token.TokenName = TokenText(token.TokenType);
+    FCurrentToken = token;
+    return token;
+}
+
+QStringView THqScanner::TokenSpan() const
+{
+    return QStringView(FExpression).mid(m_TokenStart - 1, m_TokenLength);
+}
+
+QString THqScanner::TokenText(TTokenType type) const
+{
+    switch (type) {
+    case TTokenType::ttDigit: {
+        QString text = TokenSpan().toString();
+        text.remove(QChar(u' '));
+        return text;
+    }
+    case TTokenType::ttFunction:
+    case TTokenType::ttVariant:
+        return TokenSpan().toString();
+    default:
+        return QString();
+    }
+}
+
+TTokenType THqScanner::Scan()
+{
     SkipBlanks();
     m_PrevPosition = m_Position;
-    TToken token;
+    TTokenType type = TTokenType::ttEof;
     const QChar c = CharAt(m_Position);
-    auto single = [&](TTokenType type, int length) {
-        token.TokenType = type;
+    auto single = [&](TTokenType kind, int length) {
+        type = kind;
         m_Position += length;
     };
     switch (c.unicode()) {
@@ -363,15 +396,15 @@ TToken THqScanner::GetNextToken()
         if (m_AfterOperand)
             single(TTokenType::ttSubtract, 1);
         else
-            ScanNegativeNumber(token);
+            type = ScanNegativeNumber();
         break;
     case u'{':
         ++m_Position;
-        ScanVariable(token);
+        type = ScanVariable();
         break;
     default:
         if (IsDigit(c)) {
-            ScanNumber(token);
+            type = ScanNumber();
         } else if (IsAsciiLetter(c)) {
             const char16_t first = AsciiLower(c);
             const char16_t second = AsciiLower(CharAt(m_Position + 1));
@@ -382,21 +415,20 @@ TToken THqScanner::GetNextToken()
             else if (first == u'n' && second == u'o' && AsciiLower(CharAt(m_Position + 2)) == u't')
                 single(TTokenType::ttNot, 3);
             else
-                ScanIdentifier(token);
+                type = ScanIdentifier();
         } else if (AtEnd(m_Position)) {
-            token.TokenType = TTokenType::ttEof;
+            type = TTokenType::ttEof;
         } else {
             ScanError();
         }
     }
     m_AfterOperandBefore = m_AfterOperand;
-    m_AfterOperand = IsOperand(token.TokenType);
+    m_AfterOperand = IsOperand(type);
     m_CanRetract = true;
-    FCurrentToken = token;
-    return token;
+    return type;
 }
 
-void THqScanner::ScanNumber(TToken& token)
+TTokenType THqScanner::ScanNumber()
 {
     const int start = m_Position;
     while (IsDigit(CharAt(m_Position)))
@@ -406,11 +438,12 @@ void THqScanner::ScanNumber(TToken& token)
         while (IsDigit(CharAt(m_Position)))
             ++m_Position;
     }
-    token.TokenType = TTokenType::ttDigit;
-    token.TokenName = FExpression.mid(start - 1, m_Position - start);
+    m_TokenStart = start;
+    m_TokenLength = m_Position - start;
+    return TTokenType::ttDigit;
 }
 
-void THqScanner::ScanNegativeNumber(TToken& token)
+TTokenType THqScanner::ScanNegativeNumber()
 {
     const int start = m_Position;
     ++m_Position;
@@ -424,22 +457,23 @@ void THqScanner::ScanNegativeNumber(TToken& token)
         while (IsDigit(CharAt(m_Position)))
             ++m_Position;
     }
-    token.TokenType = TTokenType::ttDigit;
-    token.TokenName = FExpression.mid(start - 1, m_Position - start);
-    token.TokenName.remove(QChar(u' '));
+    m_TokenStart = start;
+    m_TokenLength = m_Position - start;
+    return TTokenType::ttDigit;
 }
 
-void THqScanner::ScanIdentifier(TToken& token)
+TTokenType THqScanner::ScanIdentifier()
 {
     const int start = m_Position;
     ++m_Position;
     while (IsIdentifierChar(CharAt(m_Position)))
         ++m_Position;
-    token.TokenType = TTokenType::ttFunction;
-    token.TokenName = FExpression.mid(start - 1, m_Position - start);
+    m_TokenStart = start;
+    m_TokenLength = m_Position - start;
+    return TTokenType::ttFunction;
 }
 
-void THqScanner::ScanVariable(TToken& token)
+TTokenType THqScanner::ScanVariable()
 {
     if (CharAt(m_Position).unicode() != u'$')
         ScanError();
@@ -452,12 +486,13 @@ void THqScanner::ScanVariable(TToken& token)
     ++m_Position;
     while (IsIdentifierChar(CharAt(m_Position)))
         ++m_Position;
-    token.TokenType = TTokenType::ttVariant;
-    token.TokenName = FExpression.mid(start - 1, m_Position - start);
+    m_TokenStart = start;
+    m_TokenLength = m_Position - start;
     SkipBlanks();
     if (CharAt(m_Position).unicode() != u'}')
         ScanError();
     ++m_Position;
+    return TTokenType::ttVariant;
 }
 
 void THqScanner::ScanError()
@@ -486,11 +521,10 @@ QString THqExpressionParser::Expression() const
 
 void THqExpressionParser::SetExpression(const QString& value)
 {
-    QString text;
-    text.reserve(value.size() + 1);
-    text.append(value);
-    text.append(THqScanner::EndMark);
-    m_Scanner.SetExpression(text);
+    QString text(value.size() + 1, Qt::Uninitialized);
+    std::copy(value.cbegin(), value.cend(), text.begin());
+    text.back() = THqScanner::EndMark;
+    m_Scanner.SetExpression(std::move(text));
 }
 
 void THqExpressionParser::Compile()
@@ -499,7 +533,7 @@ void THqExpressionParser::Compile()
     // Always the whole text, so that compiling twice gives the same tree.
     m_Scanner.Reset();
     TAstNode* root = ParseOr();
-    if (m_Scanner.GetNextToken().TokenType != TTokenType::ttEof)
+    if (m_Scanner.Scan() != TTokenType::ttEof)
         PositionError(m_Scanner.PrevPosition());
     m_Root = root;
 }
@@ -561,7 +595,7 @@ TAstNode* THqExpressionParser::ParseOr()
 {
     TAstNode* left = ParseAnd();
     for (;;) {
-        const TTokenType type = m_Scanner.GetNextToken().TokenType;
+        const TTokenType type = m_Scanner.Scan();
         if (type != TTokenType::ttOr) {
             m_Scanner.Retract();
             return left;
@@ -575,7 +609,7 @@ TAstNode* THqExpressionParser::ParseAnd()
 {
     TAstNode* left = ParseEquality();
     for (;;) {
-        const TTokenType type = m_Scanner.GetNextToken().TokenType;
+        const TTokenType type = m_Scanner.Scan();
         if (type != TTokenType::ttAnd) {
             m_Scanner.Retract();
             return left;
@@ -589,7 +623,7 @@ TAstNode* THqExpressionParser::ParseEquality()
 {
     TAstNode* left = ParseRelational();
     for (;;) {
-        const TTokenType type = m_Scanner.GetNextToken().TokenType;
+        const TTokenType type = m_Scanner.Scan();
         if (type != TTokenType::ttEqual && type != TTokenType::ttNotEqual) {
             m_Scanner.Retract();
             return left;
@@ -603,7 +637,7 @@ TAstNode* THqExpressionParser::ParseRelational()
 {
     TAstNode* left = ParseAdditive();
     for (;;) {
-        const TTokenType type = m_Scanner.GetNextToken().TokenType;
+        const TTokenType type = m_Scanner.Scan();
         if (type != TTokenType::ttGreater && type != TTokenType::ttLess && type != TTokenType::ttGreaterEqual &&
             type != TTokenType::ttLessEqual) {
             m_Scanner.Retract();
@@ -618,7 +652,7 @@ TAstNode* THqExpressionParser::ParseAdditive()
 {
     TAstNode* left = ParseMultiplicative();
     for (;;) {
-        const TTokenType type = m_Scanner.GetNextToken().TokenType;
+        const TTokenType type = m_Scanner.Scan();
         if (type != TTokenType::ttAdd && type != TTokenType::ttSubtract) {
             m_Scanner.Retract();
             return left;
@@ -632,7 +666,7 @@ TAstNode* THqExpressionParser::ParseMultiplicative()
 {
     TAstNode* left = ParseUnary();
     for (;;) {
-        const TTokenType type = m_Scanner.GetNextToken().TokenType;
+        const TTokenType type = m_Scanner.Scan();
         if (type != TTokenType::ttMultiple && type != TTokenType::ttdivision) {
             m_Scanner.Retract();
             return left;
@@ -644,7 +678,7 @@ TAstNode* THqExpressionParser::ParseMultiplicative()
 
 TAstNode* THqExpressionParser::ParseUnary()
 {
-    if (m_Scanner.GetNextToken().TokenType != TTokenType::ttNot) {
+    if (m_Scanner.Scan() != TTokenType::ttNot) {
         m_Scanner.Retract();
         return ParsePrimary();
     }
@@ -662,24 +696,24 @@ TAstNode* THqExpressionParser::ParseUnary()
 
 TAstNode* THqExpressionParser::ParsePrimary()
 {
-    const TToken token = m_Scanner.GetNextToken();
+    const TTokenType type = m_Scanner.Scan();
     const int position = m_Scanner.PrevPosition();
-    switch (token.TokenType) {
+    switch (type) {
     case TTokenType::ttOpenBracket: {
         Enter();
         TAstNode* inner = ParseOr();
-        if (m_Scanner.GetNextToken().TokenType != TTokenType::ttCloseBracket)
+        if (m_Scanner.Scan() != TTokenType::ttCloseBracket)
             throw FormulaError(QString::fromUtf16(kBracketMismatch));
         Leave();
         return inner;
     }
     case TTokenType::ttDigit: {
         TAstNode* node = NewNode(TTokenType::ttDigit, position);
-        node->Value = FormulaValue::FromNumber(LiteralToDouble(token.TokenName));
+        node->Value = FormulaValue::FromNumber(LiteralToDouble(m_Scanner.TokenSpan()));
         return node;
     }
     case TTokenType::ttFunction:
-        return ParseFunctionCall(token);
+        return ParseFunctionCall();
     case TTokenType::ttVariant: {
         TAstNode* node = NewNode(TTokenType::ttVariant, position);
         node->Value = FormulaValue::FromInteger(kVariablePlaceholder);
@@ -693,11 +727,11 @@ TAstNode* THqExpressionParser::ParsePrimary()
     }
 }
 
-TAstNode* THqExpressionParser::ParseFunctionCall(const TToken& name)
+TAstNode* THqExpressionParser::ParseFunctionCall()
 {
     TAstNode* call = NewNode(TTokenType::ttFunction, m_Scanner.PrevPosition());
-    call->Name = name.TokenName;
-    if (m_Scanner.GetNextToken().TokenType != TTokenType::ttOpenBracket)
+    call->Name = m_Scanner.TokenText(TTokenType::ttFunction);
+    if (m_Scanner.Scan() != TTokenType::ttOpenBracket)
         throw FormulaError(QString::fromUtf16(kOpenBracketExpected));
     Enter();
     ParseArguments(call);
@@ -714,12 +748,12 @@ TAstNode* THqExpressionParser::ParseFunctionCall(const TToken& name)
 void THqExpressionParser::ParseArguments(TAstNode* call)
 {
     for (;;) {
-        if (m_Scanner.GetNextToken().TokenType == TTokenType::ttCloseBracket)
+        if (m_Scanner.Scan() == TTokenType::ttCloseBracket)
             return;
         m_Scanner.Retract();
         TAstNode* argument = ParseOr();
         call->Kids.push_back(argument);
-        const TTokenType type = m_Scanner.GetNextToken().TokenType;
+        const TTokenType type = m_Scanner.Scan();
         if (type == TTokenType::ttComma)
             continue;
         // A call left open at the very end of the text is tolerated; anything else here is text out of place.

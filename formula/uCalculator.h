@@ -139,7 +139,7 @@ public:
 
     const QString& Expression() const { return FExpression; }
     // Replaces the text as given (no end mark is added) and resets the position.
-    void SetExpression(const QString& text);
+    void SetExpression(QString text);
     const TToken& CurrentToken() const { return FCurrentToken; }
 
     // Throws SilentAbort after showing the scanner error message.
@@ -154,20 +154,32 @@ public:
     int PrevPosition() const { return m_PrevPosition; }
 
 private:
-    QChar CharAt(int position) const;
+    friend class THqExpressionParser;
+
+    // One token without building its name: the parser reads literals straight from the text. The token's text is
+    // the span m_TokenStart/m_TokenLength.
+    TTokenType Scan();
+    QStringView TokenSpan() const;
+    // TokenName of the last scanned token.
+    QString TokenText(TTokenType type) const;
+    QChar CharAt(int position) const { return position >= 1 && position <= m_Length ? m_Chars[position - 1] : EndMark; }
     bool AtEnd(int position) const;
     void SkipBlanks();
-    void ScanNumber(TToken& token);
-    void ScanNegativeNumber(TToken& token);
-    void ScanIdentifier(TToken& token);
-    void ScanVariable(TToken& token);
+    TTokenType ScanNumber();
+    TTokenType ScanNegativeNumber();
+    TTokenType ScanIdentifier();
+    TTokenType ScanVariable();
     [[noreturn]] void ScanError();
 
     UiServices& m_Services;
     QString FExpression;
+    const QChar* m_Chars = nullptr; // FExpression's characters, read without bounds checks in the hot loop
+    int m_Length = 0;
     int m_Position = 1;
     int m_PrevPosition = 1;
     TToken FCurrentToken;
+    int m_TokenStart = 1;
+    int m_TokenLength = 0;
     // Whether the last token (and the one before it, for Retract) ends an operand; a '-' after one subtracts.
     bool m_AfterOperand = false;
     bool m_AfterOperandBefore = false;
@@ -209,7 +221,7 @@ private:
     TAstNode* ParseMultiplicative();
     TAstNode* ParseUnary();
     TAstNode* ParsePrimary();
-    TAstNode* ParseFunctionCall(const TToken& name);
+    TAstNode* ParseFunctionCall();
     void ParseArguments(TAstNode* call);
     TAstNode* NewNode(TTokenType op, int position);
     TAstNode* NewNode(TTokenType op, TAstNode* left, TAstNode* right, int position);
