@@ -2,7 +2,14 @@
 #include "lang/uLanguages.h"
 
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QTextStream>
+#ifdef CORVANE_CLI_CHART
+#include <QApplication>
+#endif
+
+#include <cstring>
+#include <memory>
 
 namespace {
 
@@ -24,7 +31,21 @@ Commands:
 
 int main(int argc, char* argv[])
 {
-    QCoreApplication app(argc, argv);
+    // The report paints text and draws its chart with Qt Charts, which needs a QApplication; on a machine without a
+    // display it runs on the offscreen platform unless the user chose a platform.
+    std::unique_ptr<QCoreApplication> app;
+    if (argc > 1 && std::strcmp(argv[1], "report") == 0) {
+        if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") &&
+            qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+            qputenv("QT_QPA_PLATFORM", "offscreen");
+#ifdef CORVANE_CLI_CHART
+        app = std::make_unique<QApplication>(argc, argv);
+#else
+        app = std::make_unique<QGuiApplication>(argc, argv);
+#endif
+    } else {
+        app = std::make_unique<QCoreApplication>(argc, argv);
+    }
     InitLangDict();
     const QStringList args = QCoreApplication::arguments().mid(1);
     const QString command = args.value(0);

@@ -1,0 +1,23 @@
+#pragma once
+
+#include "calc/Histogram.h"
+
+#include <QRectF>
+#include <QString>
+
+class QPainter;
+
+// Draws the OD distribution histogram into a rectangle of a page. The report core knows only this interface; the
+// chart drawing lives in a library that needs a QApplication, so report layout and export stay usable (and
+// testable) without one.
+class HistogramPainter
+{
+public:
+    virtual ~HistogramPainter() = default;
+
+    // Paints the whole target rectangle (in the painter's coordinates) opaquely; pictureMm is the picture's size on
+    // the paper, whatever the scale of the output. Must be repeatable: a page may be painted any number of times
+    // (preview, print, exports).
+    virtual void Paint(QPainter& painter, const QRectF& target, const QSizeF& pictureMm, const HistogramData& data,
+                       const QString& title) const = 0;
+};

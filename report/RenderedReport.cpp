@@ -1,0 +1,133 @@
+#include "report/RenderedReport.h"
+
+#include "report/HistogramPainter.h"
+#include "report/ReportFonts.h"
+
+#include <QPageSize>
+#include <QPaintDevice>
+#include <QPainter>
+
+#include <cmath>
+
+namespace {
+
+constexpr double kMmPerInch = 25.4;
+// Frame lines are one pixel at 96 dpi, text keeps 2 by 1 pixels off the cell's edges, as the design was drawn.
+constexpr double kLineMm = kMmPerInch / 96.0;
+constexpr double kGapXMm = 2 * kMmPerInch / 96.0;
+constexpr double kGapYMm = 1 * kMmPerInch / 96.0;
+
+QRectF ToDevice(const QRectF& mm, const QRectF& paperRect, double pxPerMm)
+{
+    return QRectF(paperRect.left() + mm.left() * pxPerMm, paperRect.top() + mm.top() * pxPerMm, mm.width() * pxPerMm,
+                  mm.height() * pxPerMm);
+}
+
+QString WithLineBreaks(QString text)
+{
+    // A CR, LF or CRLF in a cell's text all break the line.
+    text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    return text;
+}
+
+} // namespace
+
+QVector<const PageItem*> RenderedPage::ItemsNamed(const QString& name) const
+{
+    QVector<const PageItem*> found;
+    for (const PageItem& item : items) {
+        if (item.objectName == name)
+            found.append(&item);
+    }
+    return found;
+}
+
+QSize RenderedReport::PagePixelSize(double dpi) const
+{
+    return QSize(qRound(paperSize.width() / kMmPerInch * dpi), qRound(paperSize.height() / kMmPerInch * dpi));
+}
+
+void RenderedReport::PaintPage(QPainter& painter, int index, const QRectF& paperRect) const
+{
+    if (index < 0 || index >= PageCount())
+        return;
+    EnsureReportFonts();
+    const double pxPerMm = paperRect.width() / paperSize.width();
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setRenderHint(QPainter::TextAntialiasing);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    painter.fillRect(paperRect, Qt::white);
+    for (const PageItem& item : pages[index].items)
+        PaintItem(painter, item, paperRect, pxPerMm);
+    painter.restore();
+}
+
+void RenderedReport::PaintItem(QPainter& painter, const PageItem& item, const QRectF& paperRect, double pxPerMm) const
+{
+    const QRectF box = ToDevice(item.rect, paperRect, pxPerMm);
+    const CellStyle& style = item.style;
+    painter.save();
+
+    switch (item.kind) {
+    case ReportObject::Text: {
+        if (style.fill.isValid())
+            painter.fillRect(box, style.fill);
+        if (!item.text.isEmpty()) {
+            QFont font(style.fontFamily);
+            // Point sizes count at the device's own resolution; rescale so the text keeps its size on the paper
+            // whatever scale paperRect has on this device.
+            const double deviceDpi = painter.device() ? painter.device()->logicalDpiY() : 96.0;
+            font.setPointSizeF(style.fontPoints * pxPerMm * kMmPerInch / deviceDpi);
+            font.setBold(style.bold);
+            painter.save();
+            painter.setFont(font);
+            painter.setPen(style.textColor);
+            if (style.clip)
+                painter.setClipRect(box, Qt::IntersectClip);
+            const QRectF textBox =
+                box.adjusted(kGapXMm * pxPerMm, kGapYMm * pxPerMm, -kGapXMm * pxPerMm, -kGapYMm * pxPerMm);
+            int flags = static_cast<int>(style.alignment) | Qt::TextDontClip;
+            if (style.wordWrap)
+                flags |= Qt::TextWordWrap;
+            painter.drawText(textBox, flags, WithLineBreaks(item.text));
+            painter.restore();
+        }
+        const double line = kLineMm * pxPerMm;
+        const QLineF sides[] = {QLineF(box.topLeft(), box.bottomLeft()), QLineF(box.topLeft(), box.topRight()),
+                                QLineF(box.topRight(), box.bottomRight()), QLineF(box.bottomLeft(), box.bottomRight())};
+        for (int side = CellStyle::Left; side <= CellStyle::Bottom; ++side) {
+            if (!style.frame[side].isValid())
+                continue;
+            painter.setPen(QPen(style.frame[side], line, Qt::SolidLine, Qt::SquareCap));
+            painter.drawLine(sides[side]);
+        }
+        break;
+    }
+    case ReportObject::Picture: {
+        if (item.picture.isNull())
+            break;
+        QSizeF size = item.picture.size();
+        size.scale(box.size(), Qt::KeepAspectRatio);
+        const QRectF target(box.topLeft(), size);
+        // Hand the device a picture at its own resolution rather than the stored one, so a PDF carries it at the
+        // resolution it is written with.
+        const QTransform& toDevice = painter.deviceTransform();
+        const QSize pixels = toDevice.mapRect(target).size().toSize();
+        const QImage scaled = pixels.isEmpty()
+                                  ? item.picture
+                                  : item.picture.scaled(pixels, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        painter.drawImage(target, scaled);
+        break;
+    }
+    case ReportObject::Histogram:
+        painter.fillRect(box, Qt::white);
+        if (histogramPainter) {
+            painter.setClipRect(box, Qt::IntersectClip);
+            histogramPainter->Paint(painter, box, item.rect.size(), histogram, histogramTitle);
+        }
+        break;
+    }
+    painter.restore();
+}

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QDate>
+#include <QString>
+
+class RenderedReport;
+
+// The name an export proposes, without extension: the test date as "yyyyMMdd", "-", the report title; characters
+// that cannot stand in a file name become "_".
+QString ExportFileName(const QDate& testDate, const QString& reportTitle);
+
+// The name of this program as PDF documents record their creator.
+QString ReportCreatorName();
+
+// Writes every page into one A4 PDF (version 1.6, 200 dpi, fonts embedded, the report title as document title).
+// Returns false and sets error when the file cannot be written.
+bool ExportPdf(const RenderedReport& report, const QString& path, QString* error = nullptr);
+
+// Paints every page, one under the other, into one image at `dpi` and writes it as JPEG with the given quality.
+// Returns false and sets error when the file cannot be written.
+bool ExportJpeg(const RenderedReport& report, const QString& path, QString* error = nullptr, double dpi = 200.0,
+                int quality = 90);

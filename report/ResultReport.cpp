@@ -1,0 +1,313 @@
+#include "report/ResultReport.h"
+
+#include "experiment/ExperimentRecord.h"
+#include "experiment/NumberFormat.h"
+#include "lang/uLanguages.h"
+
+#include <QLocale>
+
+#include <utility>
+
+namespace {
+
+// Font sizes of the design, in points (24, 13 and 12 pixels at 96 dpi).
+constexpr double kTitlePoints = 18.0;
+constexpr double kCaptionPoints = 9.75;
+constexpr double kTextPoints = 9.0;
+
+enum class Look { Caption, Label, Value, Row, FooterLabel, FooterValue };
+
+CellStyle StyleOf(Look look)
+{
+    CellStyle style;
+    style.fontPoints = kTextPoints;
+    switch (look) {
+    case Look::Caption:
+        style.fontPoints = kCaptionPoints;
+        style.bold = true;
+        style.alignment = Qt::AlignLeft | Qt::AlignTop;
+        break;
+    case Look::Label:
+        style.bold = true;
+        style.textColor = Qt::white;
+        style.fill = ReportAccentColor();
+        style.SetFrame({CellStyle::Left, CellStyle::Top, CellStyle::Right, CellStyle::Bottom}, ReportAccentColor());
+        break;
+    case Look::Value:
+    case Look::Row:
+        break;
+    case Look::FooterLabel:
+        style.alignment = Qt::AlignRight | Qt::AlignVCenter;
+        break;
+    case Look::FooterValue:
+        style.alignment = Qt::AlignLeft | Qt::AlignVCenter;
+        break;
+    }
+    return style;
+}
+
+ReportObject Cell(const char* name, double x, double y, double w, double h, Look look, const QString& text = {})
+{
+    ReportObject object;
+    object.name = QLatin1String(name);
+    object.rect = QRectF(x, y, w, h);
+    object.style = StyleOf(look);
+    object.text = text;
+    return object;
+}
+
+ReportObject ValueCell(const char* name, double x, double y, double w, double h,
+                       std::initializer_list<CellStyle::Side> sides)
+{
+    ReportObject object = Cell(name, x, y, w, h, Look::Value);
+    object.style.SetFrame(sides, ReportAccentColor());
+    return object;
+}
+
+ReportObject HeadCell(const char* name, double x, double w, const QString& text,
+                      std::initializer_list<CellStyle::Side> whiteSides)
+{
+    ReportObject object = Cell(name, x, 83.6, w, 10.0, Look::Label, text);
+    object.style.SetFrame(whiteSides, Qt::white);
+    return object;
+}
+
+ReportObject RowCell(const char* name, double x, double w, const char* variable)
+{
+    ReportObject object = Cell(name, x, 0.0, w, 4.4, Look::Row, QLatin1String(variable));
+    object.expandNames = true;
+    return object;
+}
+
+// The label, caption and footer-label cells and their Chinese texts.
+const std::pair<const char*, const char16_t*> kLabelTexts[] = {
+    {"Memo75", u"一、基本参数"}, {"Memo12", u"试剂盒货号"},   {"Memo22", u"试剂盒名称"}, {"Memo16", u"试剂盒批号"},
+    {"Memo14", u"试剂盒品牌"},   {"Memo24", u"检测方法"},     {"Memo18", u"判断方法"},   {"Memo11", u"二、计算参数"},
+    {"Memo55", u"实验成立条件"}, {"Memo26", u"阈值公式"},     {"Memo20", u"阴性条件"},   {"Memo21", u"阳性条件"},
+    {"Memo31", u"离散度"},       {"Memo90", u"三、结果数据"}, {"Memo89", u"编号"},       {"Memo30", u"孔位置"},
+    {"Memo84", u"平均OD"},       {"Memo87", u"判断结果"},     {"Memo85", u"备注"},       {"Memo6", u"检测人："},
+    {"Memo8", u"复核人："},      {"Memo2", u"检测时间："},
+};
+
+QString Chinese(const char16_t* text)
+{
+    return QString::fromUtf16(text);
+}
+
+void SetText(ReportTemplate& design, const char* name, const QString& text)
+{
+    if (ReportObject* object = design.Find(QLatin1String(name)))
+        object->text = text;
+}
+
+} // namespace
+
+// Outside the unnamed namespace: the resource initialiser is a global function.
+QImage LogoPicture()
+{
+    Q_INIT_RESOURCE(report);
+    static const QImage logo(QStringLiteral(":/report/logo.png"));
+    return logo;
+}
+
+QColor ReportAccentColor()
+{
+    return QColor(228, 109, 10);
+}
+
+ReportTemplate ResultReportTemplate()
+{
+    ReportTemplate design;
+    const auto all = {CellStyle::Left, CellStyle::Top, CellStyle::Right, CellStyle::Bottom};
+    const auto rtb = {CellStyle::Right, CellStyle::Top, CellStyle::Bottom};
+
+    design.title.name = QStringLiteral("ReportTitle1");
+    design.title.height = 17.0;
+    ReportObject logo;
+    logo.name = QStringLiteral("Picture2");
+    logo.kind = ReportObject::Picture;
+    logo.rect = QRectF(1.2, 3.7, 39.0, 10.0);
+    logo.picture = LogoPicture();
+    design.title.objects = {logo, Cell("Memo1", 40.0, 0.0, 149.4, 16.4, Look::Value)};
+    design.title.objects.last().style.fontPoints = kTitlePoints;
+    design.title.objects.last().style.bold = true;
+
+    design.header.name = QStringLiteral("Header1");
+    design.header.height = 94.0;
+    auto& head = design.header.objects;
+    head = {
+        Cell("Memo75", 0.0, 1.6, 48.5, 5.0, Look::Caption),
+        Cell("Memo12", 0.0, 7.6, 22.5, 5.0, Look::Label),
+        Cell("Memo22", 22.6, 7.6, 78.9, 5.0, Look::Label),
+        Cell("Memo16", 101.6, 7.6, 21.0, 5.0, Look::Label),
+        Cell("Memo14", 122.6, 7.6, 19.5, 5.0, Look::Label),
+        Cell("Memo24", 141.9, 7.6, 19.7, 5.0, Look::Label),
+        Cell("Memo18", 161.4, 7.6, 28.4, 5.0, Look::Label),
+        ValueCell("Memo13", 0.0, 12.8, 22.5, 8.0, all),
+        ValueCell("Memo23", 22.6, 12.8, 78.9, 8.0, rtb),
+        ValueCell("Memo17", 101.6, 12.8, 21.0, 8.0, rtb),
+        ValueCell("Memo15", 122.6, 12.8, 19.6, 8.0, all),
+        ValueCell("Memo25", 141.9, 12.8, 19.7, 8.0, rtb),
+        ValueCell("Memo19", 161.4, 12.8, 28.4, 8.0, rtb),
+        Cell("Memo11", 0.0, 24.1, 48.5, 5.0, Look::Caption),
+        Cell("Memo55", 0.0, 31.3, 24.0, 8.0, Look::Label),
+        ValueCell("Memo56", 24.0, 31.3, 34.6, 8.0, all),
+        Cell("Memo26", 0.0, 39.3, 24.0, 8.0, Look::Label),
+        ValueCell("Memo57", 24.0, 39.3, 34.6, 8.0, all),
+        Cell("Memo20", 0.0, 47.3, 24.0, 8.0, Look::Label),
+        ValueCell("Memo58", 24.0, 47.3, 34.6, 8.0, all),
+        Cell("Memo21", 0.0, 55.3, 24.0, 8.0, Look::Label),
+        ValueCell("Memo63", 24.0, 55.3, 34.6, 8.0, all),
+        Cell("Memo31", 0.0, 63.3, 24.0, 8.0, Look::Label),
+        ValueCell("Memo32", 24.0, 63.3, 34.6, 8.0, all),
+        Cell("Memo90", 0.0, 77.0, 48.5, 5.0, Look::Caption),
+        HeadCell("Memo89", 0.0, 24.2, {}, {CellStyle::Right}),
+        HeadCell("Memo30", 24.3, 33.2, {}, {CellStyle::Left, CellStyle::Right}),
+        HeadCell("Memo84", 57.6, 25.9, {}, {CellStyle::Left, CellStyle::Right}),
+        HeadCell("Memo86", 83.6, 27.9, {}, {CellStyle::Left, CellStyle::Right}),
+        HeadCell("Memo87", 111.6, 27.7, {}, {CellStyle::Left, CellStyle::Right}),
+        HeadCell("Memo85", 139.0, 51.0, {}, {CellStyle::Left}),
+    };
+    // The kit name is the one value cell read from the left.
+    design.Find(QStringLiteral("Memo23"))->style.alignment = Qt::AlignLeft | Qt::AlignVCenter;
+
+    design.rows.name = QStringLiteral("MasterData2");
+    design.rows.height = 4.4;
+    design.rows.objects = {
+        RowCell("Memo93", 0.0, 24.2, "[YPBH]"),   RowCell("Memo92", 24.3, 33.2, "[KWZ]"),
+        RowCell("Memo94", 57.6, 25.9, "[PJOD]"),  RowCell("Memo95", 83.6, 27.9, "[JSZ]"),
+        RowCell("Memo96", 111.6, 27.7, "[PDJG]"), RowCell("Memo99", 139.0, 51.0, "[YPBZ]"),
+    };
+
+    design.footer.name = QStringLiteral("Footer1");
+    design.footer.height = 8.0;
+    ReportObject rule = Cell("Memo100", 0.0, 2.0, 190.2, 6.0, Look::Value);
+    rule.style.fontFamily = QStringLiteral("Arial");
+    rule.style.SetFrame({CellStyle::Top}, ReportAccentColor());
+    design.footer.objects = {rule};
+
+    design.pageFooter.name = QStringLiteral("PageFooter1");
+    design.pageFooter.height = 7.4;
+    ReportObject pages =
+        Cell("SysMemo1", 165.0, 0.9, 25.0, 5.0, Look::FooterLabel, QStringLiteral("[PAGE#] / [TOTALPAGES#]"));
+    pages.expandNames = true;
+    design.pageFooter.objects = {
+        Cell("Memo2", 40.4, 1.0, 21.0, 5.0, Look::FooterLabel),
+        Cell("Memo3", 61.3, 1.0, 21.0, 5.0, Look::FooterValue),
+        Cell("Memo6", 82.5, 1.0, 21.0, 5.0, Look::FooterLabel),
+        Cell("Memo7", 103.5, 1.0, 21.0, 5.0, Look::FooterValue),
+        Cell("Memo8", 124.2, 1.0, 21.0, 5.0, Look::FooterLabel),
+        Cell("Memo9", 145.1, 1.0, 21.0, 5.0, Look::FooterValue),
+        pages,
+    };
+
+    design.overlay.name = QStringLiteral("Overlay1");
+    design.overlay.height = 109.1;
+    design.overlayTop = 162.0;
+    ReportObject chart;
+    chart.name = QStringLiteral("Picture1");
+    chart.kind = ReportObject::Histogram;
+    chart.rect = QRectF(60.5, 41.1, 128.5, 59.0);
+    design.overlay.objects = {chart};
+
+    for (const auto& [name, chinese] : kLabelTexts)
+        SetText(design, name, Chinese(chinese));
+    return design;
+}
+
+void FillResultReport(ResultReport& report, const ExperimentRecord& record, const HistogramData& histogram)
+{
+    using F = ExperimentRecord;
+    ReportTemplate& design = report.design;
+    report.rows = record.Results;
+    report.histogram = histogram;
+    report.histogramTitle = GetLangText(QStringLiteral("OD分布直方图"));
+    report.testDate = record.TestDate().date();
+
+    design.recordCount = report.rows.RowCount();
+    SetText(design, "Memo3", ReportDateText(report.testDate));
+    SetText(design, "Memo25", record.Text(F::TestMethod));
+    SetText(design, "Memo7", record.Text(F::Tester));
+    SetText(design, "Memo9", record.Text(F::Reviewer));
+    SetText(design, "Memo13", record.Text(F::ProductCode));
+    SetText(design, "Memo15", record.Text(F::KitBrand));
+    SetText(design, "Memo17", record.Text(F::KitLotNo));
+    SetText(design, "Memo19", F::MethodNames().value(record.JudgmentMethodIdx()));
+    SetText(design, "Memo23", record.Text(F::KitName));
+    SetText(design, "Memo56", record.Text(F::Reference1) + QLatin1Char(';') + record.Text(F::Reference2));
+    SetText(design, "Memo57", record.Text(F::ThresholdFormula));
+    SetText(design, "Memo58", record.Text(F::NegativeJudgment));
+    SetText(design, "Memo63", record.Text(F::PositiveJudgment));
+    SetText(design, "Memo32", CvText(report.rows.CVOD));
+    report.title = ReportTitle(record.Text(F::KitName));
+    SetText(design, "Memo1", report.title);
+    SetText(design, "Memo86", CalculatedValueHead(record.Text(F::ThresholdFormula)));
+    for (const auto& [name, chinese] : kLabelTexts)
+        SetText(design, name, GetLangText(Chinese(chinese)));
+}
+
+RenderedReport RenderResultReport(const ResultReport& report, std::shared_ptr<const HistogramPainter> histogramPainter)
+{
+    const ResultSet& rows = report.rows;
+    RenderedReport rendered = LayoutReport(report.design, [&rows](const QString& name, int record) {
+        return record < 0 ? std::nullopt : ResultRowVariable(rows, name, record);
+    });
+    rendered.title = report.title;
+    rendered.histogram = report.histogram;
+    rendered.histogramTitle = report.histogramTitle;
+    rendered.histogramPainter = std::move(histogramPainter);
+    return rendered;
+}
+
+QString ReportTitle(const QString& kitName)
+{
+    QString title = kitName;
+    title.remove(QStringLiteral("快速"));
+    title.remove(QStringLiteral("检测试剂盒"));
+    title.remove(QStringLiteral("ELISA Kit"));
+    return title + GetLangText(QStringLiteral("检测数据分析报告"));
+}
+
+QString CalculatedValueHead(const QString& thresholdFormula)
+{
+    const qsizetype equals = thresholdFormula.indexOf(QLatin1Char('='));
+    const QString lhs = equals < 0 ? QString() : thresholdFormula.left(equals);
+    return GetLangText(QStringLiteral("计算值")) + QLatin1Char('\r') + QLatin1Char('(') + lhs + QLatin1Char(')');
+}
+
+QString CvText(const std::optional<double>& cv)
+{
+    return cv ? FormatFixed(*cv * 100.0, 1) + QLatin1Char('%') : QStringLiteral("-");
+}
+
+QString ReportDateText(const QDate& date)
+{
+    // The separator of the regional short date format: its first character that is no date letter or quote. A
+    // format that names the month or separates by blanks (the C locale's "d MMM yyyy") has none to lend.
+    const QString format = QLocale::system().dateFormat(QLocale::ShortFormat);
+    QString separator = QStringLiteral("/");
+    if (!format.contains(QLatin1String("MMM"))) {
+        for (QChar c : format) {
+            if (!c.isLetter() && c != QLatin1Char('\'')) {
+                if (!c.isSpace())
+                    separator = c;
+                break;
+            }
+        }
+    }
+    return date.toString(QStringLiteral("yyyy") + separator + QStringLiteral("MM") + separator + QStringLiteral("dd"));
+}
+
+std::optional<QString> ResultRowVariable(const ResultSet& rows, const QString& name, int record)
+{
+    static const std::pair<QLatin1String, QStringList ResultSet::*> kVariables[] = {
+        {QLatin1String("YPBH"), &ResultSet::YPBH}, {QLatin1String("KWZ"), &ResultSet::YPKWZ},
+        {QLatin1String("PJOD"), &ResultSet::YPOD}, {QLatin1String("JSZ"), &ResultSet::YPJSZ},
+        {QLatin1String("PDJG"), &ResultSet::YPJS}, {QLatin1String("YPBZ"), &ResultSet::YPBZ},
+    };
+    for (const auto& [variable, list] : kVariables) {
+        if (name.compare(variable, Qt::CaseInsensitive) == 0)
+            return (rows.*list).value(record);
+    }
+    return std::nullopt;
+}

@@ -1,0 +1,56 @@
+#pragma once
+
+#include "calc/Histogram.h"
+#include "experiment/ResultSet.h"
+#include "report/RenderedReport.h"
+#include "report/ReportBands.h"
+
+#include <QDate>
+
+#include <memory>
+#include <optional>
+
+class ExperimentRecord;
+class HistogramPainter;
+
+// The report's one accent colour, #E46D0A.
+QColor ReportAccentColor();
+
+// The result report's design: A4 portrait, the title with the logo, the header with the kit, judgment and column
+// heads, one row per result entry, the closing rule, the page footer and the histogram over page 1. Value cells are
+// empty until filled.
+ReportTemplate ResultReportTemplate();
+
+// A filled result report: the design with every cell written, and copies of the rows and the histogram it shows.
+struct ResultReport
+{
+    ReportTemplate design = ResultReportTemplate();
+    ResultSet rows;
+    HistogramData histogram;
+    QString histogramTitle;
+    QString title;
+    QDate testDate;
+};
+
+// Writes every filled cell from the record, its Result set and the histogram, in the language current now: the
+// report does not follow a later language switch.
+void FillResultReport(ResultReport& report, const ExperimentRecord& record, const HistogramData& histogram);
+
+// Lays out and renders the filled report. The histogram painter may be null (the picture area stays white).
+RenderedReport RenderResultReport(const ResultReport& report,
+                                  std::shared_ptr<const HistogramPainter> histogramPainter = nullptr);
+
+// The kit name without "快速", "检测试剂盒" and "ELISA Kit", followed by the report-title words.
+QString ReportTitle(const QString& kitName);
+
+// "计算值" in the current language, a line break, and the threshold formula's left-hand side in parentheses.
+QString CalculatedValueHead(const QString& thresholdFormula);
+
+// The CV as a percentage with one decimal ("12.5%"), or "-" when it has no value.
+QString CvText(const std::optional<double>& cv);
+
+// The test date as year, month, day with the regional date separator ("2026/12/15" under most settings).
+QString ReportDateText(const QDate& date);
+
+// A row variable (YPBH, KWZ, PJOD, JSZ, PDJG, YPBZ, in any letter case) for one record; nullopt for other names.
+std::optional<QString> ResultRowVariable(const ResultSet& rows, const QString& name, int record);

@@ -1,0 +1,164 @@
+// The export file name and the CSV of the result rows.
+#include "ReportFixtures.h"
+
+#include "lang/uLanguages.h"
+#include "report/ReportCsv.h"
+#include "report/ReportExport.h"
+#include "report/ResultReport.h"
+#include "support/ScriptedServices.h"
+
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct NameCase
+{
+    const char* title;
+    const char* name;
+};
+
+class ExportFileNameTest : public ::testing::TestWithParam<NameCase>
+{
+};
+
+TEST_P(ExportFileNameTest, DateDashTitleWithUnsafeCharactersReplaced)
+{
+    EXPECT_EQ(ExportFileName(QDate(2026, 12, 5), QString::fromUtf8(GetParam().title)),
+              QString::fromUtf8(GetParam().name));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Titles, ExportFileNameTest,
+    ::testing::Values(NameCase{"Swine Fever Antibody Test Data Analysis Report",
+                               "20261205-Swine Fever Antibody Test Data Analysis Report"},
+                      NameCase{"猪瘟病毒抗体检测数据分析报告", "20261205-猪瘟病毒抗体检测数据分析报告"},
+                      NameCase{"a/b\\c:d*e?f\"g<h>i|j", "20261205-a_b_c_d_e_f_g_h_i_j"},
+                      NameCase{"tab\there\nnew\x7f", "20261205-tab_here_new_"}, NameCase{"../up", "20261205-.._up"}));
+
+TEST(ExportFileNameTest, EnglishTitleOfAnElisaKit)
+{
+    const LanguageScope language(true);
+    // The title rule and the name together, as the export proposes it.
+    ScriptedServices services;
+    ExperimentRecord record(services);
+    FillKitFields(record);
+    record.SetText(ExperimentRecord::KitName, QStringLiteral("Swine Fever Antibody ELISA Kit"));
+    ResultReport report;
+    FillResultReport(report, record, {});
+    EXPECT_EQ(ExportFileName(report.testDate, report.title), "20261205-Swine Fever Antibody Test Data Analysis Report");
+}
+
+class CsvTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        FillKitFields(record);
+        record.SetOrderID(QStringLiteral("20261205093000123"));
+        record.Results = MakeRows(4);
+    }
+
+    // The lines without the byte-order mark, split at CRLF; the last (empty) piece dropped.
+    QStringList Lines() const
+    {
+        const QByteArray csv = ResultRowsCsv(record);
+        EXPECT_TRUE(csv.startsWith("\xEF\xBB\xBF"));
+        QStringList lines = QString::fromUtf8(csv.mid(3)).split(QStringLiteral("\r\n"));
+        EXPECT_EQ(lines.takeLast(), QString());
+        return lines;
+    }
+
+    ScriptedServices services;
+    ExperimentRecord record{services};
+};
+
+TEST_F(CsvTest, HeaderInTheLanguageAndOneLinePerRow)
+{
+    {
+        const LanguageScope language(true);
+        const QStringList lines = Lines();
+        ASSERT_EQ(lines.size(), 5);
+        EXPECT_EQ(lines[0], "Order ID,Product No.,Kit Name,Kit Lot,Test Date,No.,Well Position,Avg OD,"
+                            "Calculated Value,Result,Remarks");
+        EXPECT_EQ(lines[4],
+                  QStringLiteral("20261205093000123,DH-0421,猪瘟病毒抗体快速检测试剂盒,L2026-11,2026-12-05,S1,"
+                                 "\"A4,B4\",0.1003,0.203,+,remark 3"));
+    }
+    const LanguageScope language(false);
+    EXPECT_EQ(Lines()[0], QStringLiteral("实验单号,产品货号,试剂盒名称,试剂盒批号,检测日期,编号,孔位置,平均OD,计算值,"
+                                         "判断结果,备注"));
+}
+
+struct CellCase
+{
+    const char* what;
+    ExperimentRecord::Field field; // FieldCount: the row's remark
+    const char* value;
+    const char* written;
+};
+
+class CsvCellTest : public CsvTest, public ::testing::WithParamInterface<CellCase>
+{
+};
+
+TEST_P(CsvCellTest, QuotesAndDefusesFormulas)
+{
+    const CellCase c = GetParam();
+    if (c.field == ExperimentRecord::FieldCount)
+        record.Results.YPBZ[3] = QString::fromUtf8(c.value);
+    else
+        record.SetText(c.field, QString::fromUtf8(c.value));
+    const QString line = Lines()[4];
+    const QString written = QString::fromUtf8(c.written);
+    if (c.field == ExperimentRecord::FieldCount)
+        EXPECT_TRUE(line.endsWith(QLatin1Char(',') + written)) << line.toStdString();
+    else
+        EXPECT_TRUE(line.contains(QLatin1Char(',') + written + QLatin1Char(','))) << line.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cells, CsvCellTest,
+    ::testing::Values(CellCase{"formula", ExperimentRecord::KitName, "=HYPERLINK(\"x\")", "\"'=HYPERLINK(\"\"x\"\")\""},
+                      CellCase{"plus", ExperimentRecord::KitLotNo, "+1+2", "'+1+2"},
+                      CellCase{"minus", ExperimentRecord::ProductCode, "-5", "'-5"},
+                      CellCase{"at", ExperimentRecord::FieldCount, "@SUM(A1)", "'@SUM(A1)"},
+                      CellCase{"tab", ExperimentRecord::FieldCount, "\tcmd", "'\tcmd"},
+                      CellCase{"carriage return", ExperimentRecord::FieldCount, "\rcmd", "\"'\rcmd\""},
+                      CellCase{"comma", ExperimentRecord::FieldCount, "a,b", "\"a,b\""},
+                      CellCase{"quote", ExperimentRecord::FieldCount, "say \"hi\"", "\"say \"\"hi\"\"\""},
+                      CellCase{"line feed", ExperimentRecord::FieldCount, "two\nlines", "\"two\nlines\""},
+                      CellCase{"inner sign", ExperimentRecord::FieldCount, "a=b", "a=b"}),
+    [](const auto& info) {
+        std::string name = info.param.what;
+        std::replace(name.begin(), name.end(), ' ', '_');
+        return name;
+    });
+
+TEST_F(CsvTest, NumbersAndJudgmentSignsStayAsTheyAre)
+{
+    record.Results.YPOD[3] = QStringLiteral("-0.0120");
+    record.Results.YPJSZ[3] = QStringLiteral("-1.25");
+    record.Results.YPJS[3] = QStringLiteral("-");
+    record.Results.YPJS[2] = QStringLiteral("+");
+    record.Results.YPJSZ[2] = QStringLiteral("=1+1");
+    const QStringList lines = Lines();
+    EXPECT_TRUE(lines[4].contains(",-0.0120,-1.25,-,")) << lines[4].toStdString();
+    EXPECT_TRUE(lines[3].contains(",'=1+1,+,")) << lines[3].toStdString();
+}
+
+TEST_F(CsvTest, ExportWritesTheFileOrReportsWhyNot)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("rows.csv"));
+    QString error;
+    ASSERT_TRUE(ExportCsv(record, path, &error)) << error.toStdString();
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), ResultRowsCsv(record));
+    EXPECT_FALSE(ExportCsv(record, dir.filePath(QStringLiteral("missing/rows.csv")), &error));
+    EXPECT_FALSE(error.isEmpty());
+}
+
+} // namespace

@@ -1,0 +1,65 @@
+#include "ReportFixtures.h"
+
+#include "lang/uLanguages.h"
+
+ResultSet MakeRows(int n)
+{
+    static const char* const kControls[] = {"B", "N", "P"};
+    ResultSet rows;
+    for (int i = 0; i < n; ++i) {
+        const bool control = i < 3;
+        rows.YPBH << (control ? QString::fromLatin1(kControls[i]) : QStringLiteral("S%1").arg(i - 2));
+        rows.YPKWZ << QStringLiteral("A%1,B%1").arg(i % 12 + 1);
+        rows.YPOD << QStringLiteral("0.%1").arg(1000 + i, 4, 10, QLatin1Char('0')).left(6);
+        rows.YPJSZ << (control ? QString() : QStringLiteral("0.%1").arg(200 + i));
+        rows.YPJS << (control ? QString() : (i % 2 ? QStringLiteral("+") : QStringLiteral("-")));
+        rows.YPBZ << QStringLiteral("remark %1").arg(i);
+    }
+    rows.CVOD = 0.125;
+    return rows;
+}
+
+HistogramData MakeHistogram()
+{
+    HistogramData data;
+    const int counts[] = {1, 4, 9, 12, 6, 3, 2};
+    for (int q = 0; q < 7; ++q)
+        data.bars.append({0.05 + q * 0.35, counts[q]});
+    data.axisMin = 0.05;
+    data.axisMax = 2.5;
+    return data;
+}
+
+void FillKitFields(ExperimentRecord& record)
+{
+    using F = ExperimentRecord;
+    record.SetText(F::ProductCode, QStringLiteral("DH-0421"));
+    record.SetText(F::KitName, QStringLiteral("猪瘟病毒抗体快速检测试剂盒"));
+    record.SetText(F::KitLotNo, QStringLiteral("L2026-11"));
+    record.SetText(F::KitBrand, QStringLiteral("Corvane"));
+    record.SetText(F::Tester, QStringLiteral("Li Wei"));
+    record.SetText(F::Reviewer, QStringLiteral("Zhang Min"));
+    record.SetText(F::TestMethod, QStringLiteral("ELISA"));
+    record.SetText(F::Reference1, QStringLiteral("N<=0.3"));
+    record.SetText(F::Reference2, QStringLiteral("P>=0.6"));
+    record.SetText(F::ThresholdFormula, QStringLiteral("SP=(S-N)/(P-N)"));
+    record.SetText(F::NegativeJudgment, QStringLiteral("SP<0.4"));
+    record.SetText(F::PositiveJudgment, QStringLiteral("SP>=0.4"));
+    record.SetJudgmentMethodIdx(0);
+    record.SetTestDate(QDateTime(QDate(2026, 12, 5), QTime(9, 30)));
+}
+
+LanguageScope::LanguageScope(bool english) : m_saved(IsEnglish)
+{
+    IsEnglish = english;
+}
+
+LanguageScope::~LanguageScope()
+{
+    IsEnglish = m_saved;
+}
+
+void PrintTo(const QString& text, std::ostream* out)
+{
+    *out << '"' << text.toStdString() << '"';
+}

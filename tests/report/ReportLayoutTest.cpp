@@ -1,0 +1,331 @@
+// Layout of the result report: pages, bands, the cells' texts and the copies the rendered pages keep.
+#include "ReportFixtures.h"
+
+#include "experiment/ExperimentRecord.h"
+#include "lang/uLanguages.h"
+#include "report/ResultReport.h"
+#include "support/ScriptedServices.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+constexpr double kEps = 1e-6;
+const QStringList kRowCells = {"Memo93", "Memo92", "Memo94", "Memo95", "Memo96", "Memo99"};
+const QStringList kFirstPageOnly = {"Picture2", "Memo1", "Memo75", "Memo12", "Memo13", "Memo32", "Memo89", "Memo85"};
+
+RenderedReport RenderRows(int n)
+{
+    ResultReport report;
+    report.rows = MakeRows(n);
+    report.design.recordCount = n;
+    report.histogram = MakeHistogram();
+    return RenderResultReport(report);
+}
+
+QString Text(const RenderedPage& page, const char* name)
+{
+    const auto items = page.ItemsNamed(QLatin1String(name));
+    return items.size() == 1 ? items.front()->text : QStringLiteral("<%1 items>").arg(items.size());
+}
+
+struct FlowCase
+{
+    int rows;
+    int pages;
+};
+
+class PageFlowTest : public ::testing::TestWithParam<FlowCase>
+{
+};
+
+TEST_P(PageFlowTest, EveryRowOnceInOrderAndNeverUnderTheHistogram)
+{
+    const FlowCase c = GetParam();
+    const ResultSet rows = MakeRows(c.rows);
+    const RenderedReport report = RenderRows(c.rows);
+    ASSERT_EQ(report.PageCount(), c.pages);
+
+    const PageItem* histogram = nullptr;
+    QStringList ids;
+    for (int p = 0; p < report.PageCount(); ++p) {
+        const RenderedPage& page = report.pages[p];
+        SCOPED_TRACE(p);
+        // Page footer on every page, with its number.
+        EXPECT_EQ(Text(page, "SysMemo1"), QStringLiteral("%1 / %2").arg(p + 1).arg(c.pages));
+        EXPECT_EQ(page.ItemsNamed("Memo2").size(), 1);
+        // Title, header and histogram on page 1 only.
+        for (const QString& name : kFirstPageOnly)
+            EXPECT_EQ(page.ItemsNamed(name).size(), p == 0 ? 1 : 0) << name.toStdString();
+        EXPECT_EQ(page.ItemsNamed("Picture1").size(), p == 0 ? 1 : 0);
+        if (p == 0)
+            histogram = page.ItemsNamed("Picture1").front();
+
+        const double footerTop = page.ItemsNamed("Memo2").front()->rect.top() - 1.0;
+        for (const PageItem* cell : page.ItemsNamed("Memo93")) {
+            ids << cell->text;
+            EXPECT_LE(cell->rect.bottom(), footerTop + kEps);
+            if (p == 0) {
+                EXPECT_LE(cell->rect.bottom(), histogram->rect.top() + kEps) << cell->text.toStdString();
+            }
+        }
+        // The six cells of a row share one line.
+        for (int i = 0; i < page.ItemsNamed("Memo93").size(); ++i) {
+            for (const QString& name : kRowCells)
+                EXPECT_DOUBLE_EQ(page.ItemsNamed(name)[i]->rect.top(), page.ItemsNamed("Memo93")[i]->rect.top());
+        }
+    }
+    EXPECT_EQ(ids, rows.YPBH);
+    // The closing rule once, on the last page, below the last row.
+    const RenderedPage& last = report.pages.last();
+    ASSERT_EQ(last.ItemsNamed("Memo100").size(), 1);
+    for (int p = 0; p + 1 < report.PageCount(); ++p)
+        EXPECT_TRUE(report.pages[p].ItemsNamed("Memo100").isEmpty());
+    if (!last.ItemsNamed("Memo93").isEmpty()) {
+        EXPECT_GE(last.ItemsNamed("Memo100").front()->rect.top(), last.ItemsNamed("Memo93").last()->rect.bottom());
+    }
+}
+
+// Page 1 holds 20 rows above the histogram, later pages 61.
+INSTANTIATE_TEST_SUITE_P(RowCounts, PageFlowTest,
+                         ::testing::Values(FlowCase{0, 1}, FlowCase{1, 1}, FlowCase{20, 1}, FlowCase{21, 2},
+                                           FlowCase{40, 2}, FlowCase{80, 2}, FlowCase{93, 3}),
+                         [](const auto& info) { return "Rows" + std::to_string(info.param.rows); });
+
+TEST(ReportLayoutTest, BandsStandWhereTheDesignPutsThem)
+{
+    const RenderedReport report = RenderRows(93);
+    const RenderedPage& first = report.pages[0];
+    // Paper coordinates: 10 mm margins; header under the 17 mm title; first row under the 94 mm header.
+    EXPECT_EQ(first.ItemsNamed("Memo1").front()->rect, QRectF(50.0, 10.0, 149.4, 16.4));
+    EXPECT_EQ(first.ItemsNamed("Memo12").front()->rect, QRectF(10.0, 34.6, 22.5, 5.0));
+    EXPECT_NEAR(first.ItemsNamed("Memo93").front()->rect.top(), 121.0, kEps);
+    EXPECT_EQ(first.ItemsNamed("Picture1").front()->rect, QRectF(70.5, 213.1, 128.5, 59.0));
+    EXPECT_NEAR(first.ItemsNamed("SysMemo1").front()->rect.top(), 10.0 + 277.0 - 7.4 + 0.9, kEps);
+    // Page 2 starts its rows at the top of the printable area.
+    EXPECT_NEAR(report.pages[1].ItemsNamed("Memo93").front()->rect.top(), 10.0, kEps);
+    // Row variables resolve to the lists, the calculated value through JSZ, the judgment through PDJG.
+    const ResultSet rows = MakeRows(93);
+    const RenderedPage& last = report.pages[2];
+    const int i = last.ItemsNamed("Memo93").size() - 1;
+    EXPECT_EQ(last.ItemsNamed("Memo92")[i]->text, rows.YPKWZ.last());
+    EXPECT_EQ(last.ItemsNamed("Memo94")[i]->text, rows.YPOD.last());
+    EXPECT_EQ(last.ItemsNamed("Memo95")[i]->text, rows.YPJSZ.last());
+    EXPECT_EQ(last.ItemsNamed("Memo96")[i]->text, rows.YPJS.last());
+    EXPECT_EQ(last.ItemsNamed("Memo99")[i]->text, rows.YPBZ.last());
+}
+
+TEST(ReportLayoutTest, RowVariablesIgnoreLetterCase)
+{
+    const ResultSet rows = MakeRows(5);
+    struct Case
+    {
+        const char* name;
+        const QStringList& list;
+    };
+    const Case cases[] = {{"ypbh", rows.YPBH}, {"Kwz", rows.YPKWZ}, {"pjod", rows.YPOD},
+                          {"JSZ", rows.YPJSZ}, {"pdJG", rows.YPJS}, {"YPBZ", rows.YPBZ}};
+    for (const Case& c : cases)
+        EXPECT_EQ(ResultRowVariable(rows, c.name, 4), c.list[4]) << c.name;
+    EXPECT_FALSE(ResultRowVariable(rows, "YPOD", 0).has_value());
+    EXPECT_EQ(ResultRowVariable(rows, "YPBH", 99), QString());
+}
+
+struct TitleCase
+{
+    const char* kitName;
+    bool english;
+    const char* title;
+};
+
+class ReportTitleTest : public ::testing::TestWithParam<TitleCase>
+{
+};
+
+TEST_P(ReportTitleTest, RemovesKitWordsAndAppendsReportWords)
+{
+    const LanguageScope language(GetParam().english);
+    EXPECT_EQ(ReportTitle(QString::fromUtf8(GetParam().kitName)), QString::fromUtf8(GetParam().title));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    KitNames, ReportTitleTest,
+    ::testing::Values(TitleCase{"猪瘟病毒抗体快速检测试剂盒", false, "猪瘟病毒抗体检测数据分析报告"},
+                      TitleCase{"猪瘟病毒抗体快速检测试剂盒", true, "猪瘟病毒抗体Test Data Analysis Report"},
+                      TitleCase{"Swine Fever Antibody ELISA Kit", true,
+                                "Swine Fever Antibody Test Data Analysis Report"},
+                      // Exact matches only, every occurrence, in the order of the rule.
+                      TitleCase{"Swine Fever ELISA kit", false, "Swine Fever ELISA kit检测数据分析报告"},
+                      TitleCase{"快速A快速检测试剂盒B", false, "AB检测数据分析报告"},
+                      // Removing "快速" first joins "ELISA Kit", which then goes as well.
+                      TitleCase{"ELISA 快速Kit", false, "检测数据分析报告"},
+                      TitleCase{"伪狂犬病毒gE抗体", false, "伪狂犬病毒gE抗体检测数据分析报告"},
+                      TitleCase{"", true, "Test Data Analysis Report"}));
+
+struct HeadCase
+{
+    const char* formula;
+    bool english;
+    const char* head;
+};
+
+class CalculatedValueHeadTest : public ::testing::TestWithParam<HeadCase>
+{
+};
+
+TEST_P(CalculatedValueHeadTest, NamesTheFormulasLeftSide)
+{
+    const LanguageScope language(GetParam().english);
+    EXPECT_EQ(CalculatedValueHead(GetParam().formula), QString::fromUtf8(GetParam().head));
+}
+
+INSTANTIATE_TEST_SUITE_P(Formulas, CalculatedValueHeadTest,
+                         ::testing::Values(HeadCase{"SP=(S-N)/(P-N)", false, "计算值\r(SP)"},
+                                           HeadCase{"SP=(S-N)/(P-N)", true, "Calculated Value\r(SP)"},
+                                           HeadCase{"PI=1-S/N", true, "Calculated Value\r(PI)"},
+                                           HeadCase{"S/N", false, "计算值\r()"},
+                                           HeadCase{"a=b=c", false, "计算值\r(a)"}, HeadCase{"", false, "计算值\r()"}));
+
+TEST(ReportTextTest, CvAsPercentOrDash)
+{
+    EXPECT_EQ(CvText(0.125), "12.5%");
+    EXPECT_EQ(CvText(0.0), "0.0%");
+    EXPECT_EQ(CvText(1.23456), "123.5%");
+    EXPECT_EQ(CvText(std::nullopt), "-");
+}
+
+TEST(ReportTextTest, DateIsYearMonthDayWithOneSeparator)
+{
+    const QString text = ReportDateText(QDate(2026, 3, 7));
+    ASSERT_EQ(text.size(), 10);
+    EXPECT_EQ(text.left(4), "2026");
+    EXPECT_EQ(text.mid(5, 2), "03");
+    EXPECT_EQ(text.mid(8, 2), "07");
+    EXPECT_EQ(text[4], text[7]);
+    EXPECT_FALSE(text[4].isDigit());
+}
+
+class FillResultReportTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        FillKitFields(record);
+        record.Results = MakeRows(25);
+    }
+
+    ScriptedServices services;
+    ExperimentRecord record{services};
+};
+
+TEST_F(FillResultReportTest, WritesEveryCellFromTheRecord)
+{
+    const LanguageScope language(false);
+    ResultReport report;
+    FillResultReport(report, record, MakeHistogram());
+    const RenderedReport rendered = RenderResultReport(report);
+    const RenderedPage& page = rendered.pages[0];
+    const std::pair<const char*, QString> expected[] = {
+        {"Memo13", "DH-0421"},
+        {"Memo23", QStringLiteral("猪瘟病毒抗体快速检测试剂盒")},
+        {"Memo17", "L2026-11"},
+        {"Memo15", "Corvane"},
+        {"Memo25", "ELISA"},
+        {"Memo19", ExperimentRecord::MethodNames().at(0)},
+        {"Memo56", "N<=0.3;P>=0.6"},
+        {"Memo57", "SP=(S-N)/(P-N)"},
+        {"Memo58", "SP<0.4"},
+        {"Memo63", "SP>=0.4"},
+        {"Memo32", "12.5%"},
+        {"Memo1", QStringLiteral("猪瘟病毒抗体检测数据分析报告")},
+        {"Memo86", QStringLiteral("计算值\r(SP)")},
+        {"Memo7", "Li Wei"},
+        {"Memo9", "Zhang Min"},
+        {"Memo3", ReportDateText(QDate(2026, 12, 5))},
+        {"Memo75", QStringLiteral("一、基本参数")},
+        {"Memo2", QStringLiteral("检测时间：")},
+    };
+    for (const auto& [name, text] : expected)
+        EXPECT_EQ(Text(page, name), text) << name;
+    EXPECT_EQ(rendered.PageCount(), 2);
+    EXPECT_EQ(rendered.title, QStringLiteral("猪瘟病毒抗体检测数据分析报告"));
+    EXPECT_EQ(rendered.histogramTitle, QStringLiteral("OD分布直方图"));
+    EXPECT_EQ(rendered.histogram.bars, MakeHistogram().bars);
+}
+
+TEST_F(FillResultReportTest, LabelsFollowTheLanguageAtFillTime)
+{
+    const LanguageScope language(true);
+    ResultReport report;
+    FillResultReport(report, record, MakeHistogram());
+    const RenderedPage page = RenderResultReport(report).pages[0];
+    const std::pair<const char*, const char*> expected[] = {
+        {"Memo75", "1. Basic Parameters"},
+        {"Memo12", "Kit No."},
+        {"Memo24", "Test"},
+        {"Memo18", "Method"},
+        {"Memo55", "Validity"},
+        {"Memo31", "CV"},
+        {"Memo90", "3. Result Data"},
+        {"Memo30", "Well Position"},
+        {"Memo85", "Remarks"},
+        {"Memo6", "Tested By: "},
+        {"Memo8", "Reviewed By: "},
+        {"Memo2", "Test Time: "},
+        {"Memo86", "Calculated Value\r(SP)"},
+    };
+    for (const auto& [name, text] : expected)
+        EXPECT_EQ(Text(page, name), text) << name;
+}
+
+TEST_F(FillResultReportTest, EmptyValidityAndNoMethodAndNoCv)
+{
+    record.SetText(ExperimentRecord::Reference1, {});
+    record.SetText(ExperimentRecord::Reference2, {});
+    record.SetJudgmentMethodIdx(-1);
+    record.Results.CVOD.reset();
+    ResultReport report;
+    FillResultReport(report, record, {});
+    const RenderedPage page = RenderResultReport(report).pages[0];
+    EXPECT_EQ(Text(page, "Memo56"), ";");
+    EXPECT_EQ(Text(page, "Memo19"), "");
+    EXPECT_EQ(Text(page, "Memo32"), "-");
+}
+
+TEST_F(FillResultReportTest, FilledTextsAreShownLiterally)
+{
+    record.SetText(ExperimentRecord::KitName, QStringLiteral("Kit [YPBH] [PAGE#]"));
+    record.Results.YPBZ[0] = QStringLiteral("[KWZ]");
+    ResultReport report;
+    FillResultReport(report, record, {});
+    const RenderedPage page = RenderResultReport(report).pages[0];
+    EXPECT_EQ(Text(page, "Memo23"), "Kit [YPBH] [PAGE#]");
+    EXPECT_EQ(page.ItemsNamed("Memo99").front()->text, "[KWZ]");
+}
+
+TEST_F(FillResultReportTest, RenderedPagesKeepTheirCopies)
+{
+    const LanguageScope language(false);
+    std::unique_ptr<ResultReport> report = std::make_unique<ResultReport>();
+    FillResultReport(*report, record, MakeHistogram());
+    const RenderedReport rendered = RenderResultReport(*report);
+    const RenderedReport before = rendered;
+
+    // The report and the record change or go away, the language switches: the pages stay as they were rendered.
+    report.reset();
+    record.SetText(ExperimentRecord::KitName, QStringLiteral("other"));
+    record.Results = MakeRows(2);
+    IsEnglish = true;
+
+    ASSERT_EQ(rendered.PageCount(), before.PageCount());
+    for (int p = 0; p < rendered.PageCount(); ++p) {
+        ASSERT_EQ(rendered.pages[p].items.size(), before.pages[p].items.size());
+        for (int i = 0; i < rendered.pages[p].items.size(); ++i)
+            EXPECT_EQ(rendered.pages[p].items[i].text, before.pages[p].items[i].text);
+    }
+    EXPECT_EQ(Text(rendered.pages[0], "Memo2"), QStringLiteral("检测时间："));
+    EXPECT_EQ(Text(rendered.pages[0], "Memo23"), QStringLiteral("猪瘟病毒抗体快速检测试剂盒"));
+    EXPECT_EQ(rendered.pages[1].ItemsNamed("Memo93").last()->text, "S22");
+}
+
+} // namespace
