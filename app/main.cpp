@@ -1,16 +1,24 @@
 #include "app/AppStartup.h"
-#include "lang/uLanguages.h"
+#include "app/Artwork.h"
+#include "app/QtUiServices.h"
+#include "app/TfrmCalculate.h"
 
 #include <QApplication>
-#include <QMainWindow>
+#include <QPointer>
 
 int main(int argc, char* argv[])
 {
     QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("corvane-elisa"));
+    QGuiApplication::setDesktopFileName(QStringLiteral("corvane-elisa"));
+    QApplication::setWindowIcon(Artwork::ApplicationIcon());
     PrepareApplication();
-    QMainWindow window;
-    window.setWindowTitle(GetLangText(QStringLiteral("岱禾动物疫病计算软件")));
-    window.resize(1024, 700);
-    window.showMaximized();
-    return QApplication::exec();
+
+    QtUiServices services;
+    QPointer<TfrmCalculate> window = new TfrmCalculate(services);
+    window->setAttribute(Qt::WA_DeleteOnClose);
+    window->showMaximized();
+    const int status = QApplication::exec();
+    delete window.data();
+    return status;
 }

@@ -1,0 +1,132 @@
+// The two user guides. Both follow the same outline: welcome, seven sections, support line.
+#include "app/TfrmHelp.h"
+
+#include <QStringList>
+
+namespace {
+
+QString Join(std::initializer_list<const char16_t*> lines)
+{
+    QStringList list;
+    for (const char16_t* line : lines)
+        list.append(QString::fromUtf16(line));
+    return list.join(QStringLiteral("\r\n"));
+}
+
+} // namespace
+
+QString EnglishUserGuide()
+{
+    return Join({
+        u"Welcome to Corvane Vet ELISA Calculator!",
+        u"This program records, calculates and reports animal-disease ELISA tests on 96-well plates, with a Chinese "
+        u"and English interface.",
+        u"",
+        u"[1. Main Window]",
+        u"  - Reading: opens the microplate reader window and reads the absorbances of a plate.",
+        u"  - Open Data: opens an experiment data file (.ezz) saved before.",
+        u"  - Save Data: saves the current experiment as a data file (.ezz); the default folder is \"export\" under "
+        u"the program folder.",
+        u"  - Help: shows this user guide.",
+        u"  - En/中: switches the interface between English and Chinese.",
+        u"",
+        u"[2. Experiment Setup]",
+        u"The \"Experiment Setup\" tab holds the whole experiment.",
+        u"  1. Kit information: type the product code, kit name, brand and batch number by hand, or import a project "
+        u"configuration template (.etm) from the folder \"import\" under the program folder; the import fills the kit "
+        u"information and the judgment settings, but not the batch number.",
+        u"  2. Experiment information: tester, reviewer, test date and test method (default ELISA).",
+        u"  3. Judgment settings: choose one of the five judgment methods:",
+        u"      1) S/P value",
+        u"      2) PI inhibition rate",
+        u"      3) C.O cut-off value",
+        u"      4) A value",
+        u"      5) S/N value",
+        u"  - The threshold formula, the negative criterion and the positive criterion are filled in by the method and "
+        u"can be changed.",
+        u"  - The two reference conditions decide whether the experiment is valid, for example \"N<=0.3\" and "
+        u"\"P>=0.6\".",
+        u"  - The additional condition is used only while its check box is ticked.",
+        u"  4. Control setup: the replicate wells of the negative control, the positive control and the blank.",
+        u"  5. Sample setup: enter the sample count and the table below gets one row per sample; enter the replicates "
+        u"per sample.",
+        u"  6. Plate layout and absorbances: select cells of the plate layout and they are numbered automatically in "
+        u"the order S1 to S6, then P1 to PN; click a numbered cell again to remove its number. Type the absorbances or "
+        u"paste them from a spreadsheet.",
+        u"",
+        u"[3. Microplate Reader Reading]",
+        u"  - Choose the reader model and the port, connect, then read.",
+        u"  - The values read go straight into the absorbance grid.",
+        u"",
+        u"[4. Calculation & Report]",
+        u"  - The calculate button computes the results and opens the report preview.",
+        u"  - In the preview you can print the report, export it as JPG or PDF, and zoom in or out.",
+        u"",
+        u"[5. Data Management]",
+        u"  - Open and save experiment data files (.ezz) in the folder \"export\".",
+        u"  - Saving proposes the file name \"ProductCode-Name-Date\" automatically.",
+        u"",
+        u"[6. Project Config Import]",
+        u"  - Import a project configuration template (.etm) to fill the kit and judgment settings without typing "
+        u"them again.",
+        u"",
+        u"[7. Language Switch]",
+        u"  - The language button at the top right switches between Chinese and English at any time.",
+        u"",
+        u"Technical support: +86 400-555-0196",
+    });
+}
+
+QString ChineseUserGuide()
+{
+    return Join({
+        u"欢迎使用岱禾动物疫病计算软件！",
+        u"本软件用于记录、计算动物疫病 ELISA 检测（96 孔板）并生成报告，界面支持中文和英文。",
+        u"",
+        u"【一、主界面】",
+        u"  · 读取：打开酶标仪读数窗口，读取整板吸光度值。",
+        u"  · 打开数据：打开以前保存的实验数据文件（.ezz）。",
+        u"  · 保存数据：把当前实验保存为数据文件（.ezz），默认保存在程序目录下的“export”文件夹。",
+        u"  · 帮助：显示本使用帮助。",
+        u"  · 中/EN：在中文和英文界面之间切换。",
+        u"",
+        u"【二、实验设置】",
+        u"“实验设置”标签页包含整个实验的内容。",
+        u"  1. 试剂盒信息：手工输入产品货号、试剂盒名称、品牌和批号；也可以从程序目录下的“import”文件夹导入项目配置文件"
+        u"（.etm），导入后自动填写试剂盒信息和判断设置，但不包括批号。",
+        u"  2. 实验信息：检测人、复核人、检测日期和检测方法（默认ELISA）。",
+        u"  3. 判断设置：从五种判断方式中选择一种：",
+        u"      1) S/P值",
+        u"      2) PI抑制率",
+        u"      3) C.O临界值",
+        u"      4) A值",
+        u"      5) S/N值",
+        u"  · 阈值公式、阴性判断和阳性判断由判断方式自动填写，也可以修改。",
+        u"  · 两个参考条件决定实验是否成立，例如“N<=0.3”和“P>=0.6”。",
+        u"  · 附加条件只有在勾选其复选框后才使用。",
+        u"  4. 对照设置：阴性对照、阳性对照和空白的重复孔数。",
+        u"  5. 样本设置：输入样本数量，下面的表格自动按样本数调整行数；输入每个样本的重复次数。",
+        u"  6. 布板与吸光度：在布板表格中框选单元格，自动按S1到S6、再P1到PN的顺序编号；再次点击已编号的单元格取消编号。"
+        u"吸光度值可以直接输入，也可以从表格软件粘贴。",
+        u"",
+        u"【三、酶标仪读数】",
+        u"  · 选择酶标仪型号和端口，连接后读数。",
+        u"  · 读到的数值自动填入吸光度表格。",
+        u"",
+        u"【四、计算与报告】",
+        u"  · 点击计算按钮计算结果并打开报告预览。",
+        u"  · 在预览中可以打印报告、导出JPG或PDF，并放大缩小。",
+        u"",
+        u"【五、数据管理】",
+        u"  · 在“export”文件夹中打开和保存实验数据文件（.ezz）。",
+        u"  · 保存时自动生成文件名“货号-名称-日期”。",
+        u"",
+        u"【六、项目配置导入】",
+        u"  · 导入项目配置文件（.etm），自动填写试剂盒和判断设置，避免重复输入。",
+        u"",
+        u"【七、语言切换】",
+        u"  · 点击右上角的语言按钮，随时在中文和英文之间切换。",
+        u"",
+        u"技术支持电话：400-555-0196",
+    });
+}

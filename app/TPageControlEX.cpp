@@ -1,0 +1,264 @@
+#include "app/TPageControlEX.h"
+
+#include <QEvent>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPointer>
+#include <QTabBar>
+#include <QVBoxLayout>
+
+namespace {
+
+// 14 x 14 24-bit BMP files: a square with a white cross, red (active) and grey (inactive).
+const char kActiveGlyph[] =
+    "Qk2gAgAAAAAAADYAAAAoAAAADgAAAA4AAAABABgAAAAAAGoCAAATCwAAEwsAAAAAAAAAAAAA////MC28MC28MC28MC28MC28MC28MC28MC28MC"
+    "28MC28MC28MC28////AAAwLbw8P9E8P9E8P9E8P9E8P9E8P9E8P9E8P9E8P9E8P9E8P9E8P9EwLbwAADAtvEFE00FE00FE00FE00FE00FE00FE"
+    "00FE00FE00FE00FE00FE0zAtvAAAMC28RUjWRUjWRUjWRUjWRUjWRUjWRUjWRUjWRUjWRUjWRUjWRUjWMC28AAAwLbxJTdhJTdhJTdj///9JTd"
+    "hJTdhJTdhJTdj///9JTdhJTdhJTdgwLbwAADAtvE5S205S205S2////////05S205S2////////05S205S205S2zAtvAAAMC28UlfeUlfeUlfe"
+    "Ulfe////////////////UlfeUlfeUlfeUlfeMC28AAAwLbxWW+BWW+BWW+BWW+BWW+D///////9WW+BWW+BWW+BWW+BWW+AwLbwAADAtvFpg41"
+    "pg41pg41pg4////////////////1pg41pg41pg41pg4zAtvAAAMC28X2XmX2XmX2Xm////////X2XmX2Xm////////X2XmX2XmX2XmMC28AAAw"
+    "LbxjauhjauhjauhjauhjauhjauhjauhjauhjauhjauhjauhjaugwLbwAADAtvGdu62du62du62du62du62du62du62du62du62du62du62du6z"
+    "AtvAAAMC28bHPtbHPtbHPtbHPtbHPtbHPtbHPtbHPtbHPtbHPtbHPtbHPtMC28AAD///8wLbwwLbwwLbwwLbwwLbwwLbwwLbwwLbwwLbwwLbww"
+    "LbwwLbz///8AAAAA";
+const char kInactiveGlyph[] =
+    "Qk2gAgAAAAAAADYAAAAoAAAADgAAAA4AAAABABgAAAAAAGoCAAATCwAAEwsAAAAAAAAAAAAA+fj0kZGRkZGRkZGRkZGRkZGRkZGRkZGRkZGRkZ"
+    "GRkZGRkZGRkZGR+fj0AACRkZGwrqywrqywrqywrqywrqywrqywrqywrqywrqywrqywrqywrqyRkZEAAJGRkbOxr7Oxr7Oxr7Oxr7Oxr7Oxr7Ox"
+    "r7Oxr7Oxr7Oxr7Oxr7Oxr5GRkQAAkZGRt7Wzt7Wzt7Wzt7Wzt7Wzt7Wzt7Wzt7Wzt7Wzt7Wzt7Wzt7WzkZGRAACRkZG6uLa6uLa6uLb///+6uL"
+    "a6uLa6uLa6uLb///+6uLa6uLa6uLaRkZEAAJGRkb68ur68ur68uv///////768ur68uv///////768ur68ur68upGRkQAAkZGRwb+9wb+9wb+9"
+    "wb+9////////////////wb+9wb+9wb+9wb+9kZGRAACRkZHFw8HFw8HFw8HFw8HFw8H////////Fw8HFw8HFw8HFw8HFw8GRkZEAAJGRkcjGxM"
+    "jGxMjGxMjGxP///////////////8jGxMjGxMjGxMjGxJGRkQAAkZGRzMrIzMrIzMrI////////zMrIzMrI////////zMrIzMrIzMrIkZGRAACR"
+    "kZHPzcvPzcvPzcvPzcvPzcvPzcvPzcvPzcvPzcvPzcvPzcvPzcuRkZEAAJGRkdPRz9PRz9PRz9PRz9PRz9PRz9PRz9PRz9PRz9PRz9PRz9PRz5"
+    "GRkQAAkZGR1tTS1tTS1tTS1tTS1tTS1tTS1tTS1tTS1tTS1tTS1tTS1tTSkZGRAAD5+PSRkZGRkZGRkZGRkZGRkZGRkZGRkZGRkZGRkZGRkZGR"
+    "kZGRkZH5+PQAAAAA";
+
+const QColor kInactiveFill(229, 244, 251);
+const QColor kActiveFill(240, 240, 240);
+const QColor kFrame(90, 161, 207);
+const QColor kGlyphTransparent(243, 247, 250);
+
+// The tab row: 2 px above the tabs, the 35 px tabs, then the 2 px base line.
+constexpr int kTabTop = 2;
+constexpr int kRowHeight = kTabTop + TPageControlEX::kTabHeight + 2;
+constexpr int kCaptionMargin = 8;
+
+// Marks an embedded control that was a window of its own, the only kind the glyph closes.
+const char kEmbeddedWindow[] = "corvaneEmbeddedWindow";
+
+QPixmap DecodeGlyph(const QString& base64)
+{
+    QPixmap pixmap;
+    pixmap.loadFromData(QByteArray::fromBase64(base64.toLatin1()), "BMP");
+    return pixmap;
+}
+
+} // namespace
+
+const QString TPageControlEX::kCaptionPadding = QString(11, QLatin1Char(' '));
+
+class TPageControlEX::TabBar final : public QTabBar
+{
+public:
+    explicit TabBar(TPageControlEX* owner) : QTabBar(owner), m_owner(owner)
+    {
+        setDrawBase(false);
+        setExpanding(false);
+        setElideMode(Qt::ElideNone);
+        setUsesScrollButtons(true);
+    }
+
+protected:
+    QSize tabSizeHint(int index) const override
+    {
+        return QSize(fontMetrics().horizontalAdvance(tabText(index)) + 2 * kCaptionMargin, kRowHeight);
+    }
+    QSize minimumTabSizeHint(int index) const override { return tabSizeHint(index); }
+
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        const int current = currentIndex();
+        for (int i = 0; i < count(); ++i) {
+            if (i != current)
+                m_owner->DrawTab(painter, i, DrawnRect(i), false);
+        }
+        if (current >= 0)
+            m_owner->DrawTab(painter, current, DrawnRect(current), true);
+        m_owner->PlaceCloseImage();
+    }
+
+public:
+    QRect DrawnRect(int index) const
+    {
+        const QRect r = tabRect(index);
+        return QRect(r.x(), kTabTop, r.width(), TPageControlEX::kTabHeight);
+    }
+
+private:
+    TPageControlEX* m_owner;
+};
+
+TPageControlEX::TPageControlEX(QWidget* AOwner)
+    : QTabWidget(AOwner), FCloseImage(nullptr), abitmapstr01(QLatin1String(kActiveGlyph)),
+      abitmapstr02(QLatin1String(kInactiveGlyph))
+{
+    setTabBar(new TabBar(this));
+    setDocumentMode(true);
+    FCloseImage = new QLabel(this);
+    FCloseImage->setObjectName(QStringLiteral("CloseImage"));
+    FCloseImage->setScaledContents(true);
+    FCloseImage->setFixedSize(kGlyphSize, kGlyphSize);
+    FCloseImage->setPixmap(DecodeGlyph(abitmapstr01));
+    FCloseImage->setCursor(Qt::PointingHandCursor);
+    FCloseImage->installEventFilter(this);
+    FCloseImage->hide();
+    abitmap = DecodeGlyph(abitmapstr02);
+    abitmap.setMask(abitmap.createMaskFromColor(kGlyphTransparent));
+    connect(this, &QTabWidget::currentChanged, this, &TPageControlEX::PlaceCloseImage);
+}
+
+TPageControlEX::~TPageControlEX() = default;
+
+QString TPageControlEX::PageHint(const QWidget* page)
+{
+    return page ? page->statusTip() : QString();
+}
+
+QRect TPageControlEX::DrawnTabRect(int index) const
+{
+    const auto* bar = static_cast<const TabBar*>(tabBar());
+    return bar->DrawnRect(index).translated(bar->geometry().topLeft());
+}
+
+void TPageControlEX::ShowAFormInTabSheet(QWidget* aform, const QString& acaption)
+{
+    if (!aform)
+        return;
+    const QString key = aform->objectName();
+    for (int i = 0; i < count(); ++i) {
+        if (PageHint(widget(i)) == key) {
+            setCurrentIndex(i);
+            return;
+        }
+    }
+    auto* page = new QWidget(this);
+    page->setStatusTip(key);
+    auto* layout = new QVBoxLayout(page);
+    layout->setContentsMargins(0, 0, 0, 0);
+    setCurrentIndex(addTab(page, acaption + kCaptionPadding));
+
+    const bool isWindow = aform->isWindow();
+    aform->setParent(page, Qt::Widget);
+    aform->setProperty(kEmbeddedWindow, isWindow);
+    layout->addWidget(aform);
+    aform->show();
+}
+
+void TPageControlEX::CloseImageClick()
+{
+    const int i = currentIndex();
+    QPointer<QWidget> page = currentWidget();
+    if (page) {
+        const QString key = PageHint(page);
+        QWidget* form = nullptr;
+        for (QWidget* child : page->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
+            if (child->objectName() == key) {
+                form = child;
+                break;
+            }
+        }
+        if (form && form->property(kEmbeddedWindow).toBool()) {
+            form->close();
+            delete page.data();
+            if (i > 0)
+                setCurrentIndex(i - 1);
+        }
+    }
+    if (currentIndex() <= 0)
+        FCloseImage->hide();
+}
+
+void TPageControlEX::DrawTab(QPainter& painter, int TabIndex, const QRect& Rect, bool Active)
+{
+    // Right edges are exclusive here, as the glyph positions are counted from them.
+    const int left = Rect.x();
+    const int top = Rect.y();
+    const int right = Rect.x() + Rect.width();
+    const int H = Rect.height();
+    const int rowWidth = tabBar()->width();
+
+    if (TabIndex == count() - 1)
+        painter.fillRect(QRect(QPoint(right, top), QPoint(rowWidth + 8, tabBar()->height())), kInactiveFill);
+
+    QFont font = tabBar()->font();
+    font.setBold(Active);
+    painter.setFont(font);
+    painter.fillRect(Rect, Active ? kActiveFill : kInactiveFill);
+    const QString caption = tabBar()->tabText(TabIndex).trimmed();
+    const int textHeight = QFontMetrics(font).height();
+    const int textX = left + (TabIndex == 0 ? 30 : 17);
+    const int textY = top + 4 + (H - 8 - textHeight) / 2;
+    painter.setPen(palette().color(QPalette::WindowText));
+    painter.drawText(QRect(textX, textY, qMax(0, right - textX), textHeight), Qt::AlignLeft | Qt::AlignTop, caption);
+
+    if (Active) {
+        painter.fillRect(QRect(left, top, right - left, 5 - top), kFrame);
+        painter.fillRect(QRect(left, top, 5, H), kFrame);
+        painter.fillRect(QRect(right - 5, top, 5, H), kFrame);
+        const int baseTop = kTabHeight + kTabTop;
+        painter.fillRect(QRect(0, baseTop, left + 2, 2), kFrame);
+        painter.fillRect(QRect(right - 2, baseTop, rowWidth + 8 - (right - 2), 2), kFrame);
+    } else if (TabIndex != 0) {
+        painter.drawPixmap(right - kGlyphSize - 8, top + 5 + (H - 8 - kGlyphSize) / 2, abitmap);
+    }
+}
+
+void TPageControlEX::PlaceCloseImage()
+{
+    const int index = currentIndex();
+    if (index < 0) {
+        FCloseImage->hide();
+        return;
+    }
+    const QRect r = DrawnTabRect(index);
+    const QPoint spot(r.x() + r.width() - kGlyphSize - 10, r.y() + 5 + (r.height() - 8 - kGlyphSize) / 2);
+    if (FCloseImage->pos() != spot)
+        FCloseImage->move(spot);
+    const bool show = index != 0;
+    if (show == FCloseImage->isHidden()) {
+        FCloseImage->setVisible(show);
+        FCloseImage->raise();
+    }
+}
+
+void TPageControlEX::resizeEvent(QResizeEvent* event)
+{
+    QTabWidget::resizeEvent(event);
+    PlaceCloseImage();
+}
+
+void TPageControlEX::tabInserted(int index)
+{
+    QTabWidget::tabInserted(index);
+    PlaceCloseImage();
+}
+
+void TPageControlEX::tabRemoved(int index)
+{
+    QTabWidget::tabRemoved(index);
+    PlaceCloseImage();
+}
+
+bool TPageControlEX::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == FCloseImage && event->type() == QEvent::MouseButtonPress)
+        return true;
+    if (watched == FCloseImage && event->type() == QEvent::MouseButtonRelease) {
+        const auto* mouse = static_cast<QMouseEvent*>(event);
+        if (mouse->button() == Qt::LeftButton && FCloseImage->rect().contains(mouse->position().toPoint())) {
+            CloseImageClick();
+            return true;
+        }
+    }
+    return QTabWidget::eventFilter(watched, event);
+}

@@ -1,0 +1,60 @@
+#pragma once
+
+#include <QPixmap>
+#include <QTabWidget>
+
+class QLabel;
+class QPainter;
+
+// The workspace: a tab control that draws its own tabs (35 px high, bold caption on the active one) and puts a red
+// close glyph on the active tab, except on the first tab, which can never be closed. Inactive tabs other than the
+// first show a grey glyph that is only a picture. Each page holds one embedded window; the page's hint (its status
+// tip) is that window's name, the key by which the page is found again and by which the glyph finds what to close.
+class TPageControlEX final : public QTabWidget
+{
+    Q_OBJECT
+    Q_DISABLE_COPY(TPageControlEX)
+
+public:
+    static constexpr int kTabHeight = 35;
+    static constexpr int kGlyphSize = 14;
+    // A tab's caption is the given caption followed by these, which widen the tab enough for the glyph.
+    static const QString kCaptionPadding;
+
+    explicit TPageControlEX(QWidget* AOwner = nullptr);
+    ~TPageControlEX() override;
+
+    // Activates the page that already holds a window of aform's name; otherwise adds a page captioned
+    // acaption + kCaptionPadding, makes it active and embeds aform in it, filling it (a top-level window loses its
+    // frame and is shown, which runs its show handler once). A null aform does nothing.
+    void ShowAFormInTabSheet(QWidget* aform, const QString& acaption);
+
+    // The close glyph's click: closes the window of the active page (its close handler runs), frees the page with
+    // it and activates the page to its left. Does nothing when the page holds no window of the page's name.
+    void CloseImageClick();
+
+    // The page's key: the name of the window it holds.
+    static QString PageHint(const QWidget* page);
+    // Tab rectangle of index as drawn (35 px high), in this widget's coordinates.
+    QRect DrawnTabRect(int index) const;
+    QLabel* CloseImage() const { return FCloseImage; }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    void tabInserted(int index) override;
+    void tabRemoved(int index) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    class TabBar;
+    friend class TabBar;
+
+    // Paints one tab; Rect is in the tab bar's coordinates.
+    void DrawTab(QPainter& painter, int TabIndex, const QRect& Rect, bool Active);
+    void PlaceCloseImage();
+
+    QLabel* FCloseImage;
+    QString abitmapstr01;
+    QString abitmapstr02;
+    QPixmap abitmap;
+};

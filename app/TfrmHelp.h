@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QDialog>
+
+class QLabel;
+class QPlainTextEdit;
+class QPushButton;
+
+// The user guide: a modal window showing the whole guide of the current language as read-only, wrapping text.
+// Closing only hides it; the Help command shows the same window again.
+class TfrmHelp final : public QDialog
+{
+    Q_OBJECT
+    Q_DISABLE_COPY(TfrmHelp)
+
+public:
+    explicit TfrmHelp(QWidget* parent = nullptr);
+    ~TfrmHelp() override;
+
+    // Caption, heading and button through the dictionary; the guide in the current language.
+    void ApplyLanguage();
+
+    QLabel* Label1 = nullptr;
+    QPlainTextEdit* Memo1 = nullptr;
+    QPushButton* Button1 = nullptr;
+};
+
+// The help window once the Help command has created it; null before and after it is destroyed.
+extern TfrmHelp* frmHelp;
+
+// The two guides, lines separated by CR LF.
+QString EnglishUserGuide();
+QString ChineseUserGuide();

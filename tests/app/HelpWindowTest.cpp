@@ -1,0 +1,116 @@
+// The help window and the outline of its two guides.
+#include "app/TfrmHelp.h"
+#include "lang/uLanguages.h"
+
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QScrollBar>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct GuideCase
+{
+    const char* name;
+    QString (*guide)();
+    QString welcome;
+    QStringList headings;
+    QString bullet;
+};
+
+class Guide : public ::testing::TestWithParam<GuideCase>
+{
+};
+
+TEST_P(Guide, HasWelcomeSevenSectionsInOrderAndASupportLine)
+{
+    const GuideCase& c = GetParam();
+    const QString text = c.guide();
+    EXPECT_FALSE(text.contains(QRegularExpression(QStringLiteral("[^\r]\n")))) << "lines end with CR LF";
+    const QStringList lines = text.split(QStringLiteral("\r\n"));
+    EXPECT_EQ(lines.constFirst(), c.welcome);
+
+    int previous = -1;
+    for (const QString& heading : c.headings) {
+        const int at = lines.indexOf(heading);
+        ASSERT_GT(at, previous) << heading.toStdString();
+        EXPECT_TRUE(lines.at(at - 1).isEmpty()) << "sections are separated by an empty line";
+        previous = at;
+    }
+    EXPECT_TRUE(lines.constLast().contains(QStringLiteral("400-555-0196")));
+    EXPECT_TRUE(text.contains(QStringLiteral("\r\n  ") + c.bullet));
+    for (const char* fact : {"export", "import", ".ezz", ".etm", "N<=0.3", "P>=0.6", "ELISA"})
+        EXPECT_TRUE(text.contains(QLatin1String(fact))) << fact;
+    for (int method = 1; method <= 5; ++method)
+        EXPECT_TRUE(text.contains(QStringLiteral("\r\n      %1) ").arg(method)));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Languages, Guide,
+    ::testing::Values(GuideCase{"English",
+                                &EnglishUserGuide,
+                                QStringLiteral("Welcome to Corvane Vet ELISA Calculator!"),
+                                {QStringLiteral("[1. Main Window]"), QStringLiteral("[2. Experiment Setup]"),
+                                 QStringLiteral("[3. Microplate Reader Reading]"),
+                                 QStringLiteral("[4. Calculation & Report]"), QStringLiteral("[5. Data Management]"),
+                                 QStringLiteral("[6. Project Config Import]"), QStringLiteral("[7. Language Switch]")},
+                                QStringLiteral("- ")},
+                      GuideCase{"Chinese",
+                                &ChineseUserGuide,
+                                QStringLiteral("欢迎使用岱禾动物疫病计算软件！"),
+                                {QStringLiteral("【一、主界面】"), QStringLiteral("【二、实验设置】"),
+                                 QStringLiteral("【三、酶标仪读数】"), QStringLiteral("【四、计算与报告】"),
+                                 QStringLiteral("【五、数据管理】"), QStringLiteral("【六、项目配置导入】"),
+                                 QStringLiteral("【七、语言切换】")},
+                                QStringLiteral("· ")}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+class HelpWindowTest : public ::testing::Test
+{
+protected:
+    void TearDown() override { IsEnglish = true; }
+};
+
+TEST_F(HelpWindowTest, ShowsTheGuideReadOnlyWrappedWithAVerticalScrollBar)
+{
+    IsEnglish = true;
+    TfrmHelp help;
+    EXPECT_EQ(frmHelp, &help);
+    EXPECT_EQ(help.windowTitle(), QStringLiteral("User Guide"));
+    EXPECT_EQ(help.Label1->text(), QStringLiteral("User Guide"));
+    EXPECT_EQ(help.Button1->text(), QStringLiteral("Close"));
+    EXPECT_TRUE(help.Memo1->isReadOnly());
+    EXPECT_EQ(help.Memo1->lineWrapMode(), QPlainTextEdit::WidgetWidth);
+    EXPECT_EQ(help.Memo1->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+    EXPECT_NE(help.Memo1->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+    EXPECT_EQ(help.Memo1->document()->blockCount(), EnglishUserGuide().split(QStringLiteral("\r\n")).size())
+        << "CR LF makes one line break, not two";
+
+    IsEnglish = false;
+    help.ApplyLanguage();
+    EXPECT_EQ(help.windowTitle(), QStringLiteral("使用帮助"));
+    EXPECT_EQ(help.Button1->text(), QStringLiteral("关闭"));
+    EXPECT_EQ(help.Memo1->toPlainText().split(QLatin1Char('\n')).constFirst(),
+              QStringLiteral("欢迎使用岱禾动物疫病计算软件！"));
+}
+
+TEST_F(HelpWindowTest, CloseButtonOnlyHidesTheWindow)
+{
+    auto* help = new TfrmHelp;
+    QPointer<TfrmHelp> alive = help;
+    QTimer::singleShot(0, help, [help] { QTest::mouseClick(help->Button1, Qt::LeftButton); });
+    help->exec();
+    EXPECT_TRUE(alive);
+    EXPECT_FALSE(help->isVisible());
+    EXPECT_EQ(frmHelp, help);
+    delete help;
+    EXPECT_EQ(frmHelp, nullptr);
+}
+
+} // namespace

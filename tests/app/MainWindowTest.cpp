@@ -1,0 +1,453 @@
+// The main window driven as a user would, with scripted dialogs and real files in a temporary folder.
+#include "app/AppFolders.h"
+#include "app/Clock.h"
+#include "app/CommandPanel.h"
+#include "app/HintRouter.h"
+#include "app/TPageControlEX.h"
+#include "app/TfrmCalculate.h"
+#include "app/TfrmHelp.h"
+#include "experiment/ExperimentRecord.h"
+#include "experiment/TfrmCalcEdit.h"
+#include "files/ExperimentFile.h"
+#include "lang/uLanguages.h"
+#include "support/ScriptedServices.h"
+
+#include <QDialog>
+#include <QFile>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+const QDateTime kNow(QDate(2026, 3, 9), QTime(10, 20, 30));
+
+QString Unsaved()
+{
+    return GetLangText(QStringLiteral("你辛辛苦苦填入的数据没有保存，点\"是\"保存。"));
+}
+
+class MainWindowTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        IsEnglish = true;
+        Clock::SetFixed(kNow);
+        ASSERT_TRUE(dir.isValid());
+        window = std::make_unique<TfrmCalculate>(services);
+        window->ShowModal = [this](QDialog& dialog) { modalShown.append(dialog.windowTitle()); };
+        window->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+        ASSERT_NE(frmCalcEdit, nullptr);
+    }
+
+    void TearDown() override
+    {
+        window.reset();
+        Clock::SetFixed(QDateTime());
+        IsEnglish = true;
+    }
+
+    ExperimentRecord& Record() { return frmCalcEdit->Record(); }
+    QString PathIn(const QString& name) const { return dir.filePath(name); }
+    // A path no save can write: its folder is a file.
+    QString UnwritablePath()
+    {
+        QFile blocker(PathIn(QStringLiteral("blocker")));
+        blocker.open(QIODevice::WriteOnly);
+        return PathIn(QStringLiteral("blocker/experiment.ezz"));
+    }
+
+    ScriptedServices services;
+    std::unique_ptr<TfrmCalculate> window;
+    QTemporaryDir dir;
+    QStringList modalShown;
+};
+
+TEST_F(MainWindowTest, StartsInEnglishWithTheEditorInTheFirstTabAndNothingUnsaved)
+{
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("Corvane Vet ELISA Calculator"));
+    EXPECT_EQ(window->Panel3->Label()->text(), QStringLiteral("Reading"));
+    EXPECT_EQ(window->Panel1->Label()->text(), QStringLiteral("Open Data"));
+    EXPECT_EQ(window->Panel14->Label()->text(), QStringLiteral("Save Data"));
+    EXPECT_EQ(window->PanelHelp->Label()->text(), QStringLiteral("Help"));
+    EXPECT_EQ(window->Panel4->Label()->text(), QStringLiteral("EN"));
+    EXPECT_EQ(window->Label3->text(), QStringLiteral("Ready"));
+    EXPECT_EQ(window->Panel1->statusTip(), QStringLiteral("Open the historical experimental data"));
+
+    ASSERT_EQ(window->PageControlEX1->count(), 1);
+    EXPECT_EQ(window->PageControlEX1->tabText(0), QStringLiteral("Experiment Setup           "));
+    EXPECT_EQ(frmCalcEdit->parentWidget(), window->PageControlEX1->widget(0));
+    EXPECT_TRUE(window->PageControlEX1->CloseImage()->isHidden());
+
+    EXPECT_FALSE(Record().ChangeIf());
+    EXPECT_EQ(Record().Text(ExperimentRecord::TestMethod), QStringLiteral("ELISA"));
+    EXPECT_EQ(Record().Text(ExperimentRecord::KitBrand), QStringLiteral("Corvane"));
+    EXPECT_EQ(Record().TestDate(), kNow);
+    EXPECT_TRUE(window->IDName.isEmpty());
+    EXPECT_TRUE(services.messages.isEmpty());
+}
+
+// --- closing ---
+
+struct CloseCase
+{
+    const char* name;
+    bool edit;
+    QList<bool> answers;
+    enum { NoDialog, Cancel, Good, Bad } save;
+    bool closes;
+    bool fileWritten;
+};
+
+class ClosePrompt : public MainWindowTest, public ::testing::WithParamInterface<CloseCase>
+{
+};
+
+TEST_P(ClosePrompt, AsksOnlyAboutUnsavedDataAndStaysOpenOnlyWhenTheSaveFailed)
+{
+    const CloseCase& c = GetParam();
+    if (c.edit)
+        Record().SetText(ExperimentRecord::ProductCode, QStringLiteral("PRV"));
+    for (bool answer : c.answers)
+        services.yesNoAnswers.enqueue(answer);
+    const QString target = c.save == CloseCase::Bad ? UnwritablePath() : PathIn(QStringLiteral("closing.ezz"));
+    if (c.save == CloseCase::Cancel)
+        services.saveAnswers.enqueue(QString());
+    else if (c.save != CloseCase::NoDialog)
+        services.saveAnswers.enqueue(target);
+
+    EXPECT_EQ(window->close(), c.closes);
+
+    EXPECT_EQ(services.questions.size(), c.edit ? 1 : 0);
+    if (c.edit) {
+        EXPECT_EQ(services.questions.constFirst(), Unsaved());
+    }
+    EXPECT_TRUE(services.yesNoAnswers.isEmpty() && services.saveAnswers.isEmpty());
+    EXPECT_EQ(QFile::exists(target), c.fileWritten);
+    if (c.save == CloseCase::Bad) {
+        ASSERT_EQ(services.messages.size(), 1);
+        EXPECT_TRUE(services.messages.constFirst().contains(QStringLiteral("experiment.ezz")));
+        EXPECT_TRUE(Record().ChangeIf());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Paths, ClosePrompt,
+                         ::testing::Values(CloseCase{"Clean", false, {}, CloseCase::NoDialog, true, false},
+                                           CloseCase{"No", true, {false}, CloseCase::NoDialog, true, false},
+                                           CloseCase{"YesThenCancel", true, {true}, CloseCase::Cancel, true, false},
+                                           CloseCase{"YesAndSaved", true, {true}, CloseCase::Good, true, true},
+                                           CloseCase{"YesButSaveFailed", true, {true}, CloseCase::Bad, false, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(MainWindowTest, AfterASuccessfulSaveClosingAsksNothingUntilTheNextEdit)
+{
+    Record().SetText(ExperimentRecord::KitName, QStringLiteral("PRRS"));
+    services.saveAnswers.enqueue(PathIn(QStringLiteral("a.ezz")));
+    EXPECT_EQ(window->SaveDataPanelClick(), TfrmCalculate::SaveOutcome::Saved);
+    EXPECT_EQ(services.TakeMessages(), QStringList{QStringLiteral("Saved successfully")});
+    EXPECT_FALSE(Record().ChangeIf());
+
+    Record().SetText(ExperimentRecord::Tester, QStringLiteral("Li"));
+    services.yesNoAnswers.enqueue(false);
+    EXPECT_TRUE(window->close());
+    EXPECT_EQ(services.questions.size(), 1);
+}
+
+// --- saving ---
+
+struct NameCase
+{
+    const char* name;
+    const char* code;
+    const char* kit;
+    QDate testDate;
+    const char* expected;
+};
+
+class ProposedName : public MainWindowTest, public ::testing::WithParamInterface<NameCase>
+{
+};
+
+TEST_P(ProposedName, IsCodeNameAndTestDateInTheExportFolder)
+{
+    const NameCase& c = GetParam();
+    Record().SetText(ExperimentRecord::ProductCode, QString::fromUtf8(c.code));
+    Record().SetText(ExperimentRecord::KitName, QString::fromUtf8(c.kit));
+    Record().SetTestDate(QDateTime(c.testDate, QTime(8, 0)));
+    services.saveAnswers.enqueue(QString());
+
+    EXPECT_EQ(window->SaveDataPanelClick(), TfrmCalculate::SaveOutcome::Cancelled);
+
+    ASSERT_EQ(services.dialogs.size(), 1);
+    const FileDialogRequest& request = services.dialogs.constFirst();
+    EXPECT_EQ(request.fileName, QString::fromUtf8(c.expected));
+    EXPECT_EQ(request.defaultExt, QStringLiteral("ezz"));
+    EXPECT_TRUE(request.filter.contains(QStringLiteral("*.ezz")));
+    EXPECT_EQ(request.initialDir, ExportFolder());
+    EXPECT_TRUE(QFileInfo(request.initialDir).isDir());
+    EXPECT_TRUE(Record().ChangeIf()) << "a cancelled save leaves the record unsaved";
+    EXPECT_TRUE(services.messages.isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Names, ProposedName,
+    ::testing::Values(NameCase{"Empty", "", "", QDate(2026, 3, 9), "--20260309.ezz"},
+                      NameCase{"Typed", "PRV-01", "PRRS Ab", QDate(2026, 3, 9), "PRV-01-PRRS Ab-20260309.ezz"},
+                      NameCase{"TestDateNotToday", "A", "B", QDate(2024, 12, 31), "A-B-20241231.ezz"},
+                      NameCase{"Chinese", "货号", "猪瘟抗体", QDate(2026, 1, 2), "货号-猪瘟抗体-20260102.ezz"},
+                      NameCase{"UnsafeCharacters", "A/B", "x:y*?\"<>|\\", QDate(2026, 3, 9),
+                               "A_B-x_y_______-20260309.ezz"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(MainWindowTest, SaveThatFailsShowsOnlyTheErrorAndKeepsTheRecordUnsaved)
+{
+    Record().SetText(ExperimentRecord::ProductCode, QStringLiteral("PRV"));
+    services.saveAnswers.enqueue(UnwritablePath());
+    EXPECT_EQ(window->SaveDataPanelClick(), TfrmCalculate::SaveOutcome::Failed);
+    ASSERT_EQ(services.messages.size(), 1);
+    EXPECT_NE(services.messages.constFirst(), QStringLiteral("Saved successfully"));
+    EXPECT_TRUE(Record().ChangeIf());
+}
+
+TEST_F(MainWindowTest, CommandsThatNeedTheEditorSayItIsMissing)
+{
+    delete frmCalcEdit;
+    ASSERT_EQ(frmCalcEdit, nullptr);
+    window->ReadingPanelClick();
+    EXPECT_EQ(window->SaveDataPanelClick(), TfrmCalculate::SaveOutcome::Failed);
+    const QString missing = QStringLiteral("Please open the experiment setup window first");
+    EXPECT_EQ(services.messages, QStringList({missing, missing}));
+    EXPECT_TRUE(services.dialogs.isEmpty());
+    EXPECT_TRUE(window->close()) << "nothing to ask about without an editor";
+}
+
+// --- opening ---
+
+class OpenData : public MainWindowTest
+{
+protected:
+    // A file holding an experiment with product code "SAVED".
+    QString SavedFile()
+    {
+        ScriptedServices quiet;
+        ExperimentRecord other(quiet);
+        other.ResetToNew();
+        other.SetText(ExperimentRecord::ProductCode, QStringLiteral("SAVED"));
+        const QString path = PathIn(QStringLiteral("saved.ezz"));
+        EXPECT_TRUE(SaveToFile(other, path, quiet));
+        return path;
+    }
+};
+
+TEST_F(OpenData, LoadsIntoTheExistingEditorTab)
+{
+    const QString path = SavedFile();
+    services.openAnswers.enqueue(path);
+    window->OpenDataPanelClick();
+
+    EXPECT_EQ(Record().Text(ExperimentRecord::ProductCode), QStringLiteral("SAVED"));
+    EXPECT_FALSE(Record().ChangeIf());
+    EXPECT_EQ(window->PageControlEX1->count(), 1);
+    EXPECT_TRUE(services.questions.isEmpty());
+    EXPECT_EQ(services.messages, QStringList{GetLangText(QStringLiteral("加载成功"))});
+    ASSERT_EQ(services.dialogs.size(), 1);
+    EXPECT_EQ(services.dialogs.constFirst().initialDir, ExportFolder());
+    EXPECT_TRUE(services.dialogs.constFirst().filter.contains(QStringLiteral("*.ezz")));
+}
+
+TEST_F(OpenData, CancelledDialogChangesNothing)
+{
+    Record().SetText(ExperimentRecord::ProductCode, QStringLiteral("MINE"));
+    services.yesNoAnswers.enqueue(false);
+    services.openAnswers.enqueue(QString());
+    window->OpenDataPanelClick();
+    EXPECT_EQ(Record().Text(ExperimentRecord::ProductCode), QStringLiteral("MINE"));
+    EXPECT_TRUE(Record().ChangeIf());
+    EXPECT_TRUE(services.messages.isEmpty());
+}
+
+struct OpenCase
+{
+    const char* name;
+    bool saveFirst;         // answer to the unsaved-data question
+    const char* saveAnswer; // null: no save dialog expected; "": cancelled; else a file name
+    bool opened;            // whether the open dialog came and the file was loaded
+    const char* productCodeAfter;
+};
+
+class OpenWithUnsavedWork : public OpenData, public ::testing::WithParamInterface<OpenCase>
+{
+};
+
+TEST_P(OpenWithUnsavedWork, OffersToSaveFirstAndOpensOnlyWhenNothingIsLost)
+{
+    const OpenCase& c = GetParam();
+    const QString path = SavedFile();
+    Record().SetText(ExperimentRecord::ProductCode, QStringLiteral("MINE"));
+    services.yesNoAnswers.enqueue(c.saveFirst);
+    const QString mine = PathIn(QStringLiteral("mine.ezz"));
+    if (c.saveAnswer)
+        services.saveAnswers.enqueue(*c.saveAnswer ? mine : QString());
+    if (c.opened)
+        services.openAnswers.enqueue(path);
+
+    window->OpenDataPanelClick();
+
+    EXPECT_EQ(services.questions, QStringList{Unsaved()});
+    EXPECT_TRUE(services.saveAnswers.isEmpty() && services.openAnswers.isEmpty());
+    EXPECT_EQ(Record().Text(ExperimentRecord::ProductCode), QString::fromUtf8(c.productCodeAfter));
+    EXPECT_EQ(QFile::exists(mine), c.saveAnswer && *c.saveAnswer);
+    EXPECT_EQ(services.dialogs.size(), (c.saveAnswer ? 1 : 0) + (c.opened ? 1 : 0));
+    for (const QString& message : services.messages)
+        EXPECT_FALSE(message.contains(QStringLiteral("unscripted"))) << message.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Answers, OpenWithUnsavedWork,
+                         ::testing::Values(OpenCase{"NoDiscards", false, nullptr, true, "SAVED"},
+                                           OpenCase{"YesSavesThenOpens", true, "mine", true, "SAVED"},
+                                           OpenCase{"YesButSaveCancelledStops", true, "", false, "MINE"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// --- language and help ---
+
+TEST_F(MainWindowTest, LanguageCommandRelabelsOnlyExistingWindowsAndLeavesTabCaptions)
+{
+    window->LangPanelClick();
+    EXPECT_FALSE(IsEnglish);
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("岱禾动物疫病计算软件"));
+    EXPECT_EQ(window->Panel4->Label()->text(), QStringLiteral("中/EN"));
+    EXPECT_EQ(window->Label3->text(), QStringLiteral("准备就绪"));
+    EXPECT_EQ(window->Panel3->Label()->text(), QStringLiteral("读取"));
+    EXPECT_EQ(window->Panel14->statusTip(), QStringLiteral("保存当前实验数据"));
+    EXPECT_EQ(window->PanelHelp->statusTip(), QStringLiteral("View the user guide"));
+    EXPECT_EQ(window->Panel4->statusTip(), QStringLiteral("Switch the language"));
+    EXPECT_EQ(Record().Text(ExperimentRecord::KitBrand), QStringLiteral("岱禾")) << "the editor was re-labelled";
+    EXPECT_EQ(frmHelp, nullptr) << "no help window is created by a switch";
+    EXPECT_EQ(window->PageControlEX1->tabText(0), QStringLiteral("Experiment Setup           "));
+
+    window->LangPanelClick();
+    EXPECT_TRUE(IsEnglish);
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("Corvane Vet ELISA Calculator"));
+    EXPECT_EQ(window->Panel4->Label()->text(), QStringLiteral("EN"));
+    EXPECT_EQ(window->Label3->text(), QStringLiteral("Ready"));
+}
+
+TEST_F(MainWindowTest, HelpWindowIsCreatedOnceAndFollowsTheLanguage)
+{
+    window->HelpPanelClick();
+    ASSERT_NE(frmHelp, nullptr);
+    TfrmHelp* first = frmHelp;
+    EXPECT_EQ(modalShown, QStringList{QStringLiteral("User Guide")});
+    EXPECT_TRUE(first->Memo1->toPlainText().startsWith(QStringLiteral("Welcome to Corvane Vet ELISA Calculator!")));
+
+    window->LangPanelClick();
+    EXPECT_EQ(first->windowTitle(), QStringLiteral("使用帮助")) << "an existing help window is re-labelled";
+    EXPECT_EQ(first->Button1->text(), QStringLiteral("关闭"));
+
+    window->HelpPanelClick();
+    EXPECT_EQ(frmHelp, first);
+    EXPECT_EQ(modalShown.size(), 2);
+    EXPECT_TRUE(first->Memo1->toPlainText().startsWith(QStringLiteral("欢迎使用岱禾动物疫病计算软件！")));
+}
+
+// --- mouse feedback ---
+
+class MouseFeedback : public MainWindowTest
+{
+protected:
+    void MoveTo(QWidget* widget, QPoint local)
+    {
+        QTest::mouseMove(window->windowHandle(), widget->mapTo(window.get(), local));
+        QCoreApplication::processEvents();
+    }
+    void MoveInto(QWidget* widget) { MoveTo(widget, widget->rect().center()); }
+    bool StatusBecomes(const QString& text)
+    {
+        return QTest::qWaitFor([&] { return window->Label3->text() == text; }, 2000);
+    }
+};
+
+TEST_F(MouseFeedback, PanelStaysLitOverItsIconAndLabelAndShowsItsHint)
+{
+    CommandPanel* panel = window->Panel1;
+    MoveTo(window->Panel2, QPoint(300, 5));
+    EXPECT_FALSE(panel->IsOpaque());
+    QTest::qWait(20);
+    EXPECT_EQ(window->Label3->text(), QStringLiteral("Ready")) << "the hint was empty before and has not changed";
+
+    MoveTo(panel, QPoint(2, 2));
+    EXPECT_TRUE(panel->IsOpaque());
+    const QString hint = QStringLiteral("Open the historical experimental data");
+    EXPECT_TRUE(StatusBecomes(hint));
+
+    for (QWidget* child : {static_cast<QWidget*>(panel->Label()), static_cast<QWidget*>(panel->Icon())}) {
+        MoveInto(child);
+        EXPECT_TRUE(panel->IsOpaque());
+        EXPECT_TRUE(StatusBecomes(hint)) << "icon and label show their panel's hint";
+        MoveTo(panel, QPoint(2, 2));
+        EXPECT_TRUE(panel->IsOpaque());
+    }
+
+    MoveInto(window->Panel14->Label());
+    EXPECT_FALSE(panel->IsOpaque());
+    EXPECT_TRUE(window->Panel14->IsOpaque());
+    EXPECT_TRUE(StatusBecomes(QStringLiteral("Save the experimental data")));
+
+    MoveTo(window->Panel2, QPoint(300, 5));
+    EXPECT_FALSE(window->Panel14->IsOpaque());
+    EXPECT_TRUE(StatusBecomes(QString())) << "nothing up the chain of the banner has a hint";
+}
+
+TEST_F(MouseFeedback, HintComesFromTheNearestAncestorWithOne)
+{
+    auto* holder = new QWidget(window->Panel10);
+    holder->setStatusTip(QStringLiteral("outer"));
+    holder->setGeometry(400, 0, 60, 30);
+    auto* inner = new QLabel(holder);
+    inner->setGeometry(10, 5, 20, 20);
+    holder->show();
+
+    MoveInto(inner);
+    EXPECT_TRUE(StatusBecomes(QStringLiteral("outer")));
+    inner->setToolTip(QStringLiteral("inner"));
+    MoveTo(holder, QPoint(55, 2));
+    MoveInto(inner);
+    EXPECT_TRUE(StatusBecomes(QStringLiteral("inner")));
+    EXPECT_EQ(window->Hints->WidgetUnderMouse(), inner);
+}
+
+TEST_F(MouseFeedback, PressedLabelsReturnToTheirPlaceEvenWhenPressesOverlap)
+{
+    QLabel* label = window->Panel3->Label();
+    const QPoint start = label->pos();
+    QTest::mousePress(label, Qt::LeftButton);
+    EXPECT_EQ(label->pos(), start + QPoint(2, 2));
+    QTest::mouseRelease(label, Qt::LeftButton);
+    QTest::mousePress(label, Qt::RightButton);
+    QTest::mouseRelease(label, Qt::RightButton);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return label->pos() == start; }, 2000));
+    QTest::qWait(120);
+    EXPECT_EQ(label->pos(), start);
+    EXPECT_TRUE(window->Panel3->Icon()->pos() == QPoint(14, 15)) << "icons have no press animation";
+}
+
+TEST_F(MouseFeedback, ClickOnLabelIconOrPanelRunsTheCommand)
+{
+    QWidget* targets[] = {window->Panel4->Label(), window->Panel4->Icon(), window->Panel4};
+    bool english = true;
+    for (QWidget* target : targets) {
+        QTest::mouseClick(target, Qt::LeftButton, {}, QPoint(3, 3));
+        english = !english;
+        EXPECT_EQ(IsEnglish, english) << target->objectName().toStdString();
+    }
+}
+
+} // namespace
