@@ -12,10 +12,9 @@
 // Errors:
 //   - A character the language does not know (or a broken {$name}) is a scanner error: the message
 //     "表达式<text>出错！在第<n>个字符附近。" is shown through UiServices::ShowMessage, then SilentAbort is thrown.
-//   - Compile errors ("括号没有匹配！", "函数调用， 期望出现左括号。", an unconvertible literal, text left over after
-//   the
-//     expression, nesting too deep) and evaluation errors (division by zero, overflow, a missing operand, values of
-//     the wrong kind) throw FormulaError; the caller decides whether to show FormulaError::Message().
+//   - Compile errors ("括号没有匹配！", "函数调用， 期望出现左括号。", an unconvertible literal, text left over
+//     after the expression, nesting too deep) and evaluation errors (division by zero, overflow, a missing operand,
+//     values of the wrong kind) throw FormulaError; the caller decides whether to show FormulaError::Message().
 //   - Calling an unknown function shows "函数<name>未定义！" and yields an empty value; evaluation goes on.
 // All formula messages are Chinese in both interface languages; they never pass through the dictionary.
 
