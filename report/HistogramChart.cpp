@@ -31,6 +31,8 @@ QFont ChartFont(int pixels, bool bold = false)
     QFont font(QStringLiteral("Microsoft YaHei"));
     font.setPixelSize(pixels);
     font.setBold(bold);
+    // As in the report's cells: unshaped text keeps its digits readable for PDF text extraction.
+    font.setStyleStrategy(QFont::PreferNoShaping);
     return font;
 }
 

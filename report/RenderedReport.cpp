@@ -81,6 +81,9 @@ void RenderedReport::PaintItem(QPainter& painter, const PageItem& item, const QR
             const double deviceDpi = painter.device() ? painter.device()->logicalDpiY() : 96.0;
             font.setPointSizeF(style.fontPoints * pxPerMm * kMmPerInch / deviceDpi);
             font.setBold(style.bold);
+            // Shaping with the CJK font's OpenType features picks digit glyphs that PDF readers cannot map back to
+            // characters, so searching or copying "S12" from the PDF would find "S". Our scripts need no shaping.
+            font.setStyleStrategy(QFont::PreferNoShaping);
             painter.save();
             painter.setFont(font);
             painter.setPen(style.textColor);

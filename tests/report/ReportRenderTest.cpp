@@ -1,0 +1,291 @@
+// Painting and exporting the rendered pages: the PDF's fonts and text positions (read back with poppler's tools),
+// the JPEG's pages, and the histogram's place.
+#include "ReportFixtures.h"
+
+#include "lang/uLanguages.h"
+#include "report/HistogramPainter.h"
+#include "report/ReportExport.h"
+#include "report/ResultReport.h"
+#include "support/ScriptedServices.h"
+
+#include <QImage>
+#include <QPainter>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <atomic>
+
+namespace {
+
+constexpr double kPointsPerMm = 72.0 / 25.4;
+const QColor kMarker(10, 200, 30);
+
+// Stands in for the chart: a flat colour and one word, so the PDF shows where the histogram went.
+class MarkerPainter final : public HistogramPainter
+{
+public:
+    void Paint(QPainter& painter, const QRectF& target, const QSizeF& pictureMm, const HistogramData& data,
+               const QString&) const override
+    {
+        ++calls;
+        lastSizeMm = pictureMm;
+        lastBars = data.bars.size();
+        painter.fillRect(target, kMarker);
+        painter.setPen(Qt::black);
+        painter.drawText(target, Qt::AlignCenter, QStringLiteral("HISTOGRAMAREA"));
+    }
+
+    mutable std::atomic<int> calls{0};
+    mutable QSizeF lastSizeMm;
+    mutable int lastBars = 0;
+};
+
+struct PdfWord
+{
+    int page; // 0-based
+    QRectF mm;
+    QString text;
+};
+
+QString Run(const QString& program, const QStringList& args)
+{
+    QProcess process;
+    process.start(program, args);
+    if (!process.waitForFinished(30000) || process.exitCode() != 0)
+        return QString();
+    return QString::fromUtf8(process.readAllStandardOutput());
+}
+
+QVector<PdfWord> ReadWords(const QString& pdf)
+{
+    const QString html = Run(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), pdf, QStringLiteral("-")});
+    static const QRegularExpression word(QStringLiteral(
+        R"re(<page |<word xMin="([\d.]+)" yMin="([\d.]+)" xMax="([\d.]+)" yMax="([\d.]+)">([^<]*)</word>)re"));
+    QVector<PdfWord> words;
+    int page = -1;
+    for (auto it = word.globalMatch(html); it.hasNext();) {
+        const auto m = it.next();
+        if (m.captured(0).startsWith(QLatin1String("<page"))) {
+            ++page;
+            continue;
+        }
+        const QRectF points(QPointF(m.captured(1).toDouble(), m.captured(2).toDouble()),
+                            QPointF(m.captured(3).toDouble(), m.captured(4).toDouble()));
+        // Qt's PDF writer maps a glyph back to its lowest code point, so a character that shares its glyph with a
+        // compatibility character (一 and the Kangxi radical ⼀) reads back as the latter; NFKC undoes that.
+        QString text = m.captured(5);
+        text.replace(QLatin1String("&lt;"), QLatin1String("<"))
+            .replace(QLatin1String("&gt;"), QLatin1String(">"))
+            .replace(QLatin1String("&quot;"), QLatin1String("\""))
+            .replace(QLatin1String("&amp;"), QLatin1String("&"));
+        words.append({page, QRectF(points.topLeft() / kPointsPerMm, points.bottomRight() / kPointsPerMm),
+                      text.normalized(QString::NormalizationForm_KC)});
+    }
+    return words;
+}
+
+int PdfPageCount(const QVector<PdfWord>& words)
+{
+    int pages = 0;
+    for (const PdfWord& word : words)
+        pages = std::max(pages, word.page + 1);
+    return pages;
+}
+
+// Whether the first word of the item's text stands on that page with its centre inside the item's box.
+bool ShownInPlace(const QVector<PdfWord>& words, int page, const PageItem& item)
+{
+    const QString first = item.text.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts)
+                              .value(0)
+                              .normalized(QString::NormalizationForm_KC);
+    const QRectF box = item.rect.adjusted(-0.5, -0.5, 0.5, 0.5);
+    for (const PdfWord& word : words) {
+        if (word.page == page && word.text.startsWith(first) && box.contains(word.mm.center()))
+            return true;
+    }
+    return false;
+}
+
+bool HaveTools()
+{
+    return !QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty() &&
+           !QStandardPaths::findExecutable(QStringLiteral("pdffonts")).isEmpty() &&
+           !QStandardPaths::findExecutable(QStringLiteral("pdfinfo")).isEmpty();
+}
+
+} // namespace
+
+class ReportRenderTest : public QObject
+{
+    Q_OBJECT
+
+private:
+    RenderedReport Render(bool english, int rows, std::shared_ptr<const HistogramPainter> painter)
+    {
+        const LanguageScope language(english);
+        ScriptedServices services;
+        ExperimentRecord record(services);
+        FillKitFields(record);
+        if (english)
+            record.SetText(ExperimentRecord::KitName, QStringLiteral("Swine Fever Antibody ELISA Kit"));
+        record.Results = MakeRows(rows);
+        ResultReport report;
+        FillResultReport(report, record, MakeHistogram());
+        return RenderResultReport(report, std::move(painter));
+    }
+
+    QTemporaryDir m_dir;
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        InitLangDict();
+        QVERIFY(m_dir.isValid());
+    }
+
+    void pdfEmbedsFontsAndShowsTextsInPlace_data()
+    {
+        QTest::addColumn<bool>("english");
+        QTest::newRow("English") << true;
+        QTest::newRow("Chinese") << false;
+    }
+
+    void pdfEmbedsFontsAndShowsTextsInPlace()
+    {
+        if (!HaveTools())
+            QSKIP("poppler-utils (pdftotext, pdffonts, pdfinfo) are not installed");
+        QFETCH(bool, english);
+        auto marker = std::make_shared<MarkerPainter>();
+        const RenderedReport report = Render(english, 93, marker);
+        QCOMPARE(report.PageCount(), 3);
+        const QString pdf = m_dir.filePath(QStringLiteral("report-%1.pdf").arg(english));
+        QString error;
+        QVERIFY2(ExportPdf(report, pdf, &error), qPrintable(error));
+        QCOMPARE(marker->calls.load(), 1);
+        QCOMPARE(marker->lastSizeMm, QSizeF(128.5, 59.0));
+        QCOMPARE(marker->lastBars, 7);
+
+        // Every font embedded.
+        const QStringList fonts = Run(QStringLiteral("pdffonts"), {pdf}).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        QVERIFY(fonts.size() > 2);
+        for (const QString& line : fonts.mid(2))
+            QVERIFY2(
+                line.contains(QRegularExpression(QStringLiteral("\\s+yes\\s+(yes|no)\\s+(yes|no)\\s+\\d+\\s+\\d+$"))),
+                qPrintable(line));
+
+        // Document properties.
+        const QString info = Run(QStringLiteral("pdfinfo"), {pdf});
+        QVERIFY(info.contains(QRegularExpression(QStringLiteral("Title:\\s+") +
+                                                 QRegularExpression::escape(report.title) + QStringLiteral("\\n"))));
+        QVERIFY(info.contains(QRegularExpression(QStringLiteral("Creator:\\s+Corvane Vet ELISA Calculator\\n"))));
+        QVERIFY(info.contains(QRegularExpression(QStringLiteral("Pages:\\s+3\\n"))));
+        QVERIFY(info.contains(
+            QRegularExpression(QStringLiteral("Page size:\\s+595(\\.\\d+)? x 842(\\.\\d+)? pts \\(A4\\)"))));
+        QVERIFY(info.contains(QRegularExpression(QStringLiteral("PDF version:\\s+1\\.6"))));
+
+        // Texts where the layout put them: title, heads and values on page 1, rows on every page, footers with
+        // date, tester and page number on every page; the histogram on page 1 only.
+        const QVector<PdfWord> words = ReadWords(pdf);
+        QCOMPARE(PdfPageCount(words), 3);
+        const QStringList firstPage = {"Memo1",  "Memo75", "Memo12", "Memo13", "Memo23",  "Memo56",
+                                       "Memo32", "Memo89", "Memo84", "Memo86", "Picture1"};
+        for (const QString& name : firstPage) {
+            const auto items = report.pages[0].ItemsNamed(name);
+            QCOMPARE(items.size(), 1);
+            const PageItem item = *items.front();
+            PageItem shown = item;
+            if (item.kind == ReportObject::Histogram)
+                shown.text = QStringLiteral("HISTOGRAMAREA");
+            QVERIFY2(ShownInPlace(words, 0, shown), qPrintable(name + QLatin1String(": ") + shown.text));
+        }
+        for (int page = 0; page < 3; ++page) {
+            for (const char* name : {"Memo2", "Memo3", "Memo6", "Memo7", "Memo93", "Memo92", "Memo94", "Memo99"}) {
+                for (const PageItem* item : report.pages[page].ItemsNamed(QLatin1String(name))) {
+                    if (!item->text.isEmpty())
+                        QVERIFY2(ShownInPlace(words, page, *item),
+                                 qPrintable(QStringLiteral("page %1 %2: %3").arg(page + 1).arg(name, item->text)));
+                }
+            }
+            // "2 / 3": the page number stands in the right part of the footer.
+            const PageItem& pages = *report.pages[page].ItemsNamed(QStringLiteral("SysMemo1")).front();
+            QVERIFY(ShownInPlace(words, page, pages));
+            const bool histogramShown = std::any_of(words.begin(), words.end(), [&](const PdfWord& w) {
+                return w.page == page && w.text == QLatin1String("HISTOGRAMAREA");
+            });
+            QCOMPARE(histogramShown, page == 0);
+        }
+    }
+
+    void jpegStacksAllPagesAtItsResolution()
+    {
+        auto marker = std::make_shared<MarkerPainter>();
+        const RenderedReport report = Render(true, 40, marker);
+        QCOMPARE(report.PageCount(), 2);
+        const QString path = m_dir.filePath(QStringLiteral("report.jpg"));
+        QString error;
+        QVERIFY2(ExportJpeg(report, path, &error), qPrintable(error));
+        QImage image;
+        QVERIFY(image.load(path, "JPEG"));
+        const QSize page = report.PagePixelSize(200);
+        QCOMPARE(page, QSize(1654, 2339));
+        QCOMPARE(image.size(), QSize(page.width(), 2 * page.height()));
+        QVERIFY(std::abs(image.dotsPerMeterX() - 7874) <= 1);
+
+        // The histogram's middle is the marker colour on page 1 and blank paper at the same place on page 2.
+        const QRectF histogramMm = report.pages[0].ItemsNamed(QStringLiteral("Picture1")).front()->rect;
+        const QPoint middle((histogramMm.center() * 200 / 25.4).toPoint() + QPoint(0, 100));
+        const QColor onFirst = image.pixelColor(middle);
+        QVERIFY2(std::abs(onFirst.green() - kMarker.green()) < 12 && std::abs(onFirst.red() - kMarker.red()) < 12,
+                 qPrintable(onFirst.name()));
+        QVERIFY(image.pixelColor(middle + QPoint(0, page.height())).lightness() > 245);
+    }
+
+    void paintingIsRepeatableAndScalesWithThePaper()
+    {
+        const RenderedReport report = Render(false, 21, std::make_shared<MarkerPainter>());
+        const auto paint = [&](double dpi) {
+            QImage image(report.PagePixelSize(dpi), QImage::Format_RGB32);
+            image.setDotsPerMeterX(qRound(dpi / 0.0254));
+            image.setDotsPerMeterY(qRound(dpi / 0.0254));
+            QPainter painter(&image);
+            report.PaintPage(painter, 1, QRectF(QPointF(0, 0), QSizeF(image.size())));
+            return image;
+        };
+        QCOMPARE(paint(60), paint(60));
+        // The same page at 96 dpi on a device that reports 200 dpi: the paper rectangle, not the device, sets the
+        // scale, so the rendering matches the 96 dpi one closely.
+        const QImage at96 = paint(96);
+        QImage device200(at96.size(), QImage::Format_RGB32);
+        device200.setDotsPerMeterX(7874);
+        device200.setDotsPerMeterY(7874);
+        {
+            QPainter painter(&device200);
+            report.PaintPage(painter, 1, QRectF(QPointF(0, 0), QSizeF(device200.size())));
+        }
+        int differing = 0;
+        for (int y = 0; y < at96.height(); y += 2) {
+            for (int x = 0; x < at96.width(); x += 2)
+                differing += std::abs(qGray(at96.pixel(x, y)) - qGray(device200.pixel(x, y))) > 64;
+        }
+        QVERIFY2(differing < at96.width() * at96.height() / 4 / 200, qPrintable(QString::number(differing)));
+    }
+
+    void exportsReportFailures()
+    {
+        const RenderedReport report = Render(true, 3, nullptr);
+        const QString missing = m_dir.filePath(QStringLiteral("no/such/folder/out"));
+        QString error;
+        QVERIFY(!ExportPdf(report, missing + QStringLiteral(".pdf"), &error));
+        QVERIFY(!error.isEmpty());
+        error.clear();
+        QVERIFY(!ExportJpeg(report, missing + QStringLiteral(".jpg"), &error));
+        QVERIFY(!error.isEmpty());
+        QVERIFY(!QFile::exists(missing + QStringLiteral(".pdf")));
+    }
+};
+
+QTEST_MAIN(ReportRenderTest)
+#include "ReportRenderTest.moc"
