@@ -331,7 +331,7 @@ void IniFile::WriteString(const QString& section, const QString& key, const QStr
     int s = FindSection(section);
     if (s < 0) {
         QString name = section;
-        name.replace(u'\r', u' ').replace(u'\n', u' ');
+        name.replace(u'\r', u' ').replace(u'\n', u' ').remove(QChar(u'\0'));
         Section added;
         added.hasHeader = true;
         added.header = Append(QStringLiteral("[%1]").arg(name));
@@ -381,6 +381,8 @@ QString IniFile::EncodeValue(const QString& value)
     QString text = value;
     text.replace(QStringLiteral("\r\n"), QStringLiteral(" "));
     text.replace(u'\r', u' ').replace(u'\n', u' ');
+    // A NUL character would make the whole file unreadable as text.
+    text.remove(QChar(u'\0'));
     if (text.isEmpty())
         return text;
     const QChar first = text.front();

@@ -55,7 +55,8 @@ public:
 
     // The reading rule for a raw value: outer blanks, then one pair of enclosing ' or " removed.
     static QString DecodeValue(QStringView raw);
-    // The writing form of a value that DecodeValue turns back into it; line breaks become blanks.
+    // The writing form of a value that DecodeValue turns back into it; line breaks become blanks and NUL characters
+    // are dropped.
     static QString EncodeValue(const QString& value);
 
 private:

@@ -48,6 +48,7 @@ const QVector<ValueCase>& ValueCases()
         {"outside_bmp", QStringLiteral("😀𠀀"), QStringLiteral("😀𠀀")},
         {"line_breaks", QStringLiteral("one\r\ntwo\nthree\rfour"), QStringLiteral("one two three four")},
         {"line_break_at_end", QStringLiteral("end\n"), QStringLiteral("end ")},
+        {"nul_dropped", QString::fromUtf16(u"a\0b", 3), QStringLiteral("ab")},
     };
     return cases;
 }

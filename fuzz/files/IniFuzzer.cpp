@@ -1,0 +1,105 @@
+// Arbitrary bytes as an INI document and as an experiment file: parsing, reading every key the program reads,
+// rewriting, and loading into a record must never crash or hang.
+#include "files/ExperimentFile.h"
+#include "files/IniFile.h"
+#include "files/TemplateFile.h"
+#include "lang/uLanguages.h"
+
+#include "app/UiServices.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <cstdint>
+#include <cstdlib>
+
+namespace {
+
+class QuietServices final : public UiServices
+{
+public:
+    void ShowMessage(const QString&) override {}
+    bool AskYesNo(const QString&) override { return false; }
+    QString OpenFileName(const FileDialogRequest&) override { return QString(); }
+    QString SaveFileName(const FileDialogRequest&) override { return QString(); }
+    QString ClipboardText() override { return QString(); }
+    void SetClipboardText(const QString&) override {}
+};
+
+class CountingReader final : public ReaderSettings
+{
+public:
+    int ReaderModelIdx() const override { return model; }
+    int PortNoIdx() const override { return port; }
+    int ReaderModelCount() const override { return 5; }
+    int PortCount() const override { return 8; }
+    void SetReaderModelIdx(int index) override
+    {
+        if (index < 0 || index >= 5)
+            std::abort();
+        model = index;
+    }
+    void SetPortNoIdx(int index) override
+    {
+        if (index < 0 || index >= 8)
+            std::abort();
+        port = index;
+    }
+    int model = 0;
+    int port = 0;
+};
+
+QTemporaryDir* g_dir = nullptr;
+
+} // namespace
+
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
+{
+    static QCoreApplication app(*argc, *argv);
+    InitLangDict();
+    g_dir = new QTemporaryDir();
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    const QByteArray bytes(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
+
+    IniFile ini;
+    if (ini.Parse(bytes)) {
+        const QStringList sections = ini.SectionNames();
+        for (const QString& section : sections.mid(0, 4)) {
+            ini.ReadString(section, QStringLiteral("SampleSettings"));
+            ini.ReadInteger(section, QStringLiteral("JudgmentMethodIdx"), -1);
+        }
+        // What is written must read back: the value itself, with line breaks as blanks.
+        const QString value = QString::fromUtf8(bytes.left(64));
+        ini.WriteString(QStringLiteral("Fuzz"), QStringLiteral("Value"), value);
+        IniFile back;
+        if (!back.Parse(ini.Serialize()))
+            std::abort();
+        QString expected = value;
+        expected.replace(QStringLiteral("\r\n"), QStringLiteral(" ")).replace(u'\r', u' ').replace(u'\n', u' ');
+        expected.remove(QChar(u'\0'));
+        if (back.ReadString(QStringLiteral("Fuzz"), QStringLiteral("Value")) != expected)
+            std::abort();
+    }
+
+    const QString path = g_dir->filePath(QStringLiteral("input.ezz"));
+    {
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly))
+            std::abort();
+        file.write(bytes);
+    }
+    QuietServices services;
+    ExperimentRecord record(services);
+    CountingReader reader;
+    LoadFromIni(record, path, services, &reader);
+    ImportTemplate(record, path, services);
+    if (record.SampleRowCount() > ExperimentRecord::kWells)
+        std::abort();
+    return 0;
+}
