@@ -1,20 +1,559 @@
 #include "experiment/TfrmCalcEdit.h"
 
-#include "experiment/ExperimentRecord.h"
+#include "app/AppFolders.h"
+#include "app/CommandRunner.h"
+#include "app/UiServices.h"
+#include "calc/ResultCalculation.h"
+#include "experiment/AbsorbanceEditing.h"
+#include "experiment/AbsorbanceGridView.h"
+#include "experiment/CalculateButton.h"
+#include "experiment/LayoutGridView.h"
+#include "experiment/PlateGridModel.h"
+#include "experiment/PlateNumbering.h"
+#include "experiment/SampleTableModel.h"
+#include "experiment/SampleTableView.h"
+#include "files/TemplateFile.h"
+#include "lang/uLanguages.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QShortcut>
+#include <QToolButton>
+#include <QVBoxLayout>
 
 TfrmCalcEdit* frmCalcEdit = nullptr;
+
+namespace {
+
+using R = ExperimentRecord;
+
+constexpr int kLeftWidth = 323;
+constexpr int kMiddleWidth = 361;
+
+QString Tr(const char16_t* chinese)
+{
+    return GetLangText(QString::fromUtf16(chinese));
+}
+
+// The caption for the current language, chosen without the dictionary.
+QString Pick(const char* english, const char16_t* chinese)
+{
+    return IsEnglish ? QString::fromUtf8(english) : QString::fromUtf16(chinese);
+}
+
+QGridLayout* GridIn(QGroupBox* box)
+{
+    auto* grid = new QGridLayout(box);
+    grid->setContentsMargins(8, 4, 8, 6);
+    grid->setHorizontalSpacing(6);
+    grid->setVerticalSpacing(4);
+    return grid;
+}
+
+} // namespace
 
 TfrmCalcEdit::TfrmCalcEdit(UiServices& services, QWidget* parent)
     : QWidget(parent), m_services(services), m_record(std::make_unique<ExperimentRecord>(services))
 {
     setObjectName(QStringLiteral("frmCalcEdit"));
     frmCalcEdit = this;
+    resize(1540, 707);
+    QPalette white = palette();
+    white.setColor(QPalette::Window, Qt::white);
+    setPalette(white);
+    setAutoFillBackground(true);
+    setFont(QFont(QStringLiteral("Microsoft YaHei"), 9));
+
+    BuildLayout();
+    BindRecord();
+
+    // The window sees the key before any of its controls, as a line edit would otherwise take Ctrl+Shift+V.
+    auto* saveTemplate = new QShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_V), this);
+    saveTemplate->setContext(Qt::WidgetWithChildrenShortcut);
+    connect(saveTemplate, &QShortcut::activated, this, &TfrmCalcEdit::SaveTemplateCommand);
+
+    ApplyLanguage();
 }
 
 TfrmCalcEdit::~TfrmCalcEdit()
 {
     if (frmCalcEdit == this)
         frmCalcEdit = nullptr;
+    // Controls and models still use the record while they go (an open cell editor commits its text), so they go
+    // before it does.
+    const QObjectList owned = children();
+    for (QObject* child : owned)
+        delete child;
 }
 
-void TfrmCalcEdit::ApplyLanguage() {}
+// ---------------------------------------------------------------------------------------------------------------
+// Layout
+
+void TfrmCalcEdit::BuildLayout()
+{
+    auto* columns = new QHBoxLayout(this);
+    columns->setContentsMargins(6, 4, 6, 6);
+    columns->setSpacing(6);
+    columns->addWidget(BuildLeftColumn());
+    columns->addWidget(BuildMiddleColumn());
+    columns->addWidget(BuildRightPart(), 1);
+}
+
+QLineEdit* TfrmCalcEdit::AddEdit(R::Field field, const char* name)
+{
+    auto* edit = new QLineEdit(this);
+    edit->setObjectName(QString::fromLatin1(name));
+    m_edits.insert(field, edit);
+    return edit;
+}
+
+QLabel* TfrmCalcEdit::AddLabel(const char* name)
+{
+    auto* label = new QLabel(this);
+    label->setObjectName(QString::fromLatin1(name));
+    m_labels.insert(label->objectName(), label);
+    return label;
+}
+
+QWidget* TfrmCalcEdit::BuildLeftColumn()
+{
+    auto* column = new QWidget(this);
+    column->setFixedWidth(kLeftWidth);
+    auto* stack = new QVBoxLayout(column);
+    stack->setContentsMargins(0, 0, 0, 0);
+    stack->setSpacing(4);
+    const auto group = [&](const char* name, int height) {
+        auto* box = new QGroupBox(column);
+        box->setObjectName(QString::fromLatin1(name));
+        if (height > 0)
+            box->setFixedHeight(height);
+        m_groups.insert(box->objectName(), box);
+        stack->addWidget(box, height > 0 ? 0 : 1);
+        return box;
+    };
+
+    QGroupBox* kit = group("GroupBox5", 161);
+    QGridLayout* kitGrid = GridIn(kit);
+    m_import = new QToolButton(kit);
+    m_import->setObjectName(QStringLiteral("SpeedButton1"));
+    m_import->setText(QStringLiteral("···"));
+    m_import->setAutoRaise(true);
+    m_import->setFixedWidth(28);
+    connect(m_import, &QToolButton::clicked, this, &TfrmCalcEdit::SpeedButton1Click);
+    kitGrid->addWidget(AddLabel("Label2"), 0, 0);
+    kitGrid->addWidget(AddEdit(R::ProductCode, "Edit1"), 0, 1);
+    kitGrid->addWidget(m_import, 0, 2);
+    kitGrid->addWidget(AddLabel("Label3"), 1, 0);
+    kitGrid->addWidget(AddEdit(R::KitName, "Edit2"), 1, 1, 1, 2);
+    kitGrid->addWidget(AddLabel("Label22"), 2, 0);
+    kitGrid->addWidget(AddEdit(R::KitBrand, "Edit6"), 2, 1, 1, 2);
+    kitGrid->addWidget(AddLabel("Label21"), 3, 0);
+    kitGrid->addWidget(AddEdit(R::KitLotNo, "Edit5"), 3, 1, 1, 2);
+
+    QGroupBox* judgment = group("GroupBox9", 276);
+    QGridLayout* judgmentGrid = GridIn(judgment);
+    m_methods = new QComboBox(judgment);
+    m_methods->setObjectName(QStringLiteral("ComboBox1"));
+    m_methods->addItems(R::MethodNames());
+    m_methods->setCurrentIndex(-1);
+    judgmentGrid->addWidget(AddLabel("Label19"), 0, 0);
+    judgmentGrid->addWidget(m_methods, 0, 1);
+    judgmentGrid->addWidget(AddLabel("Label20"), 1, 0);
+    judgmentGrid->addWidget(AddEdit(R::ThresholdFormula, "formulaEdit"), 1, 1);
+    judgmentGrid->addWidget(AddLabel("Label1"), 2, 0);
+    judgmentGrid->addWidget(AddEdit(R::NegativeJudgment, "NPDEdit"), 2, 1);
+    judgmentGrid->addWidget(AddLabel("Label14"), 3, 0);
+    judgmentGrid->addWidget(AddEdit(R::PositiveJudgment, "PPDEdit"), 3, 1);
+    judgmentGrid->addWidget(AddLabel("Label9"), 4, 0);
+    judgmentGrid->addWidget(AddEdit(R::Reference1, "CK1Edit"), 4, 1);
+    judgmentGrid->addWidget(AddLabel("Label17"), 5, 0);
+    judgmentGrid->addWidget(AddEdit(R::Reference2, "CK2Edit"), 5, 1);
+    m_additional = new QCheckBox(judgment);
+    m_additional->setObjectName(QStringLiteral("CheckBox1"));
+    judgmentGrid->addWidget(m_additional, 6, 0);
+    judgmentGrid->addWidget(AddEdit(R::AdditionalCondition, "FJEdit"), 6, 1);
+    judgmentGrid->setColumnStretch(1, 1);
+
+    QGroupBox* experiment = group("GroupBox6", 98);
+    QGridLayout* experimentGrid = GridIn(experiment);
+    m_date = new QDateEdit(experiment);
+    m_date->setObjectName(QStringLiteral("DateTimePicker1"));
+    m_date->setCalendarPopup(true);
+    m_date->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+    experimentGrid->addWidget(AddLabel("Label26"), 0, 0);
+    experimentGrid->addWidget(m_date, 0, 1);
+    experimentGrid->addWidget(AddLabel("Label27"), 0, 2);
+    experimentGrid->addWidget(AddEdit(R::TestMethod, "Edit10"), 0, 3);
+    experimentGrid->addWidget(AddLabel("Label24"), 1, 0);
+    experimentGrid->addWidget(AddEdit(R::Tester, "Edit8"), 1, 1);
+    experimentGrid->addWidget(AddLabel("Label25"), 1, 2);
+    experimentGrid->addWidget(AddEdit(R::Reviewer, "Edit9"), 1, 3);
+    experimentGrid->setColumnStretch(1, 1);
+    experimentGrid->setColumnStretch(3, 1);
+
+    QGroupBox* report = group("GroupBox4", 0);
+    auto* reportLayout = new QVBoxLayout(report);
+    m_calculate = new TCalculateButton(report);
+    reportLayout->addWidget(m_calculate, 0, Qt::AlignCenter);
+    connect(m_calculate, &TCalculateButton::clicked, this, &TfrmCalcEdit::Button1Click);
+    return column;
+}
+
+QWidget* TfrmCalcEdit::BuildMiddleColumn()
+{
+    auto* column = new QWidget(this);
+    column->setFixedWidth(kMiddleWidth);
+    auto* stack = new QVBoxLayout(column);
+    stack->setContentsMargins(0, 0, 0, 0);
+    stack->setSpacing(4);
+
+    auto* controls = new QGroupBox(column);
+    controls->setObjectName(QStringLiteral("GroupBox10"));
+    controls->setFixedHeight(78);
+    m_groups.insert(controls->objectName(), controls);
+    auto* controlsGrid = GridIn(controls);
+    const std::pair<const char*, std::pair<R::Field, const char*>> repeats[] = {
+        {"Label7", {R::PositiveCtrlRepeats, "ODPCEdit"}},
+        {"Label4", {R::NegativeCtrlRepeats, "ODNCEdit"}},
+        {"Label8", {R::BlankRepeats, "ODBCEdit"}},
+    };
+    // Each caption above its edit, so the three long English captions fit beside each other.
+    controlsGrid->setVerticalSpacing(1);
+    int col = 0;
+    for (const auto& [label, edit] : repeats) {
+        controlsGrid->addWidget(AddLabel(label), 0, col);
+        QLineEdit* line = AddEdit(edit.first, edit.second);
+        line->setFixedWidth(40);
+        controlsGrid->addWidget(line, 1, col++, Qt::AlignLeft);
+    }
+    stack->addWidget(controls);
+
+    auto* samples = new QGroupBox(column);
+    samples->setObjectName(QStringLiteral("GroupBox8"));
+    m_groups.insert(samples->objectName(), samples);
+    auto* samplesLayout = new QVBoxLayout(samples);
+    samplesLayout->setContentsMargins(8, 4, 8, 8);
+    auto* countRow = new QHBoxLayout;
+    countRow->addWidget(AddLabel("Label33"));
+    QLineEdit* count = AddEdit(R::SampleCount, "Edit13");
+    countRow->addWidget(count);
+    countRow->addWidget(AddLabel("Label34"));
+    QLineEdit* sampleRepeats = AddEdit(R::SampleRepeats, "Edit14");
+    countRow->addWidget(sampleRepeats);
+    samplesLayout->addLayout(countRow);
+    // Digits only, typed: Ctrl+C/V/X are dropped too; text pasted from the field's own menu is not filtered.
+    count->installEventFilter(this);
+    sampleRepeats->installEventFilter(this);
+
+    m_sampleModel = new SampleTableModel(*m_record, this);
+    m_samples = new TSampleTable(m_sampleModel, *m_record, samples);
+    samplesLayout->addWidget(m_samples, 1);
+    stack->addWidget(samples, 1);
+    return column;
+}
+
+QWidget* TfrmCalcEdit::BuildRightPart()
+{
+    auto* part = new QWidget(this);
+    auto* stack = new QVBoxLayout(part);
+    stack->setContentsMargins(0, 0, 0, 0);
+    stack->setSpacing(4);
+
+    auto* layoutBox = new QGroupBox(part);
+    layoutBox->setObjectName(QStringLiteral("GroupBox1"));
+    m_groups.insert(layoutBox->objectName(), layoutBox);
+    auto* layoutBoxLayout = new QVBoxLayout(layoutBox);
+    layoutBoxLayout->setContentsMargins(8, 4, 8, 8);
+    m_layoutModel = new PlateGridModel(*m_record, PlateGridModel::LayoutCodes, this);
+    m_layoutGrid = new TLayoutGrid(m_layoutModel, layoutBox);
+    layoutBoxLayout->addWidget(m_layoutGrid);
+
+    auto* absorbanceBox = new QGroupBox(part);
+    absorbanceBox->setObjectName(QStringLiteral("GroupBox2"));
+    m_groups.insert(absorbanceBox->objectName(), absorbanceBox);
+    auto* absorbanceBoxLayout = new QVBoxLayout(absorbanceBox);
+    absorbanceBoxLayout->setContentsMargins(8, 4, 8, 8);
+    m_absorbanceModel = new PlateGridModel(*m_record, PlateGridModel::Absorbances, this);
+    m_absorbanceGrid = new TAbsorbanceGrid(m_absorbanceModel, *m_record, m_services, absorbanceBox);
+    absorbanceBoxLayout->addWidget(m_absorbanceGrid);
+
+    // Equal stretch: the plate layout takes half of the height, the absorbances the rest.
+    stack->addWidget(layoutBox, 1);
+    stack->addWidget(absorbanceBox, 1);
+
+    connect(m_layoutGrid, &TLayoutGrid::mousePressed, this, &TfrmCalcEdit::LayoutPressed);
+    connect(m_layoutGrid, &TLayoutGrid::mouseReleased, this, &TfrmCalcEdit::LayoutReleased);
+    connect(m_absorbanceGrid, &TAbsorbanceGrid::selectionTouched, this, &TfrmCalcEdit::AbsorbanceTouched);
+    connect(m_absorbanceGrid, &TAbsorbanceGrid::readerRequested, this, &TfrmCalcEdit::readerRequested);
+    return part;
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// Record binding
+
+void TfrmCalcEdit::BindRecord()
+{
+    for (auto it = m_edits.cbegin(); it != m_edits.cend(); ++it) {
+        const R::Field field = it.key();
+        connect(it.value(), &QLineEdit::textEdited, this, [this, field](const QString& text) {
+            RunCommand(m_services, [&] { m_record->SetText(field, text); });
+        });
+        ShowText(field);
+    }
+    connect(m_record.get(), &R::textChanged, this, &TfrmCalcEdit::ShowText);
+
+    connect(m_methods, qOverload<int>(&QComboBox::activated), this,
+            [this](int index) { RunCommand(m_services, [&] { m_record->ApplyMethodPreset(index); }); });
+    connect(m_record.get(), &R::methodIdxChanged, this, &TfrmCalcEdit::ShowMethod);
+
+    connect(m_additional, &QCheckBox::clicked, this,
+            [this](bool on) { RunCommand(m_services, [&] { m_record->SetAdditionalConditionSwitch(on); }); });
+    connect(m_record.get(), &R::additionalSwitchChanged, this, &TfrmCalcEdit::ShowAdditionalSwitch);
+
+    connect(m_date, &QDateEdit::dateChanged, this, [this](const QDate& date) {
+        if (date == m_record->TestDate().date())
+            return;
+        // The picker shows the date only; the time of day stays as it was.
+        m_record->SetTestDate(QDateTime(date, m_record->TestDate().time()));
+    });
+    connect(m_record.get(), &R::testDateChanged, this, &TfrmCalcEdit::ShowDate);
+
+    ShowMethod();
+    ShowAdditionalSwitch();
+    ShowDate();
+}
+
+void TfrmCalcEdit::ShowText(R::Field field)
+{
+    QLineEdit* edit = m_edits.value(field);
+    if (edit && edit->text() != m_record->Text(field))
+        edit->setText(m_record->Text(field));
+}
+
+void TfrmCalcEdit::ShowDate()
+{
+    m_date->setDate(m_record->TestDate().date());
+}
+
+void TfrmCalcEdit::ShowMethod()
+{
+    m_methods->setCurrentIndex(m_record->JudgmentMethodIdx());
+}
+
+void TfrmCalcEdit::ShowAdditionalSwitch()
+{
+    m_additional->setChecked(m_record->AdditionalConditionSwitch());
+    m_edits.value(R::AdditionalCondition)->setVisible(m_record->AdditionalConditionSwitch());
+}
+
+bool TfrmCalcEdit::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::KeyPress &&
+        (watched == m_edits.value(R::SampleCount) || watched == m_edits.value(R::SampleRepeats))) {
+        const QString text = static_cast<QKeyEvent*>(event)->text();
+        if (!text.isEmpty() && !IsCountKey(text.front()))
+            return true;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// Grids
+
+void TfrmCalcEdit::LayoutPressed()
+{
+    m_absorbanceGrid->SetSelection(m_layoutGrid->Selection());
+}
+
+void TfrmCalcEdit::LayoutReleased()
+{
+    const WellRange selection = m_layoutGrid->Selection();
+    m_absorbanceGrid->SetSelection(selection);
+    NumberWells(*m_record, selection);
+}
+
+void TfrmCalcEdit::AbsorbanceTouched()
+{
+    m_layoutGrid->SetSelection(m_absorbanceGrid->Selection());
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// Commands
+
+void TfrmCalcEdit::Button1Click()
+{
+    RunCommand(m_services, [this] {
+        const CalculationOutcome outcome = CalculateResults(*m_record, m_services);
+        if (outcome.stop == CalculationOutcome::LayoutError) {
+            m_layoutGrid->setFocus();
+            return;
+        }
+        if (!outcome.completed())
+            return;
+        m_histogram = outcome.histogram;
+        Q_EMIT calculated();
+    });
+}
+
+void TfrmCalcEdit::SaveTemplateCommand()
+{
+    RunCommand(m_services, [this] {
+        FileDialogRequest request;
+        request.title = Tr(u"保存项目配置模板");
+        request.filter = Tr(u"项目配置文件 (*.etm)");
+        request.defaultExt = QStringLiteral("etm");
+        request.initialDir = ImportFolder();
+        const QString& kitName = m_record->Text(R::KitName);
+        request.fileName =
+            SafeFileName(kitName.isEmpty() ? QStringLiteral("Template")
+                                           : m_record->Text(R::ProductCode) + QLatin1Char('-') + kitName);
+        const QString path = m_services.SaveFileName(request);
+        if (!path.isEmpty())
+            SaveTemplate(*m_record, path, m_services);
+    });
+}
+
+void TfrmCalcEdit::SpeedButton1Click()
+{
+    RunCommand(m_services, [this] {
+        FileDialogRequest request;
+        request.title = Tr(u"导入项目配置文件");
+        request.filter = Tr(u"项目配置文件 (*.etm)") + QStringLiteral(";;") + Tr(u"所有文件 (*.*)");
+        request.defaultExt = QStringLiteral("etm");
+        request.initialDir = ImportFolder();
+        const QString path = m_services.OpenFileName(request);
+        if (!path.isEmpty())
+            ImportTemplate(*m_record, path, m_services);
+    });
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// Window events
+
+void TfrmCalcEdit::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    // Only the first show counts: switching workspace tabs shows the window again without loading anything.
+    if (std::exchange(m_shown, true))
+        return;
+    m_sampleModel->ApplyLanguage();
+    m_record->MarkSaved();
+}
+
+void TfrmCalcEdit::closeEvent(QCloseEvent* event)
+{
+    if (m_record->ChangeIf()) {
+        bool save = false;
+        RunCommand(m_services,
+                   [&] { save = m_services.AskYesNo(Tr(u"你辛辛苦苦填入的数据没有保存，点\"是\"保存。")); });
+        if (save)
+            RunCommand(m_services, [this] { Q_EMIT saveDataRequested(); });
+    }
+    event->accept();
+    if (frmCalcEdit == this)
+        frmCalcEdit = nullptr;
+    deleteLater();
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// Language
+
+void TfrmCalcEdit::ApplyLanguage()
+{
+    const std::pair<const char*, std::pair<const char*, const char16_t*>> groups[] = {
+        {"GroupBox1", {"Plate Layout", u"布板设置"}},      {"GroupBox2", {"Absorbance Values", u"吸光度值"}},
+        {"GroupBox5", {"Kit Information", u"试剂盒信息"}}, {"GroupBox6", {"Experiment Info", u"实验信息"}},
+        {"GroupBox4", {"Generate Report", u"生成报告"}},   {"GroupBox9", {"Judgment Settings", u"判断设置"}},
+        {"GroupBox8", {"Sample Settings", u"样本设置"}},   {"GroupBox10", {"Control Setup", u"对照设置"}},
+    };
+    for (const auto& [name, text] : groups)
+        m_groups.value(QString::fromLatin1(name))->setTitle(Pick(text.first, text.second));
+
+    const std::pair<const char*, std::pair<const char*, const char16_t*>> labels[] = {
+        {"Label2", {"Product No.:", u"产品货号："}},
+        {"Label3", {"Kit Name:", u"试剂盒名称："}},
+        {"Label21", {"Kit Lot No.:", u"试剂盒批号："}},
+        {"Label22", {"Kit Brand:", u"试剂盒品牌："}},
+        {"Label24", {"Tester:", u"检测人："}},
+        {"Label25", {"Reviewer:", u"复核人："}},
+        {"Label26", {"Test Date:", u"检测日期："}},
+        {"Label27", {"Test Method:", u"检测方法："}},
+        {"Label1", {"Negative Criteria:", u"阴性判断："}},
+        {"Label14", {"Positive Criteria:", u"阳性判断："}},
+        {"Label19", {"Method:", u"判断方式："}},
+        {"Label20", {"Thr. Formula:", u"阈值公式："}},
+        {"Label9", {"Reference 1:", u"参考'1'："}},
+        {"Label17", {"Reference 2:", u"参考'2'："}},
+        {"Label33", {"Sample Count:", u"样本数量："}},
+        {"Label34", {"Replicates:", u"重复次数："}},
+        {"Label4", {"Neg. Ctrl Rep.:", u"阴对重复："}},
+        {"Label7", {"Pos. Ctrl Rep.:", u"阳对重复："}},
+        {"Label8", {"Blank Rep.:", u"空白重复："}},
+    };
+    for (const auto& [name, text] : labels)
+        m_labels.value(QString::fromLatin1(name))->setText(Pick(text.first, text.second));
+    m_calculate->SetCaption(Pick("Calculate & Generate Report", u"计算结果生成报告"));
+    m_additional->setText(Pick("Additional Condition", u"附加条件"));
+    m_absorbanceGrid->CopyAction()->setText(Pick("Copy", u"复制"));
+    m_absorbanceGrid->PasteAction()->setText(Pick("Paste", u"粘贴"));
+    m_absorbanceGrid->ClearAction()->setText(Pick("Clear", u"清除"));
+    m_absorbanceGrid->ReaderAction()->setText(Pick("Read from Reader", u"酶标仪读数"));
+
+    setStatusTip(IsEnglish ? QStringLiteral("Experiment Setup") : Tr(u"实验设置"));
+    m_samples->setStatusTip(Pick("Sample Settings", u"样本设置"));
+
+    // Only a default brand follows the language; a brand the user typed or loaded stays.
+    const QString& brand = m_record->Text(R::KitBrand);
+    const QString english = QStringLiteral("Corvane");
+    const QString chinese = QStringLiteral("岱禾");
+    if (brand == (IsEnglish ? chinese : english))
+        m_record->SetText(R::KitBrand, IsEnglish ? english : chinese);
+
+    const std::pair<QWidget*, const char16_t*> hints[] = {
+        {m_import, u"导入项目配置文件"},
+        {FieldEdit(R::ProductCode), u"输入产品货号"},
+        {FieldEdit(R::KitName), u"输入试剂盒名称"},
+        {FieldEdit(R::KitLotNo), u"输入试剂盒批号"},
+        {FieldEdit(R::KitBrand), u"输入试剂盒品牌"},
+        {FieldEdit(R::Tester), u"输入检测人姓名"},
+        {FieldEdit(R::Reviewer), u"输入复核人姓名"},
+        {FieldEdit(R::TestMethod), u"输入检测方法，默认ELISA法"},
+        {m_date, u"选择检测日期"},
+        {m_groups.value(QStringLiteral("GroupBox9")), u"备注：N表示阴性对照；P表示阳性对照；B表示空白孔；S表示样本孔"},
+        {FieldEdit(R::NegativeJudgment), u"阴性样本满足的条件"},
+        {FieldEdit(R::PositiveJudgment), u"阳性样本满足的条件"},
+        {m_methods, u"选择判断方法"},
+        {FieldEdit(R::ThresholdFormula), u"输入阈值公式"},
+        {FieldEdit(R::AdditionalCondition), u"输入附加条件"},
+        {m_additional, u"是否为附加条件"},
+        {FieldEdit(R::Reference1), u"实验成立条件1"},
+        {FieldEdit(R::Reference2), u"实验成立条件2"},
+        {FieldEdit(R::SampleCount), u"输入样本数量，下面表格会自动更改行数"},
+        {FieldEdit(R::SampleRepeats), u"样本重复次数"},
+        {FieldEdit(R::BlankRepeats), u"空白重复："},
+        {FieldEdit(R::NegativeCtrlRepeats), u"阴对重复："},
+        {FieldEdit(R::PositiveCtrlRepeats), u"阳对重复："},
+        {m_calculate, u"点击开始计算并生成报告"},
+        {m_calculate->Icon(), u"点击开始计算并生成报告"},
+        {m_calculate->Caption(), u"点击开始计算并生成报告"},
+        {m_layoutGrid, u"框选自动按标1->标6->P1->PN顺序标号，已编号单元格再次点击取消编号"},
+        {m_absorbanceGrid, u"输入吸光度值，可以用复制、粘贴快捷键"},
+    };
+    for (const auto& [control, text] : hints)
+        control->setStatusTip(Tr(text));
+    // Only the import button and the method list show their hint as a tooltip too.
+    m_import->setToolTip(m_import->statusTip());
+    m_methods->setToolTip(m_methods->statusTip());
+
+    m_histogramHint = Tr(u"三次样条曲线拟合");
+    m_histogramTitle = Tr(u"OD分布直方图");
+    m_sampleModel->ApplyLanguage();
+}

@@ -1,14 +1,34 @@
 #pragma once
 
+#include "calc/Histogram.h"
+#include "experiment/ExperimentRecord.h"
+
+#include <QHash>
 #include <QWidget>
 
 #include <memory>
 
-class ExperimentRecord;
+class PlateGridModel;
+class QCheckBox;
+class QComboBox;
+class QDateEdit;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QToolButton;
+class SampleTableModel;
+class TAbsorbanceGrid;
+class TCalculateButton;
+class TLayoutGrid;
+class TSampleTable;
 class UiServices;
 
 // The experiment editor: the window in which the one experiment record is entered. It owns the record. The main
 // window embeds it in the first workspace tab and reaches it through frmCalcEdit.
+//
+// The record is the single source of truth: every control shows its field through the record's signals, and every
+// user edit goes through the record's setters, so values set from code (presets, loading, imports) appear without
+// their rules running twice. Closing the window asks about unsaved data and then destroys it (deleteLater).
 class TfrmCalcEdit final : public QWidget
 {
     Q_OBJECT
@@ -20,16 +40,82 @@ public:
 
     ExperimentRecord& Record() const { return *m_record; }
 
-    // Re-labels every control in the current language.
+    // Re-labels every control in the current language; a default kit brand follows the language.
     void ApplyLanguage();
+
+    // Ctrl+Shift+V: asks for a template file in the import folder and saves the kit and judgment settings there.
+    void SaveTemplateCommand();
+    // The "···" button: asks for a template (or experiment) file and imports its kit and judgment settings.
+    void SpeedButton1Click();
+    // The calculate button: calculates the results; on a layout error the plate grid takes the focus.
+    void Button1Click();
+
+    // The histogram of the last completed calculation.
+    const HistogramData& Histogram() const { return m_histogram; }
+    // Texts of the histogram chart in the current language.
+    const QString& HistogramTitle() const { return m_histogramTitle; }
+    const QString& HistogramHint() const { return m_histogramHint; }
+
+    // The controls, for the main window's hint routing and for tests.
+    QLineEdit* FieldEdit(ExperimentRecord::Field field) const { return m_edits.value(field); }
+    QComboBox* MethodList() const { return m_methods; }
+    QCheckBox* AdditionalSwitch() const { return m_additional; }
+    QDateEdit* DatePicker() const { return m_date; }
+    QToolButton* ImportButton() const { return m_import; }
+    TSampleTable* SampleTable() const { return m_samples; }
+    TLayoutGrid* LayoutGrid() const { return m_layoutGrid; }
+    TAbsorbanceGrid* AbsorbanceGrid() const { return m_absorbanceGrid; }
+    TCalculateButton* CalculateButton() const { return m_calculate; }
 
 Q_SIGNALS:
     // The user answered Yes to the unsaved-data question while closing: the main window's Save Data runs.
     void saveDataRequested();
+    // A calculation completed: the report preview shows the new results.
+    void calculated();
+    // "Read from Reader" was chosen in the absorbance grid's menu.
+    void readerRequested();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void BuildLayout();
+    QWidget* BuildLeftColumn();
+    QWidget* BuildMiddleColumn();
+    QWidget* BuildRightPart();
+    QLineEdit* AddEdit(ExperimentRecord::Field field, const char* name);
+    QLabel* AddLabel(const char* name);
+    void BindRecord();
+    void ShowText(ExperimentRecord::Field field);
+    void ShowDate();
+    void ShowMethod();
+    void ShowAdditionalSwitch();
+    void LayoutPressed();
+    void LayoutReleased();
+    void AbsorbanceTouched();
+
     UiServices& m_services;
     std::unique_ptr<ExperimentRecord> m_record;
+    QHash<ExperimentRecord::Field, QLineEdit*> m_edits;
+    QHash<QString, QLabel*> m_labels;
+    QHash<QString, QGroupBox*> m_groups;
+    QComboBox* m_methods = nullptr;
+    QCheckBox* m_additional = nullptr;
+    QDateEdit* m_date = nullptr;
+    QToolButton* m_import = nullptr;
+    SampleTableModel* m_sampleModel = nullptr;
+    TSampleTable* m_samples = nullptr;
+    PlateGridModel* m_layoutModel = nullptr;
+    PlateGridModel* m_absorbanceModel = nullptr;
+    TLayoutGrid* m_layoutGrid = nullptr;
+    TAbsorbanceGrid* m_absorbanceGrid = nullptr;
+    TCalculateButton* m_calculate = nullptr;
+    HistogramData m_histogram;
+    QString m_histogramTitle;
+    QString m_histogramHint;
+    bool m_shown = false;
 };
 
 // The one editor, or null when none exists (set on creation, cleared on destruction).

@@ -1,0 +1,64 @@
+#pragma once
+
+#include "experiment/WellRange.h"
+
+#include <QChar>
+#include <QString>
+#include <QStringList>
+#include <QVector>
+
+#include <optional>
+
+class ExperimentRecord;
+
+// The absorbance grid's rules, free of any window: reading and writing values, the clipboard formats, the key
+// filter and the Enter walk. Values are always written with "." as the decimal point.
+
+// The text of an absorbance as the grid keeps it: the value with four decimals ("0.0000" pattern). A value written
+// with a decimal comma ("0,512") reads as with a point; an empty text or one that is not a number gives "0.0000".
+QString NormalizeAbsorbance(const QString& text);
+
+// Normalises all 96 wells in plate order (column by column); only wells whose text differs are written.
+void NormalizeAllAbsorbances(ExperimentRecord& record);
+
+// Every well of the range becomes "0.0000", column by column. Marks the record changed.
+void ClearAbsorbances(ExperimentRecord& record, const WellRange& range);
+
+// The clipboard text of a range: per row, from top to bottom, the cell texts separated by TAB, each row followed by
+// a CR (also the last).
+QString CopyAbsorbances(const ExperimentRecord& record, const WellRange& range);
+
+// Splits clipboard text into rows of cell texts. Rows end at CR or LF (CR LF once); a blank (space or another
+// control character) between two values also starts a new row, and runs of blanks around values are skipped. Cells
+// are separated by TAB: each TAB separates exactly one cell, so two TABs in a row leave an empty cell between them,
+// and a minus sign stays part of its value. A separator that is the very last character adds an empty item; an item
+// that begins with a double quote runs to the matching closing quote ("" inside stands for ").
+QVector<QStringList> SplitPasteText(const QString& text);
+
+// Writes the split text into the wells from (range.left, range.top) on, each value normalised; cells that fall
+// beyond column 12 or row H are skipped. Returns the new selection: from the top-left well to the target of the last
+// cell processed, limited to the plate; nothing when the text holds no cell at all (then nothing changes). Marks the
+// record changed when anything was pasted.
+std::optional<WellRange> PasteAbsorbances(ExperimentRecord& record, const WellRange& range, const QString& text);
+
+// What a typed character does in the absorbance grid.
+enum class AbsorbanceKey {
+    Discard, // dropped: letters, space, signs, every character not listed below
+    Copy,    // Ctrl+C (code 3)
+    Paste,   // Ctrl+V (code 22)
+    Escape,  // code 27
+    Clear,   // Backspace (code 8)
+    Enter,   // code 13
+    Value,   // "." or a digit: goes into the cell
+};
+
+// Classifies one typed character. The ideographic full stop "。" of Chinese input methods is turned into "." first
+// (ch is changed in place).
+AbsorbanceKey ClassifyAbsorbanceKey(QChar& ch);
+
+// The well that becomes current when Enter is pressed: one well further in plate order (A1, B1, ..., H1, A2, ...,
+// H12, then A1 again), counted from the selection's top row in the current column. Returns {row, col}.
+std::pair<int, int> NextWellOnEnter(const WellRange& selection, int currentCol);
+
+// True for the characters the sample count and replicate fields accept: digits and Backspace.
+bool IsCountKey(QChar ch);

@@ -1,0 +1,62 @@
+#pragma once
+
+#include "experiment/PlateGridView.h"
+
+class ExperimentRecord;
+class QAction;
+class QMenu;
+class UiServices;
+
+// The absorbance grid (StringGrid4). Typed characters pass the grid's key filter ("。" becomes ".", only digits and
+// "." reach a cell); Enter walks the wells in plate order; before any cell becomes current all 96 values are
+// normalised to "0.0000" form; Ctrl+C / Ctrl+V / Backspace copy, paste and clear the selection, as the pop-up menu
+// does. Every change of a value marks the experiment changed.
+class TAbsorbanceGrid final : public TPlateGrid
+{
+    Q_OBJECT
+    Q_DISABLE_COPY(TAbsorbanceGrid)
+
+public:
+    TAbsorbanceGrid(PlateGridModel* model, ExperimentRecord& record, UiServices& services, QWidget* parent);
+
+    // The pop-up menu commands.
+    void N1Click(); // copy
+    void N2Click(); // paste
+    void N4Click(); // clear
+
+    QMenu* PopupMenu() const { return m_menu; }
+    QAction* CopyAction() const { return m_copy; }
+    QAction* PasteAction() const { return m_paste; }
+    QAction* ClearAction() const { return m_clear; }
+    QAction* ReaderAction() const { return m_reader; }
+
+    // Handles a key pressed in the open cell editor; true when the key was consumed.
+    bool EditorKey(QWidget* editor, QKeyEvent* event);
+
+Q_SIGNALS:
+    // The selection may have changed by a key or a mouse action (the plate layout grid follows it).
+    void selectionTouched();
+    // "Read from Reader" was chosen.
+    void readerRequested();
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void keyReleaseEvent(QKeyEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+    void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
+
+private:
+    // The character a key stands for in the key filter, or a null QChar for keys without one (arrows and such).
+    static QChar KeyChar(const QKeyEvent* event);
+    void EnterWalk();
+
+    ExperimentRecord& m_record;
+    UiServices& m_services;
+    QMenu* m_menu;
+    QAction* m_copy;
+    QAction* m_paste;
+    QAction* m_clear;
+    QAction* m_reader;
+};

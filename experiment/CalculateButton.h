@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QFrame>
+
+class QLabel;
+
+// The flat calculate button (Panel11): a highlight-coloured panel holding a calculator icon (Image1) and a white
+// caption (Label6). Hovering the panel, its icon or its caption colours the panel lighter; pressing the icon or the
+// caption moves it 2 px right and down for 50 ms. A click anywhere on it emits clicked().
+class TCalculateButton final : public QFrame
+{
+    Q_OBJECT
+    Q_DISABLE_COPY(TCalculateButton)
+
+public:
+    explicit TCalculateButton(QWidget* parent);
+
+    void SetCaption(const QString& text);
+    QLabel* Caption() const { return m_label; }
+    QLabel* Icon() const { return m_icon; }
+    bool Hovered() const { return m_hovered; }
+
+    // The calculator picture at the given size, drawn in code so it scales cleanly.
+    static QPixmap CalculatorPixmap(int size, qreal devicePixelRatio = 1.0);
+
+Q_SIGNALS:
+    void clicked();
+
+protected:
+    void enterEvent(QEnterEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void SetHovered(bool hovered);
+    void Press(QWidget* control);
+
+    QLabel* m_icon;
+    QLabel* m_label;
+    bool m_hovered = false;
+};

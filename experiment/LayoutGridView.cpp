@@ -1,0 +1,28 @@
+#include "experiment/LayoutGridView.h"
+
+#include <QMouseEvent>
+
+TLayoutGrid::TLayoutGrid(PlateGridModel* model, QWidget* parent) : TPlateGrid(model, parent)
+{
+    setObjectName(QStringLiteral("StringGrid3"));
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setItemDelegate(new PlateCellDelegate(QStringLiteral("-"), this));
+}
+
+void TLayoutGrid::mousePressEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::LeftButton)
+        TPlateGrid::mousePressEvent(event);
+    m_pressed = true;
+    Q_EMIT mousePressed();
+}
+
+void TLayoutGrid::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::LeftButton)
+        TPlateGrid::mouseReleaseEvent(event);
+    // Only a button pressed in this grid numbers: a press elsewhere released over the grid does not.
+    if (!std::exchange(m_pressed, false))
+        return;
+    Q_EMIT mouseReleased();
+}

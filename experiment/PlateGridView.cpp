@@ -1,0 +1,114 @@
+#include "experiment/PlateGridView.h"
+
+#include "experiment/ExperimentRecord.h"
+#include "experiment/PlateGridModel.h"
+
+#include <QAbstractButton>
+#include <QHeaderView>
+#include <QPainter>
+#include <QResizeEvent>
+#include <QStyleOptionHeader>
+
+#include <utility>
+
+PlateCellDelegate::PlateCellDelegate(QString emptyText, QObject* parent)
+    : QStyledItemDelegate(parent), m_emptyText(std::move(emptyText))
+{}
+
+void PlateCellDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
+{
+    const QPalette& palette = option.palette;
+    const bool selected = option.state.testFlag(QStyle::State_Selected);
+    const QString text = index.data().toString();
+    QColor background = selected ? palette.color(QPalette::Highlight) : palette.color(QPalette::Base);
+    QColor foreground = selected              ? palette.color(QPalette::HighlightedText)
+                        : text == m_emptyText ? QColor(192, 192, 192)
+                                              : palette.color(QPalette::Text);
+    painter->save();
+    painter->fillRect(option.rect, background);
+    painter->setPen(foreground);
+    painter->setFont(option.font);
+    const QRect textRect = option.rect.adjusted(2, 0, 0, 0);
+    painter->drawText(textRect, Qt::AlignCenter | Qt::TextSingleLine,
+                      option.fontMetrics.elidedText(text, Qt::ElideRight, textRect.width()));
+    painter->restore();
+}
+
+TPlateGrid::TPlateGrid(PlateGridModel* model, QWidget* parent) : QTableView(parent)
+{
+    setModel(model);
+    setSelectionMode(QAbstractItemView::ContiguousSelection);
+    setSelectionBehavior(QAbstractItemView::SelectItems);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setTabKeyNavigation(false);
+    setCornerButtonEnabled(false);
+    for (QHeaderView* header : {horizontalHeader(), verticalHeader()}) {
+        header->setSectionResizeMode(QHeaderView::Fixed);
+        header->setSectionsClickable(false);
+        header->setHighlightSections(false);
+        header->setMinimumSectionSize(1);
+        header->setDefaultAlignment(Qt::AlignCenter);
+    }
+    // The corner is the table's own button; it is drawn as a header cell holding "<>".
+    m_corner = findChild<QAbstractButton*>();
+    if (m_corner)
+        m_corner->installEventFilter(this);
+    setMinimumSize(13 * 8 + 14, 9 * 8 + 10);
+}
+
+WellRange TPlateGrid::Selection() const
+{
+    const QItemSelection selection = selectionModel()->selection();
+    if (selection.isEmpty()) {
+        const QModelIndex current = currentIndex();
+        const int row = current.isValid() ? current.row() : 0;
+        const int col = current.isValid() ? current.column() : 0;
+        return {col, row, col, row};
+    }
+    WellRange range{ExperimentRecord::kCols, ExperimentRecord::kRows, -1, -1};
+    for (const QItemSelectionRange& part : selection) {
+        range.left = std::min(range.left, part.left());
+        range.top = std::min(range.top, part.top());
+        range.right = std::max(range.right, part.right());
+        range.bottom = std::max(range.bottom, part.bottom());
+    }
+    return range;
+}
+
+void TPlateGrid::SetSelection(const WellRange& range)
+{
+    const QModelIndex topLeft = model()->index(range.top, range.left);
+    const QModelIndex bottomRight = model()->index(range.bottom, range.right);
+    selectionModel()->setCurrentIndex(topLeft, QItemSelectionModel::NoUpdate);
+    selectionModel()->select(QItemSelection(topLeft, bottomRight), QItemSelectionModel::ClearAndSelect);
+}
+
+void TPlateGrid::resizeEvent(QResizeEvent* event)
+{
+    // The event may be the viewport's; the cell sizes follow the size of the whole grid.
+    QTableView::resizeEvent(event);
+    m_cellWidth = std::max(1, (width() - 14) / 13);
+    m_cellHeight = std::max(1, (height() - 10) / 9);
+    horizontalHeader()->setDefaultSectionSize(m_cellWidth);
+    verticalHeader()->setDefaultSectionSize(m_cellHeight);
+    horizontalHeader()->setFixedHeight(m_cellHeight);
+    verticalHeader()->setFixedWidth(m_cellWidth);
+}
+
+bool TPlateGrid::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_corner && event->type() == QEvent::Paint) {
+        QPainter painter(m_corner);
+        QStyleOptionHeader option;
+        option.initFrom(m_corner);
+        option.rect = m_corner->rect();
+        option.text = QStringLiteral("<>");
+        option.textAlignment = Qt::AlignCenter;
+        option.position = QStyleOptionHeader::OnlyOneSection;
+        option.state |= QStyle::State_Enabled;
+        style()->drawControl(QStyle::CE_Header, &option, &painter, m_corner);
+        return true;
+    }
+    return QTableView::eventFilter(watched, event);
+}

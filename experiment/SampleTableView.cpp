@@ -1,0 +1,94 @@
+#include "experiment/SampleTableView.h"
+
+#include "experiment/AbsorbanceEditing.h"
+#include "experiment/ExperimentRecord.h"
+#include "experiment/SampleTableModel.h"
+
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QStyledItemDelegate>
+
+namespace {
+
+class SampleCellDelegate final : public QStyledItemDelegate
+{
+public:
+    explicit SampleCellDelegate(TSampleTable* table) : QStyledItemDelegate(table), m_table(table) {}
+
+protected:
+    bool eventFilter(QObject* object, QEvent* event) override
+    {
+        auto* editor = qobject_cast<QWidget*>(object);
+        if (editor && event->type() == QEvent::KeyPress && m_table->FilterKey(static_cast<QKeyEvent*>(event), editor))
+            return true;
+        return QStyledItemDelegate::eventFilter(object, event);
+    }
+
+private:
+    TSampleTable* m_table;
+};
+
+} // namespace
+
+TSampleTable::TSampleTable(SampleTableModel* model, ExperimentRecord& record, QWidget* parent)
+    : QTableView(parent), m_record(record)
+{
+    setObjectName(QStringLiteral("StringGrid2"));
+    setModel(model);
+    setItemDelegate(new SampleCellDelegate(this));
+    setEditTriggers(QAbstractItemView::AnyKeyPressed | QAbstractItemView::DoubleClicked |
+                    QAbstractItemView::EditKeyPressed);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setTabKeyNavigation(false);
+    verticalHeader()->hide();
+    verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 8);
+    horizontalHeader()->setHighlightSections(false);
+    horizontalHeader()->setSectionsClickable(false);
+    horizontalHeader()->setStretchLastSection(true);
+    setColumnWidth(ExperimentRecord::SampleIdColumn, 78);
+    setColumnWidth(ExperimentRecord::RemarkColumn, 172);
+    setColumnWidth(ExperimentRecord::RepeatsColumn, 73);
+}
+
+bool TSampleTable::FilterKey(QKeyEvent* event, QWidget* editor)
+{
+    const QString text = event->text();
+    if (text.isEmpty() || event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter ||
+        event->key() == Qt::Key_Escape || event->key() == Qt::Key_Tab)
+        return false;
+    if (m_record.ColNum == ExperimentRecord::RepeatsColumn && !IsCountKey(text.front()))
+        return true;
+    m_record.MarkChanged();
+    if (editor && m_record.ColNum == ExperimentRecord::RemarkColumn && text == QLatin1String(",")) {
+        // Commas separate the values of a saved experiment.
+        if (auto* line = qobject_cast<QLineEdit*>(editor)) {
+            line->insert(QString(QChar(0xFF0C)));
+            return true;
+        }
+    }
+    return false;
+}
+
+void TSampleTable::keyPressEvent(QKeyEvent* event)
+{
+    if (FilterKey(event, nullptr)) {
+        event->accept();
+        return;
+    }
+    if (m_record.ColNum == ExperimentRecord::RemarkColumn && event->text() == QLatin1String(",")) {
+        QKeyEvent converted(QEvent::KeyPress, 0, event->modifiers(), QString(QChar(0xFF0C)));
+        QTableView::keyPressEvent(&converted);
+        return;
+    }
+    QTableView::keyPressEvent(event);
+}
+
+void TSampleTable::currentChanged(const QModelIndex& current, const QModelIndex& previous)
+{
+    QTableView::currentChanged(current, previous);
+    if (current.isValid()) {
+        m_record.RowNum = current.row() + 1; // row 0 of the table is its header row
+        m_record.ColNum = current.column();
+    }
+}

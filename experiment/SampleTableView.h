@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QTableView>
+
+class ExperimentRecord;
+class SampleTableModel;
+
+// The sample table (StringGrid2): columns sample ID (read-only), remarks and replicates, one header row. Every key
+// typed into it marks the experiment changed; while the replicates column was the last one selected only digits and
+// Backspace are accepted; a comma typed into a remark becomes "，". The cell selected last is kept in the record's
+// RowNum / ColNum.
+class TSampleTable final : public QTableView
+{
+    Q_OBJECT
+    Q_DISABLE_COPY(TSampleTable)
+
+public:
+    TSampleTable(SampleTableModel* model, ExperimentRecord& record, QWidget* parent);
+
+    // Applies the key rules to a key typed into the table or into its open cell editor; true when it is dropped.
+    bool FilterKey(QKeyEvent* event, QWidget* editor);
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
+    void keyboardSearch(const QString&) override {}
+
+private:
+    ExperimentRecord& m_record;
+};

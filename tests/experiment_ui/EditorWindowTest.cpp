@@ -1,0 +1,656 @@
+// The experiment editor window driven as a user drives it: keys, mouse, menus, the two template commands, closing.
+#include "app/AppStartup.h"
+#include "experiment/AbsorbanceGridView.h"
+#include "experiment/CalculateButton.h"
+#include "experiment/ExperimentRecord.h"
+#include "experiment/LayoutGridView.h"
+#include "experiment/SampleTableView.h"
+#include "experiment/TfrmCalcEdit.h"
+#include "lang/uLanguages.h"
+#include "support/ScriptedServices.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QSettings>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolButton>
+
+namespace {
+
+using R = ExperimentRecord;
+
+const QString kLimit = QStringLiteral("Exceeds 96 wells, invalid input!");
+
+QString WellName(int row, int col)
+{
+    return QChar(u'A' + row) + QString::number(col + 1);
+}
+
+} // namespace
+
+class EditorWindowTest : public QObject
+{
+    Q_OBJECT
+
+private:
+    ScriptedServices* services = nullptr;
+    QPointer<TfrmCalcEdit> editor;
+
+    R& Record() { return editor->Record(); }
+    QLineEdit* Edit(R::Field field) { return editor->FieldEdit(field); }
+
+    QPoint CellCenter(TPlateGrid* grid, const QString& well)
+    {
+        const int row = well.at(0).unicode() - 'A';
+        const int col = well.mid(1).toInt() - 1;
+        return grid->visualRect(grid->model()->index(row, col)).center();
+    }
+
+    void Drag(TPlateGrid* grid, const QString& from, const QString& to, Qt::MouseButton button = Qt::LeftButton)
+    {
+        QWidget* viewport = grid->viewport();
+        QTest::mousePress(viewport, button, Qt::NoModifier, CellCenter(grid, from));
+        QMouseEvent move(QEvent::MouseMove, CellCenter(grid, to), viewport->mapToGlobal(CellCenter(grid, to)),
+                         Qt::NoButton, button, Qt::NoModifier);
+        QApplication::sendEvent(viewport, &move);
+        QTest::mouseRelease(viewport, button, Qt::NoModifier, CellCenter(grid, to));
+    }
+
+    // Layout of every assigned well in plate order, "A1:P B1:P ...".
+    QString Layout()
+    {
+        QStringList wells;
+        for (int col = 0; col < R::kCols; ++col)
+            for (int row = 0; row < R::kRows; ++row)
+                if (Record().LayoutCode(row, col) != QLatin1String("-"))
+                    wells << WellName(row, col) + QLatin1Char(':') + Record().LayoutCode(row, col);
+        return wells.join(QLatin1Char(' '));
+    }
+
+    QString SelectionText(TPlateGrid* grid)
+    {
+        const WellRange range = grid->Selection();
+        return WellName(range.top, range.left) + QLatin1Char(':') + WellName(range.bottom, range.right);
+    }
+
+    // Types the keys into the widget that has the focus once the first key went to `widget`; characters beyond
+    // ASCII (an input method's "。") arrive as key events carrying that text.
+    static void Type(QWidget* widget, const QString& keys)
+    {
+        for (const QChar ch : keys) {
+            QWidget* target = QApplication::focusWidget() ? QApplication::focusWidget() : widget;
+            if (ch.unicode() < 128)
+                QTest::keyClick(target, ch.toLatin1());
+            else
+                QTest::sendKeyEvent(QTest::Click, target, Qt::Key_unknown, QString(ch), Qt::NoModifier);
+        }
+    }
+
+    static void TypeInto(QWidget* widget, const QString& keys)
+    {
+        widget->setFocus();
+        Type(widget, keys);
+    }
+
+private Q_SLOTS:
+    void initTestCase() { PrepareApplication(); }
+
+    void init()
+    {
+        IsEnglish = true;
+        services = new ScriptedServices;
+        editor = new TfrmCalcEdit(*services);
+        Record().ResetToNew();
+        editor->ApplyLanguage();
+        editor->resize(1540, 707);
+        editor->show();
+        QApplication::setActiveWindow(editor);
+        QVERIFY(QTest::qWaitForWindowExposed(editor));
+        QVERIFY(!Record().ChangeIf());
+    }
+
+    void cleanup()
+    {
+        if (editor) {
+            Record().MarkSaved();
+            delete editor;
+        }
+        QCOMPARE(frmCalcEdit, nullptr);
+        delete services;
+        IsEnglish = true;
+    }
+
+    // --- binding ---
+
+    void editsGoThroughTheRecordAndCodeValuesShowInTheControls()
+    {
+        TypeInto(Edit(R::ProductCode), QStringLiteral("PX-7"));
+        QCOMPARE(Record().Text(R::ProductCode), QStringLiteral("PX-7"));
+        QVERIFY(Record().ChangeIf());
+
+        QSignalSpy texts(&Record(), &R::textChanged);
+        Record().SetText(R::SampleCount, QStringLiteral("3"));
+        QCOMPARE(Edit(R::SampleCount)->text(), QStringLiteral("3"));
+        QCOMPARE(texts.count(), 1); // shown, not set back into the record again
+        QCOMPARE(editor->SampleTable()->model()->rowCount(), 3);
+
+        // The user's pick in the list applies the preset; the controls show what it set.
+        editor->MethodList()->setCurrentIndex(2);
+        Q_EMIT editor->MethodList()->activated(2);
+        QCOMPARE(Edit(R::Reference1)->text(), QStringLiteral("N<=0.2"));
+        QCOMPARE(Edit(R::ThresholdFormula)->text(), QStringLiteral("C.O=2.1*N"));
+        QVERIFY(editor->AdditionalSwitch()->isChecked());
+        QVERIFY(Edit(R::AdditionalCondition)->isVisible());
+        QCOMPARE(Edit(R::AdditionalCondition)->text(), QStringLiteral("if N<0.1 then N=0.1"));
+
+        QTest::mouseClick(editor->AdditionalSwitch(), Qt::LeftButton);
+        QVERIFY(!Record().AdditionalConditionSwitch());
+        QVERIFY(!Edit(R::AdditionalCondition)->isVisible());
+        QCOMPARE(Record().Text(R::AdditionalCondition), QString());
+
+        // A method chosen from code (loading, templates) shows without its preset.
+        Record().SetText(R::Reference1, QStringLiteral("mine"));
+        Record().SetJudgmentMethodIdx(0);
+        QCOMPARE(editor->MethodList()->currentText(), QStringLiteral("S/P"));
+        QCOMPARE(Edit(R::Reference1)->text(), QStringLiteral("mine"));
+
+        const QDate date(2025, 11, 30);
+        const QTime time = Record().TestDate().time();
+        editor->DatePicker()->setDate(date);
+        QCOMPARE(Record().TestDate(), QDateTime(date, time));
+        QVERIFY(services->messages.isEmpty());
+    }
+
+    void countFieldsTakeDigitsOnly_data()
+    {
+        QTest::addColumn<QString>("keys");
+        QTest::addColumn<QString>("shown");
+        QTest::addRow("digits") << "12"
+                                << "12";
+        QTest::addRow("letters and signs dropped") << "a1-b.2 +"
+                                                   << "12";
+        QTest::addRow("ideographic full stop dropped") << QStringLiteral("1。2") << "12";
+        QTest::addRow("backspace works") << "19\b2"
+                                         << "12";
+    }
+
+    void countFieldsTakeDigitsOnly()
+    {
+        QFETCH(QString, keys);
+        QFETCH(QString, shown);
+        for (R::Field field : {R::SampleCount, R::SampleRepeats}) {
+            Record().SetText(R::SampleCount, QString());
+            Record().SetText(R::SampleRepeats, QString());
+            TypeInto(Edit(field), keys);
+            QCOMPARE(Edit(field)->text(), shown);
+        }
+    }
+
+    void countFieldsDropClipboardShortcuts()
+    {
+        // The field itself pastes from the system clipboard; the key filter must stop it.
+        QApplication::clipboard()->setText(QStringLiteral("7"));
+        QLineEdit* count = Edit(R::SampleCount);
+        count->setFocus();
+        QTest::keyClicks(count, QStringLiteral("4"));
+        count->selectAll();
+        QTest::keyClick(count, Qt::Key_X, Qt::ControlModifier);
+        QTest::keyClick(count, Qt::Key_V, Qt::ControlModifier);
+        QCOMPARE(count->text(), QStringLiteral("4"));
+    }
+
+    void wellLimitFromTheWindowsEdits_data()
+    {
+        QTest::addColumn<QString>("count");
+        QTest::addColumn<R::Field>("field");
+        QTest::addColumn<QString>("keys");
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<int>("rows");
+        QTest::addColumn<int>("messages");
+        // Controls 2/2/0 after the reset, sample repeats 1.
+        QTest::addRow("92 samples fill the plate") << "" << R::SampleCount << "92"
+                                                   << "92" << 92 << 0;
+        QTest::addRow("93 samples are refused") << "" << R::SampleCount << "93"
+                                                << "" << 1 << 1;
+        QTest::addRow("9 replicates fit") << "10" << R::SampleRepeats << "\b9"
+                                          << "9" << 10 << 0;
+        QTest::addRow("99 replicates are refused") << "10" << R::SampleRepeats << "\b99"
+                                                   << "" << 10 << 1;
+        QTest::addRow("too many positive wells") << "" << R::PositiveCtrlRepeats << "\b97"
+                                                 << "" << 6 << 1;
+    }
+
+    void wellLimitFromTheWindowsEdits()
+    {
+        QFETCH(QString, count);
+        QFETCH(R::Field, field);
+        QFETCH(QString, keys);
+        QFETCH(QString, shown);
+        QFETCH(int, rows);
+        QFETCH(int, messages);
+        TypeInto(Edit(R::SampleCount), count);
+        TypeInto(Edit(field), keys);
+        QCOMPARE(Edit(field)->text(), shown);
+        QCOMPARE(Record().Text(field), shown);
+        QCOMPARE(editor->SampleTable()->model()->rowCount(), rows);
+        QCOMPARE(services->messages, QStringList(messages, kLimit));
+    }
+
+    void sampleTableKeyRules()
+    {
+        TypeInto(Edit(R::SampleCount), QStringLiteral("2"));
+        Record().MarkSaved();
+        TSampleTable* table = editor->SampleTable();
+        table->setFocus();
+
+        table->setCurrentIndex(table->model()->index(0, R::SampleIdColumn));
+        Type(table, QStringLiteral("X9"));
+        QCOMPARE(Record().SampleTable()[0].id, QStringLiteral("S1"));
+        QVERIFY(Record().ChangeIf()); // every key counts as a change
+        QCOMPARE(Record().ColNum, int(R::SampleIdColumn));
+
+        table->setCurrentIndex(table->model()->index(1, R::RemarkColumn));
+        Type(table, QStringLiteral("a,b 1"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QCoreApplication::processEvents(); // the cell editor commits on a queued call
+        QCOMPARE(Record().SampleTable()[1].remark, QStringLiteral("a，b 1"));
+
+        table->setCurrentIndex(table->model()->index(1, R::RepeatsColumn));
+        Type(table, QStringLiteral("3x4"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QCoreApplication::processEvents(); // the cell editor commits on a queued call
+        QCOMPARE(Record().SampleTable()[1].repeats, QStringLiteral("34"));
+        QCOMPARE(Record().RowNum, 2);
+        QCOMPARE(Record().ColNum, int(R::RepeatsColumn));
+    }
+
+    // --- plate layout grid ---
+
+    void plateGridNumbersOnMouseRelease_data()
+    {
+        QTest::addColumn<QString>("from");
+        QTest::addColumn<QString>("to");
+        QTest::addColumn<QString>("layout");
+        QTest::addRow("full plate") << "A1"
+                                    << "H12"
+                                    << "A1:P B1:P C1:N D1:N E1:S1 F1:S1 G1:S2 H1:S2 A2:S3 B2:S3";
+        QTest::addRow("two rows") << "A1"
+                                  << "B12"
+                                  << "A1:P B1:P A2:N B2:N A3:S1 B3:S1 A4:S2 B4:S2 A5:S3 B5:S3";
+        QTest::addRow("dragged upwards") << "B3"
+                                         << "A1"
+                                         << "A1:P B1:P A2:N B2:N A3:S1 B3:S1";
+    }
+
+    void plateGridNumbersOnMouseRelease()
+    {
+        QFETCH(QString, from);
+        QFETCH(QString, to);
+        QFETCH(QString, layout);
+        TypeInto(Edit(R::SampleRepeats), QStringLiteral("\b2"));
+        TypeInto(Edit(R::SampleCount), QStringLiteral("3"));
+        Record().MarkSaved();
+
+        Drag(editor->LayoutGrid(), from, to);
+
+        QCOMPARE(Layout(), layout);
+        QVERIFY(Record().ChangeIf());
+        QCOMPARE(SelectionText(editor->AbsorbanceGrid()), SelectionText(editor->LayoutGrid()));
+    }
+
+    void plateGridClicksAndRightButton()
+    {
+        TypeInto(Edit(R::SampleRepeats), QStringLiteral("\b2"));
+        TypeInto(Edit(R::SampleCount), QStringLiteral("3"));
+        TLayoutGrid* grid = editor->LayoutGrid();
+        Drag(grid, QStringLiteral("A1"), QStringLiteral("H12"));
+        const QString complete = Layout();
+
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, Qt::NoModifier, CellCenter(grid, QStringLiteral("A1")));
+        QCOMPARE(Record().LayoutCode(0, 0), QStringLiteral("-"));
+        // The right button keeps the selection (A1) and numbers it like the left one.
+        QTest::mouseClick(grid->viewport(), Qt::RightButton, Qt::NoModifier, CellCenter(grid, QStringLiteral("E5")));
+        QCOMPARE(SelectionText(grid), QStringLiteral("A1:A1"));
+        QCOMPARE(Layout(), complete);
+    }
+
+    void absorbanceSelectionIsMirroredWithoutNumbering()
+    {
+        Drag(editor->AbsorbanceGrid(), QStringLiteral("B2"), QStringLiteral("C4"));
+        QCOMPARE(SelectionText(editor->LayoutGrid()), QStringLiteral("B2:C4"));
+        QCOMPARE(Layout(), QString());
+    }
+
+    // --- absorbance grid ---
+
+    void absorbanceTypingEnterWalkAndNormalisation()
+    {
+        TAbsorbanceGrid* grid = editor->AbsorbanceGrid();
+        grid->setFocus();
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, Qt::NoModifier, CellCenter(grid, QStringLiteral("C5")));
+        Type(grid, QStringLiteral("0"));
+        QWidget* cellEditor = QApplication::focusWidget();
+        QVERIFY(cellEditor != grid);
+        Type(cellEditor, QStringLiteral("a。5-x"));
+        QTest::keyClick(cellEditor, Qt::Key_Return);
+        QCOMPARE(Record().Absorbance(2, 4), QStringLiteral("0.5000"));
+        QCOMPARE(SelectionText(grid), QStringLiteral("D5:D5"));
+        QCOMPARE(SelectionText(editor->LayoutGrid()), QStringLiteral("D5:D5"));
+        QVERIFY(Record().ChangeIf());
+
+        // Letters never reach a cell, nor open one.
+        Type(grid, QStringLiteral("ab"));
+        QCOMPARE(QApplication::focusWidget(), grid);
+        QCOMPARE(Record().Absorbance(3, 4), QStringLiteral("0.0000"));
+
+        // Escape keeps what was typed; moving on normalises it.
+        Type(grid, QStringLiteral("1.5"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        QCOMPARE(Record().Absorbance(3, 4), QStringLiteral("1.5"));
+        QTest::keyClick(grid, Qt::Key_Return);
+        QCOMPARE(Record().Absorbance(3, 4), QStringLiteral("1.5000"));
+        QCOMPARE(SelectionText(grid), QStringLiteral("E5:E5"));
+
+        grid->SetSelection({11, 7, 11, 7});
+        QTest::keyClick(grid, Qt::Key_Return);
+        QCOMPARE(SelectionText(grid), QStringLiteral("A1:A1"));
+    }
+
+    void absorbanceClipboardKeysAndMenu_data()
+    {
+        QTest::addColumn<bool>("useMenu");
+        QTest::addRow("keys") << false;
+        QTest::addRow("menu") << true;
+    }
+
+    void absorbanceClipboardKeysAndMenu()
+    {
+        QFETCH(bool, useMenu);
+        TAbsorbanceGrid* grid = editor->AbsorbanceGrid();
+        grid->setFocus();
+        services->clipboard = QStringLiteral("0.512\t-0.002\r\n1.2\tabc\r\n");
+        grid->SetSelection({0, 0, 0, 0});
+        if (useMenu)
+            grid->PasteAction()->trigger();
+        else
+            QTest::keyClick(grid, Qt::Key_V, Qt::ControlModifier);
+        QCOMPARE(Record().Absorbance(0, 0), QStringLiteral("0.5120"));
+        QCOMPARE(Record().Absorbance(0, 1), QStringLiteral("-0.0020"));
+        QCOMPARE(Record().Absorbance(1, 0), QStringLiteral("1.2000"));
+        QCOMPARE(Record().Absorbance(1, 1), QStringLiteral("0.0000"));
+        QCOMPARE(SelectionText(grid), QStringLiteral("A1:B2"));
+        QVERIFY(Record().ChangeIf());
+
+        services->clipboard.clear();
+        if (useMenu)
+            grid->CopyAction()->trigger();
+        else
+            QTest::keyClick(grid, Qt::Key_C, Qt::ControlModifier);
+        QCOMPARE(services->clipboard, QStringLiteral("0.5120\t-0.0020\r1.2000\t0.0000\r"));
+
+        Record().MarkSaved();
+        grid->SetSelection({0, 0, 0, 1});
+        if (useMenu)
+            grid->ClearAction()->trigger();
+        else
+            QTest::keyClick(grid, Qt::Key_Backspace);
+        QCOMPARE(Record().Absorbance(0, 0), QStringLiteral("0.0000"));
+        QCOMPARE(Record().Absorbance(1, 0), QStringLiteral("0.0000"));
+        QCOMPARE(Record().Absorbance(0, 1), QStringLiteral("-0.0020"));
+        QVERIFY(Record().ChangeIf());
+        QVERIFY(services->messages.isEmpty());
+    }
+
+    void readerMenuItemAsksForTheReader()
+    {
+        QSignalSpy spy(editor.data(), &TfrmCalcEdit::readerRequested);
+        editor->AbsorbanceGrid()->ReaderAction()->trigger();
+        QCOMPARE(spy.count(), 1);
+    }
+
+    void gridCellsFollowTheWindowSize()
+    {
+        for (TPlateGrid* grid :
+             {static_cast<TPlateGrid*>(editor->LayoutGrid()), static_cast<TPlateGrid*>(editor->AbsorbanceGrid())}) {
+            const int width = (grid->width() - 14) / 13;
+            QCOMPARE(grid->columnWidth(0), width);
+            QCOMPARE(grid->columnWidth(11), width);
+            QCOMPARE(grid->verticalHeader()->width(), width);
+            QCOMPARE(grid->rowHeight(7), (grid->height() - 10) / 9);
+        }
+        editor->resize(1200, 600);
+        QCOMPARE(editor->LayoutGrid()->columnWidth(5), (editor->LayoutGrid()->width() - 14) / 13);
+        QVERIFY(qAbs(editor->LayoutGrid()->height() - editor->AbsorbanceGrid()->height()) <= 1);
+    }
+
+    // --- templates ---
+
+    void templateProposedName_data()
+    {
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("proposed");
+        QTest::addRow("code and name") << "PX-7"
+                                       << "PRRSV Ab"
+                                       << "PX-7-PRRSV Ab";
+        QTest::addRow("no kit name") << "PX-7"
+                                     << ""
+                                     << "Template";
+        QTest::addRow("no product code") << ""
+                                         << "PRRSV"
+                                         << "-PRRSV";
+        QTest::addRow("characters a file name cannot hold") << "A/B"
+                                                            << "x:y"
+                                                            << "A_B-x_y";
+    }
+
+    void templateProposedName()
+    {
+        QFETCH(QString, code);
+        QFETCH(QString, name);
+        QFETCH(QString, proposed);
+        Record().SetText(R::ProductCode, code);
+        Record().SetText(R::KitName, name);
+        services->saveAnswers << QString();
+        Edit(R::KitLotNo)->setFocus();
+        QTest::keyClick(Edit(R::KitLotNo), Qt::Key_V, Qt::ControlModifier | Qt::ShiftModifier);
+        QCOMPARE(services->dialogs.size(), 1);
+        const FileDialogRequest& request = services->dialogs.first();
+        QCOMPARE(request.fileName, proposed);
+        QCOMPARE(request.title, QStringLiteral("Save Project Config Template"));
+        QCOMPARE(request.filter, QStringLiteral("Project Config Files (*.etm)"));
+        QCOMPARE(request.defaultExt, QStringLiteral("etm"));
+        QVERIFY(request.initialDir.endsWith(QStringLiteral("import")));
+        QVERIFY(services->messages.isEmpty());
+        QCOMPARE(Edit(R::KitLotNo)->text(), QString()); // the key went to the window, not the field
+    }
+
+    void templateSaveAndImportRoundTrip()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("kit.etm"));
+        TypeInto(Edit(R::ProductCode), QStringLiteral("PX-7"));
+        TypeInto(Edit(R::KitName), QStringLiteral("PRRSV Ab"));
+        editor->MethodList()->setCurrentIndex(2);
+        Q_EMIT editor->MethodList()->activated(2);
+        TypeInto(Edit(R::KitLotNo), QStringLiteral("L1"));
+
+        // The shortcut works with the focus in the absorbance grid too.
+        services->saveAnswers << path;
+        editor->AbsorbanceGrid()->setFocus();
+        QTest::keyClick(editor->AbsorbanceGrid(), Qt::Key_V, Qt::ControlModifier | Qt::ShiftModifier);
+        QCOMPARE(services->TakeMessages(), QStringList{QStringLiteral("Template saved successfully")});
+        QVERIFY(QFile::exists(path));
+
+        // A second editor with other settings imports it.
+        delete editor;
+        editor = new TfrmCalcEdit(*services);
+        Record().ResetToNew();
+        editor->show();
+        Record().SetText(R::PositiveCtrlRepeats, QStringLiteral("3"));
+        Record().SetText(R::KitLotNo, QStringLiteral("L2"));
+        Record().MarkSaved();
+
+        services->openAnswers << path;
+        QTest::mouseClick(editor->ImportButton(), Qt::LeftButton);
+        QCOMPARE(services->TakeMessages(), QStringList{QStringLiteral("Imported successfully")});
+        const FileDialogRequest& request = services->dialogs.last();
+        QCOMPARE(request.title, QStringLiteral("Import Project Config File"));
+        QCOMPARE(request.filter, QStringLiteral("Project Config Files (*.etm);;All Files (*.*)"));
+        QCOMPARE(request.defaultExt, QStringLiteral("etm"));
+
+        QCOMPARE(Edit(R::ProductCode)->text(), QStringLiteral("PX-7"));
+        QCOMPARE(Edit(R::KitName)->text(), QStringLiteral("PRRSV Ab"));
+        QCOMPARE(Edit(R::ThresholdFormula)->text(), QStringLiteral("C.O=2.1*N"));
+        QCOMPARE(editor->MethodList()->currentText(), QStringLiteral("C.O."));
+        QVERIFY(editor->AdditionalSwitch()->isChecked());
+        QVERIFY(Edit(R::AdditionalCondition)->isVisible());
+        QCOMPARE(Edit(R::PositiveCtrlRepeats)->text(), QStringLiteral("3")); // no preset on import
+        QCOMPARE(Edit(R::KitLotNo)->text(), QStringLiteral("L2"));
+        QVERIFY(Record().ChangeIf());
+
+        // Cancelling the dialog changes nothing.
+        Record().MarkSaved();
+        services->openAnswers << QString();
+        QTest::mouseClick(editor->ImportButton(), Qt::LeftButton);
+        QVERIFY(services->messages.isEmpty());
+        QVERIFY(!Record().ChangeIf());
+    }
+
+    // --- closing ---
+
+    void closingAsksAboutUnsavedData_data()
+    {
+        QTest::addColumn<bool>("changed");
+        QTest::addColumn<bool>("answer");
+        QTest::addColumn<int>("questions");
+        QTest::addColumn<int>("saves");
+        QTest::addRow("nothing changed") << false << false << 0 << 0;
+        QTest::addRow("changed, No") << true << false << 1 << 0;
+        QTest::addRow("changed, Yes") << true << true << 1 << 1;
+    }
+
+    void closingAsksAboutUnsavedData()
+    {
+        QFETCH(bool, changed);
+        QFETCH(bool, answer);
+        QFETCH(int, questions);
+        QFETCH(int, saves);
+        if (changed)
+            TypeInto(Edit(R::Tester), QStringLiteral("Li"));
+        services->yesNoAnswers << answer;
+        QSignalSpy save(editor.data(), &TfrmCalcEdit::saveDataRequested);
+
+        editor->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+        QCOMPARE(services->questions.size(), questions);
+        if (questions)
+            QCOMPARE(services->questions.first(), QStringLiteral("Unsaved data, click \"Yes\" to save."));
+        QCOMPARE(save.count(), saves);
+        QVERIFY(editor.isNull());
+        QCOMPARE(frmCalcEdit, nullptr);
+    }
+
+    void firstShowClearsTheChangeFlagOnly()
+    {
+        TypeInto(Edit(R::Tester), QStringLiteral("Li"));
+        editor->hide();
+        editor->show();
+        QVERIFY(Record().ChangeIf());
+    }
+
+    // --- language ---
+
+    void languageCaptionsAndHints()
+    {
+        auto label = [this](const char* name) { return editor->findChild<QLabel*>(QLatin1String(name))->text(); };
+        auto box = [this](const char* name) { return editor->findChild<QGroupBox*>(QLatin1String(name))->title(); };
+        QCOMPARE(label("Label2"), QStringLiteral("Product No.:"));
+        QCOMPARE(label("Label9"), QStringLiteral("Reference 1:"));
+        QCOMPARE(box("GroupBox8"), QStringLiteral("Sample Settings"));
+        QCOMPARE(Edit(R::ProductCode)->statusTip(), QStringLiteral("Enter product code"));
+        QCOMPARE(Edit(R::BlankRepeats)->statusTip(), QStringLiteral("Blank Rep.: "));
+        QCOMPARE(editor->ImportButton()->toolTip(), QStringLiteral("Import Project Config File"));
+        QCOMPARE(editor->SampleTable()->model()->headerData(0, Qt::Horizontal).toString(), QStringLiteral("Sample ID"));
+        QCOMPARE(editor->AbsorbanceGrid()->ReaderAction()->text(), QStringLiteral("Read from Reader"));
+        QCOMPARE(editor->HistogramTitle(), QStringLiteral("OD Distribution Histogram"));
+
+        IsEnglish = false;
+        editor->ApplyLanguage();
+        QCOMPARE(label("Label2"), QStringLiteral("产品货号："));
+        QCOMPARE(label("Label9"), QStringLiteral("参考'1'："));
+        QCOMPARE(label("Label17"), QStringLiteral("参考'2'："));
+        QCOMPARE(box("GroupBox1"), QStringLiteral("布板设置"));
+        QCOMPARE(editor->CalculateButton()->Caption()->text(), QStringLiteral("计算结果生成报告"));
+        QCOMPARE(Edit(R::ProductCode)->statusTip(), QStringLiteral("输入产品货号"));
+        QCOMPARE(editor->SampleTable()->model()->headerData(2, Qt::Horizontal).toString(), QStringLiteral("重复数"));
+        QCOMPARE(editor->AbsorbanceGrid()->PasteAction()->text(), QStringLiteral("粘贴"));
+        QCOMPARE(editor->statusTip(), QStringLiteral("实验设置"));
+    }
+
+    void languageSwitchReplacesOnlyADefaultBrand_data()
+    {
+        QTest::addColumn<QString>("brand");
+        QTest::addColumn<QString>("after");
+        QTest::addColumn<bool>("changed");
+        QTest::addRow("default brand follows") << "Corvane" << QStringLiteral("岱禾") << true;
+        QTest::addRow("typed brand stays") << "Acme"
+                                           << "Acme" << false;
+        QTest::addRow("Chinese default in English mode stays")
+            << QStringLiteral("岱禾") << QStringLiteral("岱禾") << false;
+    }
+
+    void languageSwitchReplacesOnlyADefaultBrand()
+    {
+        QFETCH(QString, brand);
+        QFETCH(QString, after);
+        QFETCH(bool, changed);
+        Record().SetText(R::KitBrand, brand);
+        Record().MarkSaved();
+        IsEnglish = false;
+        editor->ApplyLanguage();
+        QCOMPARE(Edit(R::KitBrand)->text(), after);
+        QCOMPARE(Record().ChangeIf(), changed);
+    }
+
+    // --- calculate ---
+
+    void calculateLayoutErrorFocusesThePlateGrid()
+    {
+        QSignalSpy done(editor.data(), &TfrmCalcEdit::calculated);
+        QTest::mouseClick(editor->CalculateButton()->Caption(), Qt::LeftButton);
+        QCOMPARE(done.count(), 0);
+        QCOMPARE(services->messages.size(), 1);
+        QVERIFY(editor->LayoutGrid()->hasFocus());
+    }
+
+    void calculateCompletesAndSignals()
+    {
+        editor->MethodList()->setCurrentIndex(0);
+        Q_EMIT editor->MethodList()->activated(0);
+        TypeInto(Edit(R::SampleCount), QStringLiteral("2"));
+        Drag(editor->LayoutGrid(), QStringLiteral("A1"), QStringLiteral("F1"));
+        services->clipboard = QStringLiteral("1.1\r1.2\r0.1\r0.12\r0.3\r0.9\r");
+        editor->AbsorbanceGrid()->SetSelection({0, 0, 0, 0});
+        editor->AbsorbanceGrid()->PasteAction()->trigger();
+        QSignalSpy done(editor.data(), &TfrmCalcEdit::calculated);
+        QTest::mouseClick(editor->CalculateButton(), Qt::LeftButton);
+        QCOMPARE(services->messages, QStringList());
+        QCOMPARE(done.count(), 1);
+        QVERIFY(!Record().Results.YPBH.isEmpty());
+    }
+};
+
+QTEST_MAIN(EditorWindowTest)
+#include "EditorWindowTest.moc"
