@@ -68,7 +68,9 @@ bool IsUtf8(const QByteArray& bytes, bool& hasNonAscii)
     return true;
 }
 
-QString Decode(const QByteArray& bytes, IniEncoding& encoding)
+// False when the bytes cannot be decoded: a Qt without the legacy code page must not take a file for empty and
+// write over its contents.
+bool Decode(const QByteArray& bytes, IniEncoding& encoding, QString& text)
 {
     const auto startsWith = [&bytes](const char* mark, int size) {
         return bytes.size() >= size && memcmp(bytes.constData(), mark, static_cast<size_t>(size)) == 0;
@@ -81,20 +83,26 @@ QString Decode(const QByteArray& bytes, IniEncoding& encoding)
             body.chop(1); // a truncated file: the half character is lost, the rest reads
         QStringDecoder decoder(little ? QStringConverter::Utf16LE : QStringConverter::Utf16BE,
                                QStringConverter::Flag::ConvertInitialBom);
-        return decoder(body);
+        text = decoder(body);
+        return true;
     }
     if (startsWith("\xEF\xBB\xBF", 3)) {
         encoding = IniEncoding::Utf8Bom;
-        return QString::fromUtf8(bytes.constData() + 3, bytes.size() - 3);
+        text = QString::fromUtf8(bytes.constData() + 3, bytes.size() - 3);
+        return true;
     }
     bool hasNonAscii = false;
     if (IsUtf8(bytes, hasNonAscii)) {
         encoding = hasNonAscii ? IniEncoding::Utf8 : IniEncoding::Utf16LE;
-        return QString::fromUtf8(bytes);
+        text = QString::fromUtf8(bytes);
+        return true;
     }
     encoding = IniEncoding::Gb18030;
     QStringDecoder decoder(kLegacyCodec);
-    return decoder(bytes);
+    if (!decoder.isValid())
+        return false;
+    text = decoder(bytes);
+    return true;
 }
 
 QByteArray Encode(const QString& text, IniEncoding encoding)
@@ -135,8 +143,8 @@ bool IniFile::Parse(const QByteArray& bytes, Scope scope)
 {
     m_sections.clear();
     m_lastSection = -1;
-    m_text = Decode(bytes, m_encoding);
-    if (m_text.contains(QChar(u'\0'))) {
+    m_text.clear();
+    if (!Decode(bytes, m_encoding, m_text) || m_text.contains(QChar(u'\0'))) {
         m_text.clear();
         m_encoding = IniEncoding::Utf16LE;
         return false;

@@ -71,9 +71,16 @@ TEST_P(IniEncodingTest, EveryTypedValueReadsBack)
             << c.name;
 }
 
+std::string EncodingName(const ::testing::TestParamInfo<IniEncoding>& info)
+{
+    static const char* const names[] = {"Utf16LE", "Utf16BE", "Utf8", "Utf8Bom", "Gb18030"};
+    return names[static_cast<int>(info.param)];
+}
+
 INSTANTIATE_TEST_SUITE_P(Encodings, IniEncodingTest,
                          ::testing::Values(IniEncoding::Utf16LE, IniEncoding::Utf16BE, IniEncoding::Utf8,
-                                           IniEncoding::Utf8Bom, IniEncoding::Gb18030));
+                                           IniEncoding::Utf8Bom, IniEncoding::Gb18030),
+                         EncodingName);
 
 TEST(IniFile, NewDocumentIsUtf16WithMarkAndCrLf)
 {
