@@ -6,9 +6,13 @@
 #include "experiment/TfrmCalcEdit.h"
 #include "lang/uLanguages.h"
 
+#include "experiment/AbsorbanceGridView.h"
 #include "experiment/LayoutGridView.h"
+#include "experiment/SampleTableView.h"
+
 #include <QApplication>
 #include <QTimer>
+#include <cstdio>
 
 int main(int argc, char** argv)
 {
@@ -22,11 +26,28 @@ int main(int argc, char** argv)
     editor->ApplyLanguage();
     editor->resize(1540, 707);
     editor->show();
-    if (qEnvironmentVariableIsSet("HARNESS_DEBUG"))
-        QTimer::singleShot(1000, [editor] {
-            auto* g = editor->LayoutGrid();
-            qInfo("grid %d x %d, col %d row %d, cell %d x %d", g->width(), g->height(), g->columnWidth(0),
-                  g->rowHeight(0), g->CellWidth(), g->CellHeight());
+    // With HARNESS_POSITIONS set, prints where the controls are on the screen, for driving the window by script.
+    if (qEnvironmentVariableIsSet("HARNESS_POSITIONS"))
+        QTimer::singleShot(1500, editor, [editor] {
+            const auto print = [](const QString& name, QWidget* widget, QPoint local) {
+                const QPoint global = widget->mapToGlobal(local);
+                std::printf("%s %d %d\n", qPrintable(name), global.x(), global.y());
+            };
+            for (QWidget* widget : editor->findChildren<QWidget*>())
+                if (!widget->objectName().isEmpty() && widget->isVisible())
+                    print(widget->objectName(), widget, widget->rect().center());
+            for (TPlateGrid* grid :
+                 {static_cast<TPlateGrid*>(editor->LayoutGrid()), static_cast<TPlateGrid*>(editor->AbsorbanceGrid())})
+                for (int row = 0; row < ExperimentRecord::kRows; ++row)
+                    for (int col = 0; col < ExperimentRecord::kCols; ++col)
+                        print(grid->objectName() + QLatin1Char('.') + QChar(u'A' + row) + QString::number(col + 1),
+                              grid->viewport(), grid->visualRect(grid->model()->index(row, col)).center());
+            QTableView* samples = editor->SampleTable();
+            for (int row = 0; row < samples->model()->rowCount(); ++row)
+                for (int col = 0; col < 3; ++col)
+                    print(QStringLiteral("StringGrid2.%1.%2").arg(row).arg(col), samples->viewport(),
+                          samples->visualRect(samples->model()->index(row, col)).center());
+            std::fflush(stdout);
         });
     return app.exec();
 }

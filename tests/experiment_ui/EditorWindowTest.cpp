@@ -626,6 +626,30 @@ private Q_SLOTS:
 
     // --- calculate ---
 
+    void calculateButtonHoverAndPress()
+    {
+        TCalculateButton* button = editor->CalculateButton();
+        const QColor normal = button->palette().color(QPalette::Window);
+        QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), button->mapToGlobal(QPointF(5, 5)));
+        QApplication::sendEvent(button, &enter);
+        QVERIFY(button->Hovered());
+        QVERIFY(button->palette().color(QPalette::Window) != normal);
+        QEvent leave(QEvent::Leave);
+        QApplication::sendEvent(button, &leave);
+        QCOMPARE(button->palette().color(QPalette::Window), normal);
+
+        // Pressing the icon moves it 2 px right and down; it returns by itself; the click calculates.
+        QLabel* icon = button->Icon();
+        const QPoint home = icon->pos();
+        QSignalSpy clicked(button, &TCalculateButton::clicked);
+        QTest::mousePress(icon, Qt::LeftButton);
+        QCOMPARE(icon->pos(), home + QPoint(2, 2));
+        QTest::mouseRelease(icon, Qt::LeftButton);
+        QCOMPARE(clicked.count(), 1);
+        QTRY_COMPARE(icon->pos(), home);
+        services->TakeMessages();
+    }
+
     void calculateLayoutErrorFocusesThePlateGrid()
     {
         QSignalSpy done(editor.data(), &TfrmCalcEdit::calculated);
