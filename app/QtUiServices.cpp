@@ -34,6 +34,9 @@ QFileDialog* MakeDialog(const FileDialogRequest& request, QFileDialog::AcceptMod
     dialog->setAcceptMode(mode);
     dialog->setFileMode(mode == QFileDialog::AcceptOpen ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
     dialog->setDefaultSuffix(request.defaultExt);
+    // Saving into an existing experiment file adds to it rather than replacing it, so there is nothing to confirm.
+    if (mode == QFileDialog::AcceptSave)
+        dialog->setOption(QFileDialog::DontConfirmOverwrite);
     if (!request.fileName.isEmpty())
         dialog->selectFile(request.fileName);
     return dialog;

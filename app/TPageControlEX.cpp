@@ -68,9 +68,17 @@ public:
     }
 
 protected:
+    // Wide enough for the padded caption, and for the bold caption with the glyph beside it when active: the
+    // padding alone is too little with fonts wider than the design's.
     QSize tabSizeHint(int index) const override
     {
-        return QSize(fontMetrics().horizontalAdvance(tabText(index)) + 2 * kCaptionMargin, kRowHeight);
+        QFont bold = font();
+        bold.setBold(true);
+        const int captionLeft = index == 0 ? 30 : 17;
+        const int activeWidth =
+            captionLeft + QFontMetrics(bold).horizontalAdvance(tabText(index).trimmed()) + 6 + kGlyphSize + 10;
+        const int paddedWidth = fontMetrics().horizontalAdvance(tabText(index)) + 2 * kCaptionMargin;
+        return QSize(qMax(activeWidth, paddedWidth), kRowHeight);
     }
     QSize minimumTabSizeHint(int index) const override { return tabSizeHint(index); }
 

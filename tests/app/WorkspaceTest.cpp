@@ -4,6 +4,7 @@
 #include <QCloseEvent>
 #include <QLabel>
 #include <QPointer>
+#include <QTabBar>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -87,6 +88,10 @@ TEST_F(WorkspaceTest, GlyphSitsTenPixelsInsideTheActiveTabAndNeverOnTheFirst)
     EXPECT_EQ(glyph.x() + glyph.width(), tab.x() + tab.width() - 10);
     EXPECT_EQ(tab.height(), TPageControlEX::kTabHeight);
     EXPECT_LE(std::abs((glyph.center().y() * 2 + 1) - (tab.center().y() * 2 + 1)), 3) << "vertically centred";
+    QFont bold = tabs->tabBar()->font();
+    bold.setBold(true);
+    EXPECT_GT(glyph.x(), tab.x() + 17 + QFontMetrics(bold).horizontalAdvance(QStringLiteral("Experiment Report")))
+        << "the glyph does not cover the bold caption";
 
     tabs->setCurrentIndex(0);
     EXPECT_TRUE(Glyph()->isHidden());
