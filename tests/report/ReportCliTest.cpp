@@ -1,0 +1,131 @@
+// The command-line report on a machine without a display: no DISPLAY, no QT_QPA_PLATFORM.
+#include "ReportFixtures.h"
+
+#include "files/ExperimentFile.h"
+#include "lang/uLanguages.h"
+#include "support/ScriptedServices.h"
+
+#include <QFile>
+#include <QImageReader>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct CliResult
+{
+    int status = -1;
+    QString out;
+    QString err;
+};
+
+CliResult RunWithoutDisplay(const QStringList& args)
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+        env.remove(QLatin1String(name));
+    QProcess process;
+    process.setProcessEnvironment(env);
+    process.start(QStringLiteral(CORVANE_CLI), args);
+    process.waitForFinished(120000);
+    return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
+            QString::fromUtf8(process.readAllStandardOutput()), QString::fromUtf8(process.readAllStandardError())};
+}
+
+class ReportCliTest : public ::testing::Test
+{
+protected:
+    // A full plate: positive and negative controls twice, 92 single-well samples.
+    QString SavePlate(const char* positiveLimit)
+    {
+        ScriptedServices services;
+        ExperimentRecord record(services);
+        record.ResetToNew();
+        FillKitFields(record);
+        record.ApplyMethodPreset(0);
+        record.SetText(ExperimentRecord::Reference2, QString::fromLatin1(positiveLimit));
+        record.SetText(ExperimentRecord::SampleRepeats, QStringLiteral("1"));
+        record.SetText(ExperimentRecord::SampleCount, QStringLiteral("92"));
+        int well = 0;
+        const auto put = [&](const QString& code, double od) {
+            record.SetLayoutCode(well % 8, well / 8, code);
+            record.SetAbsorbance(well % 8, well / 8, QString::number(od, 'f', 3));
+            ++well;
+        };
+        put("P", 1.2);
+        put("P", 1.1);
+        put("N", 0.1);
+        put("N", 0.12);
+        for (int s = 1; s <= 92; ++s)
+            put(QStringLiteral("S%1").arg(s), 0.05 + (s * 37 % 100) / 70.0);
+        const QString path = dir.filePath(QStringLiteral("plate.ezz"));
+        EXPECT_TRUE(SaveToFile(record, path, services));
+        return path;
+    }
+
+    QTemporaryDir dir;
+};
+
+TEST_F(ReportCliTest, WritesPdfJpegAndCsvWithoutADisplay)
+{
+    const QString pdf = dir.filePath("out.pdf");
+    const QString jpeg = dir.filePath("out.jpg");
+    const QString csv = dir.filePath("out.csv");
+    const CliResult result =
+        RunWithoutDisplay({"report", SavePlate("P>=0.6"), "--lang", "en", "--pdf", pdf, "--jpeg", jpeg, "--csv", csv});
+    ASSERT_EQ(result.status, 0) << result.err.toStdString();
+    EXPECT_TRUE(result.out.contains("Pages: 3")) << result.out.toStdString();
+    EXPECT_TRUE(result.out.contains("Export name: 20261205-猪瘟病毒抗体Test Data Analysis Report"))
+        << result.out.toStdString();
+
+    QImageReader image(jpeg);
+    EXPECT_EQ(image.format(), "jpeg");
+    EXPECT_EQ(image.size(), QSize(1654, 3 * 2339));
+
+    QFile file(csv);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QList<QByteArray> lines = file.readAll().split('\n');
+    EXPECT_TRUE(lines.front().startsWith("\xEF\xBB\xBFOrder ID,"));
+    EXPECT_EQ(lines.size(), 1 + 94 + 1); // header, controls and samples, the empty end
+
+    if (QStandardPaths::findExecutable("pdftotext").isEmpty())
+        GTEST_SKIP() << "pdftotext is not installed";
+    QProcess text;
+    text.start("pdftotext", {pdf, "-"});
+    ASSERT_TRUE(text.waitForFinished(30000));
+    const QString words = QString::fromUtf8(text.readAllStandardOutput());
+    EXPECT_TRUE(words.contains("S92"));
+    EXPECT_TRUE(words.contains(QRegularExpression("3\\s*/\\s*3"))) << words.toStdString();
+#ifdef CORVANE_CLI_HAS_CHART
+    EXPECT_TRUE(words.contains("OD Distribution Histogram")) << words.toStdString();
+#endif
+}
+
+TEST_F(ReportCliTest, NothingWrittenWhenTheCalculationStops)
+{
+    const QString pdf = dir.filePath("out.pdf");
+    const QString csv = dir.filePath("out.csv");
+    // The positive controls cannot reach the validity limit.
+    const CliResult result = RunWithoutDisplay({"report", SavePlate("P>=5"), "--pdf", pdf, "--csv", csv});
+    EXPECT_EQ(result.status, 1) << result.err.toStdString();
+    EXPECT_FALSE(result.err.isEmpty());
+    EXPECT_FALSE(QFile::exists(pdf));
+    EXPECT_FALSE(QFile::exists(csv));
+}
+
+TEST_F(ReportCliTest, BadArgumentsAndUnwritableOutputs)
+{
+    EXPECT_EQ(RunWithoutDisplay({"report", SavePlate("P>=0.6"), "--pdf"}).status, 2);
+    EXPECT_EQ(RunWithoutDisplay({"report"}).status, 2);
+    const CliResult result =
+        RunWithoutDisplay({"report", SavePlate("P>=0.6"), "--pdf", dir.filePath("missing/out.pdf")});
+    EXPECT_EQ(result.status, 2);
+    EXPECT_TRUE(result.err.contains("cannot write")) << result.err.toStdString();
+}
+
+} // namespace
