@@ -17,6 +17,12 @@ void TLayoutGrid::mousePressEvent(QMouseEvent* event)
     Q_EMIT mousePressed();
 }
 
+void TLayoutGrid::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    // The second press of a double click is a press like any other: its release numbers again.
+    mousePressEvent(event);
+}
+
 void TLayoutGrid::mouseReleaseEvent(QMouseEvent* event)
 {
     if (event->button() == Qt::LeftButton)

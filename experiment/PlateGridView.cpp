@@ -54,7 +54,8 @@ TPlateGrid::TPlateGrid(PlateGridModel* model, QWidget* parent) : QTableView(pare
     m_corner = findChild<QAbstractButton*>();
     if (m_corner)
         m_corner->installEventFilter(this);
-    setMinimumSize(13 * 8 + 14, 9 * 8 + 10);
+    // Small enough for a 1366-pixel screen, large enough that "0.0000" stays readable.
+    setMinimumSize(13 * 40 + 14, 9 * 22 + 10);
 }
 
 WellRange TPlateGrid::Selection() const

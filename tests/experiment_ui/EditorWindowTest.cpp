@@ -331,6 +331,54 @@ private Q_SLOTS:
         QCOMPARE(Layout(), QString());
     }
 
+    void plateCellsDrawEmptyTextInSilver_data()
+    {
+        QTest::addColumn<bool>("absorbance");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("dark");
+        QTest::addRow("unassigned well") << false << "-" << false;
+        QTest::addRow("loaded unknown code") << false << "X" << true;
+        QTest::addRow("sample") << false << "S12" << true;
+        QTest::addRow("zero absorbance") << true << "0.0000" << false;
+        QTest::addRow("measured absorbance") << true << "0.0010" << true;
+    }
+
+    void plateCellsDrawEmptyTextInSilver()
+    {
+        QFETCH(bool, absorbance);
+        QFETCH(QString, text);
+        QFETCH(bool, dark);
+        TPlateGrid* grid = absorbance ? static_cast<TPlateGrid*>(editor->AbsorbanceGrid())
+                                      : static_cast<TPlateGrid*>(editor->LayoutGrid());
+        if (absorbance)
+            Record().SetAbsorbance(2, 2, text);
+        else
+            Record().SetLayoutCode(2, 2, text);
+        grid->SetSelection({11, 7, 11, 7});
+        const QRect cell = grid->visualRect(grid->model()->index(2, 2));
+        const QImage image = grid->viewport()->grab(cell).toImage();
+        int darkest = 255;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                darkest = std::min(darkest, qGray(image.pixel(x, y)));
+        if (dark)
+            QVERIFY2(darkest < 100, qPrintable(QString::number(darkest)));
+        else
+            QVERIFY2(darkest >= 150 && darkest < 230, qPrintable(QString::number(darkest)));
+    }
+
+    void doubleClickNumbersTwice()
+    {
+        Record().SetText(R::NegativeCtrlRepeats, QStringLiteral("0"));
+        TLayoutGrid* grid = editor->LayoutGrid();
+        const QPoint a1 = CellCenter(grid, QStringLiteral("A1"));
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, Qt::NoModifier, a1);
+        QCOMPARE(Record().LayoutCode(0, 0), QStringLiteral("P"));
+        // A double click numbers on both releases: taken back, then given back.
+        QTest::mouseDClick(grid->viewport(), Qt::LeftButton, Qt::NoModifier, a1);
+        QCOMPARE(Record().LayoutCode(0, 0), QStringLiteral("P"));
+    }
+
     // --- absorbance grid ---
 
     void absorbanceTypingEnterWalkAndNormalisation()
