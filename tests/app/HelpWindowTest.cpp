@@ -9,7 +9,6 @@
 #include <QRegularExpression>
 #include <QScrollBar>
 #include <QTest>
-#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -104,8 +103,9 @@ TEST_F(HelpWindowTest, CloseButtonOnlyHidesTheWindow)
 {
     auto* help = new TfrmHelp;
     QPointer<TfrmHelp> alive = help;
-    QTimer::singleShot(0, help, [help] { QTest::mouseClick(help->Button1, Qt::LeftButton); });
-    help->exec();
+    help->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(help));
+    QTest::mouseClick(help->Button1, Qt::LeftButton);
     EXPECT_TRUE(alive);
     EXPECT_FALSE(help->isVisible());
     EXPECT_EQ(frmHelp, help);
