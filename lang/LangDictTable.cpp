@@ -189,6 +189,8 @@ const LangDictRow kRows[] = {
     {u"阴对重复", u"Neg. Reps"},
 
     // Rows for messages of this program's own (its additions to the fixed table above).
+    {u"无法打开端口“%1”。\n%2", u"Cannot open the port \"%1\".\n%2"},
+    {u"端口“%1”的连接已中断。\n%2", u"The connection on the port \"%1\" was lost.\n%2"},
     {u"无法保存文件“%1”。\n%2", u"Cannot save the file \"%1\".\n%2"},
     {u"无法读取文件“%1”。\n%2", u"Cannot read the file \"%1\".\n%2"},
     {u"无法创建文件夹“%1”。", u"Cannot create the folder \"%1\"."},

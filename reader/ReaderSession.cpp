@@ -1,0 +1,210 @@
+#include "reader/ReaderSession.h"
+
+#include "app/UiServices.h"
+#include "experiment/ExperimentRecord.h"
+#include "lang/uLanguages.h"
+#include "reader/OneShotTimer.h"
+#include "reader/ReaderModels.h"
+#include "reader/ReaderPort.h"
+#include "reader/ReaderProtocol.h"
+
+ReaderSession::ReaderSession(ReaderPort& port, OneShotTimer& silence, OneShotTimer& pause, UiServices& services,
+                             QObject* parent)
+    : QObject(parent), m_port(port), m_pauseTimer(pause), m_services(services),
+      m_framer(silence, [this](const QByteArray& block) { HandleBlock(block); })
+{
+    m_port.OnBytes([this](const QByteArray& bytes) {
+        if (!m_done)
+            m_framer.Feed(bytes);
+    });
+    m_port.OnLost([this](const QString& reason) { LinkLost(reason); });
+}
+
+ReaderSession::~ReaderSession()
+{
+    Shutdown();
+    m_port.OnBytes(nullptr);
+    m_port.OnLost(nullptr);
+}
+
+void ReaderSession::SetModelIdx(int index)
+{
+    m_modelIdx = index >= 0 && index < ReaderModels().size() ? index : -1;
+}
+
+bool ReaderSession::IsOpen() const
+{
+    return m_port.IsOpen();
+}
+
+void ReaderSession::ToggleConnection()
+{
+    if (m_done || !m_connectEnabled)
+        return;
+    if (m_modelIdx < 0) {
+        m_services.ShowMessage(GetLangText(QStringLiteral("请选择酶标仪型号！")));
+        return;
+    }
+    if (!m_target.IsValid()) {
+        m_services.ShowMessage(GetLangText(QStringLiteral("请选择端口号！")));
+        return;
+    }
+    if (m_connectTag == 1) {
+        m_port.Close();
+        SetDisconnected();
+        return;
+    }
+
+    QString error;
+    if (!m_port.Open(m_target.device, LineSettingsOf(m_modelIdx), &error)) {
+        m_port.Close();
+        m_services.ShowMessage(GetLangText(QStringLiteral("无法打开端口“%1”。\n%2")).arg(m_target.name, error));
+        return;
+    }
+    // Readings are decoded with the weight of the model whose line settings the port was opened with.
+    m_connectedK = ReaderModels().at(m_modelIdx).k;
+    m_framer.Reset();
+    m_connectTag = 1;
+    m_trayEnabled = true;
+    m_readEnabled = true;
+    Notify();
+}
+
+void ReaderSession::ToggleTray()
+{
+    if (m_done || !m_trayEnabled)
+        return;
+    if (m_trayTag == 0) {
+        SendCommand(ReaderCommand::TrayIn);
+        m_trayTag = 1;
+        m_readEnabled = false;
+    } else {
+        SendCommand(ReaderCommand::TrayOut);
+        m_trayTag = 0;
+        m_readEnabled = true;
+    }
+    Notify();
+}
+
+void ReaderSession::StartReading()
+{
+    if (m_done || !m_readEnabled)
+        return;
+    SendCommand(ReaderCommand::Read);
+    m_readEnabled = false;
+    m_trayEnabled = false;
+    m_connectEnabled = false;
+    Notify();
+}
+
+void ReaderSession::Shutdown()
+{
+    m_done = true;
+    m_pauseTimer.Stop();
+    m_pause = Pause::None;
+    m_waiting.clear();
+    m_framer.Reset();
+    m_port.Close();
+}
+
+void ReaderSession::HandleBlock(const QByteArray& block)
+{
+    if (m_done)
+        return;
+    if (m_pause != Pause::None) {
+        m_waiting.enqueue(block);
+        return;
+    }
+    ProcessBlock(block);
+}
+
+void ReaderSession::ProcessBlock(const QByteArray& block)
+{
+    switch (ClassifyBlock(block)) {
+    case ReaderMessage::Start:
+        m_progress = 40;
+        Notify();
+        break;
+    case ReaderMessage::End:
+        m_progress = 100;
+        Notify();
+        StartPause(Pause::AfterEnd);
+        break;
+    case ReaderMessage::Data:
+        m_progress = 80;
+        if (m_record) {
+            ParseReading(block, m_connectedK, *m_record);
+            // Marked at once: closing the window before "end" must not lose the values without a question.
+            m_record->MarkChanged();
+        }
+        Notify();
+        StartPause(Pause::AfterData);
+        break;
+    case ReaderMessage::Other:
+        break;
+    }
+}
+
+void ReaderSession::StartPause(Pause kind)
+{
+    m_pause = kind;
+    m_pauseTimer.Start(kPauseMs, [this] { PauseElapsed(); });
+}
+
+void ReaderSession::PauseElapsed()
+{
+    const Pause kind = m_pause;
+    m_pause = Pause::None;
+    if (kind == Pause::AfterData) {
+        m_progress = 90;
+        Notify();
+        SendCommand(ReaderCommand::Acknowledge);
+    } else if (kind == Pause::AfterEnd) {
+        m_trayEnabled = true;
+        m_connectEnabled = true;
+        if (m_record)
+            m_record->MarkChanged();
+        Notify();
+        m_waiting.clear();
+        Shutdown();
+        emit finished();
+        return;
+    }
+    while (!m_waiting.isEmpty() && m_pause == Pause::None && !m_done)
+        ProcessBlock(m_waiting.dequeue());
+}
+
+void ReaderSession::LinkLost(const QString& reason)
+{
+    if (m_done)
+        return;
+    m_framer.Reset();
+    // A reading that already ended still completes; any other step cannot go on without the link.
+    if (m_pause != Pause::AfterEnd) {
+        m_pauseTimer.Stop();
+        m_pause = Pause::None;
+        m_waiting.clear();
+    }
+    SetDisconnected();
+    m_services.ShowMessage(GetLangText(QStringLiteral("端口“%1”的连接已中断。\n%2")).arg(m_target.name, reason));
+}
+
+void ReaderSession::SendCommand(const QByteArray& command)
+{
+    // Unchecked, as a reader that missed a command is noticed by the user, not by the program.
+    m_port.Write(command);
+}
+
+void ReaderSession::SetDisconnected()
+{
+    m_connectTag = 0;
+    m_connectEnabled = true;
+    m_trayEnabled = false;
+    m_readEnabled = false;
+    Notify();
+}
+
+void ReaderSession::Notify()
+{
+    emit stateChanged();
+}

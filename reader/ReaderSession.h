@@ -1,0 +1,113 @@
+#pragma once
+
+#include "reader/BlockFramer.h"
+
+#include <QByteArray>
+#include <QObject>
+#include <QQueue>
+#include <QString>
+
+class ExperimentRecord;
+class OneShotTimer;
+class ReaderPort;
+class UiServices;
+
+// Where the link goes: the name the user picked (shown in messages) and the device that is opened.
+struct PortTarget
+{
+    QString name;
+    QString device;
+
+    bool IsValid() const { return !device.isEmpty(); }
+};
+
+// The reader window's logic without the window: selections, connection and tray state, the enabled state of the
+// three buttons, the progress, and the conversation with the reader. The window shows what this object says.
+//
+// A reading: "sb12" is sent; "start" sets the progress to 40; the data block is written into the record
+// (progress 80, the record marked changed), and after a pause of kPauseMs the progress goes to 90 and "e" is sent;
+// "end" sets 100 and after another pause re-enables the tray and connect buttons, marks the record changed and
+// emits finished(). The pauses keep each step visible without blocking the event loop; blocks that arrive during
+// a pause are handled after it, in order.
+class ReaderSession final : public QObject
+{
+    Q_OBJECT
+    Q_DISABLE_COPY(ReaderSession)
+
+public:
+    static constexpr int kPauseMs = 1000;
+
+    // The port, timers and services must outlive the session.
+    ReaderSession(ReaderPort& port, OneShotTimer& silence, OneShotTimer& pause, UiServices& services,
+                  QObject* parent = nullptr);
+    ~ReaderSession() override;
+
+    // The experiment that readings go to; none means readings are answered but written nowhere.
+    void SetRecord(ExperimentRecord* record) { m_record = record; }
+    ExperimentRecord* Record() const { return m_record; }
+
+    // -1 when nothing is selected.
+    int ModelIdx() const { return m_modelIdx; }
+    void SetModelIdx(int index);
+    const PortTarget& Target() const { return m_target; }
+    void SetTarget(const PortTarget& target) { m_target = target; }
+
+    // The connect/disconnect button.
+    void ToggleConnection();
+    // The tray button: "q" in tray state 0, "d" in state 1.
+    void ToggleTray();
+    // The Read button.
+    void StartReading();
+    // The window is closing: cancels the pauses, forgets pending bytes and closes the port. Nothing happens after.
+    void Shutdown();
+
+    // What the window shows. The tags are the states the two buttons' captions follow: 1 connected / tray out.
+    int ConnectTag() const { return m_connectTag; }
+    int TrayTag() const { return m_trayTag; }
+    bool ConnectEnabled() const { return m_connectEnabled; }
+    bool TrayEnabled() const { return m_trayEnabled; }
+    bool ReadEnabled() const { return m_readEnabled; }
+    int Progress() const { return m_progress; }
+    bool IsOpen() const;
+
+    // A block as the framer delivers it; public so that tests can hand over whole blocks.
+    void HandleBlock(const QByteArray& block);
+
+Q_SIGNALS:
+    // Any of the shown states above changed.
+    void stateChanged();
+    // The reading ended; the window closes itself.
+    void finished();
+
+private:
+    enum class Pause { None, AfterData, AfterEnd };
+
+    void ProcessBlock(const QByteArray& block);
+    void StartPause(Pause kind);
+    void PauseElapsed();
+    void LinkLost(const QString& reason);
+    void SendCommand(const QByteArray& command);
+    void SetDisconnected();
+    void Notify();
+
+    ReaderPort& m_port;
+    OneShotTimer& m_pauseTimer;
+    UiServices& m_services;
+    BlockFramer m_framer;
+    ExperimentRecord* m_record = nullptr;
+
+    int m_modelIdx = -1;
+    int m_connectedK = 128;
+    PortTarget m_target;
+
+    int m_connectTag = 0;
+    int m_trayTag = 0;
+    bool m_connectEnabled = true;
+    bool m_trayEnabled = false;
+    bool m_readEnabled = false;
+    int m_progress = 0;
+
+    Pause m_pause = Pause::None;
+    QQueue<QByteArray> m_waiting;
+    bool m_done = false;
+};
