@@ -6,8 +6,6 @@
 #include <QBarSeries>
 #include <QBarSet>
 #include <QChart>
-#include <QCoreApplication>
-#include <QEvent>
 #include <QGraphicsLayout>
 #include <QGraphicsScene>
 #include <QLinearGradient>
@@ -149,8 +147,7 @@ void ChartHistogramPainter::Paint(QPainter& painter, const QRectF& target, const
     QChart* chart = CreateHistogramChart(data, title);
     scene.addItem(chart);
     chart->setGeometry(QRectF(QPointF(0, 0), size));
-    // Lay the chart out now; only layout requests are delivered, so painting never runs unrelated events.
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    // Lay the chart out synchronously: no event processing while painting, which may run inside a paint event.
     chart->layout()->activate();
     scene.setSceneRect(QRectF(QPointF(0, 0), size));
 
