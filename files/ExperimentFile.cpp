@@ -107,6 +107,10 @@ bool SaveToFile(ExperimentRecord& record, const QString& fileName, UiServices& s
     ini.WriteString(section, QStringLiteral("AbsorbanceValues"), PlateValue(record, &ExperimentRecord::Absorbance));
     ini.WriteInteger(section, QStringLiteral("ReaderModelIdx"), reader ? reader->ReaderModelIdx() : -1);
     ini.WriteInteger(section, QStringLiteral("PortNoIdx"), reader ? reader->PortNoIdx() : -1);
+    // Older programs ignore this key; it is only written when there is something to say or an old value to clear.
+    const QString portName = reader ? reader->PortName() : QString();
+    if (reader || !ini.ReadString(section, QStringLiteral("PortName")).isEmpty())
+        ini.WriteString(section, QStringLiteral("PortName"), portName);
 
     if (!ini.Write(fileName, &error)) {
         ShowSaveFailure(services, fileName, error);
@@ -180,8 +184,11 @@ bool LoadFromIni(ExperimentRecord& record, const QString& fileName, UiServices& 
         if (model >= 0 && model < reader->ReaderModelCount())
             reader->SetReaderModelIdx(model);
         const int port = ini.ReadInteger(section, QStringLiteral("PortNoIdx"), -1);
+        const QString portName = read(QStringLiteral("PortName"));
         if (port >= 0 && port < reader->PortCount())
             reader->SetPortNoIdx(port);
+        else if (!portName.isEmpty())
+            reader->SetPortName(portName);
     }
 
     record.SetTestDate(ParseTestDate(read(QStringLiteral("TestDate"))));

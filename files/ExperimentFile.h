@@ -17,6 +17,10 @@ public:
     virtual int PortCount() const = 0;
     virtual void SetReaderModelIdx(int) = 0;
     virtual void SetPortNoIdx(int) = 0;
+    // A selected port without a fixed index (PortNoIdx -1, a USB adapter for example) is kept by its name under
+    // the key PortName; empty when there is none. Selecting by name returns false when no such port is listed.
+    virtual QString PortName() const { return QString(); }
+    virtual bool SetPortName(const QString&) { return false; }
 };
 
 // Writes the record into the section named by its OrderID (given now if empty). Returns false after showing a
