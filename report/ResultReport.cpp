@@ -103,7 +103,7 @@ void SetText(ReportTemplate& design, const char* name, const QString& text)
 } // namespace
 
 // Outside the unnamed namespace: the resource initialiser is a global function.
-QImage LogoPicture()
+static QImage LogoPicture()
 {
     Q_INIT_RESOURCE(report);
     static const QImage logo(QStringLiteral(":/report/logo.png"));
