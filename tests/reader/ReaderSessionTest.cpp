@@ -1,7 +1,7 @@
-#include "lang/uLanguages.h"
 #include "reader/ReaderSession.h"
 #include "FakeReaderLink.h"
 #include "experiment/ExperimentRecord.h"
+#include "lang/uLanguages.h"
 #include "reader/ReaderProtocol.h"
 #include "support/GTestQt.h"
 #include "support/ScriptedServices.h"

@@ -1,0 +1,163 @@
+// A whole reading over a pseudo-terminal pair: the reader simulator on one end, the reader window on the other.
+#include "experiment/ExperimentRecord.h"
+#include "lang/uLanguages.h"
+#include "reader/ReaderModels.h"
+#include "reader/ReaderProtocol.h"
+#include "reader/ReaderSimulator.h"
+#include "reader/TfrmMeibiaoyi.h"
+#include "support/GTestQt.h"
+#include "support/ScriptedServices.h"
+
+#include <QComboBox>
+#include <QDeadlineTimer>
+#include <QPointer>
+#include <QProcess>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// Waits for output that a helper process prints once it is ready; generous, since the machine may be busy.
+bool WaitForOutput(QProcess& process, QProcess::ProcessChannel channel,
+                   const std::function<bool(const QByteArray&)>& done, QByteArray& seen)
+{
+    QDeadlineTimer deadline(20000);
+    process.setReadChannel(channel);
+    while (!done(seen)) {
+        if (deadline.hasExpired() || process.state() == QProcess::NotRunning)
+            return false;
+        process.waitForReadyRead(200);
+        seen += process.readAll();
+    }
+    return true;
+}
+
+void Stop(QProcess& process)
+{
+    if (process.state() == QProcess::NotRunning)
+        return;
+    process.terminate();
+    if (!process.waitForFinished(5000)) {
+        process.kill();
+        process.waitForFinished(5000);
+    }
+}
+
+struct LinkCase
+{
+    const char* name;
+    int model;
+    const char* fault; // empty: a well-behaved reader
+    int wells;         // wells the reading fills, from A1 in plate order
+};
+
+class ReaderLinkIntegrationTest : public ::testing::TestWithParam<LinkCase>
+{
+protected:
+    void SetUp() override
+    {
+        const QString socat = QStandardPaths::findExecutable(QStringLiteral("socat"));
+        if (socat.isEmpty())
+            GTEST_SKIP() << "socat is not installed";
+        m_socat.start(socat, {QStringLiteral("-d"), QStringLiteral("-d"), QStringLiteral("pty,raw,echo=0"),
+                              QStringLiteral("pty,raw,echo=0")});
+        QByteArray log;
+        static const QRegularExpression pty(QStringLiteral("PTY is (\\S+)"));
+        const auto twoPtys = [](const QByteArray& text) {
+            return QString::fromLocal8Bit(text).count(QStringLiteral("PTY is")) >= 2;
+        };
+        ASSERT_TRUE(WaitForOutput(m_socat, QProcess::StandardError, twoPtys, log)) << log.constData();
+        auto it = pty.globalMatch(QString::fromLocal8Bit(log));
+        readerEnd = it.next().captured(1);
+        windowEnd = it.next().captured(1);
+    }
+
+    void TearDown() override
+    {
+        Stop(m_sim);
+        Stop(m_socat);
+    }
+
+    void StartSimulator(int model, const QString& fault)
+    {
+        QStringList args = {readerEnd, QStringLiteral("--model"), QString::number(model)};
+        if (!fault.isEmpty())
+            args << QStringLiteral("--fault") << fault;
+        m_sim.start(QStringLiteral(CORVANE_READER_SIM), args);
+        QByteArray out;
+        ASSERT_TRUE(WaitForOutput(
+            m_sim, QProcess::StandardOutput, [](const QByteArray& text) { return text.contains("ready"); }, out))
+            << out.constData() << m_sim.readAllStandardError().constData();
+    }
+
+    QString readerEnd;
+    QString windowEnd;
+    ScriptedServices services;
+
+private:
+    QProcess m_socat;
+    QProcess m_sim;
+};
+
+TEST_P(ReaderLinkIntegrationTest, WholeReadingFillsTheGrid)
+{
+    const LinkCase& c = GetParam();
+    StartSimulator(c.model, QString::fromLatin1(c.fault));
+
+    ExperimentRecord record(services);
+    for (int row = 0; row < 8; ++row)
+        for (int col = 0; col < 12; ++col)
+            record.SetAbsorbance(row, col, QStringLiteral("keep"));
+    record.MarkSaved();
+
+    QPointer<TfrmMeibiaoyi> window = new TfrmMeibiaoyi(services);
+    window->SetRecord(&record);
+    window->cbMeiBiaoYi->setCurrentIndex(c.model);
+    window->UseDevice(windowEnd);
+    QList<int> progress;
+    QObject::connect(&window->Session(), &ReaderSession::stateChanged, [&] {
+        if (progress.isEmpty() || progress.last() != window->Session().Progress())
+            progress << window->Session().Progress();
+    });
+    window->show();
+
+    QTest::mouseClick(window->Button2, Qt::LeftButton);
+    ASSERT_EQ(services.messages, QStringList());
+    EXPECT_EQ(window->Button2->text(), QStringLiteral("Disconnect"));
+    ASSERT_TRUE(window->Button3->isEnabled());
+    QTest::mouseClick(window->Button3, Qt::LeftButton);
+    EXPECT_FALSE(window->Button2->isEnabled());
+
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window.isNull(); }, 30000)) << "the window closes after the reading";
+    EXPECT_EQ(progress, (QList<int>{0, 40, 80, 90, 100}));
+    EXPECT_TRUE(record.ChangeIf());
+    EXPECT_EQ(services.messages, QStringList());
+
+    const QVector<WellReading> sent = DecodeReading(
+        EncodeReading(ReaderSimulator::DemoPlate(), ReaderModels().at(c.model).k), ReaderModels().at(c.model).k);
+    for (int g = 0; g < 96; ++g) {
+        const QString expected = g < c.wells ? sent[g].od : QStringLiteral("keep");
+        ASSERT_EQ(record.Absorbance(g % 8, g / 8), expected) << "well " << g;
+    }
+
+    // The port was closed with the window, so a new window can open it again.
+    QPointer<TfrmMeibiaoyi> again = new TfrmMeibiaoyi(services);
+    again->cbMeiBiaoYi->setCurrentIndex(c.model);
+    again->UseDevice(windowEnd);
+    QTest::mouseClick(again->Button2, Qt::LeftButton);
+    EXPECT_EQ(services.messages, QStringList());
+    EXPECT_EQ(again->Session().ConnectTag(), 1);
+    delete again;
+}
+
+INSTANTIATE_TEST_SUITE_P(Readers, ReaderLinkIntegrationTest,
+                         ::testing::Values(LinkCase{"DNM9606", 1, "", 96}, LinkCase{"Garbage", 0, "garbage", 96},
+                                           // the first half of the data message: "ok" and 47 whole groups
+                                           LinkCase{"Split", 4, "split", 47}),
+                         [](const ::testing::TestParamInfo<LinkCase>& info) { return info.param.name; });
+
+} // namespace
