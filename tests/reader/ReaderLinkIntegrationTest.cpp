@@ -94,6 +94,8 @@ protected:
             << out.constData() << m_sim.readAllStandardError().constData();
     }
 
+    void StopLink() { Stop(m_socat); }
+
     QString readerEnd;
     QString windowEnd;
     ScriptedServices services;
@@ -152,6 +154,26 @@ TEST_P(ReaderLinkIntegrationTest, WholeReadingFillsTheGrid)
     EXPECT_EQ(services.messages, QStringList());
     EXPECT_EQ(again->Session().ConnectTag(), 1);
     delete again;
+}
+
+TEST_F(ReaderLinkIntegrationTest, VanishedDeviceDisconnectsOnce)
+{
+    QPointer<TfrmMeibiaoyi> window = new TfrmMeibiaoyi(services);
+    window->cbMeiBiaoYi->setCurrentIndex(0);
+    window->UseDevice(windowEnd);
+    QTest::mouseClick(window->Button2, Qt::LeftButton);
+    ASSERT_EQ(window->Session().ConnectTag(), 1);
+
+    StopLink();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window->Session().ConnectTag() == 0; }, 10000));
+    QTest::qWait(50); // room for a flood of read errors, had it not been stopped
+    ASSERT_EQ(services.messages.size(), 1);
+    EXPECT_TRUE(
+        services.messages[0].startsWith(QStringLiteral("The connection on the port \"%1\" was lost.").arg(windowEnd)))
+        << services.messages[0].toStdString();
+    EXPECT_TRUE(window->Button2->isEnabled());
+    EXPECT_FALSE(window->Button3->isEnabled());
+    delete window;
 }
 
 INSTANTIATE_TEST_SUITE_P(Readers, ReaderLinkIntegrationTest,
