@@ -189,6 +189,11 @@ const LangDictRow kRows[] = {
     {u"阴对重复", u"Neg. Reps"},
 
     // Rows for messages of this program's own (its additions to the fixed table above).
+    {u"无法导出文件“%1”。\n%2", u"Cannot export the file \"%1\".\n%2"},
+    {u"正在导出“%1”…", u"Exporting \"%1\"…"},
+    {u"没有安装打印机，无法打印报告。", u"No printer is installed, so the report cannot be printed."},
+    {u"正在打印…", u"Printing…"},
+    {u"无法打印报告。", u"The report could not be printed."},
     {u"无法打开端口“%1”。\n%2", u"Cannot open the port \"%1\".\n%2"},
     {u"端口“%1”的连接已中断。\n%2", u"The connection on the port \"%1\" was lost.\n%2"},
     {u"无法保存文件“%1”。\n%2", u"Cannot save the file \"%1\".\n%2"},

@@ -1,0 +1,112 @@
+#pragma once
+
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+
+class QLabel;
+class QPrinter;
+class QSlider;
+class QToolButton;
+class RenderedReport;
+class TReportPageView;
+class TReportThumbnails;
+class TfrmCalcEdit;
+class UiServices;
+
+// What the report window needs from the main window, which it cannot reach itself.
+struct ReportHost
+{
+    // Embeds the window in the workspace under the caption, or brings its tab to the front.
+    std::function<void(QWidget* window, const QString& caption)> showInWorkspace;
+    // The main window's Save Data command.
+    std::function<void()> saveData;
+};
+
+// The report preview: a toolbar (print, export JPEG and PDF, save the experiment, zoom) over the rendered pages with
+// a thumbnail pane. It keeps its own copy of the rendered pages, so printing and exporting work after the editor
+// that produced them is gone, and a language switch re-labels the toolbar but never the report. At most one exists,
+// reached through frmReportPreShow; closing it frees it.
+class TfrmReportPreShow final : public QWidget
+{
+    Q_OBJECT
+    Q_DISABLE_COPY(TfrmReportPreShow)
+
+public:
+    static constexpr int kMaxPosition = 10;
+    static constexpr int kStartPosition = 2;
+
+    explicit TfrmReportPreShow(UiServices& services, QWidget* parent = nullptr);
+    ~TfrmReportPreShow() override;
+
+    // The zoom factor of a track bar position: position / 2 + 0.25.
+    static double ZoomOfPosition(int position);
+
+    // Shows newly rendered pages from the first page at the zoom the track bar holds. exportName is the proposed
+    // export file name without extension.
+    void ShowReport(std::shared_ptr<const RenderedReport> report, const QString& exportName);
+    const std::shared_ptr<const RenderedReport>& Report() const;
+    const QString& ExportName() const { return m_exportName; }
+    double Zoom() const;
+
+    void ApplyLanguage();
+
+    void SpeedButton1Click(); // print
+    void SpeedButton2Click(); // export JPEG
+    void SpeedButton3Click(); // export PDF
+    void SpeedButton4Click(); // zoom in
+    void SpeedButton5Click(); // zoom out
+    void SpeedButton6Click(); // save the experiment
+    void TrackBar1Change();
+
+    // Set by ShowResultReport; the Save Data button runs it.
+    std::function<void()> SaveData;
+    // Whether a printer is installed; tests replace it.
+    std::function<bool()> PrinterInstalled;
+    // Shows the print dialog for the printer; false when cancelled. Tests replace it so nothing blocks.
+    std::function<bool(QPrinter& printer, int pageCount, int currentPage)> ExecPrintDialog;
+
+    QWidget* Panel1 = nullptr;
+    QToolButton* SpeedButton1 = nullptr;
+    QToolButton* SpeedButton2 = nullptr;
+    QToolButton* SpeedButton3 = nullptr;
+    QToolButton* SpeedButton6 = nullptr;
+    QToolButton* SpeedButton5 = nullptr;
+    QSlider* TrackBar1 = nullptr;
+    QToolButton* SpeedButton4 = nullptr;
+    QLabel* StatusText = nullptr;
+    TReportPageView* frxPreview = nullptr;
+    TReportThumbnails* Thumbnails = nullptr;
+
+Q_SIGNALS:
+    // A long step started (the status text it shows) or ended (empty).
+    void busyChanged(const QString& status);
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    class Busy;
+
+    void BuildToolbar();
+    void PlaceToolbar();
+    void FormMouseWheel(Qt::KeyboardModifiers modifiers, int delta);
+    void Export(const QString& extension, const QString& filter,
+                const std::function<bool(const RenderedReport&, const QString&, QString*)>& write);
+    void Print();
+    void SetBusy(const QString& status);
+
+    UiServices& m_services;
+    std::shared_ptr<const RenderedReport> m_report;
+    QString m_exportName;
+};
+
+// The report window while it exists.
+extern TfrmReportPreShow* frmReportPreShow;
+
+// Shows the editor's latest results as a report: creates the report window or reuses it, applies the language,
+// fills and renders the report from the editor's record, Result set and histogram, keeps the window's zoom and shows
+// it in the "Experiment Report" tab through the host.
+void ShowResultReport(const TfrmCalcEdit& editor, UiServices& services, const ReportHost& host);
