@@ -200,7 +200,8 @@ void TfrmMeibiaoyi::closeEvent(QCloseEvent* event)
     QDialog::closeEvent(event);
 }
 
-void OpenReaderWindow(ExperimentRecord& record, UiServices& services, QWidget* parent)
+void OpenReaderWindow(ExperimentRecord& record, UiServices& services, QWidget* parent,
+                      const std::function<void(QDialog&)>& showModal)
 {
     TfrmMeibiaoyi* window = frmMeibiaoyi ? frmMeibiaoyi : new TfrmMeibiaoyi(services);
     window->SetRecord(&record);
@@ -209,7 +210,15 @@ void OpenReaderWindow(ExperimentRecord& record, UiServices& services, QWidget* p
         const QRect area = parent->window()->frameGeometry();
         window->move(area.center() - window->rect().center());
     }
-    window->exec();
+    if (showModal)
+        showModal(*window);
+    else
+        window->exec();
+}
+
+void FreeReaderWindow()
+{
+    delete frmMeibiaoyi;
 }
 
 ReaderSettings* ReaderSettingsForLoading(UiServices& services)

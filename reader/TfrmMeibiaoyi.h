@@ -7,7 +7,7 @@
 #include "reader/SerialReaderPort.h"
 
 #include <QDialog>
-#include <QPointer>
+#include <functional>
 
 class ExperimentRecord;
 class QComboBox;
@@ -86,8 +86,13 @@ private:
 extern TfrmMeibiaoyi* frmMeibiaoyi;
 
 // The Reading command and the absorbance grid's "Read from Reader": creates the window when none exists, labels it
-// in the current language, centres it on parent and shows it modally for the record. Returns when it has closed.
-void OpenReaderWindow(ExperimentRecord& record, UiServices& services, QWidget* parent);
+// in the current language, centres it on parent and shows it modally for the record through showModal (exec when
+// empty; tests pass their own). Returns when showModal returns.
+void OpenReaderWindow(ExperimentRecord& record, UiServices& services, QWidget* parent,
+                      const std::function<void(QDialog&)>& showModal = {});
+
+// Frees a reader window that loading created and that was never shown; the main window does this when it goes.
+void FreeReaderWindow();
 
 // For loading an experiment file: the reader window, created hidden when none exists, so that it can take the
 // file's selections.

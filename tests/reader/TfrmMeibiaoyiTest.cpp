@@ -103,7 +103,8 @@ TEST_F(TfrmMeibiaoyiTest, FailedOpenNamesThePortAndStaysDisconnected)
     QTest::mouseClick(window->Button2, Qt::LeftButton);
     const QStringList messages = services.TakeMessages();
     ASSERT_EQ(messages.size(), 1);
-    EXPECT_TRUE(messages[0].startsWith(QStringLiteral("Cannot open the port \"%1\".\n").arg(device))) << messages[0].toStdString();
+    EXPECT_TRUE(messages[0].startsWith(QStringLiteral("Cannot open the port \"%1\".\n").arg(device)))
+        << messages[0].toStdString();
     EXPECT_EQ(window->Button2->text(), QStringLiteral("Connect"));
     EXPECT_TRUE(window->Button2->isEnabled());
     EXPECT_FALSE(window->Button1->isEnabled());
@@ -125,6 +126,30 @@ TEST_F(TfrmMeibiaoyiTest, ClosingFreesTheWindow)
     EXPECT_EQ(ReaderSettingsForLoading(services), created) << "an existing window is reused";
     window = frmMeibiaoyi;
     EXPECT_FALSE(window->isVisible());
+}
+
+TEST_F(TfrmMeibiaoyiTest, OpeningReusesTheWindowThatLoadingCreated)
+{
+    // Loading restored the selections into the existing hidden window.
+    ReaderSettings* restored = ReaderSettingsForLoading(services);
+    ASSERT_EQ(restored, window.data());
+    restored->SetReaderModelIdx(1);
+    restored->SetPortNoIdx(3);
+
+    IsEnglish = false;
+    ExperimentRecord record(services);
+    QStringList seen;
+    OpenReaderWindow(record, services, nullptr, [&](QDialog& dialog) {
+        seen << dialog.windowTitle() << window->Button2->text() << window->cbDuanKou->currentText();
+        EXPECT_EQ(&dialog, window.data());
+        EXPECT_EQ(window->Session().Record(), &record);
+    });
+    EXPECT_EQ(seen, (QStringList{"酶标仪读数", "连接", "Com4"}));
+    EXPECT_EQ(window->ReaderModelIdx(), 1);
+
+    FreeReaderWindow();
+    EXPECT_TRUE(window.isNull());
+    EXPECT_EQ(frmMeibiaoyi, nullptr);
 }
 
 } // namespace
