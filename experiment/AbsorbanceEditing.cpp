@@ -68,7 +68,13 @@ QString NormalizeAbsorbance(const QString& text)
         value.replace(QLatin1Char(','), QLatin1Char('.'));
     bool ok = false;
     const double number = ParseDecimal(value, &ok);
-    return ok ? FormatFixed(number, 4) : kZero;
+    if (!ok)
+        return kZero;
+    // A value too large to be read back from its own text would turn into zero on the next normalisation; it
+    // counts as unreadable at once, so a value never changes when the user merely moves on.
+    const QString written = FormatFixed(number, 4);
+    ParseDecimal(written, &ok);
+    return ok ? written : kZero;
 }
 
 void NormalizeAllAbsorbances(ExperimentRecord& record)

@@ -304,7 +304,7 @@ INSTANTIATE_TEST_SUITE_P(Values, Normalise,
                                            TextCase{"1e-3", "0.0010"}, TextCase{"0.00005", "0.0001"},
                                            TextCase{"-0.00001", "0.0000"}, TextCase{".5", "0.5000"},
                                            TextCase{"2.", "2.0000"}, TextCase{"nan", "0.0000"},
-                                           TextCase{"inf", "0.0000"}));
+                                           TextCase{"inf", "0.0000"}, TextCase{"1e70", "0.0000"}));
 
 TEST(NormaliseAll, RewritesOnlyWellsThatDiffer)
 {
