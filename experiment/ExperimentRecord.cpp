@@ -45,8 +45,7 @@ int ExperimentRecord::ToIntDef(const QString& text, int def)
 }
 
 ExperimentRecord::ExperimentRecord(UiServices& services, QObject* parent)
-    : QObject(parent), m_services(services), m_testDate(Clock::Now()),
-      m_samples(kInitialSampleRows)
+    : QObject(parent), m_services(services), m_testDate(Clock::Now()), m_samples(kInitialSampleRows)
 {
     m_layout.fill(QStringLiteral("-"));
     m_absorbance.fill(QStringLiteral("0.0000"));

@@ -1,5 +1,5 @@
-#include "app/Clock.h"
 #include "experiment/ExperimentRecord.h"
+#include "app/Clock.h"
 #include "lang/uLanguages.h"
 #include "support/ScriptedServices.h"
 
@@ -97,7 +97,8 @@ struct LimitCase
 };
 
 class WellLimit : public RecordTest, public ::testing::WithParamInterface<LimitCase>
-{};
+{
+};
 
 TEST_P(WellLimit, CountsControlsAndSampleWells)
 {
@@ -115,20 +116,17 @@ TEST_P(WellLimit, CountsControlsAndSampleWells)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, WellLimit,
-                         ::testing::Values(LimitCase{"2", "2", "0", "92", "1", false},
-                                           LimitCase{"2", "2", "0", "93", "1", true},
-                                           LimitCase{"2", "2", "1", "92", "1", true},
-                                           LimitCase{"2", "2", "0", "46", "2", false},
-                                           LimitCase{"2", "2", "0", "47", "2", true},
-                                           // empty controls count one well each, an empty blank none
-                                           LimitCase{"", "", "", "94", "1", false},
-                                           LimitCase{"", "", "", "95", "1", true},
-                                           LimitCase{"x", "2", "0", "93", "1", false},
-                                           // no wells per sample: the count still cannot pass the plate
-                                           LimitCase{"2", "2", "0", "96", "0", false},
-                                           LimitCase{"2", "2", "0", "2000000000", "0", true},
-                                           LimitCase{"2", "2", "0", "50000", "50000", true}));
+INSTANTIATE_TEST_SUITE_P(
+    Cases, WellLimit,
+    ::testing::Values(LimitCase{"2", "2", "0", "92", "1", false}, LimitCase{"2", "2", "0", "93", "1", true},
+                      LimitCase{"2", "2", "1", "92", "1", true}, LimitCase{"2", "2", "0", "46", "2", false},
+                      LimitCase{"2", "2", "0", "47", "2", true},
+                      // empty controls count one well each, an empty blank none
+                      LimitCase{"", "", "", "94", "1", false}, LimitCase{"", "", "", "95", "1", true},
+                      LimitCase{"x", "2", "0", "93", "1", false},
+                      // no wells per sample: the count still cannot pass the plate
+                      LimitCase{"2", "2", "0", "96", "0", false}, LimitCase{"2", "2", "0", "2000000000", "0", true},
+                      LimitCase{"2", "2", "0", "50000", "50000", true}));
 
 TEST_F(RecordTest, RefusedSampleCountEmptiesItAndLeavesOneEmptyRow)
 {
@@ -218,7 +216,8 @@ struct PresetCase
 };
 
 class Presets : public RecordTest, public ::testing::WithParamInterface<PresetCase>
-{};
+{
+};
 
 TEST_P(Presets, FillTheJudgmentSettings)
 {
@@ -243,12 +242,11 @@ TEST_P(Presets, FillTheJudgmentSettings)
 
 INSTANTIATE_TEST_SUITE_P(
     Methods, Presets,
-    ::testing::Values(
-        PresetCase{0, "N<=0.3", "P>=0.6", "SP=(S-N)/(P-N)", "SP<0.2", "SP>=0.2", false, "", "0"},
-        PresetCase{1, "N>=1.0", "P<=N*50%", "PI=(1-S/N)*100%", "PI<50%", "PI>=50%", false, "", "0"},
-        PresetCase{2, "N<=0.2", "P>=1", "C.O=2.1*N", "S<=C.O", "S>C.O", true, "if N<0.1 then N=0.1", "0"},
-        PresetCase{3, "N<=0.1", "P>=0.6", "A=S", "A<0.2", "A>=0.38", false, "", "1"},
-        PresetCase{4, "N>=0.6", "P<=0.5", "SN=S/N", "SN>0.7", "SN<=0.6", false, "", "0"}));
+    ::testing::Values(PresetCase{0, "N<=0.3", "P>=0.6", "SP=(S-N)/(P-N)", "SP<0.2", "SP>=0.2", false, "", "0"},
+                      PresetCase{1, "N>=1.0", "P<=N*50%", "PI=(1-S/N)*100%", "PI<50%", "PI>=50%", false, "", "0"},
+                      PresetCase{2, "N<=0.2", "P>=1", "C.O=2.1*N", "S<=C.O", "S>C.O", true, "if N<0.1 then N=0.1", "0"},
+                      PresetCase{3, "N<=0.1", "P>=0.6", "A=S", "A<0.2", "A>=0.38", false, "", "1"},
+                      PresetCase{4, "N>=0.6", "P<=0.5", "SN=S/N", "SN>0.7", "SN<=0.6", false, "", "0"}));
 
 TEST_F(RecordTest, PresetOutsideTheListOnlyMarksChanged)
 {

@@ -20,7 +20,8 @@ struct LookupCase
 };
 
 class LangLookup : public ::testing::TestWithParam<LookupCase>
-{};
+{
+};
 
 TEST_P(LangLookup, EnglishGivesValueChineseGivesKey)
 {
@@ -34,15 +35,16 @@ TEST_P(LangLookup, EnglishGivesValueChineseGivesKey)
 
 INSTANTIATE_TEST_SUITE_P(
     Rows, LangLookup,
-    ::testing::Values(LookupCase{"检测人：", "Tested By: "}, LookupCase{"检测人", "Tester"},
-                      LookupCase{"样本%s布板错误！", "Sample %s plate layout error!"},
-                      LookupCase{"你辛辛苦苦填入的数据没有保存，点\"是\"保存。", "Unsaved data, click \"Yes\" to save."},
-                      LookupCase{"未匹配到正确的 \"if ... then ... = ...\" 格式", "Invalid \"if ... then ... = ...\" format"},
-                      LookupCase{"阴对重复：", "Neg. Ctrl Rep.: "}, LookupCase{"阴对重复", "Neg. Reps"},
-                      LookupCase{"岱禾", "Corvane"}, LookupCase{"中", "EN"},
-                      // Missing keys come back unchanged, also in English: no trimming, no colon folding.
-                      LookupCase{"检测人:", "检测人:"}, LookupCase{"检测人： ", "检测人： "},
-                      LookupCase{"不存在的词", "不存在的词"}, LookupCase{"", ""}));
+    ::testing::Values(
+        LookupCase{"检测人：", "Tested By: "}, LookupCase{"检测人", "Tester"},
+        LookupCase{"样本%s布板错误！", "Sample %s plate layout error!"},
+        LookupCase{"你辛辛苦苦填入的数据没有保存，点\"是\"保存。", "Unsaved data, click \"Yes\" to save."},
+        LookupCase{"未匹配到正确的 \"if ... then ... = ...\" 格式", "Invalid \"if ... then ... = ...\" format"},
+        LookupCase{"阴对重复：", "Neg. Ctrl Rep.: "}, LookupCase{"阴对重复", "Neg. Reps"},
+        LookupCase{"岱禾", "Corvane"}, LookupCase{"中", "EN"},
+        // Missing keys come back unchanged, also in English: no trimming, no colon folding.
+        LookupCase{"检测人:", "检测人:"}, LookupCase{"检测人： ", "检测人： "}, LookupCase{"不存在的词", "不存在的词"},
+        LookupCase{"", ""}));
 
 TEST(LangDict, HoldsTheFixedRowsOnceEach)
 {
