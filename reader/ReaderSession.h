@@ -1,13 +1,14 @@
 #pragma once
 
+#include "experiment/ExperimentRecord.h"
 #include "reader/BlockFramer.h"
 
 #include <QByteArray>
 #include <QObject>
+#include <QPointer>
 #include <QQueue>
 #include <QString>
 
-class ExperimentRecord;
 class OneShotTimer;
 class ReaderPort;
 class UiServices;
@@ -94,7 +95,7 @@ private:
     OneShotTimer& m_pauseTimer;
     UiServices& m_services;
     BlockFramer m_framer;
-    ExperimentRecord* m_record = nullptr;
+    QPointer<ExperimentRecord> m_record; // cleared should the editor go first
 
     int m_modelIdx = -1;
     int m_connectedK = 128;
