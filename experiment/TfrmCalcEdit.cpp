@@ -15,7 +15,6 @@
 #include "files/TemplateFile.h"
 #include "lang/uLanguages.h"
 
-#include <QAction>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
@@ -41,12 +40,6 @@ constexpr int kMiddleWidth = 361;
 QString Tr(const char16_t* chinese)
 {
     return GetLangText(QString::fromUtf16(chinese));
-}
-
-// The caption for the current language, chosen without the dictionary.
-QString Pick(const char* english, const char16_t* chinese)
-{
-    return IsEnglish ? QString::fromUtf8(english) : QString::fromUtf16(chinese);
 }
 
 QGridLayout* GridIn(QGroupBox* box)
@@ -461,99 +454,4 @@ void TfrmCalcEdit::closeEvent(QCloseEvent* event)
     if (frmCalcEdit == this)
         frmCalcEdit = nullptr;
     deleteLater();
-}
-
-// ---------------------------------------------------------------------------------------------------------------
-// Language
-
-void TfrmCalcEdit::ApplyLanguage()
-{
-    const std::pair<const char*, std::pair<const char*, const char16_t*>> groups[] = {
-        {"GroupBox1", {"Plate Layout", u"布板设置"}},      {"GroupBox2", {"Absorbance Values", u"吸光度值"}},
-        {"GroupBox5", {"Kit Information", u"试剂盒信息"}}, {"GroupBox6", {"Experiment Info", u"实验信息"}},
-        {"GroupBox4", {"Generate Report", u"生成报告"}},   {"GroupBox9", {"Judgment Settings", u"判断设置"}},
-        {"GroupBox8", {"Sample Settings", u"样本设置"}},   {"GroupBox10", {"Control Setup", u"对照设置"}},
-    };
-    for (const auto& [name, text] : groups)
-        m_groups.value(QString::fromLatin1(name))->setTitle(Pick(text.first, text.second));
-
-    const std::pair<const char*, std::pair<const char*, const char16_t*>> labels[] = {
-        {"Label2", {"Product No.:", u"产品货号："}},
-        {"Label3", {"Kit Name:", u"试剂盒名称："}},
-        {"Label21", {"Kit Lot No.:", u"试剂盒批号："}},
-        {"Label22", {"Kit Brand:", u"试剂盒品牌："}},
-        {"Label24", {"Tester:", u"检测人："}},
-        {"Label25", {"Reviewer:", u"复核人："}},
-        {"Label26", {"Test Date:", u"检测日期："}},
-        {"Label27", {"Test Method:", u"检测方法："}},
-        {"Label1", {"Negative Criteria:", u"阴性判断："}},
-        {"Label14", {"Positive Criteria:", u"阳性判断："}},
-        {"Label19", {"Method:", u"判断方式："}},
-        {"Label20", {"Thr. Formula:", u"阈值公式："}},
-        {"Label9", {"Reference 1:", u"参考'1'："}},
-        {"Label17", {"Reference 2:", u"参考'2'："}},
-        {"Label33", {"Sample Count:", u"样本数量："}},
-        {"Label34", {"Replicates:", u"重复次数："}},
-        {"Label4", {"Neg. Ctrl Rep.:", u"阴对重复："}},
-        {"Label7", {"Pos. Ctrl Rep.:", u"阳对重复："}},
-        {"Label8", {"Blank Rep.:", u"空白重复："}},
-    };
-    for (const auto& [name, text] : labels)
-        m_labels.value(QString::fromLatin1(name))->setText(Pick(text.first, text.second));
-    m_calculate->SetCaption(Pick("Calculate & Generate Report", u"计算结果生成报告"));
-    m_additional->setText(Pick("Additional Condition", u"附加条件"));
-    m_absorbanceGrid->CopyAction()->setText(Pick("Copy", u"复制"));
-    m_absorbanceGrid->PasteAction()->setText(Pick("Paste", u"粘贴"));
-    m_absorbanceGrid->ClearAction()->setText(Pick("Clear", u"清除"));
-    m_absorbanceGrid->ReaderAction()->setText(Pick("Read from Reader", u"酶标仪读数"));
-
-    setStatusTip(IsEnglish ? QStringLiteral("Experiment Setup") : Tr(u"实验设置"));
-    m_samples->setStatusTip(Pick("Sample Settings", u"样本设置"));
-
-    // Only a default brand follows the language; a brand the user typed or loaded stays.
-    const QString& brand = m_record->Text(R::KitBrand);
-    const QString english = QStringLiteral("Corvane");
-    const QString chinese = QStringLiteral("岱禾");
-    if (brand == (IsEnglish ? chinese : english))
-        m_record->SetText(R::KitBrand, IsEnglish ? english : chinese);
-
-    const std::pair<QWidget*, const char16_t*> hints[] = {
-        {m_import, u"导入项目配置文件"},
-        {FieldEdit(R::ProductCode), u"输入产品货号"},
-        {FieldEdit(R::KitName), u"输入试剂盒名称"},
-        {FieldEdit(R::KitLotNo), u"输入试剂盒批号"},
-        {FieldEdit(R::KitBrand), u"输入试剂盒品牌"},
-        {FieldEdit(R::Tester), u"输入检测人姓名"},
-        {FieldEdit(R::Reviewer), u"输入复核人姓名"},
-        {FieldEdit(R::TestMethod), u"输入检测方法，默认ELISA法"},
-        {m_date, u"选择检测日期"},
-        {m_groups.value(QStringLiteral("GroupBox9")), u"备注：N表示阴性对照；P表示阳性对照；B表示空白孔；S表示样本孔"},
-        {FieldEdit(R::NegativeJudgment), u"阴性样本满足的条件"},
-        {FieldEdit(R::PositiveJudgment), u"阳性样本满足的条件"},
-        {m_methods, u"选择判断方法"},
-        {FieldEdit(R::ThresholdFormula), u"输入阈值公式"},
-        {FieldEdit(R::AdditionalCondition), u"输入附加条件"},
-        {m_additional, u"是否为附加条件"},
-        {FieldEdit(R::Reference1), u"实验成立条件1"},
-        {FieldEdit(R::Reference2), u"实验成立条件2"},
-        {FieldEdit(R::SampleCount), u"输入样本数量，下面表格会自动更改行数"},
-        {FieldEdit(R::SampleRepeats), u"样本重复次数"},
-        {FieldEdit(R::BlankRepeats), u"空白重复："},
-        {FieldEdit(R::NegativeCtrlRepeats), u"阴对重复："},
-        {FieldEdit(R::PositiveCtrlRepeats), u"阳对重复："},
-        {m_calculate, u"点击开始计算并生成报告"},
-        {m_calculate->Icon(), u"点击开始计算并生成报告"},
-        {m_calculate->Caption(), u"点击开始计算并生成报告"},
-        {m_layoutGrid, u"框选自动按标1->标6->P1->PN顺序标号，已编号单元格再次点击取消编号"},
-        {m_absorbanceGrid, u"输入吸光度值，可以用复制、粘贴快捷键"},
-    };
-    for (const auto& [control, text] : hints)
-        control->setStatusTip(Tr(text));
-    // Only the import button and the method list show their hint as a tooltip too.
-    m_import->setToolTip(m_import->statusTip());
-    m_methods->setToolTip(m_methods->statusTip());
-
-    m_histogramHint = Tr(u"三次样条曲线拟合");
-    m_histogramTitle = Tr(u"OD分布直方图");
-    m_sampleModel->ApplyLanguage();
 }
