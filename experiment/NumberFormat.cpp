@@ -114,7 +114,8 @@ double ParseDecimal(const QString& text, bool* ok)
     // Digits, one optional sign, "." and an exponent: anything else (letters such as "inf", a decimal comma,
     // CJK digits) is not a number here, whatever the system's regional settings say.
     const QStringView trimmed = QStringView(text).trimmed();
-    char buf[64];
+    // Room for any finite double written out in fixed notation (309 digits before the point).
+    char buf[512];
     bool converted = !trimmed.isEmpty() && trimmed.size() < static_cast<qsizetype>(sizeof buf);
     double value = 0;
     if (converted) {

@@ -69,6 +69,11 @@ TEST(ParseDecimal, ReadsDotDecimalsOnly)
         EXPECT_FALSE(ok) << bad;
     }
     EXPECT_EQ(ParseDecimalDef(QStringLiteral("x"), 0), 0.0);
+    // Every value reads back from its own fixed-point text, however large.
+    for (double big : {1e58, 1e200, 1.7e308}) {
+        EXPECT_DOUBLE_EQ(ParseDecimal(FormatFixed(big, 4), &ok), big);
+        EXPECT_TRUE(ok);
+    }
 }
 
 } // namespace
