@@ -12,6 +12,7 @@
 #include "experiment/TfrmCalcEdit.h"
 #include "files/ExperimentFile.h"
 #include "lang/uLanguages.h"
+#include "report/TfrmReportPreShow.h"
 
 #include <QCloseEvent>
 #include <QHBoxLayout>
@@ -208,6 +209,12 @@ void TfrmCalculate::CreateEditor()
         return;
     auto* editor = new TfrmCalcEdit(m_services);
     connect(editor, &TfrmCalcEdit::saveDataRequested, this, [this] { SaveDataPanelClick(); });
+    connect(editor, &TfrmCalcEdit::calculated, this, [this, editor] {
+        ShowResultReport(
+            *editor, m_services,
+            {[this](QWidget* form, const QString& caption) { ShowAFormInTabSheet(form, PageControlEX1, caption); },
+             [this] { SaveDataPanelClick(); }});
+    });
 }
 
 void TfrmCalculate::showEvent(QShowEvent* event)
@@ -348,7 +355,11 @@ void TfrmCalculate::LangPanelClick()
 
 void TfrmCalculate::ApplyLanguageToReader() {}
 
-void TfrmCalculate::ApplyLanguageToPreview() {}
+void TfrmCalculate::ApplyLanguageToPreview()
+{
+    if (frmReportPreShow)
+        frmReportPreShow->ApplyLanguage();
+}
 
 void TfrmCalculate::WhenHint(const HintRouter& sender)
 {

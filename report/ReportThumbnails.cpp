@@ -51,7 +51,11 @@ void TReportThumbnails::SetReport(const std::shared_ptr<const RenderedReport>& r
             painter.setPen(Qt::darkGray);
             painter.drawRect(QRectF(0, 0, size.width() - 1, size.height() - 1));
         }
-        auto* item = new QListWidgetItem(QIcon(QPixmap::fromImage(image)), QString::number(i + 1), this);
+        // The same picture when selected: the list's highlight behind the number is mark enough.
+        const QPixmap picture = QPixmap::fromImage(image);
+        QIcon icon(picture);
+        icon.addPixmap(picture, QIcon::Selected);
+        auto* item = new QListWidgetItem(icon, QString::number(i + 1), this);
         item->setTextAlignment(Qt::AlignHCenter);
     }
     setCurrentRow(report->PageCount() > 0 ? 0 : -1);

@@ -1,0 +1,433 @@
+// The report window driven from the main window: calculation, zoom, wheel, tab life, print and export.
+#include "PreviewFixture.h"
+
+#include "app/Clock.h"
+#include "app/TPageControlEX.h"
+#include "app/TfrmCalculate.h"
+#include "experiment/ExperimentRecord.h"
+#include "experiment/TfrmCalcEdit.h"
+#include "lang/uLanguages.h"
+#include "report/RenderedReport.h"
+#include "report/ReportPageView.h"
+#include "report/ReportThumbnails.h"
+#include "report/TfrmReportPreShow.h"
+#include "support/ScriptedServices.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QFile>
+#include <QImageReader>
+#include <QLabel>
+#include <QPrinter>
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <QSlider>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolButton>
+
+#include <memory>
+
+namespace {
+
+const QString kKitName = QStringLiteral("Swine Fever Antibody ELISA Kit");
+
+double PagePixelsWide(double zoom)
+{
+    return 210.0 / 25.4 * 96.0 * zoom;
+}
+
+} // namespace
+
+class PreviewWindowTest : public QObject
+{
+    Q_OBJECT
+
+    ScriptedServices* services = nullptr;
+    std::unique_ptr<TfrmCalculate> window;
+    std::unique_ptr<QTemporaryDir> dir;
+
+    ExperimentRecord& Record() { return frmCalcEdit->Record(); }
+    TfrmReportPreShow& Preview() { return *frmReportPreShow; }
+    TPageControlEX& Tabs() { return *window->PageControlEX1; }
+
+    // Runs the editor's calculate command; the report window shows the result.
+    void Calculate()
+    {
+        frmCalcEdit->Button1Click();
+        QCOMPARE(services->TakeMessages(), QStringList());
+        QVERIFY(frmReportPreShow);
+    }
+
+    void SendWheel(QWidget* target, Qt::KeyboardModifiers modifiers, int delta)
+    {
+        const QPointF at = target->rect().center();
+        QWheelEvent wheel(at, target->mapToGlobal(at), QPoint(), QPoint(0, delta), Qt::NoButton, modifiers,
+                          Qt::NoScrollPhase, false);
+        QApplication::sendEvent(target, &wheel);
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        IsEnglish = true;
+        Clock::SetFixed(QDateTime(QDate(2026, 12, 5), QTime(10, 0)));
+        dir = std::make_unique<QTemporaryDir>();
+        QVERIFY(dir->isValid());
+        services = new ScriptedServices;
+        window = std::make_unique<TfrmCalculate>(*services);
+        window->resize(1200, 800);
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        QVERIFY(frmCalcEdit);
+        FillCalculablePlate(Record(), 6, kKitName);
+    }
+
+    void cleanup()
+    {
+        window.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        delete services;
+        QVERIFY(!frmReportPreShow);
+        Clock::SetFixed(QDateTime());
+        IsEnglish = true;
+    }
+
+    void calculationShowsTheReportInItsTab()
+    {
+        Calculate();
+        QCOMPARE(Tabs().count(), 2);
+        QCOMPARE(Tabs().currentIndex(), 1);
+        QCOMPARE(Tabs().tabText(1).trimmed(), QStringLiteral("Experiment Report"));
+        QVERIFY(Preview().isVisible());
+        QCOMPARE(Preview().Zoom(), 1.25);
+        QCOMPARE(Preview().frxPreview->PageRect(0).width(), qRound(PagePixelsWide(1.25)));
+        QCOMPARE(Preview().ExportName(), QStringLiteral("20261205-Swine Fever Antibody Test Data Analysis Report"));
+        QVERIFY(ReportTexts(*Preview().Report()).contains(QStringLiteral("L2026-11")));
+        QCOMPARE(Preview().SpeedButton1->text(), QStringLiteral("Print"));
+        // The design's places: the left buttons from the left, the zoom controls kept off the right edge; a
+        // caption wider than its design width widens the button.
+        const QRect jpg = Preview().SpeedButton2->geometry();
+        QCOMPARE(jpg.topLeft(), QPoint(84, 2));
+        QVERIFY(jpg.width() >= 74);
+        QVERIFY(jpg.width() >= Preview().SpeedButton2->sizeHint().width());
+        const QRect zoomIn = Preview().SpeedButton4->geometry();
+        QCOMPARE(Preview().Panel1->width() - (zoomIn.left() + zoomIn.width()), 835 - (751 + 65));
+        QVERIFY(Preview().TrackBar1->geometry().right() < zoomIn.left());
+        QVERIFY(Preview().SpeedButton5->geometry().right() < Preview().TrackBar1->geometry().left());
+    }
+
+    void zoomSteps_data()
+    {
+        QTest::addColumn<int>("zoomIns");
+        QTest::addColumn<int>("zoomOuts");
+        QTest::addColumn<double>("zoom");
+        QTest::addRow("new window") << 0 << 0 << 1.25;
+        QTest::addRow("in x1") << 1 << 0 << 1.75;
+        QTest::addRow("in x4") << 4 << 0 << 3.25;
+        QTest::addRow("in x8 reaches the top") << 8 << 0 << 5.25;
+        QTest::addRow("in x12 stays at the top") << 12 << 0 << 5.25;
+        QTest::addRow("out x1") << 0 << 1 << 0.75;
+        QTest::addRow("out x2 reaches the bottom") << 0 << 2 << 0.25;
+        QTest::addRow("out x5 stays at the bottom") << 0 << 5 << 0.25;
+        QTest::addRow("from the top one step down") << 10 << 1 << 4.75;
+    }
+
+    void zoomSteps()
+    {
+        QFETCH(int, zoomIns);
+        QFETCH(int, zoomOuts);
+        QFETCH(double, zoom);
+        Calculate();
+        for (int i = 0; i < zoomIns; ++i)
+            QTest::mouseClick(Preview().SpeedButton4, Qt::LeftButton);
+        for (int i = 0; i < zoomOuts; ++i)
+            QTest::mouseClick(Preview().SpeedButton5, Qt::LeftButton);
+        QCOMPARE(Preview().Zoom(), zoom);
+        QCOMPARE(TfrmReportPreShow::ZoomOfPosition(Preview().TrackBar1->value()), zoom);
+        QCOMPARE(Preview().frxPreview->PageRect(0).width(), qRound(PagePixelsWide(zoom)));
+    }
+
+    void sliderSetsTheZoom()
+    {
+        Calculate();
+        Preview().TrackBar1->setValue(7);
+        QCOMPARE(Preview().Zoom(), 3.75);
+        Preview().TrackBar1->setValue(0);
+        QCOMPARE(Preview().Zoom(), 0.25);
+    }
+
+    void wheel_data()
+    {
+        QTest::addColumn<QString>("over");
+        QTest::addColumn<int>("modifiers");
+        QTest::addColumn<int>("delta");
+        QTest::addColumn<double>("zoom");
+        QTest::addColumn<int>("scrolled");
+        QTest::addRow("ctrl away zooms in") << "pages" << int(Qt::ControlModifier) << 120 << 1.75 << 0;
+        QTest::addRow("alt towards zooms out") << "pages" << int(Qt::AltModifier) << -120 << 0.75 << 0;
+        QTest::addRow("alt away zooms in") << "pages" << int(Qt::AltModifier) << 120 << 1.75 << 0;
+        QTest::addRow("ctrl half notch towards zooms out") << "pages" << int(Qt::ControlModifier) << -60 << 0.75 << 0;
+        QTest::addRow("plain towards scrolls down 120") << "pages" << 0 << -120 << 1.25 << 120;
+        QTest::addRow("plain away scrolls up 120") << "pages" << 0 << 120 << 1.25 << -120;
+        QTest::addRow("shift counts as plain") << "pages" << int(Qt::ShiftModifier) << -120 << 1.25 << 120;
+        QTest::addRow("over the toolbar") << "toolbar" << 0 << -120 << 1.25 << 120;
+        QTest::addRow("ctrl over the slider") << "slider" << int(Qt::ControlModifier) << 120 << 1.75 << 0;
+    }
+
+    void wheel()
+    {
+        QFETCH(QString, over);
+        QFETCH(int, modifiers);
+        QFETCH(int, delta);
+        QFETCH(double, zoom);
+        QFETCH(int, scrolled);
+        Calculate();
+        QScrollBar* bar = Preview().frxPreview->verticalScrollBar();
+        bar->setValue(300);
+        QWidget* target = over == QLatin1String("toolbar")  ? Preview().Panel1
+                          : over == QLatin1String("slider") ? static_cast<QWidget*>(Preview().TrackBar1)
+                                                            : Preview().frxPreview->viewport();
+        SendWheel(target, Qt::KeyboardModifiers(modifiers), delta);
+        QCOMPARE(Preview().Zoom(), zoom);
+        if (zoom == 1.25)
+            QCOMPARE(bar->value(), 300 + scrolled);
+    }
+
+    void thumbnailsAndPageViewFollowEachOther()
+    {
+        FillCalculablePlate(Record(), 60, kKitName);
+        Calculate();
+        TReportThumbnails* thumbnails = Preview().Thumbnails;
+        TReportPageView* view = Preview().frxPreview;
+        QCOMPARE(thumbnails->count(), Preview().Report()->PageCount());
+        QCOMPARE(thumbnails->currentRow(), 0);
+        thumbnails->setCurrentRow(1);
+        QCOMPARE(view->verticalScrollBar()->value(), view->PageRect(1).top() - TReportPageView::kPageGap);
+        QCOMPARE(view->CurrentPage(), 1);
+        view->verticalScrollBar()->setValue(0);
+        QCOMPARE(thumbnails->currentRow(), 0);
+    }
+
+    void recalculationKeepsZoomAndTab()
+    {
+        Calculate();
+        TfrmReportPreShow* first = frmReportPreShow;
+        QTest::mouseClick(Preview().SpeedButton4, Qt::LeftButton);
+        QTest::mouseClick(Preview().SpeedButton4, Qt::LeftButton);
+        Tabs().setCurrentIndex(0);
+        Record().SetText(ExperimentRecord::KitName, QStringLiteral("Pseudorabies gE Antibody ELISA Kit"));
+        Calculate();
+        QCOMPARE(frmReportPreShow, first);
+        QCOMPARE(Preview().Zoom(), 2.25);
+        QCOMPARE(Tabs().count(), 2);
+        QCOMPARE(Tabs().currentIndex(), 1);
+        QVERIFY(ReportTexts(*Preview().Report())
+                    .contains(QStringLiteral("Pseudorabies gE Antibody Test Data Analysis Report")));
+        QCOMPARE(Preview().frxPreview->verticalScrollBar()->value(), 0);
+    }
+
+    void closingTheTabFreesTheWindowAndTheNextCalculationStartsAfresh()
+    {
+        Calculate();
+        QTest::mouseClick(Preview().SpeedButton4, Qt::LeftButton);
+        QPointer<TfrmReportPreShow> closed = frmReportPreShow;
+        Tabs().CloseImageClick();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(!frmReportPreShow);
+        QVERIFY(!closed);
+        QCOMPARE(Tabs().count(), 1);
+
+        Calculate();
+        QVERIFY(frmReportPreShow != closed.data());
+        QCOMPARE(Preview().Zoom(), 1.25);
+        QCOMPARE(Preview().TrackBar1->value(), 2);
+        QCOMPARE(Tabs().count(), 2);
+        QCOMPARE(Tabs().currentIndex(), 1);
+    }
+
+    void pdfExportProposesTheNameAndHoldsTheReportText()
+    {
+        FillCalculablePlate(Record(), 60, kKitName);
+        Calculate();
+        QVERIFY(Preview().Report()->PageCount() >= 2);
+        // The chosen name lacks the extension: the export adds it.
+        services->saveAnswers << dir->filePath(QStringLiteral("report"));
+        QSignalSpy busy(&Preview(), &TfrmReportPreShow::busyChanged);
+        QTest::mouseClick(Preview().SpeedButton3, Qt::LeftButton);
+        QCOMPARE(services->TakeMessages(), QStringList());
+        QCOMPARE(services->dialogs.last().fileName,
+                 QStringLiteral("20261205-Swine Fever Antibody Test Data Analysis Report.pdf"));
+        QCOMPARE(services->dialogs.last().defaultExt, QStringLiteral("pdf"));
+
+        const QString path = dir->filePath(QStringLiteral("report.pdf"));
+        QCOMPARE(PdfPageCount(path), Preview().Report()->PageCount());
+        const QString text = PdfText(path);
+        QVERIFY(!text.isEmpty());
+        for (const QString& shown : ReportTexts(*Preview().Report()))
+            QVERIFY2(text.contains(WithoutSpaces(shown)), qPrintable(shown));
+
+        // Busy while writing, with the file's name; idle again afterwards.
+        QCOMPARE(busy.count(), 2);
+        QVERIFY(busy.at(0).at(0).toString().contains(QStringLiteral("report.pdf")));
+        QCOMPARE(busy.at(1).at(0).toString(), QString());
+        QVERIFY(!QApplication::overrideCursor());
+        QCOMPARE(Preview().StatusText->text(), QString());
+    }
+
+    void jpegExportHoldsAllPagesOneUnderTheOther()
+    {
+        FillCalculablePlate(Record(), 60, kKitName);
+        Calculate();
+        services->saveAnswers << dir->filePath(QStringLiteral("report.jpg"));
+        QTest::mouseClick(Preview().SpeedButton2, Qt::LeftButton);
+        QCOMPARE(services->TakeMessages(), QStringList());
+        QCOMPARE(services->dialogs.last().fileName,
+                 QStringLiteral("20261205-Swine Fever Antibody Test Data Analysis Report.jpg"));
+        QImageReader reader(dir->filePath(QStringLiteral("report.jpg")));
+        QCOMPARE(reader.format(), QByteArray("jpeg"));
+        const QSize page = Preview().Report()->PagePixelSize(200);
+        QCOMPARE(reader.size(), QSize(page.width(), page.height() * Preview().Report()->PageCount()));
+    }
+
+    void cancelledExportWritesNothing()
+    {
+        Calculate();
+        services->saveAnswers << QString();
+        QTest::mouseClick(Preview().SpeedButton3, Qt::LeftButton);
+        QCOMPARE(services->TakeMessages(), QStringList());
+        QVERIFY(QDir(dir->path()).isEmpty());
+    }
+
+    void failedExport_data()
+    {
+        QTest::addColumn<int>("button");
+        QTest::addColumn<QString>("name");
+        QTest::addRow("pdf") << 3 << "report.pdf";
+        QTest::addRow("jpg") << 2 << "report.jpg";
+    }
+
+    // A folder that is a file stands for any folder the export cannot write.
+    void failedExport()
+    {
+        QFETCH(int, button);
+        QFETCH(QString, name);
+        Calculate();
+        QFile blocker(dir->filePath(QStringLiteral("blocker")));
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+        blocker.close();
+        const QString path = dir->filePath(QStringLiteral("blocker/") + name);
+        services->saveAnswers << path;
+        QTest::mouseClick(button == 3 ? Preview().SpeedButton3 : Preview().SpeedButton2, Qt::LeftButton);
+        const QStringList messages = services->TakeMessages();
+        QCOMPARE(messages.size(), 1);
+        QVERIFY2(messages.first().startsWith(
+                     QStringLiteral("Cannot export the file \"%1\"").arg(QDir::toNativeSeparators(path))),
+                 qPrintable(messages.first()));
+        QVERIFY(!QFile::exists(path));
+        QCOMPARE(QDir(dir->path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("blocker")});
+        QVERIFY(!QApplication::overrideCursor());
+    }
+
+    void printWithoutPrinterExplainsAndShowsNoDialog()
+    {
+        Calculate();
+        Preview().PrinterInstalled = [] { return false; };
+        bool dialogShown = false;
+        Preview().ExecPrintDialog = [&](QPrinter&, int, int) { return dialogShown = true; };
+        QTest::mouseClick(Preview().SpeedButton1, Qt::LeftButton);
+        QCOMPARE(services->TakeMessages(),
+                 QStringList{QStringLiteral("No printer is installed, so the report cannot be printed.")});
+        QVERIFY(!dialogShown);
+    }
+
+    void printPaintsTheChosenPages_data()
+    {
+        QTest::addColumn<int>("range");
+        QTest::addColumn<int>("pages"); // -1: all
+        QTest::addRow("all pages") << int(QPrinter::AllPages) << -1;
+        QTest::addRow("page range 2..2") << int(QPrinter::PageRange) << 1;
+        QTest::addRow("current page") << int(QPrinter::CurrentPage) << 1;
+    }
+
+    void printPaintsTheChosenPages()
+    {
+        QFETCH(int, range);
+        QFETCH(int, pages);
+        FillCalculablePlate(Record(), 60, kKitName);
+        Calculate();
+        const int total = Preview().Report()->PageCount();
+        Preview().PrinterInstalled = [] { return true; };
+        const QString path = dir->filePath(QStringLiteral("printed.pdf"));
+        int offeredPages = 0;
+        Preview().ExecPrintDialog = [&](QPrinter& printer, int pageCount, int) {
+            offeredPages = pageCount;
+            printer.setOutputFormat(QPrinter::PdfFormat);
+            printer.setOutputFileName(path);
+            printer.setPrintRange(QPrinter::PrintRange(range));
+            if (range == QPrinter::PageRange)
+                printer.setFromTo(2, 2);
+            return true;
+        };
+        QTest::mouseClick(Preview().SpeedButton1, Qt::LeftButton);
+        QCOMPARE(services->TakeMessages(), QStringList());
+        QCOMPARE(offeredPages, total);
+        QCOMPARE(PdfPageCount(path), pages < 0 ? total : pages);
+        const QString text = PdfText(path);
+        // The page footers tell which pages came out.
+        const QString firstFooter = QStringLiteral("1/%1").arg(total);
+        const QString secondFooter = QStringLiteral("2/%1").arg(total);
+        QCOMPARE(text.contains(firstFooter), range != QPrinter::PageRange);
+        QCOMPARE(text.contains(secondFooter), range != QPrinter::CurrentPage);
+    }
+
+    void cancelledPrintDialogPrintsNothing()
+    {
+        Calculate();
+        Preview().PrinterInstalled = [] { return true; };
+        Preview().ExecPrintDialog = [](QPrinter&, int, int) { return false; };
+        QSignalSpy busy(&Preview(), &TfrmReportPreShow::busyChanged);
+        QTest::mouseClick(Preview().SpeedButton1, Qt::LeftButton);
+        QCOMPARE(services->TakeMessages(), QStringList());
+        QCOMPARE(busy.count(), 0);
+    }
+
+    void exportStillWorksAfterTheEditorClosed()
+    {
+        Calculate();
+        const QStringList shown = ReportTexts(*Preview().Report());
+        Tabs().setCurrentIndex(0);
+        services->yesNoAnswers << false;
+        frmCalcEdit->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(!frmCalcEdit);
+        services->TakeMessages();
+
+        services->saveAnswers << dir->filePath(QStringLiteral("after.pdf"));
+        QTest::mouseClick(Preview().SpeedButton3, Qt::LeftButton);
+        QCOMPARE(services->TakeMessages(), QStringList());
+        const QString text = PdfText(dir->filePath(QStringLiteral("after.pdf")));
+        QVERIFY(text.contains(QStringLiteral("L2026-11")));
+        QCOMPARE(ReportTexts(*Preview().Report()), shown);
+
+        // Save Data is the main window's command, which now has no editor to save.
+        QTest::mouseClick(Preview().SpeedButton6, Qt::LeftButton);
+        QCOMPARE(services->TakeMessages(), QStringList{GetLangText(QStringLiteral("请先打开实验设置窗口"))});
+    }
+
+    void saveDataSavesTheExperiment()
+    {
+        Calculate();
+        QVERIFY(Record().ChangeIf());
+        const QString path = dir->filePath(QStringLiteral("saved.ezz"));
+        services->saveAnswers << path;
+        QTest::mouseClick(Preview().SpeedButton6, Qt::LeftButton);
+        QCOMPARE(services->TakeMessages(), QStringList{GetLangText(QStringLiteral("保存成功"))});
+        QCOMPARE(services->dialogs.last().fileName, TfrmCalculate::ProposedFileName(Record()));
+        QVERIFY(QFile::exists(path));
+        QVERIFY(!Record().ChangeIf());
+    }
+};
+
+QTEST_MAIN(PreviewWindowTest)
+#include "PreviewWindowTest.moc"
