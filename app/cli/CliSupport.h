@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/UiServices.h"
+#include "app/QuietUiServices.h"
 #include "calc/ResultCalculation.h"
 #include "experiment/ExperimentRecord.h"
 
@@ -10,15 +10,10 @@
 
 // Services for a terminal: messages are collected into `messages` (or, while `toStderr` is set, written to the
 // error stream); questions answer No and dialogs are cancelled, since nobody is there to answer.
-class CliServices final : public UiServices
+class CliServices final : public QuietUiServices
 {
 public:
     void ShowMessage(const QString& text) override;
-    bool AskYesNo(const QString&) override { return false; }
-    QString OpenFileName(const FileDialogRequest&) override { return QString(); }
-    QString SaveFileName(const FileDialogRequest&) override { return QString(); }
-    QString ClipboardText() override { return QString(); }
-    void SetClipboardText(const QString&) override {}
 
     bool toStderr = false;
     QStringList messages;

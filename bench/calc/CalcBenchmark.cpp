@@ -1,5 +1,5 @@
 // Calculation of a full plate: 2 P, 2 N, 1 B and 91 samples with one well each, histogram and CV included.
-#include "app/UiServices.h"
+#include "app/QuietUiServices.h"
 #include "calc/ResultCalculation.h"
 #include "experiment/ExperimentRecord.h"
 #include "lang/uLanguages.h"
@@ -9,17 +9,6 @@
 #include <QCoreApplication>
 
 namespace {
-
-class SilentServices final : public UiServices
-{
-public:
-    void ShowMessage(const QString&) override {}
-    bool AskYesNo(const QString&) override { return false; }
-    QString OpenFileName(const FileDialogRequest&) override { return {}; }
-    QString SaveFileName(const FileDialogRequest&) override { return {}; }
-    QString ClipboardText() override { return {}; }
-    void SetClipboardText(const QString&) override {}
-};
 
 void FullPlate(ExperimentRecord& record)
 {
@@ -41,7 +30,7 @@ void FullPlate(ExperimentRecord& record)
 
 void BM_FullPlateCalculation(benchmark::State& state)
 {
-    SilentServices services;
+    QuietUiServices services;
     ExperimentRecord record(services);
     FullPlate(record);
     for (auto _ : state) {

@@ -1,6 +1,6 @@
 // Save and load of a full experiment (96 wells, 93 samples with remarks), and loading the first section of a
 // 50 MB file. Files go to /dev/shm when it exists, so the figures leave out the disk's own sync time.
-#include "app/UiServices.h"
+#include "app/QuietUiServices.h"
 #include "files/ExperimentFile.h"
 #include "files/IniFile.h"
 #include "tests/files/FullExperiment.h"
@@ -13,18 +13,6 @@
 
 namespace {
 
-class QuietServices final : public UiServices
-{
-public:
-    void ShowMessage(const QString&) override { ++messages; }
-    bool AskYesNo(const QString&) override { return false; }
-    QString OpenFileName(const FileDialogRequest&) override { return QString(); }
-    QString SaveFileName(const FileDialogRequest&) override { return QString(); }
-    QString ClipboardText() override { return QString(); }
-    void SetClipboardText(const QString&) override {}
-    int messages = 0;
-};
-
 QTemporaryDir& Folder()
 {
     static QTemporaryDir dir(QDir("/dev/shm").exists() ? QStringLiteral("/dev/shm/corvane-bench-XXXXXX")
@@ -34,7 +22,7 @@ QTemporaryDir& Folder()
 
 void BM_SaveFullExperiment(benchmark::State& state)
 {
-    QuietServices services;
+    QuietUiServices services;
     ExperimentRecord record(services);
     record.ResetToNew();
     FillFullExperiment(record);
@@ -49,7 +37,7 @@ BENCHMARK(BM_SaveFullExperiment)->Unit(benchmark::kMicrosecond);
 
 void BM_LoadFullExperiment(benchmark::State& state)
 {
-    QuietServices services;
+    QuietUiServices services;
     ExperimentRecord source(services);
     source.ResetToNew();
     FillFullExperiment(source);
@@ -71,7 +59,7 @@ BENCHMARK(BM_LoadFullExperiment)->Unit(benchmark::kMicrosecond);
 // The document work alone, without the file system.
 void BM_SerializeAndParseFullExperiment(benchmark::State& state)
 {
-    QuietServices services;
+    QuietUiServices services;
     ExperimentRecord source(services);
     source.ResetToNew();
     FillFullExperiment(source);
@@ -92,7 +80,7 @@ BENCHMARK(BM_SerializeAndParseFullExperiment)->Unit(benchmark::kMicrosecond);
 // alone are 50 MB. Only the first section is read; neither may grow worse than linearly.
 void BM_LoadFirstSectionOf50MB(benchmark::State& state)
 {
-    QuietServices services;
+    QuietUiServices services;
     ExperimentRecord source(services);
     source.ResetToNew();
     FillFullExperiment(source);

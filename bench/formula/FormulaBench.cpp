@@ -1,7 +1,7 @@
 // Compile-and-execute cycles of the preset judgment formulas after substitution; the target is at least one million
 // full cycles per second on one core.
 
-#include "app/UiServices.h"
+#include "app/QuietUiServices.h"
 #include "formula/uCalculator.h"
 
 #include <benchmark/benchmark.h>
@@ -9,17 +9,6 @@
 #include <QStringList>
 
 namespace {
-
-class QuietServices final : public UiServices
-{
-public:
-    void ShowMessage(const QString&) override {}
-    bool AskYesNo(const QString&) override { return false; }
-    QString OpenFileName(const FileDialogRequest&) override { return {}; }
-    QString SaveFileName(const FileDialogRequest&) override { return {}; }
-    QString ClipboardText() override { return {}; }
-    void SetClipboardText(const QString&) override {}
-};
 
 const QStringList& PresetTexts()
 {
@@ -36,7 +25,7 @@ const QStringList& PresetTexts()
 // One parser for all texts, as a calculation uses it for one evaluation group.
 void BM_CompileExecutePresets(benchmark::State& state)
 {
-    QuietServices services;
+    QuietUiServices services;
     THqExpressionParser parser(services);
     const QStringList& texts = PresetTexts();
     qsizetype next = 0;
@@ -53,7 +42,7 @@ BENCHMARK(BM_CompileExecutePresets);
 // A fresh parser per text: the cost of construction included.
 void BM_FreshParserPresets(benchmark::State& state)
 {
-    QuietServices services;
+    QuietUiServices services;
     const QStringList& texts = PresetTexts();
     qsizetype next = 0;
     for (auto _ : state) {
@@ -70,7 +59,7 @@ BENCHMARK(BM_FreshParserPresets);
 // Each preset alone, to see which one costs most.
 void BM_CompileExecuteOne(benchmark::State& state)
 {
-    QuietServices services;
+    QuietUiServices services;
     THqExpressionParser parser(services);
     const QString text = PresetTexts()[qsizetype(state.range(0))];
     for (auto _ : state) {

@@ -1,6 +1,6 @@
 // Fill, render and export of a full-plate report: three controls and 93 single-well samples, three pages.
 //   bench_report [--benchmark_...]   (runs on the offscreen platform unless one is chosen)
-#include "app/UiServices.h"
+#include "app/QuietUiServices.h"
 #include "experiment/ExperimentRecord.h"
 #include "lang/uLanguages.h"
 #include "report/HistogramChart.h"
@@ -15,20 +15,9 @@
 
 namespace {
 
-class NoServices final : public UiServices
-{
-public:
-    void ShowMessage(const QString&) override {}
-    bool AskYesNo(const QString&) override { return false; }
-    QString OpenFileName(const FileDialogRequest&) override { return {}; }
-    QString SaveFileName(const FileDialogRequest&) override { return {}; }
-    QString ClipboardText() override { return {}; }
-    void SetClipboardText(const QString&) override {}
-};
-
 struct FullPlate
 {
-    NoServices services;
+    QuietUiServices services;
     ExperimentRecord record{services};
     HistogramData histogram;
 

@@ -5,7 +5,7 @@
 #include "files/TemplateFile.h"
 #include "lang/uLanguages.h"
 
-#include "app/UiServices.h"
+#include "app/QuietUiServices.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -16,17 +16,6 @@
 #include <cstdlib>
 
 namespace {
-
-class QuietServices final : public UiServices
-{
-public:
-    void ShowMessage(const QString&) override {}
-    bool AskYesNo(const QString&) override { return false; }
-    QString OpenFileName(const FileDialogRequest&) override { return QString(); }
-    QString SaveFileName(const FileDialogRequest&) override { return QString(); }
-    QString ClipboardText() override { return QString(); }
-    void SetClipboardText(const QString&) override {}
-};
 
 class CountingReader final : public ReaderSettings
 {
@@ -94,7 +83,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             std::abort();
         file.write(bytes);
     }
-    QuietServices services;
+    QuietUiServices services;
     ExperimentRecord record(services);
     CountingReader reader;
     LoadFromIni(record, path, services, &reader);

@@ -1,8 +1,8 @@
 // Compiles and evaluates arbitrary text: nothing may crash, hang, leak or pass on a non-finite number.
 //   fuzz_formula -dict=fuzz/formula/formula.dict -max_total_time=600 corpus/
 
+#include "app/QuietUiServices.h"
 #include "app/SilentAbort.h"
-#include "app/UiServices.h"
 #include "formula/uCalculator.h"
 
 #include <cmath>
@@ -10,20 +10,6 @@
 #include <cstdlib>
 
 namespace {
-
-class SinkServices final : public UiServices
-{
-public:
-    void ShowMessage(const QString& text) override { m_Shown += text.size(); }
-    bool AskYesNo(const QString&) override { return false; }
-    QString OpenFileName(const FileDialogRequest&) override { return {}; }
-    QString SaveFileName(const FileDialogRequest&) override { return {}; }
-    QString ClipboardText() override { return {}; }
-    void SetClipboardText(const QString&) override {}
-
-private:
-    qsizetype m_Shown = 0;
-};
 
 struct Outcome
 {
@@ -54,7 +40,7 @@ Outcome Run(THqExpressionParser& parser, const QString& text)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     const QString text = QString::fromUtf8(reinterpret_cast<const char*>(data), qsizetype(size));
-    SinkServices services;
+    QuietUiServices services;
     THqExpressionParser parser(services);
     const Outcome first = Run(parser, text);
     // The same parser gives the same answer for the same text a second time.
