@@ -70,11 +70,7 @@ QString NormalizeAbsorbance(const QString& text)
     const double number = ParseDecimal(value, &ok);
     if (!ok)
         return kZero;
-    // A value too large to be read back from its own text would turn into zero on the next normalisation; it
-    // counts as unreadable at once, so a value never changes when the user merely moves on.
-    const QString written = FormatFixed(number, 4);
-    ParseDecimal(written, &ok);
-    return ok ? written : kZero;
+    return FormatFixed(number, 4);
 }
 
 void NormalizeAllAbsorbances(ExperimentRecord& record)

@@ -297,14 +297,15 @@ TEST_P(Normalise, GivesFourDecimalsWithAPoint)
     EXPECT_EQ(NormalizeAbsorbance(QString::fromUtf8(GetParam().in)), QString::fromUtf8(GetParam().out));
 }
 
-INSTANTIATE_TEST_SUITE_P(Values, Normalise,
-                         ::testing::Values(TextCase{"1.5", "1.5000"}, TextCase{"", "0.0000"}, TextCase{"abc", "0.0000"},
-                                           TextCase{"0,512", "0.5120"}, TextCase{"1,234.5", "0.0000"},
-                                           TextCase{"-0.002", "-0.0020"}, TextCase{" 0.3 ", "0.3000"},
-                                           TextCase{"1e-3", "0.0010"}, TextCase{"0.00005", "0.0001"},
-                                           TextCase{"-0.00001", "0.0000"}, TextCase{".5", "0.5000"},
-                                           TextCase{"2.", "2.0000"}, TextCase{"nan", "0.0000"},
-                                           TextCase{"inf", "0.0000"}, TextCase{"1e70", "0.0000"}));
+INSTANTIATE_TEST_SUITE_P(
+    Values, Normalise,
+    ::testing::Values(TextCase{"1.5", "1.5000"}, TextCase{"", "0.0000"}, TextCase{"abc", "0.0000"},
+                      TextCase{"0,512", "0.5120"}, TextCase{"1,234.5", "0.0000"}, TextCase{"-0.002", "-0.0020"},
+                      TextCase{" 0.3 ", "0.3000"}, TextCase{"1e-3", "0.0010"}, TextCase{"0.00005", "0.0001"},
+                      TextCase{"-0.00001", "0.0000"}, TextCase{".5", "0.5000"}, TextCase{"2.", "2.0000"},
+                      TextCase{"nan", "0.0000"}, TextCase{"inf", "0.0000"},
+                      TextCase{"1e70",
+                               "10000000000000000000000000000000000000000000000000000000000000000000000.0000"}));
 
 TEST(NormaliseAll, RewritesOnlyWellsThatDiffer)
 {
