@@ -12,6 +12,7 @@
 #include "experiment/TfrmCalcEdit.h"
 #include "files/ExperimentFile.h"
 #include "lang/uLanguages.h"
+#include "reader/TfrmMeibiaoyi.h"
 #include "report/TfrmReportPreShow.h"
 
 #include <QCloseEvent>
@@ -113,6 +114,8 @@ TfrmCalculate::~TfrmCalculate()
     // An editor that never reached its tab has no parent to free it.
     if (frmCalcEdit && !frmCalcEdit->parent())
         delete frmCalcEdit;
+    // Nor has a reader window that loading created and that was never shown.
+    FreeReaderWindow();
     if (frmCalculate == this)
         frmCalculate = nullptr;
 }
@@ -209,6 +212,7 @@ void TfrmCalculate::CreateEditor()
         return;
     auto* editor = new TfrmCalcEdit(m_services);
     connect(editor, &TfrmCalcEdit::saveDataRequested, this, [this] { SaveDataPanelClick(); });
+    connect(editor, &TfrmCalcEdit::readerRequested, this, [this] { Run(&TfrmCalculate::ReadingPanelClick); });
     connect(editor, &TfrmCalcEdit::calculated, this, [this, editor] {
         ShowResultReport(
             *editor, m_services,
@@ -267,6 +271,7 @@ void TfrmCalculate::ReadingPanelClick()
         m_services.ShowMessage(Lang(kOpenEditorFirst));
         return;
     }
+    OpenReaderWindow(frmCalcEdit->Record(), m_services, this, ShowModal);
 }
 
 void TfrmCalculate::OpenDataPanelClick()
@@ -293,7 +298,7 @@ void TfrmCalculate::OpenData()
         CreateEditor();
         ShowAFormInTabSheet(frmCalcEdit, PageControlEX1, Lang(u"实验设置"));
     }
-    LoadFromIni(frmCalcEdit->Record(), fileName, m_services);
+    LoadFromIni(frmCalcEdit->Record(), fileName, m_services, ReaderSettingsForLoading(m_services));
 }
 
 TfrmCalculate::SaveOutcome TfrmCalculate::SaveDataPanelClick()
@@ -318,7 +323,7 @@ TfrmCalculate::SaveOutcome TfrmCalculate::SaveData()
     const QString fileName = m_services.SaveFileName(request);
     if (fileName.isEmpty())
         return SaveOutcome::Cancelled;
-    if (!SaveToFile(record, fileName, m_services))
+    if (!SaveToFile(record, fileName, m_services, ExistingReaderSettings()))
         return SaveOutcome::Failed;
     m_services.ShowMessage(Lang(u"保存成功"));
     record.MarkSaved();
@@ -353,7 +358,11 @@ void TfrmCalculate::LangPanelClick()
     Hints->Recompute();
 }
 
-void TfrmCalculate::ApplyLanguageToReader() {}
+void TfrmCalculate::ApplyLanguageToReader()
+{
+    if (frmMeibiaoyi)
+        frmMeibiaoyi->ApplyLanguage();
+}
 
 void TfrmCalculate::ApplyLanguageToPreview()
 {
