@@ -46,7 +46,7 @@ public:
     // product code-kit name-test date (yyyyMMdd).ezz, made safe to stand as a file name.
     static QString ProposedFileName(const ExperimentRecord& record);
 
-    // Shows the help window modally; tests replace it so nothing blocks.
+    // Shows a modal window (help, reader); tests replace it so nothing blocks.
     std::function<void(QDialog&)> ShowModal;
 
     QWidget* Panel2 = nullptr;

@@ -1,6 +1,6 @@
 // corvane-elisa-reader-sim: a stand-in microplate reader on a serial device, for training and for checking a
 // set-up without a reader.
-#include "app/UiServices.h"
+#include "app/QuietUiServices.h"
 #include "experiment/ExperimentRecord.h"
 #include "experiment/NumberFormat.h"
 #include "files/ExperimentFile.h"
@@ -16,15 +16,10 @@
 namespace {
 
 // Messages of the file loader go to stderr; the simulator never asks questions.
-class ConsoleServices final : public UiServices
+class ConsoleServices final : public QuietUiServices
 {
 public:
     void ShowMessage(const QString& text) override { std::fprintf(stderr, "%s\n", qPrintable(text)); }
-    bool AskYesNo(const QString&) override { return false; }
-    QString OpenFileName(const FileDialogRequest&) override { return {}; }
-    QString SaveFileName(const FileDialogRequest&) override { return {}; }
-    QString ClipboardText() override { return {}; }
-    void SetClipboardText(const QString&) override {}
 };
 
 bool PlateFromFile(const QString& fileName, QVector<double>& ods)

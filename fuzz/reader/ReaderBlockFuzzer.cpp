@@ -1,6 +1,6 @@
 // Feeds arbitrary bytes through the block framer and the message decoder, in pieces and with silences chosen by the
 // input, and checks every decoded OD against an exact integer computation.
-#include "app/UiServices.h"
+#include "app/QuietUiServices.h"
 #include "experiment/ExperimentRecord.h"
 #include "reader/BlockFramer.h"
 #include "reader/OneShotTimer.h"
@@ -30,17 +30,6 @@ public:
 
 private:
     std::function<void()> m_onTimeout;
-};
-
-class QuietServices final : public UiServices
-{
-public:
-    void ShowMessage(const QString&) override {}
-    bool AskYesNo(const QString&) override { return false; }
-    QString OpenFileName(const FileDialogRequest&) override { return {}; }
-    QString SaveFileName(const FileDialogRequest&) override { return {}; }
-    QString ClipboardText() override { return {}; }
-    void SetClipboardText(const QString&) override {}
 };
 
 void Check(bool condition)
@@ -83,7 +72,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     static char name[] = "fuzz_reader";
     static char* argv[] = {name, nullptr};
     static QCoreApplication app(argc, argv);
-    static QuietServices services;
+    static QuietUiServices services;
     static ExperimentRecord record(services);
 
     if (size < 1)

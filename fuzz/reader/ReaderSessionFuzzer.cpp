@@ -1,6 +1,6 @@
 // Drives the reading session with an arbitrary script of user actions, arriving bytes, elapsed timers and a lost
 // link, and checks that its state stays one the window can show and that it only ever sends known commands.
-#include "app/UiServices.h"
+#include "app/QuietUiServices.h"
 #include "experiment/ExperimentRecord.h"
 #include "reader/OneShotTimer.h"
 #include "reader/ReaderPort.h"
@@ -64,18 +64,6 @@ public:
     QList<QByteArray> written;
 };
 
-class QuietServices final : public UiServices
-{
-public:
-    void ShowMessage(const QString&) override { ++messages; }
-    bool AskYesNo(const QString&) override { return false; }
-    QString OpenFileName(const FileDialogRequest&) override { return {}; }
-    QString SaveFileName(const FileDialogRequest&) override { return {}; }
-    QString ClipboardText() override { return {}; }
-    void SetClipboardText(const QString&) override {}
-    int messages = 0;
-};
-
 void Check(bool condition)
 {
     if (!condition)
@@ -91,7 +79,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     static char* argv[] = {name, nullptr};
     static QCoreApplication app(argc, argv);
 
-    QuietServices services;
+    QuietUiServices services;
     ExperimentRecord record(services);
     ScriptPort port;
     ManualTimer silence;
