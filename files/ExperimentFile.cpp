@@ -122,18 +122,10 @@ bool SaveToFile(ExperimentRecord& record, const QString& fileName, UiServices& s
 bool LoadFromIni(ExperimentRecord& record, const QString& fileName, UiServices& services, ReaderSettings* reader)
 {
     IniFile ini;
-    QString error;
-    if (ini.Read(fileName, &error, IniFile::Scope::FirstSection) == IniFile::ReadResult::Failed) {
-        ShowReadFailure(services, fileName, error);
+    const std::optional<QString> first = ReadFirstSection(ini, fileName, services);
+    if (!first)
         return false;
-    }
-    const QStringList sections = ini.SectionNames();
-    if (sections.isEmpty()) {
-        services.ShowMessage(GetLangText(QStringLiteral("没有记录")));
-        return false;
-    }
-
-    const QString section = sections.first();
+    const QString& section = *first;
     const auto read = [&](const QString& key) { return ini.ReadString(section, key); };
     const auto text = [&](Field field, const QString& key) { record.SetText(field, read(key)); };
     record.SetOrderID(section);

@@ -1,6 +1,7 @@
 #include "files/FileMessages.h"
 
 #include "app/UiServices.h"
+#include "files/IniFile.h"
 #include "lang/uLanguages.h"
 
 #include <QDir>
@@ -15,4 +16,19 @@ void ShowReadFailure(UiServices& services, const QString& fileName, const QStrin
 {
     services.ShowMessage(
         GetLangText(QStringLiteral("无法读取文件“%1”。\n%2")).arg(QDir::toNativeSeparators(fileName), reason));
+}
+
+std::optional<QString> ReadFirstSection(IniFile& ini, const QString& fileName, UiServices& services)
+{
+    QString error;
+    if (ini.Read(fileName, &error, IniFile::Scope::FirstSection) == IniFile::ReadResult::Failed) {
+        ShowReadFailure(services, fileName, error);
+        return std::nullopt;
+    }
+    const QStringList sections = ini.SectionNames();
+    if (sections.isEmpty()) {
+        services.ShowMessage(GetLangText(QStringLiteral("没有记录")));
+        return std::nullopt;
+    }
+    return sections.first();
 }

@@ -44,17 +44,10 @@ bool SaveTemplate(const ExperimentRecord& record, const QString& fileName, UiSer
 bool ImportTemplate(ExperimentRecord& record, const QString& fileName, UiServices& services)
 {
     IniFile ini;
-    QString error;
-    if (ini.Read(fileName, &error, IniFile::Scope::FirstSection) == IniFile::ReadResult::Failed) {
-        ShowReadFailure(services, fileName, error);
+    const std::optional<QString> first = ReadFirstSection(ini, fileName, services);
+    if (!first)
         return false;
-    }
-    const QStringList sections = ini.SectionNames();
-    if (sections.isEmpty()) {
-        services.ShowMessage(GetLangText(QStringLiteral("没有记录")));
-        return false;
-    }
-    const QString& section = sections.first();
+    const QString& section = *first;
     const auto text = [&](Field field, const char16_t* key) {
         record.SetText(field, ini.ReadString(section, QString::fromUtf16(key)));
     };
