@@ -591,89 +591,58 @@ TAstNode* THqExpressionParser::NewNode(TTokenType op, TAstNode* left, TAstNode* 
     return node;
 }
 
-TAstNode* THqExpressionParser::ParseOr()
+// Every binary level works alike: operands of the next level joined, left to right, by the level's operators.
+TAstNode* THqExpressionParser::ParseLeftAssociative(TAstNode* (THqExpressionParser::*operand)(),
+                                                    bool (*isOperator)(TTokenType))
 {
-    TAstNode* left = ParseAnd();
+    TAstNode* left = (this->*operand)();
     for (;;) {
         const TTokenType type = m_Scanner.Scan();
-        if (type != TTokenType::ttOr) {
+        if (!isOperator(type)) {
             m_Scanner.Retract();
             return left;
         }
         const int position = m_Scanner.PrevPosition();
-        left = NewNode(type, left, ParseAnd(), position);
+        left = NewNode(type, left, (this->*operand)(), position);
     }
+}
+
+TAstNode* THqExpressionParser::ParseOr()
+{
+    return ParseLeftAssociative(&THqExpressionParser::ParseAnd, [](TTokenType t) { return t == TTokenType::ttOr; });
 }
 
 TAstNode* THqExpressionParser::ParseAnd()
 {
-    TAstNode* left = ParseEquality();
-    for (;;) {
-        const TTokenType type = m_Scanner.Scan();
-        if (type != TTokenType::ttAnd) {
-            m_Scanner.Retract();
-            return left;
-        }
-        const int position = m_Scanner.PrevPosition();
-        left = NewNode(type, left, ParseEquality(), position);
-    }
+    return ParseLeftAssociative(&THqExpressionParser::ParseEquality,
+                                [](TTokenType t) { return t == TTokenType::ttAnd; });
 }
 
 TAstNode* THqExpressionParser::ParseEquality()
 {
-    TAstNode* left = ParseRelational();
-    for (;;) {
-        const TTokenType type = m_Scanner.Scan();
-        if (type != TTokenType::ttEqual && type != TTokenType::ttNotEqual) {
-            m_Scanner.Retract();
-            return left;
-        }
-        const int position = m_Scanner.PrevPosition();
-        left = NewNode(type, left, ParseRelational(), position);
-    }
+    return ParseLeftAssociative(&THqExpressionParser::ParseRelational,
+                                [](TTokenType t) { return t == TTokenType::ttEqual || t == TTokenType::ttNotEqual; });
 }
 
 TAstNode* THqExpressionParser::ParseRelational()
 {
-    TAstNode* left = ParseAdditive();
-    for (;;) {
-        const TTokenType type = m_Scanner.Scan();
-        if (type != TTokenType::ttGreater && type != TTokenType::ttLess && type != TTokenType::ttGreaterEqual &&
-            type != TTokenType::ttLessEqual) {
-            m_Scanner.Retract();
-            return left;
-        }
-        const int position = m_Scanner.PrevPosition();
-        left = NewNode(type, left, ParseAdditive(), position);
-    }
+    return ParseLeftAssociative(&THqExpressionParser::ParseAdditive, [](TTokenType t) {
+        return t == TTokenType::ttGreater || t == TTokenType::ttLess || t == TTokenType::ttGreaterEqual ||
+               t == TTokenType::ttLessEqual;
+    });
 }
 
 TAstNode* THqExpressionParser::ParseAdditive()
 {
-    TAstNode* left = ParseMultiplicative();
-    for (;;) {
-        const TTokenType type = m_Scanner.Scan();
-        if (type != TTokenType::ttAdd && type != TTokenType::ttSubtract) {
-            m_Scanner.Retract();
-            return left;
-        }
-        const int position = m_Scanner.PrevPosition();
-        left = NewNode(type, left, ParseMultiplicative(), position);
-    }
+    return ParseLeftAssociative(&THqExpressionParser::ParseMultiplicative,
+                                [](TTokenType t) { return t == TTokenType::ttAdd || t == TTokenType::ttSubtract; });
 }
 
 TAstNode* THqExpressionParser::ParseMultiplicative()
 {
-    TAstNode* left = ParseUnary();
-    for (;;) {
-        const TTokenType type = m_Scanner.Scan();
-        if (type != TTokenType::ttMultiple && type != TTokenType::ttdivision) {
-            m_Scanner.Retract();
-            return left;
-        }
-        const int position = m_Scanner.PrevPosition();
-        left = NewNode(type, left, ParseUnary(), position);
-    }
+    return ParseLeftAssociative(&THqExpressionParser::ParseUnary, [](TTokenType t) {
+        return t == TTokenType::ttMultiple || t == TTokenType::ttdivision;
+    });
 }
 
 TAstNode* THqExpressionParser::ParseUnary()

@@ -212,6 +212,7 @@ public:
     const TAstNode* Root() const { return m_Root; }
 
 private:
+    TAstNode* ParseLeftAssociative(TAstNode* (THqExpressionParser::*operand)(), bool (*isOperator)(TTokenType));
     TAstNode* ParseOr();
     TAstNode* ParseAnd();
     TAstNode* ParseEquality();
