@@ -1,5 +1,5 @@
 // The two user guides. Both follow the same outline: welcome, seven sections, support line.
-#include "app/TfrmHelp.h"
+#include "app/HelpWindow.h"
 
 #include <QStringList>
 

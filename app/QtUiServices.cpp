@@ -1,6 +1,6 @@
 #include "app/QtUiServices.h"
 
-#include "lang/uLanguages.h"
+#include "lang/Language.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -13,7 +13,7 @@ namespace {
 
 QString AppTitle()
 {
-    return GetLangText(QStringLiteral("岱禾动物疫病计算软件"));
+    return Translate(QStringLiteral("岱禾动物疫病计算软件"));
 }
 
 // Message boxes stand in the middle of the screen, not of the window that asked.

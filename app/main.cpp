@@ -1,7 +1,7 @@
 #include "app/AppStartup.h"
 #include "app/Artwork.h"
 #include "app/QtUiServices.h"
-#include "app/TfrmCalculate.h"
+#include "app/MainWindow.h"
 
 #include <QApplication>
 #include <QPointer>
@@ -15,7 +15,7 @@ int main(int argc, char* argv[])
     PrepareApplication();
 
     QtUiServices services;
-    QPointer<TfrmCalculate> window = new TfrmCalculate(services);
+    QPointer<MainWindow> window = new MainWindow(services);
     window->setAttribute(Qt::WA_DeleteOnClose);
     window->showMaximized();
     const int status = QApplication::exec();

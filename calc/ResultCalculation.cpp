@@ -1,11 +1,11 @@
 #include "calc/ResultCalculation.h"
 
-#include "app/SilentAbort.h"
-#include "app/UiServices.h"
+#include "base/SilentAbort.h"
+#include "base/UiServices.h"
 #include "experiment/ExperimentRecord.h"
 #include "experiment/NumberFormat.h"
-#include "formula/uCalculator.h"
-#include "lang/uLanguages.h"
+#include "formula/FormulaParser.h"
+#include "lang/Language.h"
 
 #include <QHash>
 #include <QRegularExpression>
@@ -101,7 +101,7 @@ bool TruthOf(const FormulaValue& value)
     bool ok = false;
     const double number = ParseDecimal(text, &ok);
     if (!ok)
-        throw StepFailed{GetLangText(QStringLiteral("“%1”不是有效的逻辑值")).arg(text)};
+        throw StepFailed{Translate(QStringLiteral("“%1”不是有效的逻辑值")).arg(text)};
     return number != 0;
 }
 
@@ -111,7 +111,7 @@ double NumberOf(const FormulaValue& value)
 }
 
 // Compiles and executes one text; formula errors become StepFailed.
-FormulaValue Evaluate(THqExpressionParser& parser, const QString& text)
+FormulaValue Evaluate(FormulaParser& parser, const QString& text)
 {
     try {
         parser.SetExpression(text);
@@ -171,9 +171,9 @@ CalculationOutcome Calculation::Run()
     const bool valid = ApplyAdditionalRule() && ValidityHolds();
     if (!valid) {
         // The CV belongs to the last completed calculation and stays with its report.
-        const std::optional<double> previousCv = m_record.Results.CVOD;
+        const std::optional<double> previousCv = m_record.Results.odCv;
         m_record.Results = m_results;
-        m_record.Results.CVOD = previousCv;
+        m_record.Results.odCv = previousCv;
         outcome.stop = CalculationOutcome::InvalidResult;
         return outcome;
     }
@@ -199,13 +199,13 @@ bool Calculation::LayoutMatches()
     };
     for (const auto& control : controls) {
         if (m_wells.value(QString::fromUtf16(control.code)).size() != control.count) {
-            Show(GetLangText(QString::fromUtf16(control.message)));
+            Show(Translate(QString::fromUtf16(control.message)));
             return false;
         }
     }
     for (const SampleRow& sample : m_record.SampleTable()) {
         if (m_wells.value(sample.id).size() != R::ToIntDef(sample.repeats, 1)) {
-            Show(GetLangText(QStringLiteral("样本%s布板错误！")).replace(QLatin1String("%s"), sample.id));
+            Show(Translate(QStringLiteral("样本%s布板错误！")).replace(QLatin1String("%s"), sample.id));
             return false;
         }
     }
@@ -214,12 +214,12 @@ bool Calculation::LayoutMatches()
 
 void Calculation::AppendRow(const QString& id, const QString& wells, double od)
 {
-    m_results.YPBH << id;
-    m_results.YPKWZ << wells;
-    m_results.YPOD << FormatFixed(od, 4);
-    m_results.YPJSZ << QString();
-    m_results.YPJS << QString();
-    m_results.YPBZ << QString();
+    m_results.sampleIds << id;
+    m_results.wells << wells;
+    m_results.averageOds << FormatFixed(od, 4);
+    m_results.values << QString();
+    m_results.judgments << QString();
+    m_results.remarks << QString();
 }
 
 void Calculation::AddControlRows()
@@ -259,7 +259,7 @@ bool Calculation::ApplyAdditionalRule()
                                             QRegularExpression::CaseInsensitiveOption);
     const QRegularExpressionMatch match = pattern.match(rule);
     if (!match.hasMatch()) {
-        Show(GetLangText(QStringLiteral("未匹配到正确的 \"if ... then ... = ...\" 格式")));
+        Show(Translate(QStringLiteral("未匹配到正确的 \"if ... then ... = ...\" 格式")));
         return true;
     }
     const QString condition =
@@ -267,7 +267,7 @@ bool Calculation::ApplyAdditionalRule()
     const QString target = match.captured(2).trimmed();
     const double newValue = ParseDecimalDef(match.captured(3).trimmed(), 0);
 
-    THqExpressionParser parser(m_services);
+    FormulaParser parser(m_services);
     try {
         parser.SetExpression(condition);
         parser.Compile();
@@ -290,24 +290,24 @@ bool Calculation::ApplyAdditionalRule()
     if (target == QLatin1String("N")) {
         m_n = newValue;
         if (m_nRow >= 0)
-            m_results.YPOD[m_nRow] = FormatFixed(m_n, 4);
+            m_results.averageOds[m_nRow] = FormatFixed(m_n, 4);
     } else if (target == QLatin1String("P")) {
         m_p = newValue;
         if (m_pRow >= 0)
-            m_results.YPOD[m_pRow] = FormatFixed(m_p, 4);
+            m_results.averageOds[m_pRow] = FormatFixed(m_p, 4);
     }
     return true;
 }
 
 bool Calculation::ValidityHolds()
 {
-    THqExpressionParser parser(m_services);
+    FormulaParser parser(m_services);
     const R::Field references[] = {R::Reference1, R::Reference2};
     bool allTrue = true;
     for (int i = 0; i < 2; ++i) {
         QString text = m_record.Text(references[i]);
         if (text.trimmed().isEmpty()) {
-            Show(GetLangText(QStringLiteral("实验成立条件%s为空！"))
+            Show(Translate(QStringLiteral("实验成立条件%s为空！"))
                      .replace(QLatin1String("%s"), QString::number(i + 1)));
             return false;
         }
@@ -322,13 +322,13 @@ bool Calculation::ValidityHolds()
         }
     }
     if (!allTrue)
-        Show(GetLangText(QStringLiteral("条件不成立")));
+        Show(Translate(QStringLiteral("条件不成立")));
     return allTrue;
 }
 
 void Calculation::AddSampleRow(const SampleRow& sample)
 {
-    const QString errorWord = GetLangText(QStringLiteral("错误"));
+    const QString errorWord = Translate(QStringLiteral("错误"));
     const auto wells = m_wells.value(sample.id);
     const double s = CorrectedAverage(m_record, wells, R::ToIntDef(sample.repeats, 1), m_b);
 
@@ -348,7 +348,7 @@ void Calculation::AddSampleRow(const SampleRow& sample)
     double value = 0;
     QString calculated;
     try {
-        THqExpressionParser parser(m_services);
+        FormulaParser parser(m_services);
         value = NumberOf(Evaluate(parser, expression));
         calculated = FormatFixed(value, 2) + suffix;
     } catch (const StepFailed&) {
@@ -363,7 +363,7 @@ void Calculation::AddSampleRow(const SampleRow& sample)
             text.replace(name, PlainNumberText(value));
         text.remove(QLatin1Char('%'));
         text.replace(QLatin1String("S"), PlainNumberText(s));
-        THqExpressionParser parser(m_services);
+        FormulaParser parser(m_services);
         return TruthOf(Evaluate(parser, text));
     };
     try {
@@ -372,28 +372,28 @@ void Calculation::AddSampleRow(const SampleRow& sample)
         if (criterion(R::PositiveJudgment))
             judgment = QStringLiteral("+");
         if (judgment.isEmpty())
-            judgment = GetLangText(QStringLiteral("可疑"));
+            judgment = Translate(QStringLiteral("可疑"));
     } catch (const StepFailed&) {
         calculated = errorWord;
     }
 
-    m_results.YPBH << sample.id;
-    m_results.YPKWZ << WellList(wells);
-    m_results.YPOD << FormatFixed(s, 4);
-    m_results.YPJSZ << calculated;
-    m_results.YPJS << judgment;
-    m_results.YPBZ << sample.remark;
+    m_results.sampleIds << sample.id;
+    m_results.wells << WellList(wells);
+    m_results.averageOds << FormatFixed(s, 4);
+    m_results.values << calculated;
+    m_results.judgments << judgment;
+    m_results.remarks << sample.remark;
 }
 
 void Calculation::ComputeCv()
 {
     QVector<double> x;
     for (int i = 0; i < m_results.RowCount(); ++i) {
-        const QString& id = m_results.YPBH.at(i);
+        const QString& id = m_results.sampleIds.at(i);
         if (id != QLatin1String("B") && id != QLatin1String("N") && id != QLatin1String("P"))
-            x << ParseDecimalDef(m_results.YPOD.at(i), 0);
+            x << ParseDecimalDef(m_results.averageOds.at(i), 0);
     }
-    m_results.CVOD.reset();
+    m_results.odCv.reset();
     if (x.size() < 2)
         return;
     double mean = 0;
@@ -405,7 +405,7 @@ void Calculation::ComputeCv()
     double squares = 0;
     for (double v : x)
         squares += (v - mean) * (v - mean);
-    m_results.CVOD = std::sqrt(squares / (x.size() - 1)) / mean;
+    m_results.odCv = std::sqrt(squares / (x.size() - 1)) / mean;
 }
 
 } // namespace

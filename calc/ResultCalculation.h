@@ -19,7 +19,7 @@ struct CalculationOutcome
     bool completed() const { return stop == Completed; }
 };
 
-// Calculates the results of the record's plate: fills record.Results (rows and CVOD) and returns the histogram.
+// Calculates the results of the record's plate: fills record.Results (rows and odCv) and returns the histogram.
 // Messages go to the services in the current language (the formula language's own stay Chinese); one calculation
 // shows each distinct message text at most once. Never throws for bad formulas or data.
 CalculationOutcome CalculateResults(ExperimentRecord& record, UiServices& services);

@@ -1,6 +1,6 @@
 #include "experiment/AbsorbanceGridView.h"
 
-#include "app/UiServices.h"
+#include "base/UiServices.h"
 #include "experiment/AbsorbanceEditing.h"
 #include "experiment/ExperimentRecord.h"
 
@@ -16,7 +16,7 @@ namespace {
 class AbsorbanceCellDelegate final : public PlateCellDelegate
 {
 public:
-    explicit AbsorbanceCellDelegate(TAbsorbanceGrid* grid)
+    explicit AbsorbanceCellDelegate(AbsorbanceGridView* grid)
         : PlateCellDelegate(QStringLiteral("0.0000"), grid), m_grid(grid)
     {}
 
@@ -30,13 +30,13 @@ protected:
     }
 
 private:
-    TAbsorbanceGrid* m_grid;
+    AbsorbanceGridView* m_grid;
 };
 
 } // namespace
 
-TAbsorbanceGrid::TAbsorbanceGrid(PlateGridModel* model, ExperimentRecord& record, UiServices& services, QWidget* parent)
-    : TPlateGrid(model, parent), m_record(record), m_services(services), m_menu(new QMenu(this)),
+AbsorbanceGridView::AbsorbanceGridView(PlateGridModel* model, ExperimentRecord& record, UiServices& services, QWidget* parent)
+    : PlateGridView(model, parent), m_record(record), m_services(services), m_menu(new QMenu(this)),
       m_copy(m_menu->addAction(QString())), m_paste(m_menu->addAction(QString()))
 {
     setObjectName(QStringLiteral("StringGrid4"));
@@ -50,18 +50,18 @@ TAbsorbanceGrid::TAbsorbanceGrid(PlateGridModel* model, ExperimentRecord& record
     m_paste->setObjectName(QStringLiteral("N2"));
     m_clear->setObjectName(QStringLiteral("N4"));
     m_reader->setObjectName(QStringLiteral("N6"));
-    connect(m_copy, &QAction::triggered, this, &TAbsorbanceGrid::N1Click);
-    connect(m_paste, &QAction::triggered, this, &TAbsorbanceGrid::N2Click);
-    connect(m_clear, &QAction::triggered, this, &TAbsorbanceGrid::N4Click);
-    connect(m_reader, &QAction::triggered, this, &TAbsorbanceGrid::readerRequested);
+    connect(m_copy, &QAction::triggered, this, &AbsorbanceGridView::N1Click);
+    connect(m_paste, &QAction::triggered, this, &AbsorbanceGridView::N2Click);
+    connect(m_clear, &QAction::triggered, this, &AbsorbanceGridView::N4Click);
+    connect(m_reader, &QAction::triggered, this, &AbsorbanceGridView::readerRequested);
 }
 
-void TAbsorbanceGrid::N1Click()
+void AbsorbanceGridView::N1Click()
 {
     m_services.SetClipboardText(CopyAbsorbances(m_record, Selection()));
 }
 
-void TAbsorbanceGrid::N2Click()
+void AbsorbanceGridView::N2Click()
 {
     if (const auto pasted = PasteAbsorbances(m_record, Selection(), m_services.ClipboardText())) {
         SetSelection(*pasted);
@@ -69,12 +69,12 @@ void TAbsorbanceGrid::N2Click()
     }
 }
 
-void TAbsorbanceGrid::N4Click()
+void AbsorbanceGridView::N4Click()
 {
     ClearAbsorbances(m_record, Selection());
 }
 
-QChar TAbsorbanceGrid::KeyChar(const QKeyEvent* event)
+QChar AbsorbanceGridView::KeyChar(const QKeyEvent* event)
 {
     const bool ctrl = event->modifiers().testFlag(Qt::ControlModifier);
     const bool shift = event->modifiers().testFlag(Qt::ShiftModifier);
@@ -101,11 +101,11 @@ QChar TAbsorbanceGrid::KeyChar(const QKeyEvent* event)
     return text.isEmpty() ? QChar() : text.front();
 }
 
-void TAbsorbanceGrid::keyPressEvent(QKeyEvent* event)
+void AbsorbanceGridView::keyPressEvent(QKeyEvent* event)
 {
     QChar ch = KeyChar(event);
     if (ch.isNull()) {
-        TPlateGrid::keyPressEvent(event);
+        PlateGridView::keyPressEvent(event);
         return;
     }
     const QChar typed = ch;
@@ -131,23 +131,23 @@ void TAbsorbanceGrid::keyPressEvent(QKeyEvent* event)
         m_record.MarkChanged();
         if (ch != typed) {
             QKeyEvent converted(QEvent::KeyPress, Qt::Key_Period, Qt::NoModifier, QString(ch));
-            TPlateGrid::keyPressEvent(&converted);
+            PlateGridView::keyPressEvent(&converted);
         } else {
-            TPlateGrid::keyPressEvent(event);
+            PlateGridView::keyPressEvent(event);
         }
         return;
     }
     event->accept();
 }
 
-bool TAbsorbanceGrid::EditorKey(QWidget* editor, QKeyEvent* event)
+bool AbsorbanceGridView::EditorKey(QWidget* editor, QKeyEvent* event)
 {
     QChar ch = KeyChar(event);
     if (ch.isNull())
         return false;
     const auto closeEditor = [this, editor] {
         commitData(editor);
-        TPlateGrid::closeEditor(editor, QAbstractItemDelegate::NoHint);
+        PlateGridView::closeEditor(editor, QAbstractItemDelegate::NoHint);
     };
     const QChar typed = ch;
     switch (ClassifyAbsorbanceKey(ch)) {
@@ -185,7 +185,7 @@ bool TAbsorbanceGrid::EditorKey(QWidget* editor, QKeyEvent* event)
     return false;
 }
 
-void TAbsorbanceGrid::EnterWalk()
+void AbsorbanceGridView::EnterWalk()
 {
     const QModelIndex current = currentIndex();
     const auto [row, col] = NextWellOnEnter(Selection(), current.isValid() ? current.column() : 0);
@@ -193,35 +193,35 @@ void TAbsorbanceGrid::EnterWalk()
     Q_EMIT selectionTouched();
 }
 
-void TAbsorbanceGrid::keyReleaseEvent(QKeyEvent* event)
+void AbsorbanceGridView::keyReleaseEvent(QKeyEvent* event)
 {
-    TPlateGrid::keyReleaseEvent(event);
+    PlateGridView::keyReleaseEvent(event);
     Q_EMIT selectionTouched();
 }
 
-void TAbsorbanceGrid::mousePressEvent(QMouseEvent* event)
+void AbsorbanceGridView::mousePressEvent(QMouseEvent* event)
 {
     // The right button opens the menu on the present selection.
     if (event->button() == Qt::LeftButton)
-        TPlateGrid::mousePressEvent(event);
+        PlateGridView::mousePressEvent(event);
     Q_EMIT selectionTouched();
 }
 
-void TAbsorbanceGrid::mouseReleaseEvent(QMouseEvent* event)
+void AbsorbanceGridView::mouseReleaseEvent(QMouseEvent* event)
 {
     if (event->button() == Qt::LeftButton)
-        TPlateGrid::mouseReleaseEvent(event);
+        PlateGridView::mouseReleaseEvent(event);
     Q_EMIT selectionTouched();
 }
 
-void TAbsorbanceGrid::contextMenuEvent(QContextMenuEvent* event)
+void AbsorbanceGridView::contextMenuEvent(QContextMenuEvent* event)
 {
     m_menu->popup(event->globalPos());
 }
 
-void TAbsorbanceGrid::currentChanged(const QModelIndex& current, const QModelIndex& previous)
+void AbsorbanceGridView::currentChanged(const QModelIndex& current, const QModelIndex& previous)
 {
     // The base class commits an open cell editor first, so its text is normalised with the rest.
-    TPlateGrid::currentChanged(current, previous);
+    PlateGridView::currentChanged(current, previous);
     NormalizeAllAbsorbances(m_record);
 }

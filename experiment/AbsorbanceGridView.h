@@ -11,13 +11,13 @@ class UiServices;
 // "." reach a cell); Enter walks the wells in plate order; before any cell becomes current all 96 values are
 // normalised to "0.0000" form; Ctrl+C / Ctrl+V / Backspace copy, paste and clear the selection, as the pop-up menu
 // does. Every change of a value marks the experiment changed.
-class TAbsorbanceGrid final : public TPlateGrid
+class AbsorbanceGridView final : public PlateGridView
 {
     Q_OBJECT
-    Q_DISABLE_COPY(TAbsorbanceGrid)
+    Q_DISABLE_COPY(AbsorbanceGridView)
 
 public:
-    TAbsorbanceGrid(PlateGridModel* model, ExperimentRecord& record, UiServices& services, QWidget* parent);
+    AbsorbanceGridView(PlateGridModel* model, ExperimentRecord& record, UiServices& services, QWidget* parent);
 
     // The pop-up menu commands.
     void N1Click(); // copy

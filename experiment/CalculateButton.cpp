@@ -15,7 +15,7 @@ constexpr int kIconSize = 32;
 
 } // namespace
 
-TCalculateButton::TCalculateButton(QWidget* parent)
+CalculateButton::CalculateButton(QWidget* parent)
     : QFrame(parent), m_icon(new QLabel(this)), m_label(new QLabel(this))
 {
     setObjectName(QStringLiteral("Panel11"));
@@ -36,12 +36,12 @@ TCalculateButton::TCalculateButton(QWidget* parent)
     SetHovered(false);
 }
 
-void TCalculateButton::SetCaption(const QString& text)
+void CalculateButton::SetCaption(const QString& text)
 {
     m_label->setText(text);
 }
 
-void TCalculateButton::SetHovered(bool hovered)
+void CalculateButton::SetHovered(bool hovered)
 {
     m_hovered = hovered;
     const QColor highlight = palette().color(QPalette::Active, QPalette::Highlight);
@@ -50,30 +50,30 @@ void TCalculateButton::SetHovered(bool hovered)
     setPalette(panel);
 }
 
-void TCalculateButton::enterEvent(QEnterEvent* event)
+void CalculateButton::enterEvent(QEnterEvent* event)
 {
     SetHovered(true);
     QFrame::enterEvent(event);
 }
 
-void TCalculateButton::leaveEvent(QEvent* event)
+void CalculateButton::leaveEvent(QEvent* event)
 {
     SetHovered(false);
     QFrame::leaveEvent(event);
 }
 
-void TCalculateButton::mousePressEvent(QMouseEvent* event)
+void CalculateButton::mousePressEvent(QMouseEvent* event)
 {
     event->accept();
 }
 
-void TCalculateButton::mouseReleaseEvent(QMouseEvent* event)
+void CalculateButton::mouseReleaseEvent(QMouseEvent* event)
 {
     if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
         Q_EMIT clicked();
 }
 
-bool TCalculateButton::eventFilter(QObject* watched, QEvent* event)
+bool CalculateButton::eventFilter(QObject* watched, QEvent* event)
 {
     auto* control = qobject_cast<QWidget*>(watched);
     if (control && event->type() == QEvent::MouseButtonPress)
@@ -82,7 +82,7 @@ bool TCalculateButton::eventFilter(QObject* watched, QEvent* event)
     return QFrame::eventFilter(watched, event);
 }
 
-void TCalculateButton::Press(QWidget* control)
+void CalculateButton::Press(QWidget* control)
 {
     control->move(control->pos() + QPoint(2, 2));
     QPointer<QWidget> guard(control);
@@ -92,7 +92,7 @@ void TCalculateButton::Press(QWidget* control)
     });
 }
 
-QPixmap TCalculateButton::CalculatorPixmap(int size, qreal devicePixelRatio)
+QPixmap CalculateButton::CalculatorPixmap(int size, qreal devicePixelRatio)
 {
     QPixmap pixmap(QSize(size, size) * devicePixelRatio);
     pixmap.setDevicePixelRatio(devicePixelRatio);

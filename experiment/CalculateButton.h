@@ -7,13 +7,13 @@ class QLabel;
 // The flat calculate button (Panel11): a highlight-coloured panel holding a calculator icon (Image1) and a white
 // caption (Label6). Hovering the panel, its icon or its caption colours the panel lighter; pressing the icon or the
 // caption moves it 2 px right and down for 50 ms. A click anywhere on it emits clicked().
-class TCalculateButton final : public QFrame
+class CalculateButton final : public QFrame
 {
     Q_OBJECT
-    Q_DISABLE_COPY(TCalculateButton)
+    Q_DISABLE_COPY(CalculateButton)
 
 public:
-    explicit TCalculateButton(QWidget* parent);
+    explicit CalculateButton(QWidget* parent);
 
     void SetCaption(const QString& text);
     QLabel* Caption() const { return m_label; }

@@ -1,8 +1,8 @@
 #include "experiment/ExperimentRecord.h"
 
-#include "app/Clock.h"
-#include "app/UiServices.h"
-#include "lang/uLanguages.h"
+#include "base/Clock.h"
+#include "base/UiServices.h"
+#include "lang/Language.h"
 
 namespace {
 
@@ -95,7 +95,7 @@ bool ExperimentRecord::ExceedsWellLimit() const
 
 void ExperimentRecord::RefuseOverLimit(Field field)
 {
-    m_services.ShowMessage(GetLangText(kWellLimitMessage));
+    m_services.ShowMessage(Translate(kWellLimitMessage));
     SetText(field, QString());
 }
 
@@ -107,7 +107,7 @@ void ExperimentRecord::RunSampleCountRule()
         bool ok = false;
         count = text.toInt(&ok);
         if (!ok) {
-            m_services.ShowMessage(GetLangText(QStringLiteral("“%1”不是有效的整数值")).arg(text));
+            m_services.ShowMessage(Translate(QStringLiteral("“%1”不是有效的整数值")).arg(text));
             return;
         }
     }
@@ -246,7 +246,7 @@ void ExperimentRecord::SetAbsorbance(int row, int col, const QString& text)
     MarkChanged();
 }
 
-void ExperimentRecord::SetOrderID(const QString& id)
+void ExperimentRecord::SetOrderId(const QString& id)
 {
     if (id == m_orderId)
         return;
@@ -257,31 +257,31 @@ void ExperimentRecord::SetOrderID(const QString& id)
 void ExperimentRecord::AssignOrderIdIfEmpty()
 {
     if (m_orderId.isEmpty())
-        SetOrderID(Clock::Now().toString(QStringLiteral("yyyyMMddhhmmsszzz")));
+        SetOrderId(Clock::Now().toString(QStringLiteral("yyyyMMddhhmmsszzz")));
 }
 
 void ExperimentRecord::MarkChanged()
 {
-    if (m_changeIf)
+    if (m_modified)
         return;
-    m_changeIf = true;
-    Q_EMIT changeIfChanged(true);
+    m_modified = true;
+    Q_EMIT modifiedChanged(true);
 }
 
 void ExperimentRecord::MarkSaved()
 {
-    if (!m_changeIf)
+    if (!m_modified)
         return;
-    m_changeIf = false;
-    Q_EMIT changeIfChanged(false);
+    m_modified = false;
+    Q_EMIT modifiedChanged(false);
 }
 
 void ExperimentRecord::ResetToNew()
 {
-    SetOrderID(QString());
+    SetOrderId(QString());
     for (Field field : {ProductCode, KitName, KitLotNo, Tester, Reviewer})
         SetText(field, QString());
-    SetText(KitBrand, GetLangText(QStringLiteral("岱禾")));
+    SetText(KitBrand, Translate(QStringLiteral("岱禾")));
     SetTestDate(Clock::Now());
     SetText(TestMethod, QStringLiteral("ELISA"));
     SetJudgmentMethodIdx(-1);

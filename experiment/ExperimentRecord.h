@@ -113,12 +113,12 @@ public:
     void SetAbsorbance(int row, int col, const QString& text);
 
     // --- identity and state ---
-    const QString& OrderID() const { return m_orderId; }
-    void SetOrderID(const QString& id);
+    const QString& OrderId() const { return m_orderId; }
+    void SetOrderId(const QString& id);
     // Gives the record its identifier from the clock if it has none yet ("yyyyMMddhhmmsszzz").
     void AssignOrderIdIfEmpty();
 
-    bool ChangeIf() const { return m_changeIf; }
+    bool IsModified() const { return m_modified; }
     void MarkChanged();
     void MarkSaved();
 
@@ -144,7 +144,7 @@ Q_SIGNALS:
     void layoutCodeChanged(int row, int col);
     void absorbanceChanged(int row, int col);
     void orderIdChanged();
-    void changeIfChanged(bool changed);
+    void modifiedChanged(bool changed);
 
 private:
     static int Index(int row, int col) { return row * kCols + col; }
@@ -165,5 +165,5 @@ private:
     std::array<QString, kWells> m_layout;
     std::array<QString, kWells> m_absorbance;
     QString m_orderId;
-    bool m_changeIf = false;
+    bool m_modified = false;
 };

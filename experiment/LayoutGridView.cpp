@@ -2,31 +2,31 @@
 
 #include <QMouseEvent>
 
-TLayoutGrid::TLayoutGrid(PlateGridModel* model, QWidget* parent) : TPlateGrid(model, parent)
+LayoutGridView::LayoutGridView(PlateGridModel* model, QWidget* parent) : PlateGridView(model, parent)
 {
     setObjectName(QStringLiteral("StringGrid3"));
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setItemDelegate(new PlateCellDelegate(QStringLiteral("-"), this));
 }
 
-void TLayoutGrid::mousePressEvent(QMouseEvent* event)
+void LayoutGridView::mousePressEvent(QMouseEvent* event)
 {
     if (event->button() == Qt::LeftButton)
-        TPlateGrid::mousePressEvent(event);
+        PlateGridView::mousePressEvent(event);
     m_pressed = true;
     Q_EMIT mousePressed();
 }
 
-void TLayoutGrid::mouseDoubleClickEvent(QMouseEvent* event)
+void LayoutGridView::mouseDoubleClickEvent(QMouseEvent* event)
 {
     // The second press of a double click is a press like any other: its release numbers again.
     mousePressEvent(event);
 }
 
-void TLayoutGrid::mouseReleaseEvent(QMouseEvent* event)
+void LayoutGridView::mouseReleaseEvent(QMouseEvent* event)
 {
     if (event->button() == Qt::LeftButton)
-        TPlateGrid::mouseReleaseEvent(event);
+        PlateGridView::mouseReleaseEvent(event);
     // Only a button pressed in this grid numbers: a press elsewhere released over the grid does not.
     if (!std::exchange(m_pressed, false))
         return;

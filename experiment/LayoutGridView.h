@@ -5,13 +5,13 @@
 // The plate layout grid (StringGrid3): wells are chosen with the mouse only. A press of any button reports the
 // selection; a release of any button reports it again so that the editor numbers it. Buttons other than the left
 // one leave the selection as it is.
-class TLayoutGrid final : public TPlateGrid
+class LayoutGridView final : public PlateGridView
 {
     Q_OBJECT
-    Q_DISABLE_COPY(TLayoutGrid)
+    Q_DISABLE_COPY(LayoutGridView)
 
 public:
-    TLayoutGrid(PlateGridModel* model, QWidget* parent);
+    LayoutGridView(PlateGridModel* model, QWidget* parent);
 
 Q_SIGNALS:
     void mousePressed();

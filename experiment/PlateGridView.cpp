@@ -34,7 +34,7 @@ void PlateCellDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opt
     painter->restore();
 }
 
-TPlateGrid::TPlateGrid(PlateGridModel* model, QWidget* parent) : QTableView(parent)
+PlateGridView::PlateGridView(PlateGridModel* model, QWidget* parent) : QTableView(parent)
 {
     setModel(model);
     setSelectionMode(QAbstractItemView::ContiguousSelection);
@@ -58,7 +58,7 @@ TPlateGrid::TPlateGrid(PlateGridModel* model, QWidget* parent) : QTableView(pare
     setMinimumSize(13 * 40 + 14, 9 * 22 + 10);
 }
 
-WellRange TPlateGrid::Selection() const
+WellRange PlateGridView::Selection() const
 {
     const QItemSelection selection = selectionModel()->selection();
     if (selection.isEmpty()) {
@@ -77,7 +77,7 @@ WellRange TPlateGrid::Selection() const
     return range;
 }
 
-void TPlateGrid::SetSelection(const WellRange& range)
+void PlateGridView::SetSelection(const WellRange& range)
 {
     const QModelIndex topLeft = model()->index(range.top, range.left);
     const QModelIndex bottomRight = model()->index(range.bottom, range.right);
@@ -85,7 +85,7 @@ void TPlateGrid::SetSelection(const WellRange& range)
     selectionModel()->select(QItemSelection(topLeft, bottomRight), QItemSelectionModel::ClearAndSelect);
 }
 
-void TPlateGrid::resizeEvent(QResizeEvent* event)
+void PlateGridView::resizeEvent(QResizeEvent* event)
 {
     // The event may be the viewport's; the cell sizes follow the size of the whole grid.
     QTableView::resizeEvent(event);
@@ -97,7 +97,7 @@ void TPlateGrid::resizeEvent(QResizeEvent* event)
     verticalHeader()->setFixedWidth(m_cellWidth);
 }
 
-bool TPlateGrid::eventFilter(QObject* watched, QEvent* event)
+bool PlateGridView::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == m_corner && event->type() == QEvent::Paint) {
         QPainter painter(m_corner);

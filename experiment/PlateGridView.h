@@ -27,13 +27,13 @@ private:
 // right of a header column "A".."H", with "<>" in the corner; headers cannot be selected; no scroll bars; the
 // selection is one rectangle. Every column (the header column included) is (width - 14) / 13 wide and every row
 // (height - 10) / 9 high, recomputed on every resize.
-class TPlateGrid : public QTableView
+class PlateGridView : public QTableView
 {
     Q_OBJECT
-    Q_DISABLE_COPY(TPlateGrid)
+    Q_DISABLE_COPY(PlateGridView)
 
 public:
-    TPlateGrid(PlateGridModel* model, QWidget* parent);
+    PlateGridView(PlateGridModel* model, QWidget* parent);
 
     // The selected rectangle of wells; the current well when nothing is selected.
     WellRange Selection() const;

@@ -8,15 +8,15 @@
 // samples), and the coefficient of variation of the sample averages. Never saved.
 struct ResultSet
 {
-    QStringList YPBH;  // row ID
-    QStringList YPKWZ; // well positions
-    QStringList YPOD;  // average OD
-    QStringList YPJSZ; // calculated value
-    QStringList YPJS;  // judgment
-    QStringList YPBZ;  // remark
+    QStringList sampleIds;  // row ID
+    QStringList wells; // well positions
+    QStringList averageOds;  // average OD
+    QStringList values; // calculated value
+    QStringList judgments;  // judgment
+    QStringList remarks;  // remark
     // Empty when undefined (fewer than two sample rows, or a mean of 0).
-    std::optional<double> CVOD;
+    std::optional<double> odCv;
 
-    int RowCount() const { return static_cast<int>(YPBH.size()); }
+    int RowCount() const { return static_cast<int>(sampleIds.size()); }
     void Clear();
 };

@@ -1,7 +1,7 @@
 #include "experiment/SampleTableModel.h"
 
 #include "experiment/ExperimentRecord.h"
-#include "lang/uLanguages.h"
+#include "lang/Language.h"
 
 SampleTableModel::SampleTableModel(ExperimentRecord& record, QObject* parent)
     : QAbstractTableModel(parent), m_record(record), m_rows(record.SampleRowCount())
@@ -49,7 +49,7 @@ QVariant SampleTableModel::headerData(int section, Qt::Orientation orientation, 
     static const char16_t* const kHeaders[] = {u"样本编号", u"备注", u"重复数"};
     if (section < 0 || section > 2)
         return {};
-    return GetLangText(QString::fromUtf16(kHeaders[section]));
+    return Translate(QString::fromUtf16(kHeaders[section]));
 }
 
 Qt::ItemFlags SampleTableModel::flags(const QModelIndex& index) const

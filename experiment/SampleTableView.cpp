@@ -14,7 +14,7 @@ namespace {
 class SampleCellDelegate final : public QStyledItemDelegate
 {
 public:
-    explicit SampleCellDelegate(TSampleTable* table) : QStyledItemDelegate(table), m_table(table) {}
+    explicit SampleCellDelegate(SampleTableView* table) : QStyledItemDelegate(table), m_table(table) {}
 
 protected:
     bool eventFilter(QObject* object, QEvent* event) override
@@ -26,12 +26,12 @@ protected:
     }
 
 private:
-    TSampleTable* m_table;
+    SampleTableView* m_table;
 };
 
 } // namespace
 
-TSampleTable::TSampleTable(SampleTableModel* model, ExperimentRecord& record, QWidget* parent)
+SampleTableView::SampleTableView(SampleTableModel* model, ExperimentRecord& record, QWidget* parent)
     : QTableView(parent), m_record(record)
 {
     setObjectName(QStringLiteral("StringGrid2"));
@@ -51,7 +51,7 @@ TSampleTable::TSampleTable(SampleTableModel* model, ExperimentRecord& record, QW
     setColumnWidth(ExperimentRecord::RepeatsColumn, 73);
 }
 
-bool TSampleTable::FilterKey(QKeyEvent* event, QWidget* editor)
+bool SampleTableView::FilterKey(QKeyEvent* event, QWidget* editor)
 {
     const QString text = event->text();
     if (text.isEmpty() || event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter ||
@@ -70,7 +70,7 @@ bool TSampleTable::FilterKey(QKeyEvent* event, QWidget* editor)
     return false;
 }
 
-void TSampleTable::keyPressEvent(QKeyEvent* event)
+void SampleTableView::keyPressEvent(QKeyEvent* event)
 {
     if (FilterKey(event, nullptr)) {
         event->accept();
@@ -84,7 +84,7 @@ void TSampleTable::keyPressEvent(QKeyEvent* event)
     QTableView::keyPressEvent(event);
 }
 
-void TSampleTable::currentChanged(const QModelIndex& current, const QModelIndex& previous)
+void SampleTableView::currentChanged(const QModelIndex& current, const QModelIndex& previous)
 {
     QTableView::currentChanged(current, previous);
     if (current.isValid()) {

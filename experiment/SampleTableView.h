@@ -9,13 +9,13 @@ class SampleTableModel;
 // typed into it marks the experiment changed; while the replicates column was the last one selected only digits and
 // Backspace are accepted; a comma typed into a remark becomes "，". The cell selected last is kept in the record's
 // RowNum / ColNum.
-class TSampleTable final : public QTableView
+class SampleTableView final : public QTableView
 {
     Q_OBJECT
-    Q_DISABLE_COPY(TSampleTable)
+    Q_DISABLE_COPY(SampleTableView)
 
 public:
-    TSampleTable(SampleTableModel* model, ExperimentRecord& record, QWidget* parent);
+    SampleTableView(SampleTableModel* model, ExperimentRecord& record, QWidget* parent);
 
     // Applies the key rules to a key typed into the table or into its open cell editor; true when it is dropped.
     bool FilterKey(QKeyEvent* event, QWidget* editor);

@@ -1,10 +1,10 @@
 #include "files/ExperimentFile.h"
 
-#include "app/Clock.h"
-#include "app/UiServices.h"
+#include "base/Clock.h"
+#include "base/UiServices.h"
 #include "files/FileMessages.h"
 #include "files/IniFile.h"
-#include "lang/uLanguages.h"
+#include "lang/Language.h"
 
 #include <QLocale>
 
@@ -79,7 +79,7 @@ bool SaveToFile(ExperimentRecord& record, const QString& fileName, UiServices& s
         return false;
     }
 
-    const QString section = record.OrderID();
+    const QString section = record.OrderId();
     const auto text = [&](const QString& key, Field field) { ini.WriteString(section, key, record.Text(field)); };
     ini.WriteString(section, QStringLiteral("Account"), QString());
     text(QStringLiteral("ProductCode"), ExperimentRecord::ProductCode);
@@ -128,7 +128,7 @@ bool LoadFromIni(ExperimentRecord& record, const QString& fileName, UiServices& 
     const QString& section = *first;
     const auto read = [&](const QString& key) { return ini.ReadString(section, key); };
     const auto text = [&](Field field, const QString& key) { record.SetText(field, read(key)); };
-    record.SetOrderID(section);
+    record.SetOrderId(section);
 
     text(ExperimentRecord::ProductCode, QStringLiteral("ProductCode"));
     text(ExperimentRecord::KitName, QStringLiteral("KitName"));
@@ -185,7 +185,7 @@ bool LoadFromIni(ExperimentRecord& record, const QString& fileName, UiServices& 
 
     record.SetTestDate(ParseTestDate(read(QStringLiteral("TestDate"))));
 
-    services.ShowMessage(GetLangText(QStringLiteral("加载成功")));
+    services.ShowMessage(Translate(QStringLiteral("加载成功")));
     record.MarkSaved();
     return true;
 }

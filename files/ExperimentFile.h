@@ -28,7 +28,7 @@ public:
 bool SaveToFile(ExperimentRecord& record, const QString& fileName, UiServices& services,
                 const ReaderSettings* reader = nullptr);
 
-// Fills the record from the file's first section; shows "没有记录" / "加载成功" (through GetLangText) and marks the
+// Fills the record from the file's first section; shows "没有记录" / "加载成功" (through Translate) and marks the
 // record saved. Returns true when a section was loaded.
 bool LoadFromIni(ExperimentRecord& record, const QString& fileName, UiServices& services,
                  ReaderSettings* reader = nullptr);

@@ -1,21 +1,21 @@
 #include "files/FileMessages.h"
 
-#include "app/UiServices.h"
+#include "base/UiServices.h"
 #include "files/IniFile.h"
-#include "lang/uLanguages.h"
+#include "lang/Language.h"
 
 #include <QDir>
 
 void ShowSaveFailure(UiServices& services, const QString& fileName, const QString& reason)
 {
     services.ShowMessage(
-        GetLangText(QStringLiteral("无法保存文件“%1”。\n%2")).arg(QDir::toNativeSeparators(fileName), reason));
+        Translate(QStringLiteral("无法保存文件“%1”。\n%2")).arg(QDir::toNativeSeparators(fileName), reason));
 }
 
 void ShowReadFailure(UiServices& services, const QString& fileName, const QString& reason)
 {
     services.ShowMessage(
-        GetLangText(QStringLiteral("无法读取文件“%1”。\n%2")).arg(QDir::toNativeSeparators(fileName), reason));
+        Translate(QStringLiteral("无法读取文件“%1”。\n%2")).arg(QDir::toNativeSeparators(fileName), reason));
 }
 
 std::optional<QString> ReadFirstSection(IniFile& ini, const QString& fileName, UiServices& services)
@@ -27,7 +27,7 @@ std::optional<QString> ReadFirstSection(IniFile& ini, const QString& fileName, U
     }
     const QStringList sections = ini.SectionNames();
     if (sections.isEmpty()) {
-        services.ShowMessage(GetLangText(QStringLiteral("没有记录")));
+        services.ShowMessage(Translate(QStringLiteral("没有记录")));
         return std::nullopt;
     }
     return sections.first();

@@ -1,6 +1,6 @@
 #include "files/IniFile.h"
 
-#include "lang/uLanguages.h"
+#include "lang/Language.h"
 
 #include <QDir>
 #include <QFile>
@@ -226,7 +226,7 @@ IniFile::ReadResult IniFile::Read(const QString& fileName, QString* error, Scope
     QFile file(fileName);
     if (!info.isFile()) {
         if (error)
-            *error = GetLangText(QStringLiteral("文件不是文本文件。"));
+            *error = Translate(QStringLiteral("文件不是文本文件。"));
         return ReadResult::Failed;
     }
     if (!file.open(QIODevice::ReadOnly)) {
@@ -242,7 +242,7 @@ IniFile::ReadResult IniFile::Read(const QString& fileName, QString* error, Scope
     }
     if (!Parse(bytes, scope)) {
         if (error)
-            *error = GetLangText(QStringLiteral("文件不是文本文件。"));
+            *error = Translate(QStringLiteral("文件不是文本文件。"));
         return ReadResult::Failed;
     }
     return ReadResult::Loaded;
@@ -253,7 +253,7 @@ bool IniFile::Write(const QString& fileName, QString* error) const
     const QString folder = QFileInfo(fileName).absolutePath();
     if (!QDir().mkpath(folder)) {
         if (error)
-            *error = GetLangText(QStringLiteral("无法创建文件夹“%1”。")).arg(QDir::toNativeSeparators(folder));
+            *error = Translate(QStringLiteral("无法创建文件夹“%1”。")).arg(QDir::toNativeSeparators(folder));
         return false;
     }
     QSaveFile file(fileName);

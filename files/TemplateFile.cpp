@@ -1,9 +1,9 @@
 #include "files/TemplateFile.h"
 
-#include "app/UiServices.h"
+#include "base/UiServices.h"
 #include "files/FileMessages.h"
 #include "files/IniFile.h"
-#include "lang/uLanguages.h"
+#include "lang/Language.h"
 
 namespace {
 
@@ -37,7 +37,7 @@ bool SaveTemplate(const ExperimentRecord& record, const QString& fileName, UiSer
         ShowSaveFailure(services, fileName, error);
         return false;
     }
-    services.ShowMessage(GetLangText(QStringLiteral("模板保存成功")));
+    services.ShowMessage(Translate(QStringLiteral("模板保存成功")));
     return true;
 }
 
@@ -65,6 +65,6 @@ bool ImportTemplate(ExperimentRecord& record, const QString& fileName, UiService
     text(ExperimentRecord::AdditionalCondition, u"AdditionalCondition");
     record.SetAdditionalConditionSwitch(!record.Text(ExperimentRecord::AdditionalCondition).isEmpty());
     record.MarkChanged();
-    services.ShowMessage(GetLangText(QStringLiteral("导入成功")));
+    services.ShowMessage(Translate(QStringLiteral("导入成功")));
     return true;
 }

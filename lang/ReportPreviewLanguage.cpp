@@ -1,6 +1,6 @@
 #include "lang/ReportPreviewLanguage.h"
 
-#include "lang/uLanguages.h"
+#include "lang/Language.h"
 
 #include <QAbstractButton>
 
@@ -16,7 +16,7 @@ struct Texts
 
 QString Pick(const char* english, const char16_t* chinese)
 {
-    return IsEnglish ? QString::fromUtf8(english) : QString::fromUtf16(chinese);
+    return IsEnglish() ? QString::fromUtf8(english) : QString::fromUtf16(chinese);
 }
 
 void Label(QAbstractButton* button, const Texts& texts)

@@ -1,8 +1,8 @@
 #include "reader/ReaderSession.h"
 
-#include "app/UiServices.h"
+#include "base/UiServices.h"
 #include "experiment/ExperimentRecord.h"
-#include "lang/uLanguages.h"
+#include "lang/Language.h"
 #include "reader/OneShotTimer.h"
 #include "reader/ReaderModels.h"
 #include "reader/ReaderPort.h"
@@ -42,11 +42,11 @@ void ReaderSession::ToggleConnection()
     if (m_done || !m_connectEnabled)
         return;
     if (m_modelIdx < 0) {
-        m_services.ShowMessage(GetLangText(QStringLiteral("请选择酶标仪型号！")));
+        m_services.ShowMessage(Translate(QStringLiteral("请选择酶标仪型号！")));
         return;
     }
     if (!m_target.IsValid()) {
-        m_services.ShowMessage(GetLangText(QStringLiteral("请选择端口号！")));
+        m_services.ShowMessage(Translate(QStringLiteral("请选择端口号！")));
         return;
     }
     if (m_connectTag == 1) {
@@ -58,7 +58,7 @@ void ReaderSession::ToggleConnection()
     QString error;
     if (!m_port.Open(m_target.device, LineSettingsOf(m_modelIdx), &error)) {
         m_port.Close();
-        m_services.ShowMessage(GetLangText(QStringLiteral("无法打开端口“%1”。\n%2")).arg(m_target.name, error));
+        m_services.ShowMessage(Translate(QStringLiteral("无法打开端口“%1”。\n%2")).arg(m_target.name, error));
         return;
     }
     // Readings are decoded with the weight of the model whose line settings the port was opened with.
@@ -186,7 +186,7 @@ void ReaderSession::LinkLost(const QString& reason)
         m_waiting.clear();
     }
     SetDisconnected();
-    m_services.ShowMessage(GetLangText(QStringLiteral("端口“%1”的连接已中断。\n%2")).arg(m_target.name, reason));
+    m_services.ShowMessage(Translate(QStringLiteral("端口“%1”的连接已中断。\n%2")).arg(m_target.name, reason));
 }
 
 void ReaderSession::SendCommand(const QByteArray& command)

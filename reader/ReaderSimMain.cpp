@@ -1,10 +1,10 @@
 // corvane-elisa-reader-sim: a stand-in microplate reader on a serial device, for training and for checking a
 // set-up without a reader.
-#include "app/QuietUiServices.h"
+#include "base/QuietUiServices.h"
 #include "experiment/ExperimentRecord.h"
 #include "experiment/NumberFormat.h"
 #include "files/ExperimentFile.h"
-#include "lang/uLanguages.h"
+#include "lang/Language.h"
 #include "reader/ReaderModels.h"
 #include "reader/ReaderSimulator.h"
 
@@ -47,8 +47,8 @@ int Fail(const QString& text)
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    InitLangDict();
-    IsEnglish = true;
+    BuildDictionary();
+    SetEnglish(true);
 
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral("Acts as a microplate reader on a serial device."));

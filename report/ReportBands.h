@@ -47,7 +47,7 @@ struct ReportObject
     QRectF rect;
     CellStyle style;
     QString text;
-    // Only template cells set this: their bracketed names ("[YPBH]", "[PAGE#]") are replaced while laying out.
+    // Only template cells set this: their bracketed names ("[sampleId]", "[PAGE#]") are replaced while laying out.
     // Filled texts stay literal, so a kit name holding brackets is shown as typed.
     bool expandNames = false;
     QImage picture;

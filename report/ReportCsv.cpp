@@ -2,7 +2,7 @@
 
 #include "experiment/ExperimentRecord.h"
 #include "experiment/NumberFormat.h"
-#include "lang/uLanguages.h"
+#include "lang/Language.h"
 
 #include <QSaveFile>
 
@@ -58,11 +58,11 @@ QByteArray ResultRowsCsv(const ExperimentRecord& record)
     QString out;
     QStringList heads;
     for (const char16_t* head : kHeads)
-        heads << Quoted(GetLangText(QString::fromUtf16(head)));
+        heads << Quoted(Translate(QString::fromUtf16(head)));
     AppendLine(out, heads);
 
     const QStringList fixed = {
-        Quoted(Defused(record.OrderID(), Column::Text)),
+        Quoted(Defused(record.OrderId(), Column::Text)),
         Quoted(Defused(record.Text(F::ProductCode), Column::Text)),
         Quoted(Defused(record.Text(F::KitName), Column::Text)),
         Quoted(Defused(record.Text(F::KitLotNo), Column::Text)),
@@ -71,11 +71,11 @@ QByteArray ResultRowsCsv(const ExperimentRecord& record)
     const ResultSet& rows = record.Results;
     for (int r = 0; r < rows.RowCount(); ++r) {
         QStringList cells = fixed;
-        cells << Quoted(Defused(rows.YPBH.value(r), Column::Text)) << Quoted(Defused(rows.YPKWZ.value(r), Column::Text))
-              << Quoted(Defused(rows.YPOD.value(r), Column::Number))
-              << Quoted(Defused(rows.YPJSZ.value(r), Column::Number))
-              << Quoted(Defused(rows.YPJS.value(r), Column::Judgment))
-              << Quoted(Defused(rows.YPBZ.value(r), Column::Text));
+        cells << Quoted(Defused(rows.sampleIds.value(r), Column::Text)) << Quoted(Defused(rows.wells.value(r), Column::Text))
+              << Quoted(Defused(rows.averageOds.value(r), Column::Number))
+              << Quoted(Defused(rows.values.value(r), Column::Number))
+              << Quoted(Defused(rows.judgments.value(r), Column::Judgment))
+              << Quoted(Defused(rows.remarks.value(r), Column::Text));
         AppendLine(out, cells);
     }
     return QByteArray("\xEF\xBB\xBF") + out.toUtf8();

@@ -1,6 +1,6 @@
 #include "report/ReportExport.h"
 
-#include "app/AppFolders.h"
+#include "base/AppFolders.h"
 #include "report/RenderedReport.h"
 
 #include <QImage>

@@ -20,7 +20,7 @@ constexpr qint64 kMaxCachedPixels = 8'000'000;
 
 } // namespace
 
-TReportPageView::TReportPageView(QWidget* parent) : QAbstractScrollArea(parent)
+ReportPageView::ReportPageView(QWidget* parent) : QAbstractScrollArea(parent)
 {
     setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
@@ -28,9 +28,9 @@ TReportPageView::TReportPageView(QWidget* parent) : QAbstractScrollArea(parent)
     setFocusPolicy(Qt::StrongFocus);
 }
 
-TReportPageView::~TReportPageView() = default;
+ReportPageView::~ReportPageView() = default;
 
-void TReportPageView::SetReport(std::shared_ptr<const RenderedReport> report)
+void ReportPageView::SetReport(std::shared_ptr<const RenderedReport> report)
 {
     m_report = std::move(report);
     m_cache.clear();
@@ -42,7 +42,7 @@ void TReportPageView::SetReport(std::shared_ptr<const RenderedReport> report)
     NoteCurrentPage();
 }
 
-void TReportPageView::SetZoom(double factor)
+void ReportPageView::SetZoom(double factor)
 {
     factor = std::max(factor, kMinZoom);
     if (factor == m_zoom)
@@ -61,14 +61,14 @@ void TReportPageView::SetZoom(double factor)
     NoteCurrentPage();
 }
 
-QSize TReportPageView::PageSize() const
+QSize ReportPageView::PageSize() const
 {
     if (!m_report)
         return QSize();
     return m_report->PagePixelSize(kScreenDpi * m_zoom);
 }
 
-QSize TReportPageView::ContentSize() const
+QSize ReportPageView::ContentSize() const
 {
     const int pages = m_report ? m_report->PageCount() : 0;
     if (pages == 0)
@@ -77,7 +77,7 @@ QSize TReportPageView::ContentSize() const
     return QSize(page.width() + 2 * kPageGap, pages * (page.height() + kPageGap) + kPageGap);
 }
 
-QRect TReportPageView::PageRect(int index) const
+QRect ReportPageView::PageRect(int index) const
 {
     const QSize page = PageSize();
     // Narrower than the view: centred.
@@ -85,7 +85,7 @@ QRect TReportPageView::PageRect(int index) const
     return QRect(QPoint(left, kPageGap + index * (page.height() + kPageGap)), page);
 }
 
-int TReportPageView::CurrentPage() const
+int ReportPageView::CurrentPage() const
 {
     const int pages = m_report ? m_report->PageCount() : 0;
     if (pages == 0)
@@ -95,14 +95,14 @@ int TReportPageView::CurrentPage() const
     return std::clamp((middle - kPageGap / 2) / std::max(1, step), 0, pages - 1);
 }
 
-void TReportPageView::ShowPage(int index)
+void ReportPageView::ShowPage(int index)
 {
     if (!m_report || index < 0 || index >= m_report->PageCount())
         return;
     verticalScrollBar()->setValue(PageRect(index).top() - kPageGap);
 }
 
-void TReportPageView::UpdateScrollBars()
+void ReportPageView::UpdateScrollBars()
 {
     const QSize content = ContentSize();
     const QSize view = viewport()->size();
@@ -114,7 +114,7 @@ void TReportPageView::UpdateScrollBars()
     verticalScrollBar()->setSingleStep(20);
 }
 
-void TReportPageView::NoteCurrentPage()
+void ReportPageView::NoteCurrentPage()
 {
     const int current = CurrentPage();
     if (current == m_lastCurrent)
@@ -123,20 +123,20 @@ void TReportPageView::NoteCurrentPage()
     Q_EMIT currentPageChanged(current);
 }
 
-void TReportPageView::resizeEvent(QResizeEvent* event)
+void ReportPageView::resizeEvent(QResizeEvent* event)
 {
     QAbstractScrollArea::resizeEvent(event);
     UpdateScrollBars();
     NoteCurrentPage();
 }
 
-void TReportPageView::scrollContentsBy(int dx, int dy)
+void ReportPageView::scrollContentsBy(int dx, int dy)
 {
     viewport()->scroll(dx, dy);
     NoteCurrentPage();
 }
 
-const QImage* TReportPageView::CachedPage(int index)
+const QImage* ReportPageView::CachedPage(int index)
 {
     const qreal ratio = devicePixelRatioF();
     const QSize pixels = PageSize() * ratio;
@@ -155,7 +155,7 @@ const QImage* TReportPageView::CachedPage(int index)
     return &found.value();
 }
 
-void TReportPageView::paintEvent(QPaintEvent* event)
+void ReportPageView::paintEvent(QPaintEvent* event)
 {
     QPainter painter(viewport());
     painter.fillRect(event->rect(), kDesk);

@@ -10,17 +10,17 @@ class RenderedReport;
 
 // The pages of a rendered report one under the other on a grey desk, at a fixed zoom factor (1.0 shows the paper
 // at 96 pixels per inch). The view shares the pages it shows, so they outlive whatever produced them.
-class TReportPageView final : public QAbstractScrollArea
+class ReportPageView final : public QAbstractScrollArea
 {
     Q_OBJECT
-    Q_DISABLE_COPY(TReportPageView)
+    Q_DISABLE_COPY(ReportPageView)
 
 public:
     static constexpr double kMinZoom = 0.25;
     static constexpr int kPageGap = 10; // desk pixels around and between pages
 
-    explicit TReportPageView(QWidget* parent = nullptr);
-    ~TReportPageView() override;
+    explicit ReportPageView(QWidget* parent = nullptr);
+    ~ReportPageView() override;
 
     // Shows these pages from the top; null shows an empty desk.
     void SetReport(std::shared_ptr<const RenderedReport> report);

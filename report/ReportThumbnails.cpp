@@ -11,7 +11,7 @@ constexpr int kThumbWidth = 110;
 
 } // namespace
 
-TReportThumbnails::TReportThumbnails(QWidget* parent) : QListWidget(parent)
+ReportThumbnails::ReportThumbnails(QWidget* parent) : QListWidget(parent)
 {
     setViewMode(QListView::IconMode);
     setFlow(QListView::TopToBottom);
@@ -30,9 +30,9 @@ TReportThumbnails::TReportThumbnails(QWidget* parent) : QListWidget(parent)
     connect(this, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) { Q_EMIT pageChosen(row(item)); });
 }
 
-TReportThumbnails::~TReportThumbnails() = default;
+ReportThumbnails::~ReportThumbnails() = default;
 
-void TReportThumbnails::SetReport(const std::shared_ptr<const RenderedReport>& report)
+void ReportThumbnails::SetReport(const std::shared_ptr<const RenderedReport>& report)
 {
     const QSignalBlocker blocker(this);
     clear();
@@ -61,7 +61,7 @@ void TReportThumbnails::SetReport(const std::shared_ptr<const RenderedReport>& r
     setCurrentRow(report->PageCount() > 0 ? 0 : -1);
 }
 
-void TReportThumbnails::SetCurrentPage(int index)
+void ReportThumbnails::SetCurrentPage(int index)
 {
     const QSignalBlocker blocker(this);
     setCurrentRow(index);

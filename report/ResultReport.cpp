@@ -2,7 +2,7 @@
 
 #include "experiment/ExperimentRecord.h"
 #include "experiment/NumberFormat.h"
-#include "lang/uLanguages.h"
+#include "lang/Language.h"
 
 #include <QLocale>
 
@@ -174,9 +174,9 @@ ReportTemplate ResultReportTemplate()
     design.rows.name = QStringLiteral("MasterData2");
     design.rows.height = 4.4;
     design.rows.objects = {
-        RowCell("Memo93", 0.0, 24.2, "[YPBH]"),   RowCell("Memo92", 24.3, 33.2, "[KWZ]"),
-        RowCell("Memo94", 57.6, 25.9, "[PJOD]"),  RowCell("Memo95", 83.6, 27.9, "[JSZ]"),
-        RowCell("Memo96", 111.6, 27.7, "[PDJG]"), RowCell("Memo99", 139.0, 51.0, "[YPBZ]"),
+        RowCell("Memo93", 0.0, 24.2, "[sampleId]"),   RowCell("Memo92", 24.3, 33.2, "[wells]"),
+        RowCell("Memo94", 57.6, 25.9, "[averageOd]"),  RowCell("Memo95", 83.6, 27.9, "[value]"),
+        RowCell("Memo96", 111.6, 27.7, "[judgment]"), RowCell("Memo99", 139.0, 51.0, "[remark]"),
     };
 
     design.footer.name = QStringLiteral("Footer1");
@@ -221,7 +221,7 @@ void FillResultReport(ResultReport& report, const ExperimentRecord& record, cons
     ReportTemplate& design = report.design;
     report.rows = record.Results;
     report.histogram = histogram;
-    report.histogramTitle = GetLangText(QStringLiteral("OD分布直方图"));
+    report.histogramTitle = Translate(QStringLiteral("OD分布直方图"));
     report.testDate = record.TestDate().date();
 
     design.recordCount = report.rows.RowCount();
@@ -238,12 +238,12 @@ void FillResultReport(ResultReport& report, const ExperimentRecord& record, cons
     SetText(design, "Memo57", record.Text(F::ThresholdFormula));
     SetText(design, "Memo58", record.Text(F::NegativeJudgment));
     SetText(design, "Memo63", record.Text(F::PositiveJudgment));
-    SetText(design, "Memo32", CvText(report.rows.CVOD));
+    SetText(design, "Memo32", CvText(report.rows.odCv));
     report.title = ReportTitle(record.Text(F::KitName));
     SetText(design, "Memo1", report.title);
     SetText(design, "Memo86", CalculatedValueHead(record.Text(F::ThresholdFormula)));
     for (const auto& [name, chinese] : kLabelTexts)
-        SetText(design, name, GetLangText(Chinese(chinese)));
+        SetText(design, name, Translate(Chinese(chinese)));
 }
 
 RenderedReport RenderResultReport(const ResultReport& report, std::shared_ptr<const HistogramPainter> histogramPainter)
@@ -265,14 +265,14 @@ QString ReportTitle(const QString& kitName)
     title.remove(QStringLiteral("快速"));
     title.remove(QStringLiteral("检测试剂盒"));
     title.remove(QStringLiteral("ELISA Kit"));
-    return title + GetLangText(QStringLiteral("检测数据分析报告"));
+    return title + Translate(QStringLiteral("检测数据分析报告"));
 }
 
 QString CalculatedValueHead(const QString& thresholdFormula)
 {
     const qsizetype equals = thresholdFormula.indexOf(QLatin1Char('='));
     const QString lhs = equals < 0 ? QString() : thresholdFormula.left(equals);
-    return GetLangText(QStringLiteral("计算值")) + QLatin1Char('\r') + QLatin1Char('(') + lhs + QLatin1Char(')');
+    return Translate(QStringLiteral("计算值")) + QLatin1Char('\r') + QLatin1Char('(') + lhs + QLatin1Char(')');
 }
 
 QString CvText(const std::optional<double>& cv)
@@ -301,9 +301,9 @@ QString ReportDateText(const QDate& date)
 std::optional<QString> ResultRowVariable(const ResultSet& rows, const QString& name, int record)
 {
     static const std::pair<QLatin1String, QStringList ResultSet::*> kVariables[] = {
-        {QLatin1String("YPBH"), &ResultSet::YPBH}, {QLatin1String("KWZ"), &ResultSet::YPKWZ},
-        {QLatin1String("PJOD"), &ResultSet::YPOD}, {QLatin1String("JSZ"), &ResultSet::YPJSZ},
-        {QLatin1String("PDJG"), &ResultSet::YPJS}, {QLatin1String("YPBZ"), &ResultSet::YPBZ},
+        {QLatin1String("sampleId"), &ResultSet::sampleIds}, {QLatin1String("wells"), &ResultSet::wells},
+        {QLatin1String("averageOd"), &ResultSet::averageOds}, {QLatin1String("value"), &ResultSet::values},
+        {QLatin1String("judgment"), &ResultSet::judgments}, {QLatin1String("remark"), &ResultSet::remarks},
     };
     for (const auto& [variable, list] : kVariables) {
         if (name.compare(variable, Qt::CaseInsensitive) == 0)

@@ -1,7 +1,7 @@
-#include "app/SilentAbort.h"
+#include "base/SilentAbort.h"
 #include "app/cli/CliCommands.h"
 #include "app/cli/CliSupport.h"
-#include "formula/uCalculator.h"
+#include "formula/FormulaParser.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -16,12 +16,12 @@ QJsonObject ToJson(const CliRun& run)
     QJsonArray rows;
     if (run.outcome.stop != CalculationOutcome::LayoutError) {
         for (int i = 0; i < r.RowCount(); ++i) {
-            rows.append(QJsonObject{{"id", r.YPBH.at(i)},
-                                    {"wells", r.YPKWZ.at(i)},
-                                    {"od", r.YPOD.at(i)},
-                                    {"value", r.YPJSZ.at(i)},
-                                    {"judgment", r.YPJS.at(i)},
-                                    {"remark", r.YPBZ.at(i)}});
+            rows.append(QJsonObject{{"id", r.sampleIds.at(i)},
+                                    {"wells", r.wells.at(i)},
+                                    {"od", r.averageOds.at(i)},
+                                    {"value", r.values.at(i)},
+                                    {"judgment", r.judgments.at(i)},
+                                    {"remark", r.remarks.at(i)}});
         }
     }
     QJsonArray histogram;
@@ -29,12 +29,12 @@ QJsonObject ToJson(const CliRun& run)
         for (const HistogramBar& bar : run.outcome.histogram.bars)
             histogram.append(QJsonObject{{"x", bar.x}, {"count", bar.count}});
     }
-    const bool withCv = run.outcome.completed() && r.CVOD.has_value();
-    return QJsonObject{{"orderId", run.record->OrderID()},
+    const bool withCv = run.outcome.completed() && r.odCv.has_value();
+    return QJsonObject{{"orderId", run.record->OrderId()},
                        {"completed", run.outcome.completed()},
                        {"messages", QJsonArray::fromStringList(run.services.messages)},
                        {"rows", rows},
-                       {"cv", withCv ? QJsonValue(*r.CVOD) : QJsonValue(QJsonValue::Null)},
+                       {"cv", withCv ? QJsonValue(*r.odCv) : QJsonValue(QJsonValue::Null)},
                        {"histogram", histogram}};
 }
 
@@ -46,7 +46,7 @@ void PrintTable(QTextStream& out, const CliRun& run)
     if (run.outcome.stop == CalculationOutcome::LayoutError)
         return;
     const ResultSet& r = run.record->Results;
-    const QList<QStringList> columns = {r.YPBH, r.YPKWZ, r.YPOD, r.YPJSZ, r.YPJS, r.YPBZ};
+    const QList<QStringList> columns = {r.sampleIds, r.wells, r.averageOds, r.values, r.judgments, r.remarks};
     const QStringList heads = {"ID", "Wells", "OD", "Value", "Judgment", "Remark"};
     QVector<int> widths;
     for (int c = 0; c < columns.size(); ++c) {
@@ -63,9 +63,9 @@ void PrintTable(QTextStream& out, const CliRun& run)
     };
     line(heads);
     for (int i = 0; i < r.RowCount(); ++i)
-        line({r.YPBH.at(i), r.YPKWZ.at(i), r.YPOD.at(i), r.YPJSZ.at(i), r.YPJS.at(i), r.YPBZ.at(i)});
+        line({r.sampleIds.at(i), r.wells.at(i), r.averageOds.at(i), r.values.at(i), r.judgments.at(i), r.remarks.at(i)});
     if (run.outcome.completed())
-        out << "CV: " << (r.CVOD ? QString::number(*r.CVOD * 100, 'f', 1) + QLatin1Char('%') : QStringLiteral("-"))
+        out << "CV: " << (r.odCv ? QString::number(*r.odCv * 100, 'f', 1) + QLatin1Char('%') : QStringLiteral("-"))
             << "\n";
 }
 
@@ -106,7 +106,7 @@ int RunEvalCommand(const QStringList& args)
     services.toStderr = true;
     QTextStream err(stderr);
     try {
-        THqExpressionParser parser(services);
+        FormulaParser parser(services);
         parser.SetExpression(args.first());
         parser.Compile();
         const FormulaValue value = parser.Execute();

@@ -1,5 +1,5 @@
 #include "app/cli/CliCommands.h"
-#include "lang/uLanguages.h"
+#include "lang/Language.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>
@@ -46,7 +46,7 @@ int main(int argc, char* argv[])
     } else {
         app = std::make_unique<QCoreApplication>(argc, argv);
     }
-    InitLangDict();
+    BuildDictionary();
     const QStringList args = QCoreApplication::arguments().mid(1);
     const QString command = args.value(0);
     const QStringList rest = args.mid(1);

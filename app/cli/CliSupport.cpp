@@ -1,7 +1,7 @@
 #include "app/cli/CliSupport.h"
 
 #include "files/ExperimentFile.h"
-#include "lang/uLanguages.h"
+#include "lang/Language.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -43,7 +43,7 @@ bool TakeLanguageOption(QStringList& args, QString& error)
         error = QStringLiteral("--lang takes en or zh, not ") + lang;
         return false;
     }
-    IsEnglish = lang == QLatin1String("en");
+    SetEnglish(lang == QLatin1String("en"));
     return true;
 }
 

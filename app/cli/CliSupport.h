@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/QuietUiServices.h"
+#include "base/QuietUiServices.h"
 #include "calc/ResultCalculation.h"
 #include "experiment/ExperimentRecord.h"
 

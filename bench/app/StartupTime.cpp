@@ -3,7 +3,7 @@
 // itself several times and prints the median; with --once it measures one start.
 #include "app/AppStartup.h"
 #include "app/QtUiServices.h"
-#include "app/TfrmCalculate.h"
+#include "app/MainWindow.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -74,7 +74,7 @@ int MeasureOnce(int argc, char** argv, QElapsedTimer& clock)
     QApplication app(argc, argv);
     PrepareApplication();
     QtUiServices services;
-    TfrmCalculate window(services);
+    MainWindow window(services);
     FirstPaint watcher(clock);
     window.installEventFilter(&watcher);
     window.showMaximized();

@@ -1,8 +1,8 @@
 // Calculation of a full plate: 2 P, 2 N, 1 B and 91 samples with one well each, histogram and CV included.
-#include "app/QuietUiServices.h"
+#include "base/QuietUiServices.h"
 #include "calc/ResultCalculation.h"
 #include "experiment/ExperimentRecord.h"
-#include "lang/uLanguages.h"
+#include "lang/Language.h"
 
 #include <benchmark/benchmark.h>
 
@@ -47,7 +47,7 @@ BENCHMARK(BM_FullPlateCalculation)->Unit(benchmark::kMicrosecond);
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    InitLangDict();
+    BuildDictionary();
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

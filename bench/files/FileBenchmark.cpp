@@ -1,6 +1,6 @@
 // Save and load of a full experiment (96 wells, 93 samples with remarks), and loading the first section of a
 // 50 MB file. Files go to /dev/shm when it exists, so the figures leave out the disk's own sync time.
-#include "app/QuietUiServices.h"
+#include "base/QuietUiServices.h"
 #include "files/ExperimentFile.h"
 #include "files/IniFile.h"
 #include "tests/files/FullExperiment.h"

@@ -1,8 +1,8 @@
 // Compile-and-execute cycles of the preset judgment formulas after substitution; the target is at least one million
 // full cycles per second on one core.
 
-#include "app/QuietUiServices.h"
-#include "formula/uCalculator.h"
+#include "base/QuietUiServices.h"
+#include "formula/FormulaParser.h"
 
 #include <benchmark/benchmark.h>
 
@@ -26,7 +26,7 @@ const QStringList& PresetTexts()
 void BM_CompileExecutePresets(benchmark::State& state)
 {
     QuietUiServices services;
-    THqExpressionParser parser(services);
+    FormulaParser parser(services);
     const QStringList& texts = PresetTexts();
     qsizetype next = 0;
     for (auto _ : state) {
@@ -46,7 +46,7 @@ void BM_FreshParserPresets(benchmark::State& state)
     const QStringList& texts = PresetTexts();
     qsizetype next = 0;
     for (auto _ : state) {
-        THqExpressionParser parser(services);
+        FormulaParser parser(services);
         parser.SetExpression(texts[next]);
         parser.Compile();
         benchmark::DoNotOptimize(parser.Execute());
@@ -60,7 +60,7 @@ BENCHMARK(BM_FreshParserPresets);
 void BM_CompileExecuteOne(benchmark::State& state)
 {
     QuietUiServices services;
-    THqExpressionParser parser(services);
+    FormulaParser parser(services);
     const QString text = PresetTexts()[qsizetype(state.range(0))];
     for (auto _ : state) {
         parser.SetExpression(text);

@@ -1,8 +1,8 @@
 // Fill, render and export of a full-plate report: three controls and 93 single-well samples, three pages.
 //   bench_report [--benchmark_...]   (runs on the offscreen platform unless one is chosen)
-#include "app/QuietUiServices.h"
+#include "base/QuietUiServices.h"
 #include "experiment/ExperimentRecord.h"
-#include "lang/uLanguages.h"
+#include "lang/Language.h"
 #include "report/HistogramChart.h"
 #include "report/ReportExport.h"
 #include "report/ResultReport.h"
@@ -32,22 +32,22 @@ struct FullPlate
         record.SetText(F::ThresholdFormula, QStringLiteral("SP=(S-N)/(P-N)"));
         ResultSet& r = record.Results;
         for (const char* control : {"B", "N", "P"}) {
-            r.YPBH << QLatin1String(control);
-            r.YPKWZ << QStringLiteral("A1");
-            r.YPOD << QStringLiteral("0.1234");
-            r.YPJSZ << QString();
-            r.YPJS << QString();
-            r.YPBZ << QString();
+            r.sampleIds << QLatin1String(control);
+            r.wells << QStringLiteral("A1");
+            r.averageOds << QStringLiteral("0.1234");
+            r.values << QString();
+            r.judgments << QString();
+            r.remarks << QString();
         }
         for (int s = 1; s <= 93; ++s) {
-            r.YPBH << QStringLiteral("S%1").arg(s);
-            r.YPKWZ << QStringLiteral("%1%2").arg(QChar(u'A' + (s + 2) % 8)).arg((s + 2) / 8 + 1);
-            r.YPOD << QStringLiteral("0.%1").arg(1000 + s * 7);
-            r.YPJSZ << QStringLiteral("0.%1").arg(10 + s);
-            r.YPJS << (s % 3 ? QStringLiteral("-") : QStringLiteral("+"));
-            r.YPBZ << (s % 4 ? QString() : QStringLiteral("猪 %1号").arg(s));
+            r.sampleIds << QStringLiteral("S%1").arg(s);
+            r.wells << QStringLiteral("%1%2").arg(QChar(u'A' + (s + 2) % 8)).arg((s + 2) / 8 + 1);
+            r.averageOds << QStringLiteral("0.%1").arg(1000 + s * 7);
+            r.values << QStringLiteral("0.%1").arg(10 + s);
+            r.judgments << (s % 3 ? QStringLiteral("-") : QStringLiteral("+"));
+            r.remarks << (s % 4 ? QString() : QStringLiteral("猪 %1号").arg(s));
         }
-        r.CVOD = 0.4321;
+        r.odCv = 0.4321;
         const int counts[] = {9, 21, 17, 14, 12, 13, 10};
         for (int q = 0; q < 7; ++q)
             histogram.bars.append({0.05 + q * 0.2, counts[q]});
@@ -109,7 +109,7 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    InitLangDict();
+    BuildDictionary();
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -3,9 +3,9 @@
 #include "files/ExperimentFile.h"
 #include "files/IniFile.h"
 #include "files/TemplateFile.h"
-#include "lang/uLanguages.h"
+#include "lang/Language.h"
 
-#include "app/QuietUiServices.h"
+#include "base/QuietUiServices.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -47,7 +47,7 @@ QTemporaryDir* g_dir = nullptr;
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 {
     static QCoreApplication app(*argc, *argv);
-    InitLangDict();
+    BuildDictionary();
     g_dir = new QTemporaryDir();
     return 0;
 }

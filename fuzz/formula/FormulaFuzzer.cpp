@@ -1,9 +1,9 @@
 // Compiles and evaluates arbitrary text: nothing may crash, hang, leak or pass on a non-finite number.
 //   fuzz_formula -dict=fuzz/formula/formula.dict -max_total_time=600 corpus/
 
-#include "app/QuietUiServices.h"
-#include "app/SilentAbort.h"
-#include "formula/uCalculator.h"
+#include "base/QuietUiServices.h"
+#include "base/SilentAbort.h"
+#include "formula/FormulaParser.h"
 
 #include <cmath>
 #include <cstdint>
@@ -17,7 +17,7 @@ struct Outcome
     QString text;
 };
 
-Outcome Run(THqExpressionParser& parser, const QString& text)
+Outcome Run(FormulaParser& parser, const QString& text)
 {
     Outcome outcome;
     try {
@@ -41,7 +41,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     const QString text = QString::fromUtf8(reinterpret_cast<const char*>(data), qsizetype(size));
     QuietUiServices services;
-    THqExpressionParser parser(services);
+    FormulaParser parser(services);
     const Outcome first = Run(parser, text);
     // The same parser gives the same answer for the same text a second time.
     const Outcome second = Run(parser, text);

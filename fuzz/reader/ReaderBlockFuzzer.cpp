@@ -1,6 +1,6 @@
 // Feeds arbitrary bytes through the block framer and the message decoder, in pieces and with silences chosen by the
 // input, and checks every decoded OD against an exact integer computation.
-#include "app/QuietUiServices.h"
+#include "base/QuietUiServices.h"
 #include "experiment/ExperimentRecord.h"
 #include "reader/BlockFramer.h"
 #include "reader/OneShotTimer.h"

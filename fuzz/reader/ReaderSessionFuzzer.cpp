@@ -1,6 +1,6 @@
 // Drives the reading session with an arbitrary script of user actions, arriving bytes, elapsed timers and a lost
 // link, and checks that its state stays one the window can show and that it only ever sends known commands.
-#include "app/QuietUiServices.h"
+#include "base/QuietUiServices.h"
 #include "experiment/ExperimentRecord.h"
 #include "reader/OneShotTimer.h"
 #include "reader/ReaderPort.h"

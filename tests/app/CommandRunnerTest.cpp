@@ -1,5 +1,5 @@
-#include "app/CommandRunner.h"
-#include "app/SilentAbort.h"
+#include "base/CommandRunner.h"
+#include "base/SilentAbort.h"
 #include "support/ScriptedServices.h"
 
 #include <gtest/gtest.h>
@@ -16,7 +16,7 @@ TEST(CommandRunner, SwallowsTheSilentAbortAndShowsOtherErrors)
     EXPECT_EQ(services.messages, QStringList{QStringLiteral("disk full")});
 }
 
-#include "app/AppFolders.h"
+#include "base/AppFolders.h"
 
 TEST(AppFolders, SafeFileNameReplacesWhatCannotStandInAName)
 {

@@ -1,6 +1,6 @@
 // The help window and the outline of its two guides.
-#include "app/TfrmHelp.h"
-#include "lang/uLanguages.h"
+#include "app/HelpWindow.h"
+#include "lang/Language.h"
 
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -73,13 +73,13 @@ INSTANTIATE_TEST_SUITE_P(
 class HelpWindowTest : public ::testing::Test
 {
 protected:
-    void TearDown() override { IsEnglish = true; }
+    void TearDown() override { SetEnglish(true); }
 };
 
 TEST_F(HelpWindowTest, ShowsTheGuideReadOnlyWrappedWithAVerticalScrollBar)
 {
-    IsEnglish = true;
-    TfrmHelp help;
+    SetEnglish(true);
+    HelpWindow help;
     EXPECT_EQ(frmHelp, &help);
     EXPECT_EQ(help.windowTitle(), QStringLiteral("User Guide"));
     EXPECT_EQ(help.Label1->text(), QStringLiteral("User Guide"));
@@ -91,7 +91,7 @@ TEST_F(HelpWindowTest, ShowsTheGuideReadOnlyWrappedWithAVerticalScrollBar)
     EXPECT_EQ(help.Memo1->document()->blockCount(), EnglishUserGuide().split(QStringLiteral("\r\n")).size())
         << "CR LF makes one line break, not two";
 
-    IsEnglish = false;
+    SetEnglish(false);
     help.ApplyLanguage();
     EXPECT_EQ(help.windowTitle(), QStringLiteral("使用帮助"));
     EXPECT_EQ(help.Button1->text(), QStringLiteral("关闭"));
@@ -101,8 +101,8 @@ TEST_F(HelpWindowTest, ShowsTheGuideReadOnlyWrappedWithAVerticalScrollBar)
 
 TEST_F(HelpWindowTest, CloseButtonOnlyHidesTheWindow)
 {
-    auto* help = new TfrmHelp;
-    QPointer<TfrmHelp> alive = help;
+    auto* help = new HelpWindow;
+    QPointer<HelpWindow> alive = help;
     help->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(help));
     QTest::mouseClick(help->Button1, Qt::LeftButton);

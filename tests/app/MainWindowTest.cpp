@@ -1,15 +1,15 @@
 // The main window driven as a user would, with scripted dialogs and real files in a temporary folder.
-#include "app/AppFolders.h"
-#include "app/Clock.h"
+#include "base/AppFolders.h"
+#include "base/Clock.h"
 #include "app/CommandPanel.h"
 #include "app/HintRouter.h"
-#include "app/TPageControlEX.h"
-#include "app/TfrmCalculate.h"
-#include "app/TfrmHelp.h"
+#include "app/Workspace.h"
+#include "app/MainWindow.h"
+#include "app/HelpWindow.h"
 #include "experiment/ExperimentRecord.h"
-#include "experiment/TfrmCalcEdit.h"
+#include "experiment/ExperimentEditor.h"
 #include "files/ExperimentFile.h"
-#include "lang/uLanguages.h"
+#include "lang/Language.h"
 #include "support/ScriptedServices.h"
 
 #include <QDialog>
@@ -30,7 +30,7 @@ const QDateTime kNow(QDate(2026, 3, 9), QTime(10, 20, 30));
 
 QString Unsaved()
 {
-    return GetLangText(QStringLiteral("你辛辛苦苦填入的数据没有保存，点\"是\"保存。"));
+    return Translate(QStringLiteral("你辛辛苦苦填入的数据没有保存，点\"是\"保存。"));
 }
 
 class MainWindowTest : public ::testing::Test
@@ -38,10 +38,10 @@ class MainWindowTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        IsEnglish = true;
+        SetEnglish(true);
         Clock::SetFixed(kNow);
         ASSERT_TRUE(dir.isValid());
-        window = std::make_unique<TfrmCalculate>(services);
+        window = std::make_unique<MainWindow>(services);
         window->ShowModal = [this](QDialog& dialog) { modalShown.append(dialog.windowTitle()); };
         window->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
@@ -52,7 +52,7 @@ protected:
     {
         window.reset();
         Clock::SetFixed(QDateTime());
-        IsEnglish = true;
+        SetEnglish(true);
     }
 
     ExperimentRecord& Record() { return frmCalcEdit->Record(); }
@@ -66,7 +66,7 @@ protected:
     }
 
     ScriptedServices services;
-    std::unique_ptr<TfrmCalculate> window;
+    std::unique_ptr<MainWindow> window;
     QTemporaryDir dir;
     QStringList modalShown;
 };
@@ -87,7 +87,7 @@ TEST_F(MainWindowTest, StartsInEnglishWithTheEditorInTheFirstTabAndNothingUnsave
     EXPECT_EQ(frmCalcEdit->parentWidget(), window->PageControlEX1->widget(0));
     EXPECT_TRUE(window->PageControlEX1->CloseImage()->isHidden());
 
-    EXPECT_FALSE(Record().ChangeIf());
+    EXPECT_FALSE(Record().IsModified());
     EXPECT_EQ(Record().Text(ExperimentRecord::TestMethod), QStringLiteral("ELISA"));
     EXPECT_EQ(Record().Text(ExperimentRecord::KitBrand), QStringLiteral("Corvane"));
     EXPECT_EQ(Record().TestDate(), kNow);
@@ -135,7 +135,7 @@ TEST_P(ClosePrompt, AsksOnlyAboutUnsavedDataAndStaysOpenOnlyWhenTheSaveFailed)
     if (c.save == CloseCase::Bad) {
         ASSERT_EQ(services.messages.size(), 1);
         EXPECT_TRUE(services.messages.constFirst().contains(QStringLiteral("experiment.ezz")));
-        EXPECT_TRUE(Record().ChangeIf());
+        EXPECT_TRUE(Record().IsModified());
     }
 }
 
@@ -151,9 +151,9 @@ TEST_F(MainWindowTest, AfterASuccessfulSaveClosingAsksNothingUntilTheNextEdit)
 {
     Record().SetText(ExperimentRecord::KitName, QStringLiteral("PRRS"));
     services.saveAnswers.enqueue(PathIn(QStringLiteral("a.ezz")));
-    EXPECT_EQ(window->SaveDataPanelClick(), TfrmCalculate::SaveOutcome::Saved);
+    EXPECT_EQ(window->SaveDataPanelClick(), MainWindow::SaveOutcome::Saved);
     EXPECT_EQ(services.TakeMessages(), QStringList{QStringLiteral("Saved successfully")});
-    EXPECT_FALSE(Record().ChangeIf());
+    EXPECT_FALSE(Record().IsModified());
 
     Record().SetText(ExperimentRecord::Tester, QStringLiteral("Li"));
     services.yesNoAnswers.enqueue(false);
@@ -184,7 +184,7 @@ TEST_P(ProposedName, IsCodeNameAndTestDateInTheExportFolder)
     Record().SetTestDate(QDateTime(c.testDate, QTime(8, 0)));
     services.saveAnswers.enqueue(QString());
 
-    EXPECT_EQ(window->SaveDataPanelClick(), TfrmCalculate::SaveOutcome::Cancelled);
+    EXPECT_EQ(window->SaveDataPanelClick(), MainWindow::SaveOutcome::Cancelled);
 
     ASSERT_EQ(services.dialogs.size(), 1);
     const FileDialogRequest& request = services.dialogs.constFirst();
@@ -193,7 +193,7 @@ TEST_P(ProposedName, IsCodeNameAndTestDateInTheExportFolder)
     EXPECT_TRUE(request.filter.contains(QStringLiteral("*.ezz")));
     EXPECT_EQ(request.initialDir, ExportFolder());
     EXPECT_TRUE(QFileInfo(request.initialDir).isDir());
-    EXPECT_TRUE(Record().ChangeIf()) << "a cancelled save leaves the record unsaved";
+    EXPECT_TRUE(Record().IsModified()) << "a cancelled save leaves the record unsaved";
     EXPECT_TRUE(services.messages.isEmpty());
 }
 
@@ -211,10 +211,10 @@ TEST_F(MainWindowTest, SaveThatFailsShowsOnlyTheErrorAndKeepsTheRecordUnsaved)
 {
     Record().SetText(ExperimentRecord::ProductCode, QStringLiteral("PRV"));
     services.saveAnswers.enqueue(UnwritablePath());
-    EXPECT_EQ(window->SaveDataPanelClick(), TfrmCalculate::SaveOutcome::Failed);
+    EXPECT_EQ(window->SaveDataPanelClick(), MainWindow::SaveOutcome::Failed);
     ASSERT_EQ(services.messages.size(), 1);
     EXPECT_NE(services.messages.constFirst(), QStringLiteral("Saved successfully"));
-    EXPECT_TRUE(Record().ChangeIf());
+    EXPECT_TRUE(Record().IsModified());
 }
 
 TEST_F(MainWindowTest, CommandsThatNeedTheEditorSayItIsMissing)
@@ -222,7 +222,7 @@ TEST_F(MainWindowTest, CommandsThatNeedTheEditorSayItIsMissing)
     delete frmCalcEdit;
     ASSERT_EQ(frmCalcEdit, nullptr);
     window->ReadingPanelClick();
-    EXPECT_EQ(window->SaveDataPanelClick(), TfrmCalculate::SaveOutcome::Failed);
+    EXPECT_EQ(window->SaveDataPanelClick(), MainWindow::SaveOutcome::Failed);
     const QString missing = QStringLiteral("Please open the experiment setup window first");
     EXPECT_EQ(services.messages, QStringList({missing, missing}));
     EXPECT_TRUE(services.dialogs.isEmpty());
@@ -254,10 +254,10 @@ TEST_F(OpenData, LoadsIntoTheExistingEditorTab)
     window->OpenDataPanelClick();
 
     EXPECT_EQ(Record().Text(ExperimentRecord::ProductCode), QStringLiteral("SAVED"));
-    EXPECT_FALSE(Record().ChangeIf());
+    EXPECT_FALSE(Record().IsModified());
     EXPECT_EQ(window->PageControlEX1->count(), 1);
     EXPECT_TRUE(services.questions.isEmpty());
-    EXPECT_EQ(services.messages, QStringList{GetLangText(QStringLiteral("加载成功"))});
+    EXPECT_EQ(services.messages, QStringList{Translate(QStringLiteral("加载成功"))});
     ASSERT_EQ(services.dialogs.size(), 1);
     EXPECT_EQ(services.dialogs.constFirst().initialDir, ExportFolder());
     EXPECT_TRUE(services.dialogs.constFirst().filter.contains(QStringLiteral("*.ezz")));
@@ -270,7 +270,7 @@ TEST_F(OpenData, CancelledDialogChangesNothing)
     services.openAnswers.enqueue(QString());
     window->OpenDataPanelClick();
     EXPECT_EQ(Record().Text(ExperimentRecord::ProductCode), QStringLiteral("MINE"));
-    EXPECT_TRUE(Record().ChangeIf());
+    EXPECT_TRUE(Record().IsModified());
     EXPECT_TRUE(services.messages.isEmpty());
 }
 
@@ -321,7 +321,7 @@ INSTANTIATE_TEST_SUITE_P(Answers, OpenWithUnsavedWork,
 TEST_F(MainWindowTest, LanguageCommandRelabelsOnlyExistingWindowsAndLeavesTabCaptions)
 {
     window->LangPanelClick();
-    EXPECT_FALSE(IsEnglish);
+    EXPECT_FALSE(IsEnglish());
     EXPECT_EQ(window->windowTitle(), QStringLiteral("岱禾动物疫病计算软件"));
     EXPECT_EQ(window->Panel4->Label()->text(), QStringLiteral("中/EN"));
     EXPECT_EQ(window->Label3->text(), QStringLiteral("准备就绪"));
@@ -334,7 +334,7 @@ TEST_F(MainWindowTest, LanguageCommandRelabelsOnlyExistingWindowsAndLeavesTabCap
     EXPECT_EQ(window->PageControlEX1->tabText(0), QStringLiteral("Experiment Setup           "));
 
     window->LangPanelClick();
-    EXPECT_TRUE(IsEnglish);
+    EXPECT_TRUE(IsEnglish());
     EXPECT_EQ(window->windowTitle(), QStringLiteral("Corvane Vet ELISA Calculator"));
     EXPECT_EQ(window->Panel4->Label()->text(), QStringLiteral("EN"));
     EXPECT_EQ(window->Label3->text(), QStringLiteral("Ready"));
@@ -344,7 +344,7 @@ TEST_F(MainWindowTest, HelpWindowIsCreatedOnceAndFollowsTheLanguage)
 {
     window->HelpPanelClick();
     ASSERT_NE(frmHelp, nullptr);
-    TfrmHelp* first = frmHelp;
+    HelpWindow* first = frmHelp;
     EXPECT_EQ(modalShown, QStringList{QStringLiteral("User Guide")});
     EXPECT_TRUE(first->Memo1->toPlainText().startsWith(QStringLiteral("Welcome to Corvane Vet ELISA Calculator!")));
 
@@ -446,7 +446,7 @@ TEST_F(MouseFeedback, ClickOnLabelIconOrPanelRunsTheCommand)
     for (QWidget* target : targets) {
         QTest::mouseClick(target, Qt::LeftButton, {}, QPoint(3, 3));
         english = !english;
-        EXPECT_EQ(IsEnglish, english) << target->objectName().toStdString();
+        EXPECT_EQ(IsEnglish(), english) << target->objectName().toStdString();
     }
 }
 

@@ -1,5 +1,5 @@
 // The tabbed workspace on its own: finding, embedding and closing windows, the glyph and the tab painting.
-#include "app/TPageControlEX.h"
+#include "app/Workspace.h"
 
 #include <QCloseEvent>
 #include <QLabel>
@@ -34,7 +34,7 @@ class WorkspaceTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        tabs = std::make_unique<TPageControlEX>();
+        tabs = std::make_unique<Workspace>();
         tabs->resize(800, 400);
         tabs->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(tabs.get()));
@@ -50,7 +50,7 @@ protected:
     QLabel* Glyph() const { return tabs->CloseImage(); }
     QImage Shot() const { return tabs->grab().toImage(); }
 
-    std::unique_ptr<TPageControlEX> tabs;
+    std::unique_ptr<Workspace> tabs;
     int closes = 0;
 };
 
@@ -65,7 +65,7 @@ TEST_F(WorkspaceTest, ShowingTheSameWindowTwiceActivatesItsTabInsteadOfAddingOne
     EXPECT_EQ(tabs->count(), 2);
     EXPECT_EQ(tabs->currentIndex(), 1);
     EXPECT_EQ(tabs->tabText(1), QStringLiteral("Experiment Report           "));
-    EXPECT_EQ(TPageControlEX::PageHint(tabs->widget(1)), QStringLiteral("frmReportPreShow"));
+    EXPECT_EQ(Workspace::PageHint(tabs->widget(1)), QStringLiteral("frmReportPreShow"));
     EXPECT_EQ(report->parentWidget(), tabs->widget(1));
     EXPECT_FALSE(report->isWindow()) << "an embedded window loses its frame";
     EXPECT_TRUE(report->isVisible());
@@ -86,7 +86,7 @@ TEST_F(WorkspaceTest, GlyphSitsTenPixelsInsideTheActiveTabAndNeverOnTheFirst)
     const QRect glyph = Glyph()->geometry();
     EXPECT_EQ(glyph.size(), QSize(14, 14));
     EXPECT_EQ(glyph.x() + glyph.width(), tab.x() + tab.width() - 10);
-    EXPECT_EQ(tab.height(), TPageControlEX::kTabHeight);
+    EXPECT_EQ(tab.height(), Workspace::kTabHeight);
     EXPECT_LE(std::abs((glyph.center().y() * 2 + 1) - (tab.center().y() * 2 + 1)), 3) << "vertically centred";
     QFont bold = tabs->tabBar()->font();
     bold.setBold(true);
@@ -116,7 +116,7 @@ TEST_P(CloseGlyph, ClosesTheWindowAndActivatesTheTabToItsLeft)
     AddForm(QStringLiteral("frmB"), QStringLiteral("B"));
     tabs->setCurrentIndex(GetParam().active);
     QPointer<QWidget> closing =
-        tabs->currentWidget()->findChild<QWidget*>(TPageControlEX::PageHint(tabs->currentWidget()));
+        tabs->currentWidget()->findChild<QWidget*>(Workspace::PageHint(tabs->currentWidget()));
     ASSERT_TRUE(closing);
 
     QTest::mouseClick(Glyph(), Qt::LeftButton, {}, QPoint(7, 7));
@@ -160,7 +160,7 @@ TEST_F(WorkspaceTest, TabsArePaintedInTheirColoursWithTheGreyGlyphOnInactiveLate
     EXPECT_EQ(colour(first.x() + 2, first.center().y()), QStringLiteral("#5aa1cf")) << "active frame";
     EXPECT_EQ(colour(second.x() + 8, second.y() + 8), QStringLiteral("#e5f4fb")) << "inactive fill";
     EXPECT_EQ(colour(second.right() + 20, second.center().y()), QStringLiteral("#e5f4fb")) << "rest of the row";
-    EXPECT_EQ(colour(second.center().x(), TPageControlEX::kTabHeight + 3), QStringLiteral("#5aa1cf"))
+    EXPECT_EQ(colour(second.center().x(), Workspace::kTabHeight + 3), QStringLiteral("#5aa1cf"))
         << "base line under inactive tabs";
     // The grey glyph's one-pixel border, left edge, halfway down.
     const int glyphLeft = second.x() + second.width() - 14 - 8;

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "experiment/ExperimentRecord.h"
-#include "lang/uLanguages.h"
+#include "lang/Language.h"
 #include "support/GTestQt.h"
 #include "support/ScriptedServices.h"
 
@@ -25,10 +25,10 @@ struct CalcFixture
 
     CalcFixture()
     {
-        IsEnglish = true;
+        SetEnglish(true);
         record.ResetToNew();
     }
-    ~CalcFixture() { IsEnglish = true; }
+    ~CalcFixture() { SetEnglish(true); }
 
     static std::pair<int, int> Position(const QString& name)
     {

@@ -9,7 +9,7 @@ using R = ExperimentRecord;
 
 QStringList Row(const ResultSet& r, int i)
 {
-    return {r.YPBH.value(i), r.YPKWZ.value(i), r.YPOD.value(i), r.YPJSZ.value(i), r.YPJS.value(i), r.YPBZ.value(i)};
+    return {r.sampleIds.value(i), r.wells.value(i), r.averageOds.value(i), r.values.value(i), r.judgments.value(i), r.remarks.value(i)};
 }
 
 // P 1.25/1.15, N 0.11/0.09, S1 0.50/0.46, S2 0.20/0.16 with the S/P preset.
@@ -41,8 +41,8 @@ TEST(Calculation, SpExampleGivesRowsInPlateOrderAndCv)
     EXPECT_EQ(Row(r, 1), (QStringList{"N", "C1,D1", "0.1000", "", "", ""}));
     EXPECT_EQ(Row(r, 2), (QStringList{"S1", "E1,F1", "0.4800", "0.35", "+", "sow 17"}));
     EXPECT_EQ(Row(r, 3), (QStringList{"S2", "G1,H1", "0.1800", "0.07", "-", ""}));
-    ASSERT_TRUE(r.CVOD.has_value());
-    EXPECT_NEAR(*r.CVOD, 0.642824346533225, 1e-12);
+    ASSERT_TRUE(r.odCv.has_value());
+    EXPECT_NEAR(*r.odCv, 0.642824346533225, 1e-12);
     ASSERT_EQ(outcome.histogram.bars.size(), 7);
 }
 
@@ -82,9 +82,9 @@ TEST_P(SampleRows, GiveValueAndJudgment)
     ASSERT_TRUE(CalculateResults(f.record, f.services).completed()) << f.services.messages.join('|').toStdString();
     const ResultSet& r = f.record.Results;
     ASSERT_EQ(r.RowCount(), 3);
-    EXPECT_EQ(r.YPOD.at(1), QString::fromUtf8(c.controlN));
+    EXPECT_EQ(r.averageOds.at(1), QString::fromUtf8(c.controlN));
     EXPECT_EQ(Row(r, 2), (QStringList{"S1", "E1", c.od, c.value, c.judgment, ""}));
-    EXPECT_FALSE(r.CVOD.has_value()) << "one sample row has no coefficient of variation";
+    EXPECT_FALSE(r.odCv.has_value()) << "one sample row has no coefficient of variation";
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -117,12 +117,12 @@ TEST(Calculation, JudgmentWordsFollowTheCurrentLanguage)
     f.Set(R::PositiveJudgment, "SP>=0.3");
     f.Samples(1, "1");
     f.Plate({{"A1", "P", "1.1"}, {"B1", "P", "1.1"}, {"C1", "N", "0.1"}, {"D1", "N", "0.1"}, {"E1", "S1", "0.35"}});
-    IsEnglish = false;
+    SetEnglish(false);
     ASSERT_TRUE(CalculateResults(f.record, f.services).completed());
-    EXPECT_EQ(f.record.Results.YPJS.at(2), QStringLiteral("可疑"));
+    EXPECT_EQ(f.record.Results.judgments.at(2), QStringLiteral("可疑"));
     f.Set(R::ThresholdFormula, "SP=(S-N)/(P-N");
     ASSERT_TRUE(CalculateResults(f.record, f.services).completed());
-    EXPECT_EQ(f.record.Results.YPJSZ.at(2), QStringLiteral("错误"));
+    EXPECT_EQ(f.record.Results.values.at(2), QStringLiteral("错误"));
 }
 
 TEST(Calculation, BlankCorrectionFloorsTheRunningSum)
@@ -142,9 +142,9 @@ TEST(Calculation, BlankCorrectionFloorsTheRunningSum)
     const ResultSet& r = f.record.Results;
     ASSERT_EQ(r.RowCount(), 4);
     EXPECT_EQ(Row(r, 0), (QStringList{"B", "A1", "0.0500", "", "", ""}));
-    EXPECT_EQ(r.YPOD.at(1), QStringLiteral("0.7500"));
+    EXPECT_EQ(r.averageOds.at(1), QStringLiteral("0.7500"));
     EXPECT_EQ(Row(r, 2), (QStringList{"N", "C1,A2", "0.0150", "", "", ""}));
-    EXPECT_EQ(r.YPOD.at(3), QStringLiteral("0.4500"));
+    EXPECT_EQ(r.averageOds.at(3), QStringLiteral("0.4500"));
 }
 
 struct LayoutCase
@@ -171,11 +171,11 @@ TEST_P(LayoutErrors, StopBeforeTheResultsChange)
         f.Samples(c.samples, "2");
     else
         f.Set(R::SampleCount, ""); // one empty row with replicates from SampleRepeats
-    f.record.Results.YPBH = QStringList{"old"};
+    f.record.Results.sampleIds = QStringList{"old"};
     const CalculationOutcome outcome = CalculateResults(f.record, f.services);
     EXPECT_EQ(outcome.stop, CalculationOutcome::LayoutError);
     EXPECT_EQ(f.services.messages, QStringList{QString::fromUtf8(c.message)});
-    EXPECT_EQ(f.record.Results.YPBH, QStringList{"old"});
+    EXPECT_EQ(f.record.Results.sampleIds, QStringList{"old"});
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -206,13 +206,13 @@ TEST_P(RulesAndValidity, ShowTheirMessageAndStopOrGoOn)
     SpPlate(f);
     f.Set(R::Reference1, c.reference1);
     f.Set(R::AdditionalCondition, c.additional);
-    f.record.Results.CVOD = 0.5;
+    f.record.Results.odCv = 0.5;
     const CalculationOutcome outcome = CalculateResults(f.record, f.services);
     EXPECT_EQ(outcome.stop, c.stop);
     EXPECT_EQ(f.services.messages, c.message ? QStringList{QString::fromUtf8(c.message)} : QStringList());
     if (c.stop == CalculationOutcome::InvalidResult) {
-        EXPECT_EQ(f.record.Results.YPBH, (QStringList{"P", "N"}));
-        EXPECT_EQ(f.record.Results.CVOD, 0.5) << "the last CV stays with its report";
+        EXPECT_EQ(f.record.Results.sampleIds, (QStringList{"P", "N"}));
+        EXPECT_EQ(f.record.Results.odCv, 0.5) << "the last CV stays with its report";
         EXPECT_TRUE(outcome.histogram.IsEmpty());
     } else {
         EXPECT_EQ(f.record.Results.RowCount(), 4);
@@ -242,9 +242,9 @@ TEST(Calculation, AdditionalRuleChangesTheControlAndItsRow)
     SpPlate(f);
     f.Set(R::AdditionalCondition, "  IF N<0.2 THEN N = 0.25 and more text");
     ASSERT_TRUE(CalculateResults(f.record, f.services).completed());
-    EXPECT_EQ(f.record.Results.YPOD.at(1), QStringLiteral("0.2500"));
+    EXPECT_EQ(f.record.Results.averageOds.at(1), QStringLiteral("0.2500"));
     // S1: (0.48 - 0.25) / (1.2 - 0.25)
-    EXPECT_EQ(f.record.Results.YPJSZ.at(2), QStringLiteral("0.24"));
+    EXPECT_EQ(f.record.Results.values.at(2), QStringLiteral("0.24"));
 }
 
 TEST(Calculation, AFaultyFormulaShowsItsMessageOnce)
@@ -255,8 +255,8 @@ TEST(Calculation, AFaultyFormulaShowsItsMessageOnce)
     ASSERT_TRUE(CalculateResults(f.record, f.services).completed());
     EXPECT_EQ(f.services.messages, QStringList{QStringLiteral("函数foo未定义！")});
     // An empty result reads as the number 0.
-    EXPECT_EQ(f.record.Results.YPJSZ.mid(2), (QStringList{"0.00", "0.00"}));
-    EXPECT_EQ(f.record.Results.YPJS.mid(2), (QStringList{"-", "-"}));
+    EXPECT_EQ(f.record.Results.values.mid(2), (QStringList{"0.00", "0.00"}));
+    EXPECT_EQ(f.record.Results.judgments.mid(2), (QStringList{"-", "-"}));
 }
 
 TEST(Calculation, SampleWithoutWellsAveragesZero)

@@ -1,6 +1,6 @@
 #include "experiment/ExperimentRecord.h"
-#include "app/Clock.h"
-#include "lang/uLanguages.h"
+#include "base/Clock.h"
+#include "lang/Language.h"
 #include "support/ScriptedServices.h"
 
 #include <gtest/gtest.h>
@@ -17,7 +17,7 @@ class RecordTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        IsEnglish = true;
+        SetEnglish(true);
         Clock::SetFixed(QDateTime(QDate(2026, 3, 4), QTime(5, 6, 7, 89)));
         record.ResetToNew();
         record.MarkSaved();
@@ -62,7 +62,7 @@ TEST(RecordCreation, StartsWithEmptyPlateAndSixEmptyRows)
     EXPECT_EQ(record.LayoutCode(7, 11), QStringLiteral("-"));
     EXPECT_EQ(record.Absorbance(0, 0), QStringLiteral("0.0000"));
     EXPECT_EQ(record.JudgmentMethodIdx(), -1);
-    EXPECT_FALSE(record.ChangeIf());
+    EXPECT_FALSE(record.IsModified());
 }
 
 TEST_F(RecordTest, ResetGivesANewExperiment)
@@ -75,13 +75,13 @@ TEST_F(RecordTest, ResetGivesANewExperiment)
     EXPECT_EQ(record.Text(R::SampleRepeats), QStringLiteral("1"));
     EXPECT_TRUE(record.Text(R::SampleCount).isEmpty());
     EXPECT_EQ(record.TestDate(), Clock::Now());
-    EXPECT_TRUE(record.OrderID().isEmpty());
+    EXPECT_TRUE(record.OrderId().isEmpty());
     // The six initial rows get their replicates from the sample-repeats rule; IDs stay empty.
     EXPECT_EQ(Repeats(), QStringList(6, QStringLiteral("1")));
     EXPECT_EQ(Ids(), QStringList(6, QString()));
     EXPECT_TRUE(services.messages.isEmpty());
 
-    IsEnglish = false;
+    SetEnglish(false);
     record.ResetToNew();
     EXPECT_EQ(record.Text(R::KitBrand), QStringLiteral("岱禾"));
 }
@@ -198,7 +198,7 @@ TEST_F(RecordTest, SampleCountThatIsNotAWholeNumberChangesNothing)
         ASSERT_EQ(services.messages.size(), 1) << bad;
         EXPECT_TRUE(services.messages.constFirst().contains(QString::fromUtf8(bad)));
         EXPECT_EQ(Ids(), (QStringList{"S1", "S2"})) << bad;
-        EXPECT_FALSE(record.ChangeIf()) << bad;
+        EXPECT_FALSE(record.IsModified()) << bad;
     }
 }
 
@@ -226,7 +226,7 @@ TEST_P(Presets, FillTheJudgmentSettings)
     record.SetText(R::ThresholdFormula, QStringLiteral("typed"));
     record.MarkSaved();
     record.ApplyMethodPreset(c.index);
-    EXPECT_TRUE(record.ChangeIf());
+    EXPECT_TRUE(record.IsModified());
     EXPECT_EQ(record.JudgmentMethodIdx(), c.index);
     EXPECT_EQ(record.Text(R::Reference1), QString::fromUtf8(c.ref1));
     EXPECT_EQ(record.Text(R::Reference2), QString::fromUtf8(c.ref2));
@@ -253,7 +253,7 @@ TEST_F(RecordTest, PresetOutsideTheListOnlyMarksChanged)
     record.SetText(R::ThresholdFormula, QStringLiteral("X=S"));
     record.MarkSaved();
     record.ApplyMethodPreset(7);
-    EXPECT_TRUE(record.ChangeIf());
+    EXPECT_TRUE(record.IsModified());
     EXPECT_EQ(record.Text(R::ThresholdFormula), QStringLiteral("X=S"));
 }
 
@@ -294,12 +294,12 @@ TEST_F(RecordTest, SettingTheSameValueDoesNothing)
     record.SetLayoutCode(0, 0, QStringLiteral("-"));
     record.SetAbsorbance(0, 0, QStringLiteral("0.0000"));
     record.SetTestDate(record.TestDate());
-    EXPECT_FALSE(record.ChangeIf());
+    EXPECT_FALSE(record.IsModified());
     EXPECT_EQ(texts.count(), 0);
     EXPECT_EQ(table.count(), 0);
 
     record.SetText(R::KitName, QStringLiteral("PRRSV"));
-    EXPECT_TRUE(record.ChangeIf());
+    EXPECT_TRUE(record.IsModified());
     ASSERT_EQ(texts.count(), 1);
     EXPECT_EQ(texts.at(0).at(0).value<ExperimentRecord::Field>(), R::KitName);
 }
@@ -307,20 +307,20 @@ TEST_F(RecordTest, SettingTheSameValueDoesNothing)
 TEST_F(RecordTest, PlateEditsMarkChanged)
 {
     record.SetAbsorbance(2, 3, QStringLiteral("0.5120"));
-    EXPECT_TRUE(record.ChangeIf());
+    EXPECT_TRUE(record.IsModified());
     EXPECT_EQ(record.Absorbance(2, 3), QStringLiteral("0.5120"));
     record.MarkSaved();
     record.SetLayoutCode(7, 11, QStringLiteral("S1"));
-    EXPECT_TRUE(record.ChangeIf());
+    EXPECT_TRUE(record.IsModified());
 }
 
 TEST_F(RecordTest, OrderIdIsGivenOnce)
 {
     record.AssignOrderIdIfEmpty();
-    EXPECT_EQ(record.OrderID(), QStringLiteral("20260304050607089"));
+    EXPECT_EQ(record.OrderId(), QStringLiteral("20260304050607089"));
     Clock::SetFixed(QDateTime(QDate(2027, 1, 1), QTime(0, 0)));
     record.AssignOrderIdIfEmpty();
-    EXPECT_EQ(record.OrderID(), QStringLiteral("20260304050607089"));
+    EXPECT_EQ(record.OrderId(), QStringLiteral("20260304050607089"));
 }
 
 TEST(RecordConversion, DefaultsPerConsumer)

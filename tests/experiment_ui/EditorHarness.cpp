@@ -3,8 +3,8 @@
 #include "app/AppStartup.h"
 #include "app/QtUiServices.h"
 #include "experiment/ExperimentRecord.h"
-#include "experiment/TfrmCalcEdit.h"
-#include "lang/uLanguages.h"
+#include "experiment/ExperimentEditor.h"
+#include "lang/Language.h"
 
 #include "experiment/AbsorbanceGridView.h"
 #include "experiment/LayoutGridView.h"
@@ -19,9 +19,9 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     PrepareApplication();
     if (app.arguments().contains(QStringLiteral("zh")))
-        IsEnglish = false;
+        SetEnglish(false);
     QtUiServices services;
-    auto* editor = new TfrmCalcEdit(services);
+    auto* editor = new ExperimentEditor(services);
     editor->Record().ResetToNew();
     editor->ApplyLanguage();
     editor->resize(1540, 707);
@@ -36,8 +36,8 @@ int main(int argc, char** argv)
             for (QWidget* widget : editor->findChildren<QWidget*>())
                 if (!widget->objectName().isEmpty() && widget->isVisible())
                     print(widget->objectName(), widget, widget->rect().center());
-            for (TPlateGrid* grid :
-                 {static_cast<TPlateGrid*>(editor->LayoutGrid()), static_cast<TPlateGrid*>(editor->AbsorbanceGrid())})
+            for (PlateGridView* grid :
+                 {static_cast<PlateGridView*>(editor->LayoutGrid()), static_cast<PlateGridView*>(editor->AbsorbanceGrid())})
                 for (int row = 0; row < ExperimentRecord::kRows; ++row)
                     for (int col = 0; col < ExperimentRecord::kCols; ++col)
                         print(grid->objectName() + QLatin1Char('.') + QChar(u'A' + row) + QString::number(col + 1),

@@ -5,8 +5,8 @@
 #include "experiment/ExperimentRecord.h"
 #include "experiment/LayoutGridView.h"
 #include "experiment/SampleTableView.h"
-#include "experiment/TfrmCalcEdit.h"
-#include "lang/uLanguages.h"
+#include "experiment/ExperimentEditor.h"
+#include "lang/Language.h"
 #include "support/ScriptedServices.h"
 
 #include <QApplication>
@@ -44,19 +44,19 @@ class EditorWindowTest : public QObject
 
 private:
     ScriptedServices* services = nullptr;
-    QPointer<TfrmCalcEdit> editor;
+    QPointer<ExperimentEditor> editor;
 
     R& Record() { return editor->Record(); }
     QLineEdit* Edit(R::Field field) { return editor->FieldEdit(field); }
 
-    QPoint CellCenter(TPlateGrid* grid, const QString& well)
+    QPoint CellCenter(PlateGridView* grid, const QString& well)
     {
         const int row = well.at(0).unicode() - 'A';
         const int col = well.mid(1).toInt() - 1;
         return grid->visualRect(grid->model()->index(row, col)).center();
     }
 
-    void Drag(TPlateGrid* grid, const QString& from, const QString& to, Qt::MouseButton button = Qt::LeftButton)
+    void Drag(PlateGridView* grid, const QString& from, const QString& to, Qt::MouseButton button = Qt::LeftButton)
     {
         QWidget* viewport = grid->viewport();
         QTest::mousePress(viewport, button, Qt::NoModifier, CellCenter(grid, from));
@@ -77,7 +77,7 @@ private:
         return wells.join(QLatin1Char(' '));
     }
 
-    QString SelectionText(TPlateGrid* grid)
+    QString SelectionText(PlateGridView* grid)
     {
         const WellRange range = grid->Selection();
         return WellName(range.top, range.left) + QLatin1Char(':') + WellName(range.bottom, range.right);
@@ -107,16 +107,16 @@ private Q_SLOTS:
 
     void init()
     {
-        IsEnglish = true;
+        SetEnglish(true);
         services = new ScriptedServices;
-        editor = new TfrmCalcEdit(*services);
+        editor = new ExperimentEditor(*services);
         Record().ResetToNew();
         editor->ApplyLanguage();
         editor->resize(1540, 707);
         editor->show();
         QApplication::setActiveWindow(editor);
         QVERIFY(QTest::qWaitForWindowExposed(editor));
-        QVERIFY(!Record().ChangeIf());
+        QVERIFY(!Record().IsModified());
     }
 
     void cleanup()
@@ -127,7 +127,7 @@ private Q_SLOTS:
         }
         QCOMPARE(frmCalcEdit, nullptr);
         delete services;
-        IsEnglish = true;
+        SetEnglish(true);
     }
 
     // --- binding ---
@@ -136,7 +136,7 @@ private Q_SLOTS:
     {
         TypeInto(Edit(R::ProductCode), QStringLiteral("PX-7"));
         QCOMPARE(Record().Text(R::ProductCode), QStringLiteral("PX-7"));
-        QVERIFY(Record().ChangeIf());
+        QVERIFY(Record().IsModified());
 
         QSignalSpy texts(&Record(), &R::textChanged);
         Record().SetText(R::SampleCount, QStringLiteral("3"));
@@ -250,13 +250,13 @@ private Q_SLOTS:
     {
         TypeInto(Edit(R::SampleCount), QStringLiteral("2"));
         Record().MarkSaved();
-        TSampleTable* table = editor->SampleTable();
+        SampleTableView* table = editor->SampleTable();
         table->setFocus();
 
         table->setCurrentIndex(table->model()->index(0, R::SampleIdColumn));
         Type(table, QStringLiteral("X9"));
         QCOMPARE(Record().SampleTable()[0].id, QStringLiteral("S1"));
-        QVERIFY(Record().ChangeIf()); // every key counts as a change
+        QVERIFY(Record().IsModified()); // every key counts as a change
         QCOMPARE(Record().ColNum, int(R::SampleIdColumn));
 
         table->setCurrentIndex(table->model()->index(1, R::RemarkColumn));
@@ -304,7 +304,7 @@ private Q_SLOTS:
         Drag(editor->LayoutGrid(), from, to);
 
         QCOMPARE(Layout(), layout);
-        QVERIFY(Record().ChangeIf());
+        QVERIFY(Record().IsModified());
         QCOMPARE(SelectionText(editor->AbsorbanceGrid()), SelectionText(editor->LayoutGrid()));
     }
 
@@ -312,7 +312,7 @@ private Q_SLOTS:
     {
         TypeInto(Edit(R::SampleRepeats), QStringLiteral("\b2"));
         TypeInto(Edit(R::SampleCount), QStringLiteral("3"));
-        TLayoutGrid* grid = editor->LayoutGrid();
+        LayoutGridView* grid = editor->LayoutGrid();
         Drag(grid, QStringLiteral("A1"), QStringLiteral("H12"));
         const QString complete = Layout();
 
@@ -348,8 +348,8 @@ private Q_SLOTS:
         QFETCH(bool, absorbance);
         QFETCH(QString, text);
         QFETCH(bool, dark);
-        TPlateGrid* grid = absorbance ? static_cast<TPlateGrid*>(editor->AbsorbanceGrid())
-                                      : static_cast<TPlateGrid*>(editor->LayoutGrid());
+        PlateGridView* grid = absorbance ? static_cast<PlateGridView*>(editor->AbsorbanceGrid())
+                                      : static_cast<PlateGridView*>(editor->LayoutGrid());
         if (absorbance)
             Record().SetAbsorbance(2, 2, text);
         else
@@ -370,7 +370,7 @@ private Q_SLOTS:
     void doubleClickNumbersTwice()
     {
         Record().SetText(R::NegativeCtrlRepeats, QStringLiteral("0"));
-        TLayoutGrid* grid = editor->LayoutGrid();
+        LayoutGridView* grid = editor->LayoutGrid();
         const QPoint a1 = CellCenter(grid, QStringLiteral("A1"));
         QTest::mouseClick(grid->viewport(), Qt::LeftButton, Qt::NoModifier, a1);
         QCOMPARE(Record().LayoutCode(0, 0), QStringLiteral("P"));
@@ -383,7 +383,7 @@ private Q_SLOTS:
 
     void absorbanceTypingEnterWalkAndNormalisation()
     {
-        TAbsorbanceGrid* grid = editor->AbsorbanceGrid();
+        AbsorbanceGridView* grid = editor->AbsorbanceGrid();
         grid->setFocus();
         QTest::mouseClick(grid->viewport(), Qt::LeftButton, Qt::NoModifier, CellCenter(grid, QStringLiteral("C5")));
         Type(grid, QStringLiteral("0"));
@@ -394,7 +394,7 @@ private Q_SLOTS:
         QCOMPARE(Record().Absorbance(2, 4), QStringLiteral("0.5000"));
         QCOMPARE(SelectionText(grid), QStringLiteral("D5:D5"));
         QCOMPARE(SelectionText(editor->LayoutGrid()), QStringLiteral("D5:D5"));
-        QVERIFY(Record().ChangeIf());
+        QVERIFY(Record().IsModified());
 
         // Letters never reach a cell, nor open one.
         Type(grid, QStringLiteral("ab"));
@@ -424,7 +424,7 @@ private Q_SLOTS:
     void absorbanceClipboardKeysAndMenu()
     {
         QFETCH(bool, useMenu);
-        TAbsorbanceGrid* grid = editor->AbsorbanceGrid();
+        AbsorbanceGridView* grid = editor->AbsorbanceGrid();
         grid->setFocus();
         services->clipboard = QStringLiteral("0.512\t-0.002\r\n1.2\tabc\r\n");
         grid->SetSelection({0, 0, 0, 0});
@@ -437,7 +437,7 @@ private Q_SLOTS:
         QCOMPARE(Record().Absorbance(1, 0), QStringLiteral("1.2000"));
         QCOMPARE(Record().Absorbance(1, 1), QStringLiteral("0.0000"));
         QCOMPARE(SelectionText(grid), QStringLiteral("A1:B2"));
-        QVERIFY(Record().ChangeIf());
+        QVERIFY(Record().IsModified());
 
         services->clipboard.clear();
         if (useMenu)
@@ -455,21 +455,21 @@ private Q_SLOTS:
         QCOMPARE(Record().Absorbance(0, 0), QStringLiteral("0.0000"));
         QCOMPARE(Record().Absorbance(1, 0), QStringLiteral("0.0000"));
         QCOMPARE(Record().Absorbance(0, 1), QStringLiteral("-0.0020"));
-        QVERIFY(Record().ChangeIf());
+        QVERIFY(Record().IsModified());
         QVERIFY(services->messages.isEmpty());
     }
 
     void readerMenuItemAsksForTheReader()
     {
-        QSignalSpy spy(editor.data(), &TfrmCalcEdit::readerRequested);
+        QSignalSpy spy(editor.data(), &ExperimentEditor::readerRequested);
         editor->AbsorbanceGrid()->ReaderAction()->trigger();
         QCOMPARE(spy.count(), 1);
     }
 
     void gridCellsFollowTheWindowSize()
     {
-        for (TPlateGrid* grid :
-             {static_cast<TPlateGrid*>(editor->LayoutGrid()), static_cast<TPlateGrid*>(editor->AbsorbanceGrid())}) {
+        for (PlateGridView* grid :
+             {static_cast<PlateGridView*>(editor->LayoutGrid()), static_cast<PlateGridView*>(editor->AbsorbanceGrid())}) {
             const int width = (grid->width() - 14) / 13;
             QCOMPARE(grid->columnWidth(0), width);
             QCOMPARE(grid->columnWidth(11), width);
@@ -542,7 +542,7 @@ private Q_SLOTS:
 
         // A second editor with other settings imports it.
         delete editor;
-        editor = new TfrmCalcEdit(*services);
+        editor = new ExperimentEditor(*services);
         Record().ResetToNew();
         editor->show();
         Record().SetText(R::PositiveCtrlRepeats, QStringLiteral("3"));
@@ -565,14 +565,14 @@ private Q_SLOTS:
         QVERIFY(Edit(R::AdditionalCondition)->isVisible());
         QCOMPARE(Edit(R::PositiveCtrlRepeats)->text(), QStringLiteral("3")); // no preset on import
         QCOMPARE(Edit(R::KitLotNo)->text(), QStringLiteral("L2"));
-        QVERIFY(Record().ChangeIf());
+        QVERIFY(Record().IsModified());
 
         // Cancelling the dialog changes nothing.
         Record().MarkSaved();
         services->openAnswers << QString();
         QTest::mouseClick(editor->ImportButton(), Qt::LeftButton);
         QVERIFY(services->messages.isEmpty());
-        QVERIFY(!Record().ChangeIf());
+        QVERIFY(!Record().IsModified());
     }
 
     // --- closing ---
@@ -597,7 +597,7 @@ private Q_SLOTS:
         if (changed)
             TypeInto(Edit(R::Tester), QStringLiteral("Li"));
         services->yesNoAnswers << answer;
-        QSignalSpy save(editor.data(), &TfrmCalcEdit::saveDataRequested);
+        QSignalSpy save(editor.data(), &ExperimentEditor::saveDataRequested);
 
         editor->close();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -615,7 +615,7 @@ private Q_SLOTS:
         TypeInto(Edit(R::Tester), QStringLiteral("Li"));
         editor->hide();
         editor->show();
-        QVERIFY(Record().ChangeIf());
+        QVERIFY(Record().IsModified());
     }
 
     // --- language ---
@@ -634,13 +634,13 @@ private Q_SLOTS:
         QCOMPARE(editor->AbsorbanceGrid()->ReaderAction()->text(), QStringLiteral("Read from Reader"));
         QCOMPARE(editor->HistogramTitle(), QStringLiteral("OD Distribution Histogram"));
 
-        IsEnglish = false;
+        SetEnglish(false);
         editor->ApplyLanguage();
         QCOMPARE(label("Label2"), QStringLiteral("产品货号："));
         QCOMPARE(label("Label9"), QStringLiteral("参考'1'："));
         QCOMPARE(label("Label17"), QStringLiteral("参考'2'："));
         QCOMPARE(box("GroupBox1"), QStringLiteral("布板设置"));
-        QCOMPARE(editor->CalculateButton()->Caption()->text(), QStringLiteral("计算结果生成报告"));
+        QCOMPARE(editor->CalculateControl()->Caption()->text(), QStringLiteral("计算结果生成报告"));
         QCOMPARE(Edit(R::ProductCode)->statusTip(), QStringLiteral("输入产品货号"));
         QCOMPARE(editor->SampleTable()->model()->headerData(2, Qt::Horizontal).toString(), QStringLiteral("重复数"));
         QCOMPARE(editor->AbsorbanceGrid()->PasteAction()->text(), QStringLiteral("粘贴"));
@@ -666,17 +666,17 @@ private Q_SLOTS:
         QFETCH(bool, changed);
         Record().SetText(R::KitBrand, brand);
         Record().MarkSaved();
-        IsEnglish = false;
+        SetEnglish(false);
         editor->ApplyLanguage();
         QCOMPARE(Edit(R::KitBrand)->text(), after);
-        QCOMPARE(Record().ChangeIf(), changed);
+        QCOMPARE(Record().IsModified(), changed);
     }
 
     // --- calculate ---
 
     void calculateButtonHoverAndPress()
     {
-        TCalculateButton* button = editor->CalculateButton();
+        CalculateButton* button = editor->CalculateControl();
         const QColor normal = button->palette().color(QPalette::Window);
         QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), button->mapToGlobal(QPointF(5, 5)));
         QApplication::sendEvent(button, &enter);
@@ -689,7 +689,7 @@ private Q_SLOTS:
         // Pressing the icon moves it 2 px right and down; it returns by itself; the click calculates.
         QLabel* icon = button->Icon();
         const QPoint home = icon->pos();
-        QSignalSpy clicked(button, &TCalculateButton::clicked);
+        QSignalSpy clicked(button, &CalculateButton::clicked);
         QTest::mousePress(icon, Qt::LeftButton);
         QCOMPARE(icon->pos(), home + QPoint(2, 2));
         QTest::mouseRelease(icon, Qt::LeftButton);
@@ -700,8 +700,8 @@ private Q_SLOTS:
 
     void calculateLayoutErrorFocusesThePlateGrid()
     {
-        QSignalSpy done(editor.data(), &TfrmCalcEdit::calculated);
-        QTest::mouseClick(editor->CalculateButton()->Caption(), Qt::LeftButton);
+        QSignalSpy done(editor.data(), &ExperimentEditor::calculated);
+        QTest::mouseClick(editor->CalculateControl()->Caption(), Qt::LeftButton);
         QCOMPARE(done.count(), 0);
         QCOMPARE(services->messages.size(), 1);
         QVERIFY(editor->LayoutGrid()->hasFocus());
@@ -716,11 +716,11 @@ private Q_SLOTS:
         services->clipboard = QStringLiteral("1.1\r1.2\r0.1\r0.12\r0.3\r0.9\r");
         editor->AbsorbanceGrid()->SetSelection({0, 0, 0, 0});
         editor->AbsorbanceGrid()->PasteAction()->trigger();
-        QSignalSpy done(editor.data(), &TfrmCalcEdit::calculated);
-        QTest::mouseClick(editor->CalculateButton(), Qt::LeftButton);
+        QSignalSpy done(editor.data(), &ExperimentEditor::calculated);
+        QTest::mouseClick(editor->CalculateControl(), Qt::LeftButton);
         QCOMPARE(services->messages, QStringList());
         QCOMPARE(done.count(), 1);
-        QVERIFY(!Record().Results.YPBH.isEmpty());
+        QVERIFY(!Record().Results.sampleIds.isEmpty());
     }
 };
 

@@ -4,7 +4,7 @@
 #include "experiment/PlateGridModel.h"
 #include "experiment/PlateNumbering.h"
 #include "experiment/SampleTableModel.h"
-#include "lang/uLanguages.h"
+#include "lang/Language.h"
 #include "support/ScriptedServices.h"
 
 #include <gtest/gtest.h>
@@ -69,7 +69,7 @@ class RecordFixture
 protected:
     RecordFixture()
     {
-        IsEnglish = true;
+        SetEnglish(true);
         record.ResetToNew();
         record.MarkSaved();
     }
@@ -120,7 +120,7 @@ TEST_P(Numbering, FillsTheSelectionInPlateOrder)
     NumberWells(record, Range(QString::fromUtf8(c.from), QString::fromUtf8(c.to)));
 
     EXPECT_EQ(Layout(record), QString::fromUtf8(c.after));
-    EXPECT_TRUE(record.ChangeIf());
+    EXPECT_TRUE(record.IsModified());
 }
 
 const NumberingCase kNumbering[] = {
@@ -162,7 +162,7 @@ TEST_F(NumberingClicks, MarksChangedEvenWhenNothingChanges)
     record.MarkSaved();
     NumberWells(record, Range(QStringLiteral("A1"), QStringLiteral("A1")));
     EXPECT_EQ(Layout(record), QString());
-    EXPECT_TRUE(record.ChangeIf());
+    EXPECT_TRUE(record.IsModified());
 }
 
 // --- paste ---
@@ -203,13 +203,13 @@ TEST_P(Paste, WritesNormalisedValuesAndSelectsTheBlock)
     const QString wanted = QString::fromUtf8(c.selection);
     if (wanted.isEmpty()) {
         EXPECT_FALSE(selection.has_value());
-        EXPECT_FALSE(record.ChangeIf());
+        EXPECT_FALSE(record.IsModified());
     } else {
         ASSERT_TRUE(selection.has_value());
         EXPECT_EQ(WellName(selection->top, selection->left) + QLatin1Char(':') +
                       WellName(selection->bottom, selection->right),
                   wanted);
-        EXPECT_TRUE(record.ChangeIf());
+        EXPECT_TRUE(record.IsModified());
     }
 }
 
@@ -277,7 +277,7 @@ TEST_F(Clipboard, ClearZeroesTheRangeOnlyAndMarksChanged)
     record.MarkSaved();
     ClearAbsorbances(record, Range(QStringLiteral("A2"), QStringLiteral("B3")));
     EXPECT_EQ(Values(record), QStringLiteral("A1=1.0000 B1=1.0000"));
-    EXPECT_TRUE(record.ChangeIf());
+    EXPECT_TRUE(record.IsModified());
 }
 
 // --- normalisation and keys ---
@@ -430,9 +430,9 @@ TEST_F(Models, SampleModelFollowsTheCountAndKeepsIdsReadOnly)
     EXPECT_EQ(record.SampleTable()[1].repeats, QStringLiteral("4"));
 
     EXPECT_EQ(model.headerData(1, Qt::Horizontal).toString(), QStringLiteral("Remarks"));
-    IsEnglish = false;
+    SetEnglish(false);
     EXPECT_EQ(model.headerData(2, Qt::Horizontal).toString(), QStringLiteral("重复数"));
-    IsEnglish = true;
+    SetEnglish(true);
 }
 
 } // namespace

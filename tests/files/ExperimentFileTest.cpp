@@ -1,7 +1,7 @@
 #include "files/ExperimentFile.h"
-#include "app/Clock.h"
+#include "base/Clock.h"
 #include "files/IniFile.h"
-#include "lang/uLanguages.h"
+#include "lang/Language.h"
 #include "support/ScriptedServices.h"
 #include "tests/files/FullExperiment.h"
 
@@ -100,7 +100,7 @@ class ExperimentFileTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        IsEnglish = true;
+        SetEnglish(true);
         Clock::SetFixed(kNow);
         record.ResetToNew();
         record.MarkSaved();
@@ -148,7 +148,7 @@ TEST_F(ExperimentFileTest, RoundTripKeepsTheWholeExperiment)
     const QString path = Path("export/full.ezz");
     ASSERT_TRUE(SaveToFile(source, path, sourceServices));
     EXPECT_TRUE(sourceServices.messages.isEmpty()) << qPrintable(sourceServices.messages.join('|'));
-    EXPECT_EQ(source.OrderID(), "20260304050607089");
+    EXPECT_EQ(source.OrderId(), "20260304050607089");
 
     ScriptedServices expectedServices;
     ExperimentRecord expected(expectedServices);
@@ -157,14 +157,14 @@ TEST_F(ExperimentFileTest, RoundTripKeepsTheWholeExperiment)
     expected.SetText(R::KitLotNo, " 'LOT-1' ");
     expected.SetText(R::Tester, "\"张三\"");
     expected.SetAbsorbance(0, 0, "1，2345");
-    expected.SetOrderID(source.OrderID());
+    expected.SetOrderId(source.OrderId());
 
     HoldLargeExperiment();
     record.SetJudgmentMethodIdx(4);
     record.MarkChanged();
     ASSERT_TRUE(LoadFromIni(record, path, services));
     EXPECT_EQ(services.messages, QStringList{kLoaded});
-    EXPECT_FALSE(record.ChangeIf());
+    EXPECT_FALSE(record.IsModified());
     EXPECT_EQ(Snapshot(record), Snapshot(expected));
 }
 
@@ -222,7 +222,7 @@ TEST_F(ExperimentFileTest, SecondExperimentIsAppendedAndTheFirstIsLoaded)
     EXPECT_EQ(ReadIni(path).SectionNames(), QStringList({"20260304050607089", "20260305050607089"}));
 
     ASSERT_TRUE(LoadFromIni(other, path, otherServices));
-    EXPECT_EQ(other.OrderID(), "20260304050607089");
+    EXPECT_EQ(other.OrderId(), "20260304050607089");
     EXPECT_EQ(other.Text(R::KitName), "older");
 }
 
@@ -357,7 +357,7 @@ TEST_F(ExperimentFileTest, TemplateSectionLoadsAsData)
                   "Template");
     ASSERT_TRUE(LoadFromIni(record, path, services));
     EXPECT_EQ(services.messages, QStringList{kLoaded});
-    EXPECT_EQ(record.OrderID(), "Template");
+    EXPECT_EQ(record.OrderId(), "Template");
     EXPECT_EQ(record.Text(R::ProductCode), "DH01");
     EXPECT_EQ(record.Text(R::ThresholdFormula), "SP=(S-N)/(P-N)");
     EXPECT_EQ(record.JudgmentMethodIdx(), 0);
@@ -413,8 +413,8 @@ TEST_F(ExperimentFileTest, ReaderSelectionsTravelInTheFile)
     reader.port = 1;
     const QString path = Path("reader.ezz");
     ASSERT_TRUE(SaveToFile(record, path, services, &reader));
-    EXPECT_EQ(ReadIni(path).ReadInteger(record.OrderID(), "ReaderModelIdx", -9), 3);
-    EXPECT_EQ(ReadIni(path).ReadInteger(record.OrderID(), "PortNoIdx", -9), 1);
+    EXPECT_EQ(ReadIni(path).ReadInteger(record.OrderId(), "ReaderModelIdx", -9), 3);
+    EXPECT_EQ(ReadIni(path).ReadInteger(record.OrderId(), "PortNoIdx", -9), 1);
 
     FakeReader loaded;
     ASSERT_TRUE(LoadFromIni(record, path, services, &loaded));
@@ -445,7 +445,7 @@ class LoadNothingTest : public ExperimentFileTest, public ::testing::WithParamIn
 TEST_P(LoadNothingTest, LeavesTheRecordAsItWas)
 {
     FillFullExperiment(record);
-    record.SetOrderID("20200101000000000");
+    record.SetOrderId("20200101000000000");
     record.MarkChanged();
     services.messages.clear();
     const QStringList before = Snapshot(record);
@@ -460,7 +460,7 @@ TEST_P(LoadNothingTest, LeavesTheRecordAsItWas)
     else
         EXPECT_EQ(services.messages[0], kNoRecord);
     EXPECT_EQ(Snapshot(record), before);
-    EXPECT_TRUE(record.ChangeIf());
+    EXPECT_TRUE(record.IsModified());
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -511,7 +511,7 @@ TEST_F(ExperimentFileTest, FailedSaveNamesTheFileAndKeepsTheOldOne)
         ASSERT_EQ(services.messages.size(), 1) << qPrintable(path);
         EXPECT_TRUE(services.messages[0].startsWith("Cannot save the file"));
         EXPECT_TRUE(services.messages[0].contains(QDir::toNativeSeparators(path))) << qPrintable(services.messages[0]);
-        EXPECT_TRUE(record.ChangeIf());
+        EXPECT_TRUE(record.IsModified());
     }
     EXPECT_EQ(ReadBytes(blocker), "not a folder");
     EXPECT_EQ(ReadBytes(binary), picture);

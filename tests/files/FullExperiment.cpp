@@ -40,7 +40,7 @@ QStringList Snapshot(const ExperimentRecord& record)
         all << record.Text(static_cast<ExperimentRecord::Field>(f));
     all << record.TestDate().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))
         << QString::number(record.JudgmentMethodIdx())
-        << (record.AdditionalConditionSwitch() ? QStringLiteral("on") : QStringLiteral("off")) << record.OrderID();
+        << (record.AdditionalConditionSwitch() ? QStringLiteral("on") : QStringLiteral("off")) << record.OrderId();
     for (const SampleRow& row : record.SampleTable())
         all << row.id << row.remark << row.repeats;
     for (int row = 0; row < ExperimentRecord::kRows; ++row) {

@@ -1,8 +1,8 @@
 #include "files/TemplateFile.h"
-#include "app/Clock.h"
+#include "base/Clock.h"
 #include "files/ExperimentFile.h"
 #include "files/IniFile.h"
-#include "lang/uLanguages.h"
+#include "lang/Language.h"
 #include "support/ScriptedServices.h"
 #include "tests/files/FullExperiment.h"
 
@@ -48,7 +48,7 @@ class TemplateFileTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        IsEnglish = true;
+        SetEnglish(true);
         Clock::SetFixed(QDateTime(QDate(2026, 3, 4), QTime(5, 6, 7, 89)));
         ASSERT_TRUE(dir.isValid());
         record.ResetToNew();
@@ -69,7 +69,7 @@ TEST_F(TemplateFileTest, SavesTheTenKeysIntoTemplate)
     const QString path = Path("import/kit.etm");
     ASSERT_TRUE(SaveTemplate(record, path, services));
     EXPECT_EQ(services.messages, QStringList{kSaved});
-    EXPECT_FALSE(record.ChangeIf());
+    EXPECT_FALSE(record.IsModified());
     const QStringList lines = Lines(path);
     ASSERT_EQ(lines.size(), 11);
     EXPECT_EQ(lines[0], "[Template]");
@@ -135,7 +135,7 @@ TEST_F(TemplateFileTest, ImportTakesKitAndJudgmentAndLeavesTheRest)
 
     ASSERT_TRUE(ImportTemplate(other, path, otherServices));
     EXPECT_EQ(otherServices.messages, QStringList{kImported});
-    EXPECT_TRUE(other.ChangeIf());
+    EXPECT_TRUE(other.IsModified());
     EXPECT_EQ(other.JudgmentMethodIdx(), 2);
     EXPECT_TRUE(other.AdditionalConditionSwitch());
     QStringList expected = before;
@@ -193,7 +193,7 @@ TEST_F(TemplateFileTest, NothingToImportLeavesTheRecord)
         else
             EXPECT_EQ(services.messages[0], kNoRecord);
         EXPECT_EQ(Snapshot(record), before);
-        EXPECT_FALSE(record.ChangeIf());
+        EXPECT_FALSE(record.IsModified());
     }
 }
 

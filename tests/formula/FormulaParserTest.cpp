@@ -1,6 +1,6 @@
 #include "FormulaTesting.h"
 
-#include "app/SilentAbort.h"
+#include "base/SilentAbort.h"
 #include "support/ScriptedServices.h"
 
 #include <gtest/gtest.h>
@@ -11,29 +11,29 @@
 namespace {
 
 // The tree as a prefix expression: "(- (- 8 2) 1)"; "$" a variable, "_" an empty place.
-QString TreeText(const TAstNode* node)
+QString TreeText(const SyntaxNode* node)
 {
     static const char* const ops[] = {"+", "?", "-", "*", "/", ">", "<", ">=", "<=", "=", "<>", "and", "or", "not"};
-    switch (node->Op) {
-    case TTokenType::ttDigit:
-        return node->Value.ToText();
-    case TTokenType::ttVariant:
+    switch (node->op) {
+    case TokenKind::Number:
+        return node->value.ToText();
+    case TokenKind::Variable:
         return QStringLiteral("$");
-    case TTokenType::ttEof:
+    case TokenKind::End:
         return QStringLiteral("_");
     default:
         break;
     }
     QStringList parts;
-    parts << (node->Op == TTokenType::ttFunction ? node->Name : QString::fromLatin1(ops[int(node->Op)]));
-    for (const TAstNode* kid : node->Kids)
+    parts << (node->op == TokenKind::Function ? node->name : QString::fromLatin1(ops[int(node->op)]));
+    for (const SyntaxNode* kid : node->children)
         parts << TreeText(kid);
     return QLatin1Char('(') + parts.join(QLatin1Char(' ')) + QLatin1Char(')');
 }
 
 FormulaValue Evaluate(ScriptedServices& services, const QString& text)
 {
-    THqExpressionParser parser(services);
+    FormulaParser parser(services);
     parser.SetExpression(text);
     parser.Compile();
     return parser.Execute();
@@ -52,7 +52,7 @@ class ParserTree : public ::testing::TestWithParam<TreeCase>
 TEST_P(ParserTree, PrecedenceAndAssociativity)
 {
     ScriptedServices services;
-    THqExpressionParser parser(services);
+    FormulaParser parser(services);
     parser.SetExpression(U(GetParam().text));
     parser.Compile();
     ASSERT_NE(parser.Root(), nullptr);
@@ -180,7 +180,7 @@ class CompileErrors : public ::testing::TestWithParam<ErrorCase>
 TEST_P(CompileErrors, ThrowMessageAndLeaveNoTree)
 {
     ScriptedServices services;
-    THqExpressionParser parser(services);
+    FormulaParser parser(services);
     parser.SetExpression(U("1+1"));
     parser.Compile();
     parser.SetExpression(U(GetParam().text));
@@ -235,7 +235,7 @@ TEST(CompileErrors, TooDeepOrTooLargeFailsCleanly)
     };
     for (const auto& c : cases) {
         ScriptedServices services;
-        THqExpressionParser parser(services);
+        FormulaParser parser(services);
         parser.SetExpression(c.text);
         try {
             parser.Compile();
@@ -248,7 +248,7 @@ TEST(CompileErrors, TooDeepOrTooLargeFailsCleanly)
 
 TEST(CompileErrors, DepthUpToTheLimitCompiles)
 {
-    const int inner = THqExpressionParser::MaxDepth - 1;
+    const int inner = FormulaParser::MaxDepth - 1;
     ScriptedServices services;
     const QString brackets = QString(inner, QLatin1Char('(')) + U("2") + QString(inner, QLatin1Char(')')) + U("*3");
     EXPECT_EQ(Evaluate(services, brackets).ToText(), U("6"));
@@ -262,7 +262,7 @@ class EvaluationErrors : public ::testing::TestWithParam<ErrorCase>
 TEST_P(EvaluationErrors, ThrowMessage)
 {
     ScriptedServices services;
-    THqExpressionParser parser(services);
+    FormulaParser parser(services);
     parser.SetExpression(U(GetParam().text));
     parser.Compile();
     try {
@@ -316,7 +316,7 @@ TEST(EvaluationErrors, OverflowIsAnError)
     const QString big = U("1") + QString(200, QLatin1Char('0'));
     for (const QString& text :
          {big + U("*") + big, U("0-") + big + U("*") + big, U("1/0.") + QString(323, QLatin1Char('0')) + U("5")}) {
-        THqExpressionParser parser(services);
+        FormulaParser parser(services);
         parser.SetExpression(text);
         parser.Compile();
         try {
@@ -331,7 +331,7 @@ TEST(EvaluationErrors, OverflowIsAnError)
 TEST(UnknownFunction, ShowsMessageOnceAndGoesOnWithEmpty)
 {
     ScriptedServices services;
-    THqExpressionParser parser(services);
+    FormulaParser parser(services);
     parser.SetExpression(U("FOO(1, 1/0)"));
     parser.Compile();
     const FormulaValue value = parser.Execute();
@@ -359,7 +359,7 @@ TEST(UnknownFunction, ShowsMessageOnceAndGoesOnWithEmpty)
 TEST(ParserLifecycle, OneParserEvaluatesTextAfterText)
 {
     ScriptedServices services;
-    THqExpressionParser parser(services);
+    FormulaParser parser(services);
     EXPECT_THROW(parser.Execute(), FormulaError);
 
     parser.SetExpression(U("0.2*3"));

@@ -1,6 +1,6 @@
 #include "FormulaTesting.h"
 
-#include "app/SilentAbort.h"
+#include "base/SilentAbort.h"
 #include "support/ScriptedServices.h"
 
 #include <gtest/gtest.h>
@@ -9,7 +9,7 @@
 
 namespace {
 
-const char* KindName(TTokenType type)
+const char* KindName(TokenKind type)
 {
     static const char* const names[] = {"Add",      "Minus", "Subtract", "Multiple", "Division", "Greater", "Less",
                                         "GE",       "LE",    "Equal",    "NotEqual", "And",      "Or",      "Not",
@@ -20,16 +20,16 @@ const char* KindName(TTokenType type)
 // "Digit:1 Add Digit:2 Eof": every token up to and including the first end.
 QString ScanAll(ScriptedServices& services, const char* utf8)
 {
-    THqScanner scanner(services);
+    FormulaScanner scanner(services);
     scanner.SetExpression(WithEndMark(utf8));
     QStringList parts;
     for (int i = 0; i < 100; ++i) {
-        const TToken token = scanner.GetNextToken();
-        QString part = QString::fromLatin1(KindName(token.TokenType));
-        if (!token.TokenName.isEmpty())
-            part += QLatin1Char(':') + token.TokenName;
+        const Token token = scanner.GetNextToken();
+        QString part = QString::fromLatin1(KindName(token.kind));
+        if (!token.text.isEmpty())
+            part += QLatin1Char(':') + token.text;
         parts << part;
-        if (token.TokenType == TTokenType::ttEof)
+        if (token.kind == TokenKind::End)
             break;
     }
     return parts.join(QLatin1Char(' '));
@@ -86,50 +86,50 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(Scanner, EndRepeatsWithoutMoving)
 {
     ScriptedServices services;
-    THqScanner scanner(services);
+    FormulaScanner scanner(services);
     scanner.SetExpression(WithEndMark("7 "));
-    EXPECT_EQ(scanner.GetNextToken().TokenType, TTokenType::ttDigit);
+    EXPECT_EQ(scanner.GetNextToken().kind, TokenKind::Number);
     for (int i = 0; i < 3; ++i) {
-        EXPECT_EQ(scanner.GetNextToken().TokenType, TTokenType::ttEof);
+        EXPECT_EQ(scanner.GetNextToken().kind, TokenKind::End);
         EXPECT_EQ(scanner.Position(), 3);
-        EXPECT_EQ(scanner.CurrentToken().TokenType, TTokenType::ttEof);
+        EXPECT_EQ(scanner.CurrentToken().kind, TokenKind::End);
     }
 }
 
 TEST(Scanner, RetractTakesBackOnlyTheLastToken)
 {
     ScriptedServices services;
-    THqScanner scanner(services);
+    FormulaScanner scanner(services);
     scanner.SetExpression(WithEndMark("1 >=2"));
     scanner.GetNextToken();
-    EXPECT_EQ(scanner.GetNextToken().TokenType, TTokenType::ttGreaterEqual);
+    EXPECT_EQ(scanner.GetNextToken().kind, TokenKind::GreaterEqual);
     EXPECT_EQ(scanner.Position(), 5);
     scanner.Retract();
     EXPECT_EQ(scanner.Position(), 3);
     scanner.Retract();
     EXPECT_EQ(scanner.Position(), 3);
-    EXPECT_EQ(scanner.GetNextToken().TokenType, TTokenType::ttGreaterEqual);
+    EXPECT_EQ(scanner.GetNextToken().kind, TokenKind::GreaterEqual);
     scanner.Reset();
     EXPECT_EQ(scanner.Position(), 1);
-    EXPECT_EQ(scanner.GetNextToken().TokenName, U("1"));
+    EXPECT_EQ(scanner.GetNextToken().text, U("1"));
 }
 
 // A '-' scanned again after Retract must be read as it was the first time, or "1-2" would compile as "1 -2".
 TEST(Scanner, RetractRestoresTheMeaningOfMinus)
 {
     ScriptedServices services;
-    THqScanner scanner(services);
+    FormulaScanner scanner(services);
     scanner.SetExpression(WithEndMark("1-2"));
     scanner.GetNextToken();
-    EXPECT_EQ(scanner.GetNextToken().TokenType, TTokenType::ttSubtract);
+    EXPECT_EQ(scanner.GetNextToken().kind, TokenKind::Subtract);
     scanner.Retract();
-    EXPECT_EQ(scanner.GetNextToken().TokenType, TTokenType::ttSubtract);
-    EXPECT_EQ(scanner.GetNextToken().TokenName, U("2"));
+    EXPECT_EQ(scanner.GetNextToken().kind, TokenKind::Subtract);
+    EXPECT_EQ(scanner.GetNextToken().text, U("2"));
     scanner.Reset();
-    EXPECT_EQ(scanner.GetNextToken().TokenName, U("1"));
+    EXPECT_EQ(scanner.GetNextToken().text, U("1"));
     scanner.Reset();
     scanner.IncPosition();
-    EXPECT_EQ(scanner.GetNextToken().TokenName, U("-2"));
+    EXPECT_EQ(scanner.GetNextToken().text, U("-2"));
 }
 
 struct ScanErrorCase
@@ -146,7 +146,7 @@ class ScannerErrors : public ::testing::TestWithParam<ScanErrorCase>
 TEST_P(ScannerErrors, ShowMessageWithPositionThenAbortSilently)
 {
     ScriptedServices services;
-    THqExpressionParser parser(services);
+    FormulaParser parser(services);
     const QString text = U(GetParam().text);
     parser.SetExpression(text);
     EXPECT_THROW(parser.Compile(), SilentAbort);

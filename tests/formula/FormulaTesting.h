@@ -1,6 +1,6 @@
 #pragma once
 
-#include "formula/uCalculator.h"
+#include "formula/FormulaParser.h"
 
 #include <QString>
 
@@ -20,5 +20,5 @@ inline QString U(const char* utf8)
 // The text as the parser hands it to its scanner.
 inline QString WithEndMark(const char* utf8)
 {
-    return U(utf8) + THqScanner::EndMark;
+    return U(utf8) + FormulaScanner::EndMark;
 }

@@ -1,16 +1,16 @@
 // The language command across every window that exists, in both directions, and the preview's re-labelling.
 #include "report_ui/PreviewFixture.h"
 
-#include "app/Clock.h"
-#include "app/TPageControlEX.h"
-#include "app/TfrmCalculate.h"
-#include "app/TfrmHelp.h"
+#include "base/Clock.h"
+#include "app/Workspace.h"
+#include "app/MainWindow.h"
+#include "app/HelpWindow.h"
 #include "experiment/ExperimentRecord.h"
-#include "experiment/TfrmCalcEdit.h"
+#include "experiment/ExperimentEditor.h"
 #include "lang/ReportPreviewLanguage.h"
-#include "lang/uLanguages.h"
+#include "lang/Language.h"
 #include "report/RenderedReport.h"
-#include "report/TfrmReportPreShow.h"
+#include "report/ReportPreviewWindow.h"
 #include "support/ScriptedServices.h"
 
 #include <QComboBox>
@@ -100,7 +100,7 @@ class LanguageSwitchTest : public QObject
     Q_OBJECT
 
     std::unique_ptr<ScriptedServices> services;
-    std::unique_ptr<TfrmCalculate> window;
+    std::unique_ptr<MainWindow> window;
 
     QObject* Find(const Expected& row)
     {
@@ -150,10 +150,10 @@ class LanguageSwitchTest : public QObject
 private Q_SLOTS:
     void init()
     {
-        IsEnglish = true;
+        SetEnglish(true);
         Clock::SetFixed(QDateTime(QDate(2026, 12, 5), QTime(10, 0)));
         services = std::make_unique<ScriptedServices>();
-        window = std::make_unique<TfrmCalculate>(*services);
+        window = std::make_unique<MainWindow>(*services);
         window->ShowModal = [](QDialog&) {};
         window->show();
         QVERIFY(QTest::qWaitForWindowExposed(window.get()));
@@ -166,7 +166,7 @@ private Q_SLOTS:
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         services.reset();
         Clock::SetFixed(QDateTime());
-        IsEnglish = true;
+        SetEnglish(true);
     }
 
     void everyWindowFollowsTheSwitchBothWays()
@@ -178,12 +178,12 @@ private Q_SLOTS:
         ExpectAll(true);
 
         window->LangPanelClick();
-        QVERIFY(!IsEnglish);
+        QVERIFY(!IsEnglish());
         ExpectAll(false);
         QCOMPARE(frmHelp->Memo1->toPlainText(), PlainText(ChineseUserGuide()));
 
         window->LangPanelClick();
-        QVERIFY(IsEnglish);
+        QVERIFY(IsEnglish());
         ExpectAll(true);
         QCOMPARE(frmHelp->Memo1->toPlainText(), PlainText(EnglishUserGuide()));
         QCOMPARE(services->TakeMessages(), QStringList());
@@ -201,7 +201,7 @@ private Q_SLOTS:
             methods << frmCalcEdit->MethodList()->itemText(i);
 
         window->LangPanelClick();
-        TPageControlEX& tabs = *window->PageControlEX1;
+        Workspace& tabs = *window->PageControlEX1;
         QCOMPARE(tabs.tabText(0).trimmed(), QStringLiteral("Experiment Setup"));
         QCOMPARE(tabs.tabText(1).trimmed(), QStringLiteral("Experiment Report"));
         QCOMPARE(ReportTexts(*frmReportPreShow->Report()), report);
@@ -248,7 +248,7 @@ private Q_SLOTS:
         QFETCH(QString, caption);
         QFETCH(QString, hint);
         QFETCH(QString, zoomOut);
-        IsEnglish = english;
+        SetEnglish(english);
         QString windowCaption = QStringLiteral("old");
         QString sliderHint = QStringLiteral("old");
         QToolButton button;

@@ -1,10 +1,10 @@
 // The main window's and the editor's ways into the reader window, with scripted dialogs.
-#include "app/TfrmCalculate.h"
+#include "app/MainWindow.h"
 #include "experiment/AbsorbanceGridView.h"
-#include "experiment/TfrmCalcEdit.h"
+#include "experiment/ExperimentEditor.h"
 #include "files/IniFile.h"
-#include "lang/uLanguages.h"
-#include "reader/TfrmMeibiaoyi.h"
+#include "lang/Language.h"
+#include "reader/ReaderWindow.h"
 #include "support/GTestQt.h"
 #include "support/ScriptedServices.h"
 
@@ -25,10 +25,10 @@ class ReaderCommandsTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        IsEnglish = true;
-        window = std::make_unique<TfrmCalculate>(services);
+        SetEnglish(true);
+        window = std::make_unique<MainWindow>(services);
         window->ShowModal = [this](QDialog& dialog) {
-            auto* reader = qobject_cast<TfrmMeibiaoyi*>(&dialog);
+            auto* reader = qobject_cast<ReaderWindow*>(&dialog);
             ASSERT_NE(reader, nullptr);
             ASSERT_EQ(reader, frmMeibiaoyi);
             shown << dialog.windowTitle();
@@ -48,7 +48,7 @@ protected:
     {
         window.reset();
         EXPECT_EQ(frmMeibiaoyi, nullptr) << "the main window frees a reader window that loading created";
-        IsEnglish = true;
+        SetEnglish(true);
     }
 
     // Lets the closed reader window free itself.
@@ -59,7 +59,7 @@ protected:
     }
 
     ScriptedServices services;
-    std::unique_ptr<TfrmCalculate> window;
+    std::unique_ptr<MainWindow> window;
     QStringList shown;
     QList<ExperimentRecord*> records;
 };
@@ -70,7 +70,7 @@ TEST_F(ReaderCommandsTest, ReadingCommandAndGridItemOpenTheWindowForTheEditorsRe
     Settle();
     EXPECT_EQ(frmMeibiaoyi, nullptr);
 
-    IsEnglish = false;
+    SetEnglish(false);
     frmCalcEdit->AbsorbanceGrid()->ReaderAction()->trigger();
     Settle();
 

@@ -45,7 +45,7 @@ protected:
         IniFile ini;
         QString error;
         EXPECT_EQ(ini.Read(path, &error), IniFile::ReadResult::Loaded);
-        return ini.ReadString(record.OrderID(), QStringLiteral("PortName"), QStringLiteral("<none>"));
+        return ini.ReadString(record.OrderId(), QStringLiteral("PortName"), QStringLiteral("<none>"));
     }
 
     QStringList Keys()

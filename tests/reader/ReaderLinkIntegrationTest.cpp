@@ -1,10 +1,10 @@
 // A whole reading over a pseudo-terminal pair: the reader simulator on one end, the reader window on the other.
 #include "experiment/ExperimentRecord.h"
-#include "lang/uLanguages.h"
+#include "lang/Language.h"
 #include "reader/ReaderModels.h"
 #include "reader/ReaderProtocol.h"
 #include "reader/ReaderSimulator.h"
-#include "reader/TfrmMeibiaoyi.h"
+#include "reader/ReaderWindow.h"
 #include "support/GTestQt.h"
 #include "support/ScriptedServices.h"
 
@@ -116,7 +116,7 @@ TEST_P(ReaderLinkIntegrationTest, WholeReadingFillsTheGrid)
             record.SetAbsorbance(row, col, QStringLiteral("keep"));
     record.MarkSaved();
 
-    QPointer<TfrmMeibiaoyi> window = new TfrmMeibiaoyi(services);
+    QPointer<ReaderWindow> window = new ReaderWindow(services);
     window->SetRecord(&record);
     window->cbMeiBiaoYi->setCurrentIndex(c.model);
     window->UseDevice(windowEnd);
@@ -136,7 +136,7 @@ TEST_P(ReaderLinkIntegrationTest, WholeReadingFillsTheGrid)
 
     ASSERT_TRUE(QTest::qWaitFor([&] { return window.isNull(); }, 30000)) << "the window closes after the reading";
     EXPECT_EQ(progress, (QList<int>{0, 40, 80, 90, 100}));
-    EXPECT_TRUE(record.ChangeIf());
+    EXPECT_TRUE(record.IsModified());
     EXPECT_EQ(services.messages, QStringList());
 
     const QVector<WellReading> sent = DecodeReading(
@@ -147,7 +147,7 @@ TEST_P(ReaderLinkIntegrationTest, WholeReadingFillsTheGrid)
     }
 
     // The port was closed with the window, so a new window can open it again.
-    QPointer<TfrmMeibiaoyi> again = new TfrmMeibiaoyi(services);
+    QPointer<ReaderWindow> again = new ReaderWindow(services);
     again->cbMeiBiaoYi->setCurrentIndex(c.model);
     again->UseDevice(windowEnd);
     QTest::mouseClick(again->Button2, Qt::LeftButton);
@@ -158,7 +158,7 @@ TEST_P(ReaderLinkIntegrationTest, WholeReadingFillsTheGrid)
 
 TEST_F(ReaderLinkIntegrationTest, VanishedDeviceDisconnectsOnce)
 {
-    QPointer<TfrmMeibiaoyi> window = new TfrmMeibiaoyi(services);
+    QPointer<ReaderWindow> window = new ReaderWindow(services);
     window->cbMeiBiaoYi->setCurrentIndex(0);
     window->UseDevice(windowEnd);
     QTest::mouseClick(window->Button2, Qt::LeftButton);

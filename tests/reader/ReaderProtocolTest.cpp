@@ -1,5 +1,5 @@
 #include "reader/ReaderProtocol.h"
-#include "app/UiServices.h"
+#include "base/UiServices.h"
 #include "experiment/ExperimentRecord.h"
 #include "reader/ReaderModels.h"
 #include "support/GTestQt.h"
@@ -143,7 +143,7 @@ TEST(ParseReadingTest, NonDataBlockWritesNothing)
     for (const QByteArray& block : {QByteArray("start"), QByteArray("OK") + Bytes({1, 0, 0}), QByteArray()})
         EXPECT_EQ(ParseReading(block, 128, record), 0);
     EXPECT_EQ(record.Absorbance(0, 0), QStringLiteral("keep"));
-    EXPECT_FALSE(record.ChangeIf());
+    EXPECT_FALSE(record.IsModified());
 }
 
 TEST(EncodeReadingTest, RoundTripsThreeDecimalsForBothWeights)

@@ -1,7 +1,7 @@
 #include "reader/ReaderSession.h"
 #include "FakeReaderLink.h"
 #include "experiment/ExperimentRecord.h"
-#include "lang/uLanguages.h"
+#include "lang/Language.h"
 #include "reader/ReaderProtocol.h"
 #include "support/GTestQt.h"
 #include "support/ScriptedServices.h"
@@ -97,7 +97,7 @@ TEST_F(ReaderSessionTest, WholeReading)
     EXPECT_EQ(session.Progress(), 80);
     for (int g = 0; g < 96; ++g)
         ASSERT_EQ(record.Absorbance(g % 8, g / 8), GroupText(g)) << g;
-    EXPECT_TRUE(record.ChangeIf()) << "written values count as a change before the end message";
+    EXPECT_TRUE(record.IsModified()) << "written values count as a change before the end message";
     EXPECT_EQ(port.written.size(), 1) << "\"e\" waits for the pause";
     EXPECT_EQ(pause.interval, ReaderSession::kPauseMs);
 
@@ -111,7 +111,7 @@ TEST_F(ReaderSessionTest, WholeReading)
     record.MarkSaved();
     pause.Fire();
     EXPECT_EQ(finishedCount, 1);
-    EXPECT_TRUE(record.ChangeIf());
+    EXPECT_TRUE(record.IsModified());
     EXPECT_FALSE(port.IsOpen());
     ExpectButtons(true, true, false);
     EXPECT_TRUE(services.messages.isEmpty());
@@ -165,7 +165,7 @@ TEST_F(ReaderSessionTest, BlocksThatAreNoMessageAreIgnored)
     EXPECT_EQ(port.written, QList<QByteArray>{"sb12"});
     EXPECT_FALSE(pause.IsActive());
     EXPECT_EQ(record.Absorbance(0, 0), QStringLiteral("keep"));
-    EXPECT_FALSE(record.ChangeIf());
+    EXPECT_FALSE(record.IsModified());
     EXPECT_EQ(finishedCount, 0);
 }
 
@@ -200,7 +200,7 @@ TEST_F(ReaderSessionTest, BlocksDuringAPauseWaitForIt)
 
 TEST_F(ReaderSessionTest, MissingSelectionsStopBeforeOpening)
 {
-    IsEnglish = true;
+    SetEnglish(true);
     session.ToggleConnection();
     session.SetModelIdx(0);
     session.ToggleConnection();
@@ -212,12 +212,12 @@ TEST_F(ReaderSessionTest, MissingSelectionsStopBeforeOpening)
 
 TEST_F(ReaderSessionTest, FailedOpenStaysDisconnectedAndNamesThePort)
 {
-    IsEnglish = false;
+    SetEnglish(false);
     port.openError = QStringLiteral("Permission denied");
     session.SetModelIdx(0);
     session.SetTarget({QStringLiteral("Com3"), QStringLiteral("/dev/ttyS2")});
     session.ToggleConnection();
-    IsEnglish = true;
+    SetEnglish(true);
     EXPECT_EQ(services.TakeMessages(), QStringList{QStringLiteral("无法打开端口“Com3”。\nPermission denied")});
     EXPECT_EQ(session.ConnectTag(), 0);
     ExpectButtons(true, false, false);
@@ -254,7 +254,7 @@ TEST_F(ReaderSessionTest, TrayAndDisconnect)
 
 TEST_F(ReaderSessionTest, LostLinkDisconnectsAndTells)
 {
-    IsEnglish = true;
+    SetEnglish(true);
     session.SetRecord(&record);
     Connect();
     session.StartReading();
@@ -292,7 +292,7 @@ TEST_F(ReaderSessionTest, ReadingWithoutRecordIsAnsweredButWrittenNowhere)
     pause.Fire();
     EXPECT_EQ(port.written, (QList<QByteArray>{"sb12", "e"}));
     EXPECT_EQ(finishedCount, 1);
-    EXPECT_FALSE(record.ChangeIf());
+    EXPECT_FALSE(record.IsModified());
 }
 
 } // namespace

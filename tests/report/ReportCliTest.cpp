@@ -2,7 +2,7 @@
 #include "ReportFixtures.h"
 
 #include "files/ExperimentFile.h"
-#include "lang/uLanguages.h"
+#include "lang/Language.h"
 #include "support/ScriptedServices.h"
 
 #include <QFile>

@@ -1,7 +1,7 @@
 // The export file name and the CSV of the result rows.
 #include "ReportFixtures.h"
 
-#include "lang/uLanguages.h"
+#include "lang/Language.h"
 #include "report/ReportCsv.h"
 #include "report/ReportExport.h"
 #include "report/ResultReport.h"
@@ -56,7 +56,7 @@ protected:
     void SetUp() override
     {
         FillKitFields(record);
-        record.SetOrderID(QStringLiteral("20261205093000123"));
+        record.SetOrderId(QStringLiteral("20261205093000123"));
         record.Results = MakeRows(4);
     }
 
@@ -107,7 +107,7 @@ TEST_P(CsvCellTest, QuotesAndDefusesFormulas)
 {
     const CellCase c = GetParam();
     if (c.field == ExperimentRecord::FieldCount)
-        record.Results.YPBZ[3] = QString::fromUtf8(c.value);
+        record.Results.remarks[3] = QString::fromUtf8(c.value);
     else
         record.SetText(c.field, QString::fromUtf8(c.value));
     const QString line = Lines()[4];
@@ -138,11 +138,11 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(CsvTest, NumbersAndJudgmentSignsStayAsTheyAre)
 {
-    record.Results.YPOD[3] = QStringLiteral("-0.0120");
-    record.Results.YPJSZ[3] = QStringLiteral("-1.25");
-    record.Results.YPJS[3] = QStringLiteral("-");
-    record.Results.YPJS[2] = QStringLiteral("+");
-    record.Results.YPJSZ[2] = QStringLiteral("=1+1");
+    record.Results.averageOds[3] = QStringLiteral("-0.0120");
+    record.Results.values[3] = QStringLiteral("-1.25");
+    record.Results.judgments[3] = QStringLiteral("-");
+    record.Results.judgments[2] = QStringLiteral("+");
+    record.Results.values[2] = QStringLiteral("=1+1");
     const QStringList lines = Lines();
     EXPECT_TRUE(lines[4].contains(",-0.0120,-1.25,-,")) << lines[4].toStdString();
     EXPECT_TRUE(lines[3].contains(",'=1+1,+,")) << lines[3].toStdString();

@@ -1,6 +1,6 @@
 #include "ReportFixtures.h"
 
-#include "lang/uLanguages.h"
+#include "lang/Language.h"
 
 ResultSet MakeRows(int n)
 {
@@ -8,14 +8,14 @@ ResultSet MakeRows(int n)
     ResultSet rows;
     for (int i = 0; i < n; ++i) {
         const bool control = i < 3;
-        rows.YPBH << (control ? QString::fromLatin1(kControls[i]) : QStringLiteral("S%1").arg(i - 2));
-        rows.YPKWZ << QStringLiteral("A%1,B%1").arg(i % 12 + 1);
-        rows.YPOD << QStringLiteral("0.%1").arg(1000 + i, 4, 10, QLatin1Char('0')).left(6);
-        rows.YPJSZ << (control ? QString() : QStringLiteral("0.%1").arg(200 + i));
-        rows.YPJS << (control ? QString() : (i % 2 ? QStringLiteral("+") : QStringLiteral("-")));
-        rows.YPBZ << QStringLiteral("remark %1").arg(i);
+        rows.sampleIds << (control ? QString::fromLatin1(kControls[i]) : QStringLiteral("S%1").arg(i - 2));
+        rows.wells << QStringLiteral("A%1,B%1").arg(i % 12 + 1);
+        rows.averageOds << QStringLiteral("0.%1").arg(1000 + i, 4, 10, QLatin1Char('0')).left(6);
+        rows.values << (control ? QString() : QStringLiteral("0.%1").arg(200 + i));
+        rows.judgments << (control ? QString() : (i % 2 ? QStringLiteral("+") : QStringLiteral("-")));
+        rows.remarks << QStringLiteral("remark %1").arg(i);
     }
-    rows.CVOD = 0.125;
+    rows.odCv = 0.125;
     return rows;
 }
 
@@ -49,14 +49,14 @@ void FillKitFields(ExperimentRecord& record)
     record.SetTestDate(QDateTime(QDate(2026, 12, 5), QTime(9, 30)));
 }
 
-LanguageScope::LanguageScope(bool english) : m_saved(IsEnglish)
+LanguageScope::LanguageScope(bool english) : m_saved(IsEnglish())
 {
-    IsEnglish = english;
+    SetEnglish(english);
 }
 
 LanguageScope::~LanguageScope()
 {
-    IsEnglish = m_saved;
+    SetEnglish(m_saved);
 }
 
 void PrintTo(const QString& text, std::ostream* out)

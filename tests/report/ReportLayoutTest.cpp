@@ -2,7 +2,7 @@
 #include "ReportFixtures.h"
 
 #include "experiment/ExperimentRecord.h"
-#include "lang/uLanguages.h"
+#include "lang/Language.h"
 #include "report/ResultReport.h"
 #include "support/ScriptedServices.h"
 
@@ -75,7 +75,7 @@ TEST_P(PageFlowTest, EveryRowOnceInOrderAndNeverUnderTheHistogram)
                 EXPECT_DOUBLE_EQ(page.ItemsNamed(name)[i]->rect.top(), page.ItemsNamed("Memo93")[i]->rect.top());
         }
     }
-    EXPECT_EQ(ids, rows.YPBH);
+    EXPECT_EQ(ids, rows.sampleIds);
     // The closing rule once, on the last page, below the last row.
     const RenderedPage& last = report.pages.last();
     ASSERT_EQ(last.ItemsNamed("Memo100").size(), 1);
@@ -104,15 +104,15 @@ TEST(ReportLayoutTest, BandsStandWhereTheDesignPutsThem)
     EXPECT_NEAR(first.ItemsNamed("SysMemo1").front()->rect.top(), 10.0 + 277.0 - 7.4 + 0.9, kEps);
     // Page 2 starts its rows at the top of the printable area.
     EXPECT_NEAR(report.pages[1].ItemsNamed("Memo93").front()->rect.top(), 10.0, kEps);
-    // Row variables resolve to the lists, the calculated value through JSZ, the judgment through PDJG.
+    // Row variables resolve to the lists, the calculated value through value, the judgment through judgment.
     const ResultSet rows = MakeRows(93);
     const RenderedPage& last = report.pages[2];
     const int i = last.ItemsNamed("Memo93").size() - 1;
-    EXPECT_EQ(last.ItemsNamed("Memo92")[i]->text, rows.YPKWZ.last());
-    EXPECT_EQ(last.ItemsNamed("Memo94")[i]->text, rows.YPOD.last());
-    EXPECT_EQ(last.ItemsNamed("Memo95")[i]->text, rows.YPJSZ.last());
-    EXPECT_EQ(last.ItemsNamed("Memo96")[i]->text, rows.YPJS.last());
-    EXPECT_EQ(last.ItemsNamed("Memo99")[i]->text, rows.YPBZ.last());
+    EXPECT_EQ(last.ItemsNamed("Memo92")[i]->text, rows.wells.last());
+    EXPECT_EQ(last.ItemsNamed("Memo94")[i]->text, rows.averageOds.last());
+    EXPECT_EQ(last.ItemsNamed("Memo95")[i]->text, rows.values.last());
+    EXPECT_EQ(last.ItemsNamed("Memo96")[i]->text, rows.judgments.last());
+    EXPECT_EQ(last.ItemsNamed("Memo99")[i]->text, rows.remarks.last());
 }
 
 TEST(ReportLayoutTest, RowVariablesIgnoreLetterCase)
@@ -123,12 +123,12 @@ TEST(ReportLayoutTest, RowVariablesIgnoreLetterCase)
         const char* name;
         const QStringList& list;
     };
-    const Case cases[] = {{"ypbh", rows.YPBH}, {"Kwz", rows.YPKWZ}, {"pjod", rows.YPOD},
-                          {"JSZ", rows.YPJSZ}, {"pdJG", rows.YPJS}, {"YPBZ", rows.YPBZ}};
+    const Case cases[] = {{"SAMPLEID", rows.sampleIds}, {"Wells", rows.wells}, {"averageod", rows.averageOds},
+                          {"VALUE", rows.values}, {"JudGMent", rows.judgments}, {"Remark", rows.remarks}};
     for (const Case& c : cases)
         EXPECT_EQ(ResultRowVariable(rows, c.name, 4), c.list[4]) << c.name;
-    EXPECT_FALSE(ResultRowVariable(rows, "YPOD", 0).has_value());
-    EXPECT_EQ(ResultRowVariable(rows, "YPBH", 99), QString());
+    EXPECT_FALSE(ResultRowVariable(rows, "averageOds", 0).has_value());
+    EXPECT_EQ(ResultRowVariable(rows, "sampleId", 99), QString());
 }
 
 struct TitleCase
@@ -283,7 +283,7 @@ TEST_F(FillResultReportTest, EmptyValidityAndNoMethodAndNoCv)
     record.SetText(ExperimentRecord::Reference1, {});
     record.SetText(ExperimentRecord::Reference2, {});
     record.SetJudgmentMethodIdx(-1);
-    record.Results.CVOD.reset();
+    record.Results.odCv.reset();
     ResultReport report;
     FillResultReport(report, record, {});
     const RenderedPage page = RenderResultReport(report).pages[0];
@@ -294,13 +294,13 @@ TEST_F(FillResultReportTest, EmptyValidityAndNoMethodAndNoCv)
 
 TEST_F(FillResultReportTest, FilledTextsAreShownLiterally)
 {
-    record.SetText(ExperimentRecord::KitName, QStringLiteral("Kit [YPBH] [PAGE#]"));
-    record.Results.YPBZ[0] = QStringLiteral("[KWZ]");
+    record.SetText(ExperimentRecord::KitName, QStringLiteral("Kit [sampleId] [PAGE#]"));
+    record.Results.remarks[0] = QStringLiteral("[wells]");
     ResultReport report;
     FillResultReport(report, record, {});
     const RenderedPage page = RenderResultReport(report).pages[0];
-    EXPECT_EQ(Text(page, "Memo23"), "Kit [YPBH] [PAGE#]");
-    EXPECT_EQ(page.ItemsNamed("Memo99").front()->text, "[KWZ]");
+    EXPECT_EQ(Text(page, "Memo23"), "Kit [sampleId] [PAGE#]");
+    EXPECT_EQ(page.ItemsNamed("Memo99").front()->text, "[wells]");
 }
 
 TEST_F(FillResultReportTest, RenderedPagesKeepTheirCopies)
@@ -315,7 +315,7 @@ TEST_F(FillResultReportTest, RenderedPagesKeepTheirCopies)
     report.reset();
     record.SetText(ExperimentRecord::KitName, QStringLiteral("other"));
     record.Results = MakeRows(2);
-    IsEnglish = true;
+    SetEnglish(true);
 
     ASSERT_EQ(rendered.PageCount(), before.PageCount());
     for (int p = 0; p < rendered.PageCount(); ++p) {

@@ -2,7 +2,7 @@
 // the JPEG's pages, and the histogram's place.
 #include "ReportFixtures.h"
 
-#include "lang/uLanguages.h"
+#include "lang/Language.h"
 #include "report/HistogramPainter.h"
 #include "report/ReportExport.h"
 #include "report/ResultReport.h"
@@ -142,7 +142,7 @@ private:
 private Q_SLOTS:
     void initTestCase()
     {
-        InitLangDict();
+        BuildDictionary();
         QVERIFY(m_dir.isValid());
     }
 

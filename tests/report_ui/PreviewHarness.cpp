@@ -4,9 +4,9 @@
 
 #include "app/AppStartup.h"
 #include "app/QtUiServices.h"
-#include "app/TfrmCalculate.h"
-#include "experiment/TfrmCalcEdit.h"
-#include "report/TfrmReportPreShow.h"
+#include "app/MainWindow.h"
+#include "experiment/ExperimentEditor.h"
+#include "report/ReportPreviewWindow.h"
 
 #include <QApplication>
 #include <QSlider>
@@ -28,7 +28,7 @@ int main(int argc, char** argv)
             zoom = argument.mid(5).toInt();
     }
     QtUiServices services;
-    TfrmCalculate window(services);
+    MainWindow window(services);
     window.showMaximized();
     QTimer::singleShot(300, &window, [&] {
         FillCalculablePlate(frmCalcEdit->Record(), samples, QStringLiteral("Swine Fever Antibody ELISA Kit"));

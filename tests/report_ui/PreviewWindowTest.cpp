@@ -1,16 +1,16 @@
 // The report window driven from the main window: calculation, zoom, wheel, tab life, print and export.
 #include "PreviewFixture.h"
 
-#include "app/Clock.h"
-#include "app/TPageControlEX.h"
-#include "app/TfrmCalculate.h"
+#include "base/Clock.h"
+#include "app/Workspace.h"
+#include "app/MainWindow.h"
 #include "experiment/ExperimentRecord.h"
-#include "experiment/TfrmCalcEdit.h"
-#include "lang/uLanguages.h"
+#include "experiment/ExperimentEditor.h"
+#include "lang/Language.h"
 #include "report/RenderedReport.h"
 #include "report/ReportPageView.h"
 #include "report/ReportThumbnails.h"
-#include "report/TfrmReportPreShow.h"
+#include "report/ReportPreviewWindow.h"
 #include "support/ScriptedServices.h"
 
 #include <QApplication>
@@ -44,12 +44,12 @@ class PreviewWindowTest : public QObject
     Q_OBJECT
 
     ScriptedServices* services = nullptr;
-    std::unique_ptr<TfrmCalculate> window;
+    std::unique_ptr<MainWindow> window;
     std::unique_ptr<QTemporaryDir> dir;
 
     ExperimentRecord& Record() { return frmCalcEdit->Record(); }
-    TfrmReportPreShow& Preview() { return *frmReportPreShow; }
-    TPageControlEX& Tabs() { return *window->PageControlEX1; }
+    ReportPreviewWindow& Preview() { return *frmReportPreShow; }
+    Workspace& Tabs() { return *window->PageControlEX1; }
 
     // Runs the editor's calculate command; the report window shows the result.
     void Calculate()
@@ -70,12 +70,12 @@ class PreviewWindowTest : public QObject
 private Q_SLOTS:
     void init()
     {
-        IsEnglish = true;
+        SetEnglish(true);
         Clock::SetFixed(QDateTime(QDate(2026, 12, 5), QTime(10, 0)));
         dir = std::make_unique<QTemporaryDir>();
         QVERIFY(dir->isValid());
         services = new ScriptedServices;
-        window = std::make_unique<TfrmCalculate>(*services);
+        window = std::make_unique<MainWindow>(*services);
         window->resize(1200, 800);
         window->show();
         QVERIFY(QTest::qWaitForWindowExposed(window.get()));
@@ -90,7 +90,7 @@ private Q_SLOTS:
         delete services;
         QVERIFY(!frmReportPreShow);
         Clock::SetFixed(QDateTime());
-        IsEnglish = true;
+        SetEnglish(true);
     }
 
     void calculationShowsTheReportInItsTab()
@@ -144,7 +144,7 @@ private Q_SLOTS:
         for (int i = 0; i < zoomOuts; ++i)
             QTest::mouseClick(Preview().SpeedButton5, Qt::LeftButton);
         QCOMPARE(Preview().Zoom(), zoom);
-        QCOMPARE(TfrmReportPreShow::ZoomOfPosition(Preview().TrackBar1->value()), zoom);
+        QCOMPARE(ReportPreviewWindow::ZoomOfPosition(Preview().TrackBar1->value()), zoom);
         QCOMPARE(Preview().frxPreview->PageRect(0).width(), qRound(PagePixelsWide(zoom)));
     }
 
@@ -198,12 +198,12 @@ private Q_SLOTS:
     {
         FillCalculablePlate(Record(), 60, kKitName);
         Calculate();
-        TReportThumbnails* thumbnails = Preview().Thumbnails;
-        TReportPageView* view = Preview().frxPreview;
+        ReportThumbnails* thumbnails = Preview().Thumbnails;
+        ReportPageView* view = Preview().frxPreview;
         QCOMPARE(thumbnails->count(), Preview().Report()->PageCount());
         QCOMPARE(thumbnails->currentRow(), 0);
         thumbnails->setCurrentRow(1);
-        QCOMPARE(view->verticalScrollBar()->value(), view->PageRect(1).top() - TReportPageView::kPageGap);
+        QCOMPARE(view->verticalScrollBar()->value(), view->PageRect(1).top() - ReportPageView::kPageGap);
         QCOMPARE(view->CurrentPage(), 1);
         view->verticalScrollBar()->setValue(0);
         QCOMPARE(thumbnails->currentRow(), 0);
@@ -212,7 +212,7 @@ private Q_SLOTS:
     void recalculationKeepsZoomAndTab()
     {
         Calculate();
-        TfrmReportPreShow* first = frmReportPreShow;
+        ReportPreviewWindow* first = frmReportPreShow;
         QTest::mouseClick(Preview().SpeedButton4, Qt::LeftButton);
         QTest::mouseClick(Preview().SpeedButton4, Qt::LeftButton);
         Tabs().setCurrentIndex(0);
@@ -231,7 +231,7 @@ private Q_SLOTS:
     {
         Calculate();
         QTest::mouseClick(Preview().SpeedButton4, Qt::LeftButton);
-        QPointer<TfrmReportPreShow> closed = frmReportPreShow;
+        QPointer<ReportPreviewWindow> closed = frmReportPreShow;
         Tabs().CloseImageClick();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QVERIFY(!frmReportPreShow);
@@ -253,7 +253,7 @@ private Q_SLOTS:
         QVERIFY(Preview().Report()->PageCount() >= 2);
         // The chosen name lacks the extension: the export adds it.
         services->saveAnswers << dir->filePath(QStringLiteral("report"));
-        QSignalSpy busy(&Preview(), &TfrmReportPreShow::busyChanged);
+        QSignalSpy busy(&Preview(), &ReportPreviewWindow::busyChanged);
         QTest::mouseClick(Preview().SpeedButton3, Qt::LeftButton);
         QCOMPARE(services->TakeMessages(), QStringList());
         QCOMPARE(services->dialogs.last().fileName,
@@ -386,7 +386,7 @@ private Q_SLOTS:
         Calculate();
         Preview().PrinterInstalled = [] { return true; };
         Preview().ExecPrintDialog = [](QPrinter&, int, int) { return false; };
-        QSignalSpy busy(&Preview(), &TfrmReportPreShow::busyChanged);
+        QSignalSpy busy(&Preview(), &ReportPreviewWindow::busyChanged);
         QTest::mouseClick(Preview().SpeedButton1, Qt::LeftButton);
         QCOMPARE(services->TakeMessages(), QStringList());
         QCOMPARE(busy.count(), 0);
@@ -412,20 +412,20 @@ private Q_SLOTS:
 
         // Save Data is the main window's command, which now has no editor to save.
         QTest::mouseClick(Preview().SpeedButton6, Qt::LeftButton);
-        QCOMPARE(services->TakeMessages(), QStringList{GetLangText(QStringLiteral("请先打开实验设置窗口"))});
+        QCOMPARE(services->TakeMessages(), QStringList{Translate(QStringLiteral("请先打开实验设置窗口"))});
     }
 
     void saveDataSavesTheExperiment()
     {
         Calculate();
-        QVERIFY(Record().ChangeIf());
+        QVERIFY(Record().IsModified());
         const QString path = dir->filePath(QStringLiteral("saved.ezz"));
         services->saveAnswers << path;
         QTest::mouseClick(Preview().SpeedButton6, Qt::LeftButton);
-        QCOMPARE(services->TakeMessages(), QStringList{GetLangText(QStringLiteral("保存成功"))});
-        QCOMPARE(services->dialogs.last().fileName, TfrmCalculate::ProposedFileName(Record()));
+        QCOMPARE(services->TakeMessages(), QStringList{Translate(QStringLiteral("保存成功"))});
+        QCOMPARE(services->dialogs.last().fileName, MainWindow::ProposedFileName(Record()));
         QVERIFY(QFile::exists(path));
-        QVERIFY(!Record().ChangeIf());
+        QVERIFY(!Record().IsModified());
     }
 };
 

@@ -1,5 +1,5 @@
 // Test entry point: an application object for the Qt classes under test, the dictionary, English as at start-up.
-#include "lang/uLanguages.h"
+#include "lang/Language.h"
 
 #include <gtest/gtest.h>
 
@@ -20,7 +20,7 @@ int main(int argc, char** argv)
 #ifdef CORVANE_TEST_GUI
     PrepareApplication();
 #else
-    InitLangDict();
+    BuildDictionary();
 #endif
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();

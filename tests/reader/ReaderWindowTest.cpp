@@ -1,6 +1,6 @@
-#include "reader/TfrmMeibiaoyi.h"
+#include "reader/ReaderWindow.h"
 #include "experiment/ExperimentRecord.h"
-#include "lang/uLanguages.h"
+#include "lang/Language.h"
 #include "support/GTestQt.h"
 #include "support/ScriptedServices.h"
 
@@ -15,20 +15,20 @@
 
 namespace {
 
-class TfrmMeibiaoyiTest : public ::testing::Test
+class ReaderWindowTest : public ::testing::Test
 {
 protected:
-    ~TfrmMeibiaoyiTest() override
+    ~ReaderWindowTest() override
     {
         delete window;
-        IsEnglish = true;
+        SetEnglish(true);
     }
 
     ScriptedServices services;
-    QPointer<TfrmMeibiaoyi> window = new TfrmMeibiaoyi(services);
+    QPointer<ReaderWindow> window = new ReaderWindow(services);
 };
 
-TEST_F(TfrmMeibiaoyiTest, StartsDisconnectedWithNothingSelected)
+TEST_F(ReaderWindowTest, StartsDisconnectedWithNothingSelected)
 {
     EXPECT_EQ(frmMeibiaoyi, window.data());
     EXPECT_EQ(ExistingReaderSettings(), window.data());
@@ -48,7 +48,7 @@ TEST_F(TfrmMeibiaoyiTest, StartsDisconnectedWithNothingSelected)
         EXPECT_EQ(window->cbDuanKou->itemText(i), QStringLiteral("Com%1").arg(i + 1));
 }
 
-TEST_F(TfrmMeibiaoyiTest, CaptionsInBothLanguages)
+TEST_F(ReaderWindowTest, CaptionsInBothLanguages)
 {
     const struct
     {
@@ -59,7 +59,7 @@ TEST_F(TfrmMeibiaoyiTest, CaptionsInBothLanguages)
         {false, {"酶标仪读数", "型号：", "端口：", "进仓", "连接", "读数"}},
     };
     for (const auto& c : cases) {
-        IsEnglish = c.english;
+        SetEnglish(c.english);
         window->ApplyLanguage();
         const QStringList shown = {window->windowTitle(),   window->Label5->text(),  window->Label18->text(),
                                    window->Button1->text(), window->Button2->text(), window->Button3->text()};
@@ -70,7 +70,7 @@ TEST_F(TfrmMeibiaoyiTest, CaptionsInBothLanguages)
     }
 }
 
-TEST_F(TfrmMeibiaoyiTest, SelectionsAsFilesKeepThem)
+TEST_F(ReaderWindowTest, SelectionsAsFilesKeepThem)
 {
     window->SetReaderModelIdx(4);
     window->SetPortNoIdx(2);
@@ -86,7 +86,7 @@ TEST_F(TfrmMeibiaoyiTest, SelectionsAsFilesKeepThem)
     EXPECT_GE(window->PortCount(), 9);
 }
 
-TEST_F(TfrmMeibiaoyiTest, ConnectNeedsModelAndPort)
+TEST_F(ReaderWindowTest, ConnectNeedsModelAndPort)
 {
     QTest::mouseClick(window->Button2, Qt::LeftButton);
     window->cbMeiBiaoYi->setCurrentIndex(0);
@@ -95,7 +95,7 @@ TEST_F(TfrmMeibiaoyiTest, ConnectNeedsModelAndPort)
               (QStringList{QStringLiteral("Please select reader model!"), QStringLiteral("Please select port!")}));
 }
 
-TEST_F(TfrmMeibiaoyiTest, FailedOpenNamesThePortAndStaysDisconnected)
+TEST_F(ReaderWindowTest, FailedOpenNamesThePortAndStaysDisconnected)
 {
     const QString device = QStringLiteral("/nonexistent/ttyCorvaneTest");
     window->cbMeiBiaoYi->setCurrentIndex(0);
@@ -111,7 +111,7 @@ TEST_F(TfrmMeibiaoyiTest, FailedOpenNamesThePortAndStaysDisconnected)
     EXPECT_FALSE(window->Button3->isEnabled());
 }
 
-TEST_F(TfrmMeibiaoyiTest, ClosingFreesTheWindow)
+TEST_F(ReaderWindowTest, ClosingFreesTheWindow)
 {
     window->show();
     window->close();
@@ -128,7 +128,7 @@ TEST_F(TfrmMeibiaoyiTest, ClosingFreesTheWindow)
     EXPECT_FALSE(window->isVisible());
 }
 
-TEST_F(TfrmMeibiaoyiTest, OpeningReusesTheWindowThatLoadingCreated)
+TEST_F(ReaderWindowTest, OpeningReusesTheWindowThatLoadingCreated)
 {
     // Loading restored the selections into the existing hidden window.
     ReaderSettings* restored = ReaderSettingsForLoading(services);
@@ -136,7 +136,7 @@ TEST_F(TfrmMeibiaoyiTest, OpeningReusesTheWindowThatLoadingCreated)
     restored->SetReaderModelIdx(1);
     restored->SetPortNoIdx(3);
 
-    IsEnglish = false;
+    SetEnglish(false);
     ExperimentRecord record(services);
     QStringList seen;
     OpenReaderWindow(record, services, nullptr, [&](QDialog& dialog) {

@@ -10,9 +10,9 @@ class QPrinter;
 class QSlider;
 class QToolButton;
 class RenderedReport;
-class TReportPageView;
-class TReportThumbnails;
-class TfrmCalcEdit;
+class ReportPageView;
+class ReportThumbnails;
+class ExperimentEditor;
 class UiServices;
 
 // What the report window needs from the main window, which it cannot reach itself.
@@ -28,17 +28,17 @@ struct ReportHost
 // a thumbnail pane. It keeps its own copy of the rendered pages, so printing and exporting work after the editor
 // that produced them is gone, and a language switch re-labels the toolbar but never the report. At most one exists,
 // reached through frmReportPreShow; closing it frees it.
-class TfrmReportPreShow final : public QWidget
+class ReportPreviewWindow final : public QWidget
 {
     Q_OBJECT
-    Q_DISABLE_COPY(TfrmReportPreShow)
+    Q_DISABLE_COPY(ReportPreviewWindow)
 
 public:
     static constexpr int kMaxPosition = 10;
     static constexpr int kStartPosition = 2;
 
-    explicit TfrmReportPreShow(UiServices& services, QWidget* parent = nullptr);
-    ~TfrmReportPreShow() override;
+    explicit ReportPreviewWindow(UiServices& services, QWidget* parent = nullptr);
+    ~ReportPreviewWindow() override;
 
     // The zoom factor of a track bar position: position / 2 + 0.25.
     static double ZoomOfPosition(int position);
@@ -76,8 +76,8 @@ public:
     QSlider* TrackBar1 = nullptr;
     QToolButton* SpeedButton4 = nullptr;
     QLabel* StatusText = nullptr;
-    TReportPageView* frxPreview = nullptr;
-    TReportThumbnails* Thumbnails = nullptr;
+    ReportPageView* frxPreview = nullptr;
+    ReportThumbnails* Thumbnails = nullptr;
 
 Q_SIGNALS:
     // A long step started (the status text it shows) or ended (empty).
@@ -104,9 +104,9 @@ private:
 };
 
 // The report window while it exists.
-extern TfrmReportPreShow* frmReportPreShow;
+extern ReportPreviewWindow* frmReportPreShow;
 
 // Shows the editor's latest results as a report: creates the report window or reuses it, applies the language,
 // fills and renders the report from the editor's record, Result set and histogram, keeps the window's zoom and shows
 // it in the "Experiment Report" tab through the host.
-void ShowResultReport(const TfrmCalcEdit& editor, UiServices& services, const ReportHost& host);
+void ShowResultReport(const ExperimentEditor& editor, UiServices& services, const ReportHost& host);

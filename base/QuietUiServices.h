@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/UiServices.h"
+#include "base/UiServices.h"
 
 // Services for code that runs with nobody to answer (benchmarks, fuzzers, command-line tools): messages are counted
 // and dropped, questions answer No, dialogs are cancelled, the clipboard stays empty. Derive to route messages.

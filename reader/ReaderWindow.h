@@ -20,15 +20,15 @@ class UiServices;
 // experiment's absorbances and the window then closes itself. The logic lives in ReaderSession; this class shows
 // its state. It frees itself when closed, which closes its port. It also keeps the model and port selections that
 // experiment files store.
-class TfrmMeibiaoyi final : public QDialog, public ReaderSettings
+class ReaderWindow final : public QDialog, public ReaderSettings
 {
     Q_OBJECT
-    Q_DISABLE_COPY(TfrmMeibiaoyi)
+    Q_DISABLE_COPY(ReaderWindow)
 
 public:
     // The services must outlive the window.
-    explicit TfrmMeibiaoyi(UiServices& services, QWidget* parent = nullptr);
-    ~TfrmMeibiaoyi() override;
+    explicit ReaderWindow(UiServices& services, QWidget* parent = nullptr);
+    ~ReaderWindow() override;
 
     // Captions in the current language; the two stateful buttons follow their state.
     void ApplyLanguage();
@@ -83,7 +83,7 @@ private:
 };
 
 // The reader window while it exists; null otherwise.
-extern TfrmMeibiaoyi* frmMeibiaoyi;
+extern ReaderWindow* frmMeibiaoyi;
 
 // The Reading command and the absorbance grid's "Read from Reader": creates the window when none exists, labels it
 // in the current language, centres it on parent and shows it modally for the record through showModal (exec when

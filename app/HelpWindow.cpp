@@ -1,15 +1,15 @@
-#include "app/TfrmHelp.h"
+#include "app/HelpWindow.h"
 
-#include "lang/uLanguages.h"
+#include "lang/Language.h"
 
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
 
-TfrmHelp* frmHelp = nullptr;
+HelpWindow* frmHelp = nullptr;
 
-TfrmHelp::TfrmHelp(QWidget* parent) : QDialog(parent)
+HelpWindow::HelpWindow(QWidget* parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("frmHelp"));
     setModal(true);
@@ -63,17 +63,17 @@ TfrmHelp::TfrmHelp(QWidget* parent) : QDialog(parent)
     ApplyLanguage();
 }
 
-TfrmHelp::~TfrmHelp()
+HelpWindow::~HelpWindow()
 {
     if (frmHelp == this)
         frmHelp = nullptr;
 }
 
-void TfrmHelp::ApplyLanguage()
+void HelpWindow::ApplyLanguage()
 {
-    const QString title = GetLangText(QStringLiteral("使用帮助"));
+    const QString title = Translate(QStringLiteral("使用帮助"));
     setWindowTitle(title);
     Label1->setText(title);
-    Button1->setText(GetLangText(QStringLiteral("关闭")));
-    Memo1->setPlainText(IsEnglish ? EnglishUserGuide() : ChineseUserGuide());
+    Button1->setText(Translate(QStringLiteral("关闭")));
+    Memo1->setPlainText(IsEnglish() ? EnglishUserGuide() : ChineseUserGuide());
 }

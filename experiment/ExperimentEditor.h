@@ -17,10 +17,10 @@ class QLabel;
 class QLineEdit;
 class QToolButton;
 class SampleTableModel;
-class TAbsorbanceGrid;
-class TCalculateButton;
-class TLayoutGrid;
-class TSampleTable;
+class AbsorbanceGridView;
+class CalculateButton;
+class LayoutGridView;
+class SampleTableView;
 class UiServices;
 
 // The experiment editor: the window in which the one experiment record is entered. It owns the record. The main
@@ -29,14 +29,14 @@ class UiServices;
 // The record is the single source of truth: every control shows its field through the record's signals, and every
 // user edit goes through the record's setters, so values set from code (presets, loading, imports) appear without
 // their rules running twice. Closing the window asks about unsaved data and then destroys it (deleteLater).
-class TfrmCalcEdit final : public QWidget
+class ExperimentEditor final : public QWidget
 {
     Q_OBJECT
-    Q_DISABLE_COPY(TfrmCalcEdit)
+    Q_DISABLE_COPY(ExperimentEditor)
 
 public:
-    explicit TfrmCalcEdit(UiServices& services, QWidget* parent = nullptr);
-    ~TfrmCalcEdit() override;
+    explicit ExperimentEditor(UiServices& services, QWidget* parent = nullptr);
+    ~ExperimentEditor() override;
 
     ExperimentRecord& Record() const { return *m_record; }
 
@@ -62,10 +62,10 @@ public:
     QCheckBox* AdditionalSwitch() const { return m_additional; }
     QDateEdit* DatePicker() const { return m_date; }
     QToolButton* ImportButton() const { return m_import; }
-    TSampleTable* SampleTable() const { return m_samples; }
-    TLayoutGrid* LayoutGrid() const { return m_layoutGrid; }
-    TAbsorbanceGrid* AbsorbanceGrid() const { return m_absorbanceGrid; }
-    TCalculateButton* CalculateButton() const { return m_calculate; }
+    SampleTableView* SampleTable() const { return m_samples; }
+    LayoutGridView* LayoutGrid() const { return m_layoutGrid; }
+    AbsorbanceGridView* AbsorbanceGrid() const { return m_absorbanceGrid; }
+    CalculateButton* CalculateControl() const { return m_calculate; }
 
 Q_SIGNALS:
     // The user answered Yes to the unsaved-data question while closing: the main window's Save Data runs.
@@ -106,12 +106,12 @@ private:
     QDateEdit* m_date = nullptr;
     QToolButton* m_import = nullptr;
     SampleTableModel* m_sampleModel = nullptr;
-    TSampleTable* m_samples = nullptr;
+    SampleTableView* m_samples = nullptr;
     PlateGridModel* m_layoutModel = nullptr;
     PlateGridModel* m_absorbanceModel = nullptr;
-    TLayoutGrid* m_layoutGrid = nullptr;
-    TAbsorbanceGrid* m_absorbanceGrid = nullptr;
-    TCalculateButton* m_calculate = nullptr;
+    LayoutGridView* m_layoutGrid = nullptr;
+    AbsorbanceGridView* m_absorbanceGrid = nullptr;
+    CalculateButton* m_calculate = nullptr;
     HistogramData m_histogram;
     QString m_histogramTitle;
     QString m_histogramHint;
@@ -119,4 +119,4 @@ private:
 };
 
 // The one editor, or null when none exists (set on creation, cleared on destruction).
-extern TfrmCalcEdit* frmCalcEdit;
+extern ExperimentEditor* frmCalcEdit;

@@ -1,10 +1,10 @@
 // The fixed Chinese-to-English table. Keys are compared exactly (no trimming); several English values end with a
 // blank after their colon, which is part of the text.
-#include "lang/LangDictTable.h"
+#include "lang/DictionaryTable.h"
 
 namespace {
 
-const LangDictRow kRows[] = {
+const DictionaryRow kRows[] = {
     // Rows looked up by the windows and routines.
     {u"岱禾动物疫病计算软件", u"Corvane Vet ELISA Calculator"},
     {u"帮助", u"Help"},
@@ -213,7 +213,7 @@ const LangDictRow kRows[] = {
 
 } // namespace
 
-const LangDictRow* LangDictRows(std::size_t& count)
+const DictionaryRow* DictionaryRows(std::size_t& count)
 {
     count = sizeof(kRows) / sizeof(kRows[0]);
     return kRows;

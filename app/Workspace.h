@@ -10,10 +10,10 @@ class QPainter;
 // close glyph on the active tab, except on the first tab, which can never be closed. Inactive tabs other than the
 // first show a grey glyph that is only a picture. Each page holds one embedded window; the page's hint (its status
 // tip) is that window's name, the key by which the page is found again and by which the glyph finds what to close.
-class TPageControlEX final : public QTabWidget
+class Workspace final : public QTabWidget
 {
     Q_OBJECT
-    Q_DISABLE_COPY(TPageControlEX)
+    Q_DISABLE_COPY(Workspace)
 
 public:
     static constexpr int kTabHeight = 35;
@@ -21,8 +21,8 @@ public:
     // A tab's caption is the given caption followed by these, which widen the tab enough for the glyph.
     static const QString kCaptionPadding;
 
-    explicit TPageControlEX(QWidget* AOwner = nullptr);
-    ~TPageControlEX() override;
+    explicit Workspace(QWidget* AOwner = nullptr);
+    ~Workspace() override;
 
     // Activates the page that already holds a window of aform's name; otherwise adds a page captioned
     // acaption + kCaptionPadding, makes it active and embeds aform in it, filling it (a top-level window loses its

@@ -1,7 +1,7 @@
-#include "reader/TfrmMeibiaoyi.h"
+#include "reader/ReaderWindow.h"
 
 #include "experiment/ExperimentRecord.h"
-#include "lang/uLanguages.h"
+#include "lang/Language.h"
 #include "reader/ReaderModels.h"
 
 #include <QCloseEvent>
@@ -11,7 +11,7 @@
 #include <QPushButton>
 #include <QSerialPortInfo>
 
-TfrmMeibiaoyi* frmMeibiaoyi = nullptr;
+ReaderWindow* frmMeibiaoyi = nullptr;
 
 namespace {
 
@@ -25,7 +25,7 @@ ReaderPortList SystemPortList()
 
 } // namespace
 
-TfrmMeibiaoyi::TfrmMeibiaoyi(UiServices& services, QWidget* parent)
+ReaderWindow::ReaderWindow(UiServices& services, QWidget* parent)
     : QDialog(parent), m_session(m_port, m_silence, m_pause, services), m_ports(SystemPortList())
 {
     setObjectName(QStringLiteral("frmMeibiaoyi"));
@@ -73,11 +73,11 @@ TfrmMeibiaoyi::TfrmMeibiaoyi(UiServices& services, QWidget* parent)
     ProgressBar1->setTextVisible(false);
 
     connect(cbMeiBiaoYi, &QComboBox::currentIndexChanged, this, [this](int index) { m_session.SetModelIdx(index); });
-    connect(cbDuanKou, &QComboBox::currentIndexChanged, this, &TfrmMeibiaoyi::PortPicked);
-    connect(Button2, &QPushButton::clicked, this, &TfrmMeibiaoyi::Button2Click);
-    connect(Button1, &QPushButton::clicked, this, &TfrmMeibiaoyi::Button1Click);
-    connect(Button3, &QPushButton::clicked, this, &TfrmMeibiaoyi::Button3Click);
-    connect(&m_session, &ReaderSession::stateChanged, this, &TfrmMeibiaoyi::ShowState);
+    connect(cbDuanKou, &QComboBox::currentIndexChanged, this, &ReaderWindow::PortPicked);
+    connect(Button2, &QPushButton::clicked, this, &ReaderWindow::Button2Click);
+    connect(Button1, &QPushButton::clicked, this, &ReaderWindow::Button1Click);
+    connect(Button3, &QPushButton::clicked, this, &ReaderWindow::Button3Click);
+    connect(&m_session, &ReaderSession::stateChanged, this, &ReaderWindow::ShowState);
     connect(&m_session, &ReaderSession::finished, this, &QDialog::close);
 
     frmMeibiaoyi = this;
@@ -85,86 +85,86 @@ TfrmMeibiaoyi::TfrmMeibiaoyi(UiServices& services, QWidget* parent)
     ApplyLanguage();
 }
 
-TfrmMeibiaoyi::~TfrmMeibiaoyi()
+ReaderWindow::~ReaderWindow()
 {
     if (frmMeibiaoyi == this)
         frmMeibiaoyi = nullptr;
 }
 
-void TfrmMeibiaoyi::ApplyLanguage()
+void ReaderWindow::ApplyLanguage()
 {
-    const QString caption = GetLangText(QStringLiteral("酶标仪读数"));
+    const QString caption = Translate(QStringLiteral("酶标仪读数"));
     setWindowTitle(caption);
     setStatusTip(caption);
-    Label5->setText(IsEnglish ? QStringLiteral("Model: ") : QStringLiteral("型号："));
-    Label18->setText(IsEnglish ? QStringLiteral("Port: ") : QStringLiteral("端口："));
-    Button3->setText(GetLangText(QStringLiteral("读数")));
+    Label5->setText(IsEnglish() ? QStringLiteral("Model: ") : QStringLiteral("型号："));
+    Label18->setText(IsEnglish() ? QStringLiteral("Port: ") : QStringLiteral("端口："));
+    Button3->setText(Translate(QStringLiteral("读数")));
     ShowState();
 }
 
-void TfrmMeibiaoyi::ShowState()
+void ReaderWindow::ShowState()
 {
-    Button2->setText(GetLangText(m_session.ConnectTag() == 1 ? QStringLiteral("断开") : QStringLiteral("连接")));
-    Button1->setText(GetLangText(m_session.TrayTag() == 1 ? QStringLiteral("出仓") : QStringLiteral("进仓")));
+    Button2->setText(Translate(m_session.ConnectTag() == 1 ? QStringLiteral("断开") : QStringLiteral("连接")));
+    Button1->setText(Translate(m_session.TrayTag() == 1 ? QStringLiteral("出仓") : QStringLiteral("进仓")));
     Button2->setEnabled(m_session.ConnectEnabled());
     Button1->setEnabled(m_session.TrayEnabled());
     Button3->setEnabled(m_session.ReadEnabled());
     ProgressBar1->setValue(m_session.Progress());
 }
 
-void TfrmMeibiaoyi::SetRecord(ExperimentRecord* record)
+void ReaderWindow::SetRecord(ExperimentRecord* record)
 {
     m_session.SetRecord(record);
 }
 
-void TfrmMeibiaoyi::UseDevice(const QString& device)
+void ReaderWindow::UseDevice(const QString& device)
 {
     const QSignalBlocker blocker(cbDuanKou);
     cbDuanKou->setCurrentIndex(-1);
     m_session.SetTarget({device, device});
 }
 
-void TfrmMeibiaoyi::PortPicked(int index)
+void ReaderWindow::PortPicked(int index)
 {
     m_session.SetTarget(m_ports.TargetAt(index));
 }
 
-int TfrmMeibiaoyi::ReaderModelIdx() const
+int ReaderWindow::ReaderModelIdx() const
 {
     return cbMeiBiaoYi->currentIndex();
 }
 
-int TfrmMeibiaoyi::PortNoIdx() const
+int ReaderWindow::PortNoIdx() const
 {
     return ReaderPortList::StoredIndex(cbDuanKou->currentIndex());
 }
 
-int TfrmMeibiaoyi::ReaderModelCount() const
+int ReaderWindow::ReaderModelCount() const
 {
     return cbMeiBiaoYi->count();
 }
 
-int TfrmMeibiaoyi::PortCount() const
+int ReaderWindow::PortCount() const
 {
     return cbDuanKou->count();
 }
 
-void TfrmMeibiaoyi::SetReaderModelIdx(int index)
+void ReaderWindow::SetReaderModelIdx(int index)
 {
     cbMeiBiaoYi->setCurrentIndex(index);
 }
 
-void TfrmMeibiaoyi::SetPortNoIdx(int index)
+void ReaderWindow::SetPortNoIdx(int index)
 {
     cbDuanKou->setCurrentIndex(index);
 }
 
-QString TfrmMeibiaoyi::PortName() const
+QString ReaderWindow::PortName() const
 {
     return m_ports.StoredName(cbDuanKou->currentIndex());
 }
 
-bool TfrmMeibiaoyi::SetPortName(const QString& name)
+bool ReaderWindow::SetPortName(const QString& name)
 {
     const int index = m_ports.IndexOfName(name);
     if (index < 0)
@@ -173,28 +173,28 @@ bool TfrmMeibiaoyi::SetPortName(const QString& name)
     return true;
 }
 
-void TfrmMeibiaoyi::Button2Click()
+void ReaderWindow::Button2Click()
 {
     m_session.ToggleConnection();
 }
 
-void TfrmMeibiaoyi::Button1Click()
+void ReaderWindow::Button1Click()
 {
     m_session.ToggleTray();
 }
 
-void TfrmMeibiaoyi::Button3Click()
+void ReaderWindow::Button3Click()
 {
     m_session.StartReading();
 }
 
-void TfrmMeibiaoyi::done(int result)
+void ReaderWindow::done(int result)
 {
     m_session.Shutdown();
     QDialog::done(result);
 }
 
-void TfrmMeibiaoyi::closeEvent(QCloseEvent* event)
+void ReaderWindow::closeEvent(QCloseEvent* event)
 {
     m_session.Shutdown();
     QDialog::closeEvent(event);
@@ -203,7 +203,7 @@ void TfrmMeibiaoyi::closeEvent(QCloseEvent* event)
 void OpenReaderWindow(ExperimentRecord& record, UiServices& services, QWidget* parent,
                       const std::function<void(QDialog&)>& showModal)
 {
-    TfrmMeibiaoyi* window = frmMeibiaoyi ? frmMeibiaoyi : new TfrmMeibiaoyi(services);
+    ReaderWindow* window = frmMeibiaoyi ? frmMeibiaoyi : new ReaderWindow(services);
     window->SetRecord(&record);
     window->ApplyLanguage();
     if (parent) {
@@ -223,7 +223,7 @@ void FreeReaderWindow()
 
 ReaderSettings* ReaderSettingsForLoading(UiServices& services)
 {
-    return frmMeibiaoyi ? frmMeibiaoyi : new TfrmMeibiaoyi(services);
+    return frmMeibiaoyi ? frmMeibiaoyi : new ReaderWindow(services);
 }
 
 const ReaderSettings* ExistingReaderSettings()

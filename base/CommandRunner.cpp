@@ -1,7 +1,7 @@
-#include "app/CommandRunner.h"
+#include "base/CommandRunner.h"
 
-#include "app/SilentAbort.h"
-#include "app/UiServices.h"
+#include "base/SilentAbort.h"
+#include "base/UiServices.h"
 
 #include <QString>
 

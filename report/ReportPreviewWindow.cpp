@@ -1,10 +1,10 @@
-#include "report/TfrmReportPreShow.h"
+#include "report/ReportPreviewWindow.h"
 
-#include "app/CommandRunner.h"
-#include "app/UiServices.h"
-#include "experiment/TfrmCalcEdit.h"
+#include "base/CommandRunner.h"
+#include "base/UiServices.h"
+#include "experiment/ExperimentEditor.h"
 #include "lang/ReportPreviewLanguage.h"
-#include "lang/uLanguages.h"
+#include "lang/Language.h"
 #include "report/HistogramChart.h"
 #include "report/PreviewIcons.h"
 #include "report/RenderedReport.h"
@@ -29,7 +29,7 @@
 #include <QVBoxLayout>
 #include <QWheelEvent>
 
-TfrmReportPreShow* frmReportPreShow = nullptr;
+ReportPreviewWindow* frmReportPreShow = nullptr;
 
 namespace {
 
@@ -55,7 +55,7 @@ constexpr ToolDesign kZoomIn{751, 65};
 
 QString Lang(const char16_t* chinese)
 {
-    return GetLangText(QString::fromUtf16(chinese));
+    return Translate(QString::fromUtf16(chinese));
 }
 
 QToolButton* MakeButton(QWidget* parent, const char* name, PreviewIcon icon)
@@ -77,10 +77,10 @@ bool AnyPrinterInstalled()
 } // namespace
 
 // Busy cursor and status text for the length of one long step.
-class TfrmReportPreShow::Busy
+class ReportPreviewWindow::Busy
 {
 public:
-    Busy(TfrmReportPreShow& window, const QString& status) : m_window(window)
+    Busy(ReportPreviewWindow& window, const QString& status) : m_window(window)
     {
         QApplication::setOverrideCursor(Qt::WaitCursor);
         m_window.SetBusy(status);
@@ -94,10 +94,10 @@ public:
     Busy& operator=(const Busy&) = delete;
 
 private:
-    TfrmReportPreShow& m_window;
+    ReportPreviewWindow& m_window;
 };
 
-TfrmReportPreShow::TfrmReportPreShow(UiServices& services, QWidget* parent) : QWidget(parent), m_services(services)
+ReportPreviewWindow::ReportPreviewWindow(UiServices& services, QWidget* parent) : QWidget(parent), m_services(services)
 {
     setObjectName(QStringLiteral("frmReportPreShow"));
     frmReportPreShow = this;
@@ -115,13 +115,13 @@ TfrmReportPreShow::TfrmReportPreShow(UiServices& services, QWidget* parent) : QW
     setWindowTitle(QStringLiteral("实验报告"));
 
     BuildToolbar();
-    frxPreview = new TReportPageView(this);
+    frxPreview = new ReportPageView(this);
     frxPreview->setObjectName(QStringLiteral("frxPreview"));
     frxPreview->setStatusTip(QStringLiteral("实验报告"));
-    Thumbnails = new TReportThumbnails(this);
+    Thumbnails = new ReportThumbnails(this);
     Thumbnails->setObjectName(QStringLiteral("Thumbnails"));
-    connect(Thumbnails, &TReportThumbnails::pageChosen, frxPreview, &TReportPageView::ShowPage);
-    connect(frxPreview, &TReportPageView::currentPageChanged, Thumbnails, &TReportThumbnails::SetCurrentPage);
+    connect(Thumbnails, &ReportThumbnails::pageChosen, frxPreview, &ReportPageView::ShowPage);
+    connect(frxPreview, &ReportPageView::currentPageChanged, Thumbnails, &ReportThumbnails::SetCurrentPage);
 
     auto* pages = new QHBoxLayout;
     pages->setContentsMargins(0, 0, 0, 0);
@@ -140,13 +140,13 @@ TfrmReportPreShow::TfrmReportPreShow(UiServices& services, QWidget* parent) : QW
     TrackBar1Change();
 }
 
-TfrmReportPreShow::~TfrmReportPreShow()
+ReportPreviewWindow::~ReportPreviewWindow()
 {
     if (frmReportPreShow == this)
         frmReportPreShow = nullptr;
 }
 
-void TfrmReportPreShow::BuildToolbar()
+void ReportPreviewWindow::BuildToolbar()
 {
     Panel1 = new QWidget(this);
     Panel1->setObjectName(QStringLiteral("Panel1"));
@@ -170,17 +170,17 @@ void TfrmReportPreShow::BuildToolbar()
     StatusText = new QLabel(Panel1);
     StatusText->setObjectName(QStringLiteral("StatusText"));
 
-    connect(SpeedButton1, &QToolButton::clicked, this, &TfrmReportPreShow::SpeedButton1Click);
-    connect(SpeedButton2, &QToolButton::clicked, this, &TfrmReportPreShow::SpeedButton2Click);
-    connect(SpeedButton3, &QToolButton::clicked, this, &TfrmReportPreShow::SpeedButton3Click);
-    connect(SpeedButton6, &QToolButton::clicked, this, &TfrmReportPreShow::SpeedButton6Click);
-    connect(SpeedButton5, &QToolButton::clicked, this, &TfrmReportPreShow::SpeedButton5Click);
-    connect(SpeedButton4, &QToolButton::clicked, this, &TfrmReportPreShow::SpeedButton4Click);
-    connect(TrackBar1, &QSlider::valueChanged, this, &TfrmReportPreShow::TrackBar1Change);
+    connect(SpeedButton1, &QToolButton::clicked, this, &ReportPreviewWindow::SpeedButton1Click);
+    connect(SpeedButton2, &QToolButton::clicked, this, &ReportPreviewWindow::SpeedButton2Click);
+    connect(SpeedButton3, &QToolButton::clicked, this, &ReportPreviewWindow::SpeedButton3Click);
+    connect(SpeedButton6, &QToolButton::clicked, this, &ReportPreviewWindow::SpeedButton6Click);
+    connect(SpeedButton5, &QToolButton::clicked, this, &ReportPreviewWindow::SpeedButton5Click);
+    connect(SpeedButton4, &QToolButton::clicked, this, &ReportPreviewWindow::SpeedButton4Click);
+    connect(TrackBar1, &QSlider::valueChanged, this, &ReportPreviewWindow::TrackBar1Change);
     PlaceToolbar();
 }
 
-void TfrmReportPreShow::PlaceToolbar()
+void ReportPreviewWindow::PlaceToolbar()
 {
     const int width = Panel1->width() > 0 ? Panel1->width() : kDesignWidth;
     const int top = 2;
@@ -218,22 +218,22 @@ void TfrmReportPreShow::PlaceToolbar()
     StatusText->setGeometry(statusLeft, top, std::max(0, rightEdge - statusLeft - 6), height);
 }
 
-double TfrmReportPreShow::ZoomOfPosition(int position)
+double ReportPreviewWindow::ZoomOfPosition(int position)
 {
     return position / 2.0 + 0.25;
 }
 
-const std::shared_ptr<const RenderedReport>& TfrmReportPreShow::Report() const
+const std::shared_ptr<const RenderedReport>& ReportPreviewWindow::Report() const
 {
     return m_report;
 }
 
-double TfrmReportPreShow::Zoom() const
+double ReportPreviewWindow::Zoom() const
 {
     return frxPreview->Zoom();
 }
 
-void TfrmReportPreShow::ShowReport(std::shared_ptr<const RenderedReport> report, const QString& exportName)
+void ReportPreviewWindow::ShowReport(std::shared_ptr<const RenderedReport> report, const QString& exportName)
 {
     m_report = std::move(report);
     m_exportName = exportName;
@@ -242,7 +242,7 @@ void TfrmReportPreShow::ShowReport(std::shared_ptr<const RenderedReport> report,
     TrackBar1Change();
 }
 
-void TfrmReportPreShow::ApplyLanguage()
+void ReportPreviewWindow::ApplyLanguage()
 {
     QString caption = windowTitle();
     QString sliderHint = TrackBar1->statusTip();
@@ -254,12 +254,12 @@ void TfrmReportPreShow::ApplyLanguage()
     PlaceToolbar();
 }
 
-void TfrmReportPreShow::SpeedButton1Click()
+void ReportPreviewWindow::SpeedButton1Click()
 {
     RunCommand(m_services, [this] { Print(); });
 }
 
-void TfrmReportPreShow::SpeedButton2Click()
+void ReportPreviewWindow::SpeedButton2Click()
 {
     RunCommand(m_services, [this] {
         Export(QStringLiteral("jpg"), QStringLiteral("JPEG (*.jpg)"),
@@ -269,7 +269,7 @@ void TfrmReportPreShow::SpeedButton2Click()
     });
 }
 
-void TfrmReportPreShow::SpeedButton3Click()
+void ReportPreviewWindow::SpeedButton3Click()
 {
     RunCommand(m_services, [this] {
         Export(QStringLiteral("pdf"), QStringLiteral("PDF (*.pdf)"),
@@ -279,30 +279,30 @@ void TfrmReportPreShow::SpeedButton3Click()
     });
 }
 
-void TfrmReportPreShow::SpeedButton4Click()
+void ReportPreviewWindow::SpeedButton4Click()
 {
     if (TrackBar1->value() < kMaxPosition)
         TrackBar1->setValue(TrackBar1->value() + 1);
 }
 
-void TfrmReportPreShow::SpeedButton5Click()
+void ReportPreviewWindow::SpeedButton5Click()
 {
     if (TrackBar1->value() > 0)
         TrackBar1->setValue(TrackBar1->value() - 1);
 }
 
-void TfrmReportPreShow::SpeedButton6Click()
+void ReportPreviewWindow::SpeedButton6Click()
 {
     if (SaveData)
         RunCommand(m_services, SaveData);
 }
 
-void TfrmReportPreShow::TrackBar1Change()
+void ReportPreviewWindow::TrackBar1Change()
 {
     frxPreview->SetZoom(ZoomOfPosition(TrackBar1->value()));
 }
 
-void TfrmReportPreShow::Export(const QString& extension, const QString& filter,
+void ReportPreviewWindow::Export(const QString& extension, const QString& filter,
                                const std::function<bool(const RenderedReport&, const QString&, QString*)>& write)
 {
     if (!m_report)
@@ -328,7 +328,7 @@ void TfrmReportPreShow::Export(const QString& extension, const QString& filter,
         m_services.ShowMessage(Lang(u"无法导出文件“%1”。\n%2").arg(QDir::toNativeSeparators(path), error));
 }
 
-void TfrmReportPreShow::Print()
+void ReportPreviewWindow::Print()
 {
     if (!m_report || m_report->PageCount() == 0)
         return;
@@ -374,7 +374,7 @@ void TfrmReportPreShow::Print()
         m_services.ShowMessage(Lang(u"无法打印报告。"));
 }
 
-void TfrmReportPreShow::SetBusy(const QString& status)
+void ReportPreviewWindow::SetBusy(const QString& status)
 {
     StatusText->setText(status);
     // The step runs without returning to the event loop: paint the text now or it would never be seen.
@@ -383,7 +383,7 @@ void TfrmReportPreShow::SetBusy(const QString& status)
     Q_EMIT busyChanged(status);
 }
 
-void TfrmReportPreShow::FormMouseWheel(Qt::KeyboardModifiers modifiers, int delta)
+void ReportPreviewWindow::FormMouseWheel(Qt::KeyboardModifiers modifiers, int delta)
 {
     if (modifiers & (Qt::ControlModifier | Qt::AltModifier)) {
         if (delta < 0)
@@ -396,7 +396,7 @@ void TfrmReportPreShow::FormMouseWheel(Qt::KeyboardModifiers modifiers, int delt
     bar->setValue(bar->value() - delta);
 }
 
-bool TfrmReportPreShow::eventFilter(QObject* watched, QEvent* event)
+bool ReportPreviewWindow::eventFilter(QObject* watched, QEvent* event)
 {
     if (event->type() == QEvent::Wheel) {
         const auto* wheel = static_cast<QWheelEvent*>(event);
@@ -411,7 +411,7 @@ bool TfrmReportPreShow::eventFilter(QObject* watched, QEvent* event)
     return QWidget::eventFilter(watched, event);
 }
 
-void TfrmReportPreShow::closeEvent(QCloseEvent* event)
+void ReportPreviewWindow::closeEvent(QCloseEvent* event)
 {
     event->accept();
     if (frmReportPreShow == this)
@@ -419,11 +419,11 @@ void TfrmReportPreShow::closeEvent(QCloseEvent* event)
     deleteLater();
 }
 
-void ShowResultReport(const TfrmCalcEdit& editor, UiServices& services, const ReportHost& host)
+void ShowResultReport(const ExperimentEditor& editor, UiServices& services, const ReportHost& host)
 {
     if (!frmReportPreShow)
-        new TfrmReportPreShow(services);
-    TfrmReportPreShow& window = *frmReportPreShow;
+        new ReportPreviewWindow(services);
+    ReportPreviewWindow& window = *frmReportPreShow;
     window.SaveData = host.saveData;
     window.ApplyLanguage();
 

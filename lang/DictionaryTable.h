@@ -2,11 +2,11 @@
 
 #include <cstddef>
 
-struct LangDictRow
+struct DictionaryRow
 {
     const char16_t* chinese;
     const char16_t* english;
 };
 
 // The dictionary's rows in their fixed order; count receives the number of rows.
-const LangDictRow* LangDictRows(std::size_t& count);
+const DictionaryRow* DictionaryRows(std::size_t& count);

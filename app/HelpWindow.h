@@ -8,14 +8,14 @@ class QPushButton;
 
 // The user guide: a modal window showing the whole guide of the current language as read-only, wrapping text.
 // Closing only hides it; the Help command shows the same window again.
-class TfrmHelp final : public QDialog
+class HelpWindow final : public QDialog
 {
     Q_OBJECT
-    Q_DISABLE_COPY(TfrmHelp)
+    Q_DISABLE_COPY(HelpWindow)
 
 public:
-    explicit TfrmHelp(QWidget* parent = nullptr);
-    ~TfrmHelp() override;
+    explicit HelpWindow(QWidget* parent = nullptr);
+    ~HelpWindow() override;
 
     // Caption, heading and button through the dictionary; the guide in the current language.
     void ApplyLanguage();
@@ -26,7 +26,7 @@ public:
 };
 
 // The help window once the Help command has created it; null before and after it is destroyed.
-extern TfrmHelp* frmHelp;
+extern HelpWindow* frmHelp;
 
 // The two guides, lines separated by CR LF.
 QString EnglishUserGuide();

@@ -1,5 +1,5 @@
-#include "lang/LangDictTable.h"
-#include "lang/uLanguages.h"
+#include "lang/DictionaryTable.h"
+#include "lang/Language.h"
 
 #include <gtest/gtest.h>
 
@@ -9,8 +9,8 @@ namespace {
 
 struct LanguageGuard
 {
-    bool saved = IsEnglish;
-    ~LanguageGuard() { IsEnglish = saved; }
+    bool saved = IsEnglish();
+    ~LanguageGuard() { SetEnglish(saved); }
 };
 
 struct LookupCase
@@ -27,10 +27,10 @@ TEST_P(LangLookup, EnglishGivesValueChineseGivesKey)
 {
     LanguageGuard guard;
     const QString key = QString::fromUtf8(GetParam().key);
-    IsEnglish = true;
-    EXPECT_EQ(GetLangText(key), QString::fromUtf8(GetParam().english));
-    IsEnglish = false;
-    EXPECT_EQ(GetLangText(key), key);
+    SetEnglish(true);
+    EXPECT_EQ(Translate(key), QString::fromUtf8(GetParam().english));
+    SetEnglish(false);
+    EXPECT_EQ(Translate(key), key);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -46,10 +46,10 @@ INSTANTIATE_TEST_SUITE_P(
         LookupCase{"检测人:", "检测人:"}, LookupCase{"检测人： ", "检测人： "}, LookupCase{"不存在的词", "不存在的词"},
         LookupCase{"", ""}));
 
-TEST(LangDict, HoldsTheFixedRowsOnceEach)
+TEST(Dictionary, HoldsTheFixedRowsOnceEach)
 {
     std::size_t count = 0;
-    const LangDictRow* rows = LangDictRows(count);
+    const DictionaryRow* rows = DictionaryRows(count);
     QSet<QString> keys;
     for (std::size_t i = 0; i < count; ++i) {
         const QString key = QString::fromUtf16(rows[i].chinese);
@@ -57,25 +57,25 @@ TEST(LangDict, HoldsTheFixedRowsOnceEach)
         keys.insert(key);
     }
     EXPECT_GE(count, 180u);
-    EXPECT_EQ(static_cast<std::size_t>(LangDict().size()), count);
+    EXPECT_EQ(static_cast<std::size_t>(Dictionary().size()), count);
 }
 
-TEST(LangDict, EveryValueIsEnglishText)
+TEST(Dictionary, EveryValueIsEnglishText)
 {
-    for (auto it = LangDict().cbegin(); it != LangDict().cend(); ++it) {
+    for (auto it = Dictionary().cbegin(); it != Dictionary().cend(); ++it) {
         EXPECT_FALSE(it.value().isEmpty()) << it.key().toStdString();
         for (QChar c : it.value())
             EXPECT_LT(c.unicode(), 0x2E80) << "CJK in value of " << it.key().toStdString();
     }
 }
 
-TEST(LangDict, TwoSwitchesReturnToEnglish)
+TEST(Dictionary, TwoSwitchesReturnToEnglish)
 {
     LanguageGuard guard;
-    EXPECT_TRUE(IsEnglish) << "the program starts in English";
-    IsEnglish = !IsEnglish;
-    IsEnglish = !IsEnglish;
-    EXPECT_EQ(GetLangText(QStringLiteral("帮助")), QStringLiteral("Help"));
+    EXPECT_TRUE(IsEnglish()) << "the program starts in English";
+    SetEnglish(!IsEnglish());
+    SetEnglish(!IsEnglish());
+    EXPECT_EQ(Translate(QStringLiteral("帮助")), QStringLiteral("Help"));
 }
 
 } // namespace

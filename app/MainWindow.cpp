@@ -1,26 +1,26 @@
-#include "app/TfrmCalculate.h"
+#include "app/MainWindow.h"
 
-#include "app/AppFolders.h"
+#include "base/AppFolders.h"
 #include "app/Artwork.h"
 #include "app/CommandPanel.h"
-#include "app/CommandRunner.h"
+#include "base/CommandRunner.h"
 #include "app/HintRouter.h"
-#include "app/TPageControlEX.h"
-#include "app/TfrmHelp.h"
-#include "app/UiServices.h"
+#include "app/Workspace.h"
+#include "app/HelpWindow.h"
+#include "base/UiServices.h"
 #include "experiment/ExperimentRecord.h"
-#include "experiment/TfrmCalcEdit.h"
+#include "experiment/ExperimentEditor.h"
 #include "files/ExperimentFile.h"
-#include "lang/uLanguages.h"
-#include "reader/TfrmMeibiaoyi.h"
-#include "report/TfrmReportPreShow.h"
+#include "lang/Language.h"
+#include "reader/ReaderWindow.h"
+#include "report/ReportPreviewWindow.h"
 
 #include <QCloseEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QVBoxLayout>
 
-TfrmCalculate* frmCalculate = nullptr;
+MainWindow* frmCalculate = nullptr;
 
 namespace {
 
@@ -37,7 +37,7 @@ const QString kEzzFilter = QStringLiteral("EZZ files (*.ezz)");
 
 QString Lang(const char16_t* chinese)
 {
-    return GetLangText(QString::fromUtf16(chinese));
+    return Translate(QString::fromUtf16(chinese));
 }
 
 QFont DesignFont()
@@ -82,7 +82,7 @@ constexpr int kLabelTop = 47;
 
 } // namespace
 
-TfrmCalculate::TfrmCalculate(UiServices& services, QWidget* parent) : QWidget(parent), m_services(services)
+MainWindow::MainWindow(UiServices& services, QWidget* parent) : QWidget(parent), m_services(services)
 {
     setObjectName(QStringLiteral("frmCalculate"));
     frmCalculate = this;
@@ -92,7 +92,7 @@ TfrmCalculate::TfrmCalculate(UiServices& services, QWidget* parent) : QWidget(pa
     setWindowTitle(Lang(u"岱禾动物疫病计算软件"));
 
     BuildTopBar();
-    PageControlEX1 = new TPageControlEX(this);
+    PageControlEX1 = new Workspace(this);
     PageControlEX1->setObjectName(QStringLiteral("PageControlEX1"));
     BuildStatusBar();
 
@@ -109,7 +109,7 @@ TfrmCalculate::TfrmCalculate(UiServices& services, QWidget* parent) : QWidget(pa
     CreateEditor();
 }
 
-TfrmCalculate::~TfrmCalculate()
+MainWindow::~MainWindow()
 {
     // An editor that never reached its tab has no parent to free it.
     if (frmCalcEdit && !frmCalcEdit->parent())
@@ -120,7 +120,7 @@ TfrmCalculate::~TfrmCalculate()
         frmCalculate = nullptr;
 }
 
-void TfrmCalculate::BuildTopBar()
+void MainWindow::BuildTopBar()
 {
     Panel2 = new QWidget(this);
     Panel2->setObjectName(QStringLiteral("Panel2"));
@@ -137,8 +137,8 @@ void TfrmCalculate::BuildTopBar()
     Image17->setPixmap(Artwork::Logo());
 
     CommandPanel** targets[] = {&Panel3, &Panel1, &Panel14, &PanelHelp, &Panel4};
-    void (TfrmCalculate::*commands[])() = {&TfrmCalculate::ReadingPanelClick, &TfrmCalculate::OpenDataPanelClick,
-                                           nullptr, &TfrmCalculate::HelpPanelClick, &TfrmCalculate::LangPanelClick};
+    void (MainWindow::*commands[])() = {&MainWindow::ReadingPanelClick, &MainWindow::OpenDataPanelClick,
+                                           nullptr, &MainWindow::HelpPanelClick, &MainWindow::LangPanelClick};
     for (int i = 0; i < 5; ++i) {
         const PanelDesign& design = kPanels[i];
         auto* panel = new CommandPanel(QString::fromLatin1(design.name), Panel2);
@@ -162,7 +162,7 @@ void TfrmCalculate::BuildTopBar()
     connect(Panel14, &CommandPanel::clicked, this, [this] { SaveDataPanelClick(); });
 }
 
-void TfrmCalculate::BuildStatusBar()
+void MainWindow::BuildStatusBar()
 {
     Panel10 = new QWidget(this);
     Panel10->setObjectName(QStringLiteral("Panel10"));
@@ -190,7 +190,7 @@ void TfrmCalculate::BuildStatusBar()
     layout->addWidget(Label15);
 }
 
-void TfrmCalculate::PlaceTopBar()
+void MainWindow::PlaceTopBar()
 {
     Image1->setGeometry(Panel2->rect());
     // The panels keep their distance from the right edge, as in the design.
@@ -199,21 +199,21 @@ void TfrmCalculate::PlaceTopBar()
         panels[i]->move(Panel2->width() - (kDesignWidth - kPanels[i].x), 2);
 }
 
-bool TfrmCalculate::eventFilter(QObject* watched, QEvent* event)
+bool MainWindow::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == Panel2 && event->type() == QEvent::Resize)
         PlaceTopBar();
     return QWidget::eventFilter(watched, event);
 }
 
-void TfrmCalculate::CreateEditor()
+void MainWindow::CreateEditor()
 {
     if (frmCalcEdit)
         return;
-    auto* editor = new TfrmCalcEdit(m_services);
-    connect(editor, &TfrmCalcEdit::saveDataRequested, this, [this] { SaveDataPanelClick(); });
-    connect(editor, &TfrmCalcEdit::readerRequested, this, [this] { Run(&TfrmCalculate::ReadingPanelClick); });
-    connect(editor, &TfrmCalcEdit::calculated, this, [this, editor] {
+    auto* editor = new ExperimentEditor(m_services);
+    connect(editor, &ExperimentEditor::saveDataRequested, this, [this] { SaveDataPanelClick(); });
+    connect(editor, &ExperimentEditor::readerRequested, this, [this] { Run(&MainWindow::ReadingPanelClick); });
+    connect(editor, &ExperimentEditor::calculated, this, [this, editor] {
         ShowResultReport(
             *editor, m_services,
             {[this](QWidget* form, const QString& caption) { ShowAFormInTabSheet(form, PageControlEX1, caption); },
@@ -221,7 +221,7 @@ void TfrmCalculate::CreateEditor()
     });
 }
 
-void TfrmCalculate::showEvent(QShowEvent* event)
+void MainWindow::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
     if (m_shown || event->spontaneous())
@@ -230,7 +230,7 @@ void TfrmCalculate::showEvent(QShowEvent* event)
     RunCommand(m_services, [this] { FormShow(); });
 }
 
-void TfrmCalculate::FormShow()
+void MainWindow::FormShow()
 {
     IDName.clear();
     CreateEditor();
@@ -242,11 +242,11 @@ void TfrmCalculate::FormShow()
     frmCalcEdit->Record().MarkSaved();
 }
 
-void TfrmCalculate::closeEvent(QCloseEvent* event)
+void MainWindow::closeEvent(QCloseEvent* event)
 {
     bool keepOpen = false;
     RunCommand(m_services, [this, &keepOpen] {
-        if (!frmCalcEdit || !frmCalcEdit->Record().ChangeIf())
+        if (!frmCalcEdit || !frmCalcEdit->Record().IsModified())
             return;
         // Cancelling the save dialog still closes (the user chose), but a save that failed keeps the program
         // open so the data can be saved elsewhere.
@@ -260,12 +260,12 @@ void TfrmCalculate::closeEvent(QCloseEvent* event)
     event->accept();
 }
 
-void TfrmCalculate::Run(void (TfrmCalculate::*command)())
+void MainWindow::Run(void (MainWindow::*command)())
 {
     RunCommand(m_services, [this, command] { (this->*command)(); });
 }
 
-void TfrmCalculate::ReadingPanelClick()
+void MainWindow::ReadingPanelClick()
 {
     if (!frmCalcEdit) {
         m_services.ShowMessage(Lang(kOpenEditorFirst));
@@ -274,16 +274,16 @@ void TfrmCalculate::ReadingPanelClick()
     OpenReaderWindow(frmCalcEdit->Record(), m_services, this, ShowModal);
 }
 
-void TfrmCalculate::OpenDataPanelClick()
+void MainWindow::OpenDataPanelClick()
 {
     RunCommand(m_services, [this] { OpenData(); });
 }
 
-void TfrmCalculate::OpenData()
+void MainWindow::OpenData()
 {
     // Opening replaces the editor's record, so unsaved work is offered for saving first; a save that did not
     // happen stops the opening.
-    if (frmCalcEdit && frmCalcEdit->Record().ChangeIf() && m_services.AskYesNo(Lang(kUnsavedQuestion)) &&
+    if (frmCalcEdit && frmCalcEdit->Record().IsModified() && m_services.AskYesNo(Lang(kUnsavedQuestion)) &&
         SaveData() != SaveOutcome::Saved)
         return;
 
@@ -301,14 +301,14 @@ void TfrmCalculate::OpenData()
     LoadFromIni(frmCalcEdit->Record(), fileName, m_services, ReaderSettingsForLoading(m_services));
 }
 
-TfrmCalculate::SaveOutcome TfrmCalculate::SaveDataPanelClick()
+MainWindow::SaveOutcome MainWindow::SaveDataPanelClick()
 {
     SaveOutcome outcome = SaveOutcome::Failed;
     RunCommand(m_services, [this, &outcome] { outcome = SaveData(); });
     return outcome;
 }
 
-TfrmCalculate::SaveOutcome TfrmCalculate::SaveData()
+MainWindow::SaveOutcome MainWindow::SaveData()
 {
     if (!frmCalcEdit) {
         m_services.ShowMessage(Lang(kOpenEditorFirst));
@@ -330,24 +330,24 @@ TfrmCalculate::SaveOutcome TfrmCalculate::SaveData()
     return SaveOutcome::Saved;
 }
 
-QString TfrmCalculate::ProposedFileName(const ExperimentRecord& record)
+QString MainWindow::ProposedFileName(const ExperimentRecord& record)
 {
     return SafeFileName(record.Text(ExperimentRecord::ProductCode) + QLatin1Char('-') +
                         record.Text(ExperimentRecord::KitName) + QLatin1Char('-') +
                         record.TestDate().toString(QStringLiteral("yyyyMMdd")) + QStringLiteral(".ezz"));
 }
 
-void TfrmCalculate::HelpPanelClick()
+void MainWindow::HelpPanelClick()
 {
     if (!frmHelp)
-        new TfrmHelp(this);
+        new HelpWindow(this);
     frmHelp->ApplyLanguage();
     ShowModal(*frmHelp);
 }
 
-void TfrmCalculate::LangPanelClick()
+void MainWindow::LangPanelClick()
 {
-    IsEnglish = !IsEnglish;
+    SetEnglish(!IsEnglish());
     ApplyLanguage();
     if (frmCalcEdit)
         frmCalcEdit->ApplyLanguage();
@@ -358,33 +358,33 @@ void TfrmCalculate::LangPanelClick()
     Hints->Recompute();
 }
 
-void TfrmCalculate::ApplyLanguageToReader()
+void MainWindow::ApplyLanguageToReader()
 {
     if (frmMeibiaoyi)
         frmMeibiaoyi->ApplyLanguage();
 }
 
-void TfrmCalculate::ApplyLanguageToPreview()
+void MainWindow::ApplyLanguageToPreview()
 {
     if (frmReportPreShow)
         frmReportPreShow->ApplyLanguage();
 }
 
-void TfrmCalculate::WhenHint(const HintRouter& sender)
+void MainWindow::WhenHint(const HintRouter& sender)
 {
     Label3->setText(sender.Hint());
 }
 
-void TfrmCalculate::ShowAFormInTabSheet(QWidget* aform, TPageControlEX* APageControl, const QString& acaption)
+void MainWindow::ShowAFormInTabSheet(QWidget* aform, Workspace* APageControl, const QString& acaption)
 {
     if (APageControl)
         APageControl->ShowAFormInTabSheet(aform, acaption);
 }
 
-void TfrmCalculate::ApplyLanguage()
+void MainWindow::ApplyLanguage()
 {
     setWindowTitle(Lang(u"岱禾动物疫病计算软件"));
-    Panel4->Label()->setText(IsEnglish ? QStringLiteral("EN") : QStringLiteral("中/EN"));
+    Panel4->Label()->setText(IsEnglish() ? QStringLiteral("EN") : QStringLiteral("中/EN"));
     Label3->setText(Lang(u"准备就绪"));
     Label15->setText(Lang(kRightsNotice));
     Panel3->Label()->setText(Lang(u"读取"));

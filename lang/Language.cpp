@@ -1,17 +1,17 @@
-#include "lang/uLanguages.h"
+#include "lang/Language.h"
 
-#include "lang/LangDictTable.h"
+#include "lang/DictionaryTable.h"
 
 #include <stdexcept>
 
-bool IsEnglish = true;
-
 namespace {
+
+bool g_english = true;
 
 QHash<QString, QString> BuildDict()
 {
     std::size_t count = 0;
-    const LangDictRow* rows = LangDictRows(count);
+    const DictionaryRow* rows = DictionaryRows(count);
     QHash<QString, QString> dict;
     dict.reserve(static_cast<qsizetype>(count));
     for (std::size_t i = 0; i < count; ++i) {
@@ -25,20 +25,30 @@ QHash<QString, QString> BuildDict()
 
 } // namespace
 
-const QHash<QString, QString>& LangDict()
+bool IsEnglish()
+{
+    return g_english;
+}
+
+void SetEnglish(bool english)
+{
+    g_english = english;
+}
+
+const QHash<QString, QString>& Dictionary()
 {
     static const QHash<QString, QString> dict = BuildDict();
     return dict;
 }
 
-void InitLangDict()
+void BuildDictionary()
 {
-    LangDict();
+    Dictionary();
 }
 
-QString GetLangText(const QString& key)
+QString Translate(const QString& key)
 {
-    if (!IsEnglish)
+    if (!IsEnglish())
         return key;
-    return LangDict().value(key, key);
+    return Dictionary().value(key, key);
 }

@@ -14,7 +14,7 @@ struct FileDialogRequest
 
 // Everything the window-free code needs from the user interface. The program passes the Qt implementation;
 // tests pass a scripted one that records messages and answers questions. Texts arrive already in the current
-// language: callers pass them through GetLangText themselves.
+// language: callers pass them through Translate themselves.
 class UiServices
 {
 public:

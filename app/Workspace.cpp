@@ -1,4 +1,4 @@
-#include "app/TPageControlEX.h"
+#include "app/Workspace.h"
 
 #include <QEvent>
 #include <QLabel>
@@ -39,7 +39,7 @@ const QColor kGlyphTransparent(243, 247, 250);
 
 // The tab row: 2 px above the tabs, the 35 px tabs, then the 2 px base line.
 constexpr int kTabTop = 2;
-constexpr int kRowHeight = kTabTop + TPageControlEX::kTabHeight + 2;
+constexpr int kRowHeight = kTabTop + Workspace::kTabHeight + 2;
 constexpr int kCaptionMargin = 8;
 
 // Marks an embedded control that was a window of its own, the only kind the glyph closes.
@@ -54,12 +54,12 @@ QPixmap DecodeGlyph(const QString& base64)
 
 } // namespace
 
-const QString TPageControlEX::kCaptionPadding = QString(11, QLatin1Char(' '));
+const QString Workspace::kCaptionPadding = QString(11, QLatin1Char(' '));
 
-class TPageControlEX::TabBar final : public QTabBar
+class Workspace::TabBar final : public QTabBar
 {
 public:
-    explicit TabBar(TPageControlEX* owner) : QTabBar(owner), m_owner(owner)
+    explicit TabBar(Workspace* owner) : QTabBar(owner), m_owner(owner)
     {
         setDrawBase(false);
         setExpanding(false);
@@ -99,14 +99,14 @@ public:
     QRect DrawnRect(int index) const
     {
         const QRect r = tabRect(index);
-        return QRect(r.x(), kTabTop, r.width(), TPageControlEX::kTabHeight);
+        return QRect(r.x(), kTabTop, r.width(), Workspace::kTabHeight);
     }
 
 private:
-    TPageControlEX* m_owner;
+    Workspace* m_owner;
 };
 
-TPageControlEX::TPageControlEX(QWidget* AOwner)
+Workspace::Workspace(QWidget* AOwner)
     : QTabWidget(AOwner), FCloseImage(nullptr), abitmapstr01(QLatin1String(kActiveGlyph)),
       abitmapstr02(QLatin1String(kInactiveGlyph))
 {
@@ -122,23 +122,23 @@ TPageControlEX::TPageControlEX(QWidget* AOwner)
     FCloseImage->hide();
     abitmap = DecodeGlyph(abitmapstr02);
     abitmap.setMask(abitmap.createMaskFromColor(kGlyphTransparent));
-    connect(this, &QTabWidget::currentChanged, this, &TPageControlEX::PlaceCloseImage);
+    connect(this, &QTabWidget::currentChanged, this, &Workspace::PlaceCloseImage);
 }
 
-TPageControlEX::~TPageControlEX() = default;
+Workspace::~Workspace() = default;
 
-QString TPageControlEX::PageHint(const QWidget* page)
+QString Workspace::PageHint(const QWidget* page)
 {
     return page ? page->statusTip() : QString();
 }
 
-QRect TPageControlEX::DrawnTabRect(int index) const
+QRect Workspace::DrawnTabRect(int index) const
 {
     const auto* bar = static_cast<const TabBar*>(tabBar());
     return bar->DrawnRect(index).translated(bar->geometry().topLeft());
 }
 
-void TPageControlEX::ShowAFormInTabSheet(QWidget* aform, const QString& acaption)
+void Workspace::ShowAFormInTabSheet(QWidget* aform, const QString& acaption)
 {
     if (!aform)
         return;
@@ -162,7 +162,7 @@ void TPageControlEX::ShowAFormInTabSheet(QWidget* aform, const QString& acaption
     aform->show();
 }
 
-void TPageControlEX::CloseImageClick()
+void Workspace::CloseImageClick()
 {
     const int i = currentIndex();
     QPointer<QWidget> page = currentWidget();
@@ -186,7 +186,7 @@ void TPageControlEX::CloseImageClick()
         FCloseImage->hide();
 }
 
-void TPageControlEX::DrawTab(QPainter& painter, int TabIndex, const QRect& Rect, bool Active)
+void Workspace::DrawTab(QPainter& painter, int TabIndex, const QRect& Rect, bool Active)
 {
     // Right edges are exclusive here, as the glyph positions are counted from them.
     const int left = Rect.x();
@@ -221,7 +221,7 @@ void TPageControlEX::DrawTab(QPainter& painter, int TabIndex, const QRect& Rect,
     }
 }
 
-void TPageControlEX::PlaceCloseImage()
+void Workspace::PlaceCloseImage()
 {
     const int index = currentIndex();
     if (index < 0) {
@@ -239,25 +239,25 @@ void TPageControlEX::PlaceCloseImage()
     }
 }
 
-void TPageControlEX::resizeEvent(QResizeEvent* event)
+void Workspace::resizeEvent(QResizeEvent* event)
 {
     QTabWidget::resizeEvent(event);
     PlaceCloseImage();
 }
 
-void TPageControlEX::tabInserted(int index)
+void Workspace::tabInserted(int index)
 {
     QTabWidget::tabInserted(index);
     PlaceCloseImage();
 }
 
-void TPageControlEX::tabRemoved(int index)
+void Workspace::tabRemoved(int index)
 {
     QTabWidget::tabRemoved(index);
     PlaceCloseImage();
 }
 
-bool TPageControlEX::eventFilter(QObject* watched, QEvent* event)
+bool Workspace::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == FCloseImage && event->type() == QEvent::MouseButtonPress)
         return true;

@@ -9,21 +9,21 @@ class ExperimentRecord;
 class HintRouter;
 class QDialog;
 class QLabel;
-class TPageControlEX;
+class Workspace;
 class UiServices;
 
 // The main window: the top bar with its five command panels, the workspace that holds the experiment editor and the
 // report preview, and the status bar showing the hint of whatever the mouse is over. It creates the one editor, asks
 // about unsaved data when closing, and owns the help window once created. All dialogs go through the services given
 // at construction.
-class TfrmCalculate final : public QWidget
+class MainWindow final : public QWidget
 {
     Q_OBJECT
-    Q_DISABLE_COPY(TfrmCalculate)
+    Q_DISABLE_COPY(MainWindow)
 
 public:
-    explicit TfrmCalculate(UiServices& services, QWidget* parent = nullptr);
-    ~TfrmCalculate() override;
+    explicit MainWindow(UiServices& services, QWidget* parent = nullptr);
+    ~MainWindow() override;
 
     // How a save attempt ended; a failure has shown its message already.
     enum class SaveOutcome { Saved, Cancelled, Failed };
@@ -40,7 +40,7 @@ public:
 
     // Status text follows the application's hint.
     void WhenHint(const HintRouter& sender);
-    void ShowAFormInTabSheet(QWidget* aform, TPageControlEX* APageControl, const QString& acaption);
+    void ShowAFormInTabSheet(QWidget* aform, Workspace* APageControl, const QString& acaption);
     void ApplyLanguage();
 
     // product code-kit name-test date (yyyyMMdd).ezz, made safe to stand as a file name.
@@ -60,7 +60,7 @@ public:
     QWidget* Panel10 = nullptr;
     QLabel* Label3 = nullptr;
     QLabel* Label15 = nullptr;
-    TPageControlEX* PageControlEX1 = nullptr;
+    Workspace* PageControlEX1 = nullptr;
     HintRouter* Hints = nullptr;
 
 protected:
@@ -76,7 +76,7 @@ private:
     void CreateEditor();
     SaveOutcome SaveData();
     void OpenData();
-    void Run(void (TfrmCalculate::*command)());
+    void Run(void (MainWindow::*command)());
     // Re-label the reader window and the report preview, each only when it exists.
     void ApplyLanguageToReader();
     void ApplyLanguageToPreview();
@@ -86,4 +86,4 @@ private:
 };
 
 // The main window while it exists.
-extern TfrmCalculate* frmCalculate;
+extern MainWindow* frmCalculate;

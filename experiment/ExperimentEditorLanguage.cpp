@@ -1,13 +1,13 @@
 // The editor's captions in the current language: group and field captions are fixed English or Chinese texts (some
 // deliberately differ from the dictionary, such as "Product No.:"), hints go through the dictionary.
-#include "experiment/TfrmCalcEdit.h"
+#include "experiment/ExperimentEditor.h"
 
 #include "experiment/AbsorbanceGridView.h"
 #include "experiment/CalculateButton.h"
 #include "experiment/LayoutGridView.h"
 #include "experiment/SampleTableModel.h"
 #include "experiment/SampleTableView.h"
-#include "lang/uLanguages.h"
+#include "lang/Language.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -24,18 +24,18 @@ using R = ExperimentRecord;
 
 QString Tr(const char16_t* chinese)
 {
-    return GetLangText(QString::fromUtf16(chinese));
+    return Translate(QString::fromUtf16(chinese));
 }
 
 // The caption for the current language, chosen without the dictionary.
 QString Pick(const char* english, const char16_t* chinese)
 {
-    return IsEnglish ? QString::fromUtf8(english) : QString::fromUtf16(chinese);
+    return IsEnglish() ? QString::fromUtf8(english) : QString::fromUtf16(chinese);
 }
 
 } // namespace
 
-void TfrmCalcEdit::ApplyLanguage()
+void ExperimentEditor::ApplyLanguage()
 {
     const std::pair<const char*, std::pair<const char*, const char16_t*>> groups[] = {
         {"GroupBox1", {"Plate Layout", u"布板设置"}},      {"GroupBox2", {"Absorbance Values", u"吸光度值"}},
@@ -76,15 +76,15 @@ void TfrmCalcEdit::ApplyLanguage()
     m_absorbanceGrid->ClearAction()->setText(Pick("Clear", u"清除"));
     m_absorbanceGrid->ReaderAction()->setText(Pick("Read from Reader", u"酶标仪读数"));
 
-    setStatusTip(IsEnglish ? QStringLiteral("Experiment Setup") : Tr(u"实验设置"));
+    setStatusTip(IsEnglish() ? QStringLiteral("Experiment Setup") : Tr(u"实验设置"));
     m_samples->setStatusTip(Pick("Sample Settings", u"样本设置"));
 
     // Only a default brand follows the language; a brand the user typed or loaded stays.
     const QString& brand = m_record->Text(R::KitBrand);
     const QString english = QStringLiteral("Corvane");
     const QString chinese = QStringLiteral("岱禾");
-    if (brand == (IsEnglish ? chinese : english))
-        m_record->SetText(R::KitBrand, IsEnglish ? english : chinese);
+    if (brand == (IsEnglish() ? chinese : english))
+        m_record->SetText(R::KitBrand, IsEnglish() ? english : chinese);
 
     const std::pair<QWidget*, const char16_t*> hints[] = {
         {m_import, u"导入项目配置文件"},

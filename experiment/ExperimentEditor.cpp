@@ -1,8 +1,8 @@
-#include "experiment/TfrmCalcEdit.h"
+#include "experiment/ExperimentEditor.h"
 
-#include "app/AppFolders.h"
-#include "app/CommandRunner.h"
-#include "app/UiServices.h"
+#include "base/AppFolders.h"
+#include "base/CommandRunner.h"
+#include "base/UiServices.h"
 #include "calc/ResultCalculation.h"
 #include "experiment/AbsorbanceEditing.h"
 #include "experiment/AbsorbanceGridView.h"
@@ -13,7 +13,7 @@
 #include "experiment/SampleTableModel.h"
 #include "experiment/SampleTableView.h"
 #include "files/TemplateFile.h"
-#include "lang/uLanguages.h"
+#include "lang/Language.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -28,7 +28,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-TfrmCalcEdit* frmCalcEdit = nullptr;
+ExperimentEditor* frmCalcEdit = nullptr;
 
 namespace {
 
@@ -39,7 +39,7 @@ constexpr int kMiddleWidth = 361;
 
 QString Tr(const char16_t* chinese)
 {
-    return GetLangText(QString::fromUtf16(chinese));
+    return Translate(QString::fromUtf16(chinese));
 }
 
 QGridLayout* GridIn(QGroupBox* box)
@@ -53,7 +53,7 @@ QGridLayout* GridIn(QGroupBox* box)
 
 } // namespace
 
-TfrmCalcEdit::TfrmCalcEdit(UiServices& services, QWidget* parent)
+ExperimentEditor::ExperimentEditor(UiServices& services, QWidget* parent)
     : QWidget(parent), m_services(services), m_record(std::make_unique<ExperimentRecord>(services))
 {
     setObjectName(QStringLiteral("frmCalcEdit"));
@@ -71,12 +71,12 @@ TfrmCalcEdit::TfrmCalcEdit(UiServices& services, QWidget* parent)
     // The window sees the key before any of its controls, as a line edit would otherwise take Ctrl+Shift+V.
     auto* saveTemplate = new QShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_V), this);
     saveTemplate->setContext(Qt::WidgetWithChildrenShortcut);
-    connect(saveTemplate, &QShortcut::activated, this, &TfrmCalcEdit::SaveTemplateCommand);
+    connect(saveTemplate, &QShortcut::activated, this, &ExperimentEditor::SaveTemplateCommand);
 
     ApplyLanguage();
 }
 
-TfrmCalcEdit::~TfrmCalcEdit()
+ExperimentEditor::~ExperimentEditor()
 {
     if (frmCalcEdit == this)
         frmCalcEdit = nullptr;
@@ -90,7 +90,7 @@ TfrmCalcEdit::~TfrmCalcEdit()
 // ---------------------------------------------------------------------------------------------------------------
 // Layout
 
-void TfrmCalcEdit::BuildLayout()
+void ExperimentEditor::BuildLayout()
 {
     auto* columns = new QHBoxLayout(this);
     columns->setContentsMargins(6, 4, 6, 6);
@@ -100,7 +100,7 @@ void TfrmCalcEdit::BuildLayout()
     columns->addWidget(BuildRightPart(), 1);
 }
 
-QLineEdit* TfrmCalcEdit::AddEdit(R::Field field, const char* name)
+QLineEdit* ExperimentEditor::AddEdit(R::Field field, const char* name)
 {
     auto* edit = new QLineEdit(this);
     edit->setObjectName(QString::fromLatin1(name));
@@ -108,7 +108,7 @@ QLineEdit* TfrmCalcEdit::AddEdit(R::Field field, const char* name)
     return edit;
 }
 
-QLabel* TfrmCalcEdit::AddLabel(const char* name)
+QLabel* ExperimentEditor::AddLabel(const char* name)
 {
     auto* label = new QLabel(this);
     label->setObjectName(QString::fromLatin1(name));
@@ -116,7 +116,7 @@ QLabel* TfrmCalcEdit::AddLabel(const char* name)
     return label;
 }
 
-QWidget* TfrmCalcEdit::BuildLeftColumn()
+QWidget* ExperimentEditor::BuildLeftColumn()
 {
     auto* column = new QWidget(this);
     column->setFixedWidth(kLeftWidth);
@@ -140,7 +140,7 @@ QWidget* TfrmCalcEdit::BuildLeftColumn()
     m_import->setText(QStringLiteral("···"));
     m_import->setAutoRaise(true);
     m_import->setFixedWidth(28);
-    connect(m_import, &QToolButton::clicked, this, &TfrmCalcEdit::SpeedButton1Click);
+    connect(m_import, &QToolButton::clicked, this, &ExperimentEditor::SpeedButton1Click);
     kitGrid->addWidget(AddLabel("Label2"), 0, 0);
     kitGrid->addWidget(AddEdit(R::ProductCode, "Edit1"), 0, 1);
     kitGrid->addWidget(m_import, 0, 2);
@@ -194,13 +194,13 @@ QWidget* TfrmCalcEdit::BuildLeftColumn()
 
     QGroupBox* report = group("GroupBox4", 0);
     auto* reportLayout = new QVBoxLayout(report);
-    m_calculate = new TCalculateButton(report);
+    m_calculate = new CalculateButton(report);
     reportLayout->addWidget(m_calculate, 0, Qt::AlignCenter);
-    connect(m_calculate, &TCalculateButton::clicked, this, &TfrmCalcEdit::Button1Click);
+    connect(m_calculate, &CalculateButton::clicked, this, &ExperimentEditor::Button1Click);
     return column;
 }
 
-QWidget* TfrmCalcEdit::BuildMiddleColumn()
+QWidget* ExperimentEditor::BuildMiddleColumn()
 {
     auto* column = new QWidget(this);
     column->setFixedWidth(kMiddleWidth);
@@ -247,13 +247,13 @@ QWidget* TfrmCalcEdit::BuildMiddleColumn()
     sampleRepeats->installEventFilter(this);
 
     m_sampleModel = new SampleTableModel(*m_record, this);
-    m_samples = new TSampleTable(m_sampleModel, *m_record, samples);
+    m_samples = new SampleTableView(m_sampleModel, *m_record, samples);
     samplesLayout->addWidget(m_samples, 1);
     stack->addWidget(samples, 1);
     return column;
 }
 
-QWidget* TfrmCalcEdit::BuildRightPart()
+QWidget* ExperimentEditor::BuildRightPart()
 {
     auto* part = new QWidget(this);
     auto* stack = new QVBoxLayout(part);
@@ -266,7 +266,7 @@ QWidget* TfrmCalcEdit::BuildRightPart()
     auto* layoutBoxLayout = new QVBoxLayout(layoutBox);
     layoutBoxLayout->setContentsMargins(8, 4, 8, 8);
     m_layoutModel = new PlateGridModel(*m_record, PlateGridModel::LayoutCodes, this);
-    m_layoutGrid = new TLayoutGrid(m_layoutModel, layoutBox);
+    m_layoutGrid = new LayoutGridView(m_layoutModel, layoutBox);
     layoutBoxLayout->addWidget(m_layoutGrid);
 
     auto* absorbanceBox = new QGroupBox(part);
@@ -275,24 +275,24 @@ QWidget* TfrmCalcEdit::BuildRightPart()
     auto* absorbanceBoxLayout = new QVBoxLayout(absorbanceBox);
     absorbanceBoxLayout->setContentsMargins(8, 4, 8, 8);
     m_absorbanceModel = new PlateGridModel(*m_record, PlateGridModel::Absorbances, this);
-    m_absorbanceGrid = new TAbsorbanceGrid(m_absorbanceModel, *m_record, m_services, absorbanceBox);
+    m_absorbanceGrid = new AbsorbanceGridView(m_absorbanceModel, *m_record, m_services, absorbanceBox);
     absorbanceBoxLayout->addWidget(m_absorbanceGrid);
 
     // Equal stretch: the plate layout takes half of the height, the absorbances the rest.
     stack->addWidget(layoutBox, 1);
     stack->addWidget(absorbanceBox, 1);
 
-    connect(m_layoutGrid, &TLayoutGrid::mousePressed, this, &TfrmCalcEdit::LayoutPressed);
-    connect(m_layoutGrid, &TLayoutGrid::mouseReleased, this, &TfrmCalcEdit::LayoutReleased);
-    connect(m_absorbanceGrid, &TAbsorbanceGrid::selectionTouched, this, &TfrmCalcEdit::AbsorbanceTouched);
-    connect(m_absorbanceGrid, &TAbsorbanceGrid::readerRequested, this, &TfrmCalcEdit::readerRequested);
+    connect(m_layoutGrid, &LayoutGridView::mousePressed, this, &ExperimentEditor::LayoutPressed);
+    connect(m_layoutGrid, &LayoutGridView::mouseReleased, this, &ExperimentEditor::LayoutReleased);
+    connect(m_absorbanceGrid, &AbsorbanceGridView::selectionTouched, this, &ExperimentEditor::AbsorbanceTouched);
+    connect(m_absorbanceGrid, &AbsorbanceGridView::readerRequested, this, &ExperimentEditor::readerRequested);
     return part;
 }
 
 // ---------------------------------------------------------------------------------------------------------------
 // Record binding
 
-void TfrmCalcEdit::BindRecord()
+void ExperimentEditor::BindRecord()
 {
     for (auto it = m_edits.cbegin(); it != m_edits.cend(); ++it) {
         const R::Field field = it.key();
@@ -301,15 +301,15 @@ void TfrmCalcEdit::BindRecord()
         });
         ShowText(field);
     }
-    connect(m_record.get(), &R::textChanged, this, &TfrmCalcEdit::ShowText);
+    connect(m_record.get(), &R::textChanged, this, &ExperimentEditor::ShowText);
 
     connect(m_methods, qOverload<int>(&QComboBox::activated), this,
             [this](int index) { RunCommand(m_services, [&] { m_record->ApplyMethodPreset(index); }); });
-    connect(m_record.get(), &R::methodIdxChanged, this, &TfrmCalcEdit::ShowMethod);
+    connect(m_record.get(), &R::methodIdxChanged, this, &ExperimentEditor::ShowMethod);
 
     connect(m_additional, &QCheckBox::clicked, this,
             [this](bool on) { RunCommand(m_services, [&] { m_record->SetAdditionalConditionSwitch(on); }); });
-    connect(m_record.get(), &R::additionalSwitchChanged, this, &TfrmCalcEdit::ShowAdditionalSwitch);
+    connect(m_record.get(), &R::additionalSwitchChanged, this, &ExperimentEditor::ShowAdditionalSwitch);
 
     connect(m_date, &QDateEdit::dateChanged, this, [this](const QDate& date) {
         if (date == m_record->TestDate().date())
@@ -317,37 +317,37 @@ void TfrmCalcEdit::BindRecord()
         // The picker shows the date only; the time of day stays as it was.
         m_record->SetTestDate(QDateTime(date, m_record->TestDate().time()));
     });
-    connect(m_record.get(), &R::testDateChanged, this, &TfrmCalcEdit::ShowDate);
+    connect(m_record.get(), &R::testDateChanged, this, &ExperimentEditor::ShowDate);
 
     ShowMethod();
     ShowAdditionalSwitch();
     ShowDate();
 }
 
-void TfrmCalcEdit::ShowText(R::Field field)
+void ExperimentEditor::ShowText(R::Field field)
 {
     QLineEdit* edit = m_edits.value(field);
     if (edit && edit->text() != m_record->Text(field))
         edit->setText(m_record->Text(field));
 }
 
-void TfrmCalcEdit::ShowDate()
+void ExperimentEditor::ShowDate()
 {
     m_date->setDate(m_record->TestDate().date());
 }
 
-void TfrmCalcEdit::ShowMethod()
+void ExperimentEditor::ShowMethod()
 {
     m_methods->setCurrentIndex(m_record->JudgmentMethodIdx());
 }
 
-void TfrmCalcEdit::ShowAdditionalSwitch()
+void ExperimentEditor::ShowAdditionalSwitch()
 {
     m_additional->setChecked(m_record->AdditionalConditionSwitch());
     m_edits.value(R::AdditionalCondition)->setVisible(m_record->AdditionalConditionSwitch());
 }
 
-bool TfrmCalcEdit::eventFilter(QObject* watched, QEvent* event)
+bool ExperimentEditor::eventFilter(QObject* watched, QEvent* event)
 {
     if (event->type() == QEvent::KeyPress &&
         (watched == m_edits.value(R::SampleCount) || watched == m_edits.value(R::SampleRepeats))) {
@@ -361,19 +361,19 @@ bool TfrmCalcEdit::eventFilter(QObject* watched, QEvent* event)
 // ---------------------------------------------------------------------------------------------------------------
 // Grids
 
-void TfrmCalcEdit::LayoutPressed()
+void ExperimentEditor::LayoutPressed()
 {
     m_absorbanceGrid->SetSelection(m_layoutGrid->Selection());
 }
 
-void TfrmCalcEdit::LayoutReleased()
+void ExperimentEditor::LayoutReleased()
 {
     const WellRange selection = m_layoutGrid->Selection();
     m_absorbanceGrid->SetSelection(selection);
     NumberWells(*m_record, selection);
 }
 
-void TfrmCalcEdit::AbsorbanceTouched()
+void ExperimentEditor::AbsorbanceTouched()
 {
     m_layoutGrid->SetSelection(m_absorbanceGrid->Selection());
 }
@@ -381,7 +381,7 @@ void TfrmCalcEdit::AbsorbanceTouched()
 // ---------------------------------------------------------------------------------------------------------------
 // Commands
 
-void TfrmCalcEdit::Button1Click()
+void ExperimentEditor::Button1Click()
 {
     RunCommand(m_services, [this] {
         const CalculationOutcome outcome = CalculateResults(*m_record, m_services);
@@ -396,7 +396,7 @@ void TfrmCalcEdit::Button1Click()
     });
 }
 
-void TfrmCalcEdit::SaveTemplateCommand()
+void ExperimentEditor::SaveTemplateCommand()
 {
     RunCommand(m_services, [this] {
         FileDialogRequest request;
@@ -414,7 +414,7 @@ void TfrmCalcEdit::SaveTemplateCommand()
     });
 }
 
-void TfrmCalcEdit::SpeedButton1Click()
+void ExperimentEditor::SpeedButton1Click()
 {
     RunCommand(m_services, [this] {
         FileDialogRequest request;
@@ -431,7 +431,7 @@ void TfrmCalcEdit::SpeedButton1Click()
 // ---------------------------------------------------------------------------------------------------------------
 // Window events
 
-void TfrmCalcEdit::showEvent(QShowEvent* event)
+void ExperimentEditor::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
     // Only the first show counts: switching workspace tabs shows the window again without loading anything.
@@ -441,9 +441,9 @@ void TfrmCalcEdit::showEvent(QShowEvent* event)
     m_record->MarkSaved();
 }
 
-void TfrmCalcEdit::closeEvent(QCloseEvent* event)
+void ExperimentEditor::closeEvent(QCloseEvent* event)
 {
-    if (m_record->ChangeIf()) {
+    if (m_record->IsModified()) {
         bool save = false;
         RunCommand(m_services,
                    [&] { save = m_services.AskYesNo(Tr(u"你辛辛苦苦填入的数据没有保存，点\"是\"保存。")); });
