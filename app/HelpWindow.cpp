@@ -7,73 +7,66 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-HelpWindow* frmHelp = nullptr;
-
 HelpWindow::HelpWindow(QWidget* parent) : QDialog(parent)
 {
-    setObjectName(QStringLiteral("frmHelp"));
+    setObjectName(QStringLiteral("HelpWindow"));
     setModal(true);
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
     resize(700, 500);
 
-    auto* heading = new QWidget(this);
-    heading->setObjectName(QStringLiteral("Panel1"));
-    heading->setFixedHeight(40);
-    heading->setAutoFillBackground(true);
-    QPalette headingPalette = heading->palette();
+    auto* headingBar = new QWidget(this);
+    headingBar->setObjectName(QStringLiteral("headingBar"));
+    headingBar->setFixedHeight(40);
+    headingBar->setAutoFillBackground(true);
+    QPalette headingPalette = headingBar->palette();
     headingPalette.setColor(QPalette::Window, QColor(31, 87, 156));
-    heading->setPalette(headingPalette);
-    Label1 = new QLabel(heading);
-    Label1->setObjectName(QStringLiteral("Label1"));
-    Label1->setAlignment(Qt::AlignCenter);
-    QFont headingFont = Label1->font();
+    headingBar->setPalette(headingPalette);
+    heading = new QLabel(headingBar);
+    heading->setObjectName(QStringLiteral("heading"));
+    heading->setAlignment(Qt::AlignCenter);
+    QFont headingFont = heading->font();
     headingFont.setPixelSize(16);
     headingFont.setBold(true);
-    Label1->setFont(headingFont);
-    QPalette labelPalette = Label1->palette();
+    heading->setFont(headingFont);
+    QPalette labelPalette = heading->palette();
     labelPalette.setColor(QPalette::WindowText, Qt::white);
-    Label1->setPalette(labelPalette);
-    auto* headingLayout = new QVBoxLayout(heading);
+    heading->setPalette(labelPalette);
+    auto* headingLayout = new QVBoxLayout(headingBar);
     headingLayout->setContentsMargins(0, 0, 0, 0);
-    headingLayout->addWidget(Label1);
+    headingLayout->addWidget(heading);
 
-    Memo1 = new QPlainTextEdit(this);
-    Memo1->setObjectName(QStringLiteral("Memo1"));
-    Memo1->setReadOnly(true);
-    Memo1->setLineWrapMode(QPlainTextEdit::WidgetWidth);
-    Memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    Memo1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    guideText = new QPlainTextEdit(this);
+    guideText->setObjectName(QStringLiteral("guideText"));
+    guideText->setReadOnly(true);
+    guideText->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    guideText->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    guideText->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
 
     auto* buttons = new QWidget(this);
-    buttons->setObjectName(QStringLiteral("Panel2"));
+    buttons->setObjectName(QStringLiteral("buttonBar"));
     buttons->setFixedHeight(50);
-    Button1 = new QPushButton(buttons);
-    Button1->setObjectName(QStringLiteral("Button1"));
-    Button1->setGeometry(300, 10, 100, 30);
-    connect(Button1, &QPushButton::clicked, this, &QDialog::close);
+    closeButton = new QPushButton(buttons);
+    closeButton->setObjectName(QStringLiteral("closeButton"));
+    closeButton->setGeometry(300, 10, 100, 30);
+    connect(closeButton, &QPushButton::clicked, this, &QDialog::close);
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    layout->addWidget(heading);
-    layout->addWidget(Memo1, 1);
+    layout->addWidget(headingBar);
+    layout->addWidget(guideText, 1);
     layout->addWidget(buttons);
 
-    frmHelp = this;
     ApplyLanguage();
 }
 
-HelpWindow::~HelpWindow()
-{
-    if (frmHelp == this)
-        frmHelp = nullptr;
-}
+HelpWindow::~HelpWindow() = default;
 
 void HelpWindow::ApplyLanguage()
 {
     const QString title = Translate(QStringLiteral("使用帮助"));
     setWindowTitle(title);
-    Label1->setText(title);
-    Button1->setText(Translate(QStringLiteral("关闭")));
-    Memo1->setPlainText(IsEnglish() ? EnglishUserGuide() : ChineseUserGuide());
+    heading->setText(title);
+    closeButton->setText(Translate(QStringLiteral("关闭")));
+    guideText->setPlainText(IsEnglish() ? EnglishUserGuide() : ChineseUserGuide());
 }

@@ -20,13 +20,10 @@ public:
     // Caption, heading and button through the dictionary; the guide in the current language.
     void ApplyLanguage();
 
-    QLabel* Label1 = nullptr;
-    QPlainTextEdit* Memo1 = nullptr;
-    QPushButton* Button1 = nullptr;
+    QLabel* heading = nullptr;
+    QPlainTextEdit* guideText = nullptr;
+    QPushButton* closeButton = nullptr;
 };
-
-// The help window once the Help command has created it; null before and after it is destroyed.
-extern HelpWindow* frmHelp;
 
 // The two guides, lines separated by CR LF.
 QString EnglishUserGuide();

@@ -1,15 +1,15 @@
 #include "app/MainWindow.h"
 
-#include "base/AppFolders.h"
 #include "app/Artwork.h"
 #include "app/CommandPanel.h"
-#include "base/CommandRunner.h"
+#include "app/HelpWindow.h"
 #include "app/HintRouter.h"
 #include "app/Workspace.h"
-#include "app/HelpWindow.h"
+#include "base/AppFolders.h"
+#include "base/CommandRunner.h"
 #include "base/UiServices.h"
-#include "experiment/ExperimentRecord.h"
 #include "experiment/ExperimentEditor.h"
+#include "experiment/ExperimentRecord.h"
 #include "files/ExperimentFile.h"
 #include "lang/Language.h"
 #include "reader/ReaderWindow.h"
@@ -19,8 +19,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QVBoxLayout>
-
-MainWindow* frmCalculate = nullptr;
 
 namespace {
 
@@ -70,12 +68,13 @@ struct PanelDesign
 
 // Panels, icons and labels at their design places; the labels' top is 47 in every panel.
 const PanelDesign kPanels[] = {
-    {"Panel3", 499, Artwork::CommandIcon::Reading, 14, "LabelReading", "Reading", "Open Elisa Reader reading"},
-    {"Panel1", 570, Artwork::CommandIcon::OpenData, 19, "LabelOpenData", "Open Data",
+    {"readingPanel", 499, Artwork::CommandIcon::Reading, 14, "readingLabel", "Reading", "Open Elisa Reader reading"},
+    {"openDataPanel", 570, Artwork::CommandIcon::OpenData, 19, "openDataLabel", "Open Data",
      "Open the historical experimental data"},
-    {"Panel14", 651, Artwork::CommandIcon::SaveData, 19, "LabelSaveData", "Save Data", "Save the experimental data"},
-    {"PanelHelp", 722, Artwork::CommandIcon::Help, 19, "LabelHelp", "Help", "View the user guide"},
-    {"Panel4", 793, Artwork::CommandIcon::Language, 19, "LabelLang", "En/中", "Switch the language"},
+    {"saveDataPanel", 651, Artwork::CommandIcon::SaveData, 19, "saveDataLabel", "Save Data",
+     "Save the experimental data"},
+    {"helpPanel", 722, Artwork::CommandIcon::Help, 19, "helpLabel", "Help", "View the user guide"},
+    {"languagePanel", 793, Artwork::CommandIcon::Language, 19, "languageLabel", "En/中", "Switch the language"},
 };
 constexpr int kIconTop = 15;
 constexpr int kLabelTop = 47;
@@ -84,27 +83,26 @@ constexpr int kLabelTop = 47;
 
 MainWindow::MainWindow(UiServices& services, QWidget* parent) : QWidget(parent), m_services(services)
 {
-    setObjectName(QStringLiteral("frmCalculate"));
-    frmCalculate = this;
-    ShowModal = [](QDialog& dialog) { dialog.exec(); };
+    setObjectName(QStringLiteral("MainWindow"));
+    showModal = [](QDialog& dialog) { dialog.exec(); };
     setFont(DesignFont());
     resize(kDesignWidth, kDesignHeight);
     setWindowTitle(Lang(u"岱禾动物疫病计算软件"));
 
     BuildTopBar();
-    PageControlEX1 = new Workspace(this);
-    PageControlEX1->setObjectName(QStringLiteral("PageControlEX1"));
+    workspace = new Workspace(this);
+    workspace->setObjectName(QStringLiteral("workspace"));
     BuildStatusBar();
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 1);
     layout->setSpacing(0);
-    layout->addWidget(Panel2);
-    layout->addWidget(PageControlEX1, 1);
-    layout->addWidget(Panel10);
+    layout->addWidget(topBar);
+    layout->addWidget(workspace, 1);
+    layout->addWidget(statusBar);
 
-    Hints = new HintRouter(this);
-    connect(Hints, &HintRouter::hintChanged, this, [this] { WhenHint(*Hints); });
+    hints = new HintRouter(this);
+    connect(hints, &HintRouter::hintChanged, this, [this] { ShowHint(*hints); });
 
     CreateEditor();
 }
@@ -112,36 +110,55 @@ MainWindow::MainWindow(UiServices& services, QWidget* parent) : QWidget(parent),
 MainWindow::~MainWindow()
 {
     // An editor that never reached its tab has no parent to free it.
-    if (frmCalcEdit && !frmCalcEdit->parent())
-        delete frmCalcEdit;
-    // Nor has a reader window that loading created and that was never shown.
-    FreeReaderWindow();
-    if (frmCalculate == this)
-        frmCalculate = nullptr;
+    if (m_editor && !m_editor->parent())
+        delete m_editor;
+    // Nor has a reader window that loading created and that was never shown, nor the help window.
+    delete m_reader;
+    delete m_help;
+}
+
+ExperimentEditor* MainWindow::Editor() const
+{
+    return m_editor;
+}
+
+ReaderWindow* MainWindow::Reader() const
+{
+    return m_reader;
+}
+
+ReportPreviewWindow* MainWindow::Preview() const
+{
+    return m_preview;
+}
+
+HelpWindow* MainWindow::Help() const
+{
+    return m_help;
 }
 
 void MainWindow::BuildTopBar()
 {
-    Panel2 = new QWidget(this);
-    Panel2->setObjectName(QStringLiteral("Panel2"));
-    Panel2->setFixedHeight(kTopBarHeight);
-    Panel2->installEventFilter(this);
-    Image1 = new QLabel(Panel2);
-    Image1->setObjectName(QStringLiteral("Image1"));
-    Image1->setScaledContents(true);
-    Image1->setPixmap(Artwork::Banner(QSize(1920, kTopBarHeight)));
-    Image17 = new QLabel(Panel2);
-    Image17->setObjectName(QStringLiteral("Image17"));
-    Image17->setScaledContents(true);
-    Image17->setGeometry(20, 15, 176, 44);
-    Image17->setPixmap(Artwork::Logo());
+    topBar = new QWidget(this);
+    topBar->setObjectName(QStringLiteral("topBar"));
+    topBar->setFixedHeight(kTopBarHeight);
+    topBar->installEventFilter(this);
+    banner = new QLabel(topBar);
+    banner->setObjectName(QStringLiteral("banner"));
+    banner->setScaledContents(true);
+    banner->setPixmap(Artwork::Banner(QSize(1920, kTopBarHeight)));
+    logo = new QLabel(topBar);
+    logo->setObjectName(QStringLiteral("logo"));
+    logo->setScaledContents(true);
+    logo->setGeometry(20, 15, 176, 44);
+    logo->setPixmap(Artwork::Logo());
 
-    CommandPanel** targets[] = {&Panel3, &Panel1, &Panel14, &PanelHelp, &Panel4};
-    void (MainWindow::*commands[])() = {&MainWindow::ReadingPanelClick, &MainWindow::OpenDataPanelClick,
-                                           nullptr, &MainWindow::HelpPanelClick, &MainWindow::LangPanelClick};
+    CommandPanel** targets[] = {&readingPanel, &openDataPanel, &saveDataPanel, &helpPanel, &languagePanel};
+    void (MainWindow::*commands[])() = {&MainWindow::ReadFromReader, &MainWindow::OpenData, nullptr,
+                                        &MainWindow::ShowHelp, &MainWindow::ToggleLanguage};
     for (int i = 0; i < 5; ++i) {
         const PanelDesign& design = kPanels[i];
-        auto* panel = new CommandPanel(QString::fromLatin1(design.name), Panel2);
+        auto* panel = new CommandPanel(QString::fromLatin1(design.name), topBar);
         panel->setStatusTip(QString::fromUtf8(design.hint));
         const QPixmap icon = Artwork::Icon(design.icon);
         panel->Icon()->setPixmap(icon);
@@ -159,65 +176,65 @@ void MainWindow::BuildTopBar()
             connect(panel, &CommandPanel::clicked, this, [this, command] { Run(command); });
         }
     }
-    connect(Panel14, &CommandPanel::clicked, this, [this] { SaveDataPanelClick(); });
+    connect(saveDataPanel, &CommandPanel::clicked, this, [this] { SaveData(); });
 }
 
 void MainWindow::BuildStatusBar()
 {
-    Panel10 = new QWidget(this);
-    Panel10->setObjectName(QStringLiteral("Panel10"));
-    Panel10->setFixedHeight(kStatusHeight);
-    Panel10->setAutoFillBackground(true);
-    QPalette palette = Panel10->palette();
+    statusBar = new QWidget(this);
+    statusBar->setObjectName(QStringLiteral("statusBar"));
+    statusBar->setFixedHeight(kStatusHeight);
+    statusBar->setAutoFillBackground(true);
+    QPalette palette = statusBar->palette();
     palette.setColor(QPalette::Window, QColor(12, 103, 174));
-    Panel10->setPalette(palette);
+    statusBar->setPalette(palette);
 
     QFont statusFont(QStringLiteral("Microsoft YaHei"));
     statusFont.setPixelSize(13);
-    Label3 = WhiteLabel(Panel10, statusFont);
-    Label3->setObjectName(QStringLiteral("Label3"));
-    Label3->setText(QStringLiteral("准备就绪"));
-    Label15 = WhiteLabel(Panel10, statusFont);
-    Label15->setObjectName(QStringLiteral("Label15"));
+    statusText = WhiteLabel(statusBar, statusFont);
+    statusText->setObjectName(QStringLiteral("statusText"));
+    statusText->setText(QStringLiteral("准备就绪"));
+    rightsNotice = WhiteLabel(statusBar, statusFont);
+    rightsNotice->setObjectName(QStringLiteral("rightsNotice"));
     // The design width, widened when the notice of the current language needs more.
-    Label15->setMinimumWidth(kRightsWidth);
-    Label15->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    rightsNotice->setMinimumWidth(kRightsWidth);
+    rightsNotice->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
 
-    auto* layout = new QHBoxLayout(Panel10);
+    auto* layout = new QHBoxLayout(statusBar);
     layout->setContentsMargins(15, 5, 3, 5);
     layout->setSpacing(0);
-    layout->addWidget(Label3, 1);
-    layout->addWidget(Label15);
+    layout->addWidget(statusText, 1);
+    layout->addWidget(rightsNotice);
 }
 
 void MainWindow::PlaceTopBar()
 {
-    Image1->setGeometry(Panel2->rect());
+    banner->setGeometry(topBar->rect());
     // The panels keep their distance from the right edge, as in the design.
-    CommandPanel* panels[] = {Panel3, Panel1, Panel14, PanelHelp, Panel4};
+    CommandPanel* panels[] = {readingPanel, openDataPanel, saveDataPanel, helpPanel, languagePanel};
     for (int i = 0; i < 5; ++i)
-        panels[i]->move(Panel2->width() - (kDesignWidth - kPanels[i].x), 2);
+        panels[i]->move(topBar->width() - (kDesignWidth - kPanels[i].x), 2);
 }
 
 bool MainWindow::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == Panel2 && event->type() == QEvent::Resize)
+    if (watched == topBar && event->type() == QEvent::Resize)
         PlaceTopBar();
     return QWidget::eventFilter(watched, event);
 }
 
 void MainWindow::CreateEditor()
 {
-    if (frmCalcEdit)
+    if (m_editor)
         return;
     auto* editor = new ExperimentEditor(m_services);
-    connect(editor, &ExperimentEditor::saveDataRequested, this, [this] { SaveDataPanelClick(); });
-    connect(editor, &ExperimentEditor::readerRequested, this, [this] { Run(&MainWindow::ReadingPanelClick); });
+    m_editor = editor;
+    connect(editor, &ExperimentEditor::saveDataRequested, this, [this] { SaveData(); });
+    connect(editor, &ExperimentEditor::readerRequested, this, [this] { Run(&MainWindow::ReadFromReader); });
     connect(editor, &ExperimentEditor::calculated, this, [this, editor] {
-        ShowResultReport(
-            *editor, m_services,
-            {[this](QWidget* form, const QString& caption) { ShowAFormInTabSheet(form, PageControlEX1, caption); },
-             [this] { SaveDataPanelClick(); }});
+        ShowResultReport(m_preview, *editor, m_services,
+                         {[this](QWidget* window, const QString& caption) { ShowInWorkspace(window, caption); },
+                          [this] { SaveData(); }});
     });
 }
 
@@ -227,31 +244,31 @@ void MainWindow::showEvent(QShowEvent* event)
     if (m_shown || event->spontaneous())
         return;
     m_shown = true;
-    RunCommand(m_services, [this] { FormShow(); });
+    RunCommand(m_services, [this] { ResetOnFirstShow(); });
 }
 
-void MainWindow::FormShow()
+void MainWindow::ResetOnFirstShow()
 {
-    IDName.clear();
+    accountName.clear();
     CreateEditor();
-    frmCalcEdit->Record().ResetToNew();
+    m_editor->Record().ResetToNew();
     ApplyLanguage();
-    frmCalcEdit->ApplyLanguage();
-    ShowAFormInTabSheet(frmCalcEdit, PageControlEX1, Lang(u"实验设置"));
+    m_editor->ApplyLanguage();
+    ShowInWorkspace(m_editor, Lang(u"实验设置"));
     // The reset above is the program's own doing, not the user's.
-    frmCalcEdit->Record().MarkSaved();
+    m_editor->Record().MarkSaved();
 }
 
 void MainWindow::closeEvent(QCloseEvent* event)
 {
     bool keepOpen = false;
     RunCommand(m_services, [this, &keepOpen] {
-        if (!frmCalcEdit || !frmCalcEdit->Record().IsModified())
+        if (!m_editor || !m_editor->Record().IsModified())
             return;
         // Cancelling the save dialog still closes (the user chose), but a save that failed keeps the program
         // open so the data can be saved elsewhere.
         if (m_services.AskYesNo(Lang(kUnsavedQuestion)))
-            keepOpen = SaveDataPanelClick() == SaveOutcome::Failed;
+            keepOpen = SaveData() == SaveOutcome::Failed;
     });
     if (keepOpen) {
         event->ignore();
@@ -265,26 +282,26 @@ void MainWindow::Run(void (MainWindow::*command)())
     RunCommand(m_services, [this, command] { (this->*command)(); });
 }
 
-void MainWindow::ReadingPanelClick()
+void MainWindow::ReadFromReader()
 {
-    if (!frmCalcEdit) {
+    if (!m_editor) {
         m_services.ShowMessage(Lang(kOpenEditorFirst));
         return;
     }
-    OpenReaderWindow(frmCalcEdit->Record(), m_services, this, ShowModal);
-}
-
-void MainWindow::OpenDataPanelClick()
-{
-    RunCommand(m_services, [this] { OpenData(); });
+    OpenReaderWindow(m_reader, m_editor->Record(), m_services, this, showModal);
 }
 
 void MainWindow::OpenData()
 {
+    RunCommand(m_services, [this] { OpenChosenFile(); });
+}
+
+void MainWindow::OpenChosenFile()
+{
     // Opening replaces the editor's record, so unsaved work is offered for saving first; a save that did not
     // happen stops the opening.
-    if (frmCalcEdit && frmCalcEdit->Record().IsModified() && m_services.AskYesNo(Lang(kUnsavedQuestion)) &&
-        SaveData() != SaveOutcome::Saved)
+    if (m_editor && m_editor->Record().IsModified() && m_services.AskYesNo(Lang(kUnsavedQuestion)) &&
+        SaveToChosenFile() != SaveOutcome::Saved)
         return;
 
     FileDialogRequest request;
@@ -294,27 +311,27 @@ void MainWindow::OpenData()
     const QString fileName = m_services.OpenFileName(request);
     if (fileName.isEmpty())
         return;
-    if (!frmCalcEdit) {
+    if (!m_editor) {
         CreateEditor();
-        ShowAFormInTabSheet(frmCalcEdit, PageControlEX1, Lang(u"实验设置"));
+        ShowInWorkspace(m_editor, Lang(u"实验设置"));
     }
-    LoadFromIni(frmCalcEdit->Record(), fileName, m_services, ReaderSettingsForLoading(m_services));
-}
-
-MainWindow::SaveOutcome MainWindow::SaveDataPanelClick()
-{
-    SaveOutcome outcome = SaveOutcome::Failed;
-    RunCommand(m_services, [this, &outcome] { outcome = SaveData(); });
-    return outcome;
+    LoadFromIni(m_editor->Record(), fileName, m_services, ReaderSettingsForLoading(m_reader, m_services));
 }
 
 MainWindow::SaveOutcome MainWindow::SaveData()
 {
-    if (!frmCalcEdit) {
+    SaveOutcome outcome = SaveOutcome::Failed;
+    RunCommand(m_services, [this, &outcome] { outcome = SaveToChosenFile(); });
+    return outcome;
+}
+
+MainWindow::SaveOutcome MainWindow::SaveToChosenFile()
+{
+    if (!m_editor) {
         m_services.ShowMessage(Lang(kOpenEditorFirst));
         return SaveOutcome::Failed;
     }
-    ExperimentRecord& record = frmCalcEdit->Record();
+    ExperimentRecord& record = m_editor->Record();
     FileDialogRequest request;
     request.filter = kEzzFilter;
     request.defaultExt = QStringLiteral("ezz");
@@ -323,7 +340,7 @@ MainWindow::SaveOutcome MainWindow::SaveData()
     const QString fileName = m_services.SaveFileName(request);
     if (fileName.isEmpty())
         return SaveOutcome::Cancelled;
-    if (!SaveToFile(record, fileName, m_services, ExistingReaderSettings()))
+    if (!SaveToFile(record, fileName, m_services, m_reader.data()))
         return SaveOutcome::Failed;
     m_services.ShowMessage(Lang(u"保存成功"));
     record.MarkSaved();
@@ -337,61 +354,60 @@ QString MainWindow::ProposedFileName(const ExperimentRecord& record)
                         record.TestDate().toString(QStringLiteral("yyyyMMdd")) + QStringLiteral(".ezz"));
 }
 
-void MainWindow::HelpPanelClick()
+void MainWindow::ShowHelp()
 {
-    if (!frmHelp)
-        new HelpWindow(this);
-    frmHelp->ApplyLanguage();
-    ShowModal(*frmHelp);
+    if (!m_help)
+        m_help = new HelpWindow(this);
+    m_help->ApplyLanguage();
+    showModal(*m_help);
 }
 
-void MainWindow::LangPanelClick()
+void MainWindow::ToggleLanguage()
 {
     SetEnglish(!IsEnglish());
     ApplyLanguage();
-    if (frmCalcEdit)
-        frmCalcEdit->ApplyLanguage();
+    if (m_editor)
+        m_editor->ApplyLanguage();
     ApplyLanguageToReader();
     ApplyLanguageToPreview();
-    if (frmHelp)
-        frmHelp->ApplyLanguage();
-    Hints->Recompute();
+    if (m_help)
+        m_help->ApplyLanguage();
+    hints->Recompute();
 }
 
 void MainWindow::ApplyLanguageToReader()
 {
-    if (frmMeibiaoyi)
-        frmMeibiaoyi->ApplyLanguage();
+    if (m_reader)
+        m_reader->ApplyLanguage();
 }
 
 void MainWindow::ApplyLanguageToPreview()
 {
-    if (frmReportPreShow)
-        frmReportPreShow->ApplyLanguage();
+    if (m_preview)
+        m_preview->ApplyLanguage();
 }
 
-void MainWindow::WhenHint(const HintRouter& sender)
+void MainWindow::ShowHint(const HintRouter& sender)
 {
-    Label3->setText(sender.Hint());
+    statusText->setText(sender.Hint());
 }
 
-void MainWindow::ShowAFormInTabSheet(QWidget* aform, Workspace* APageControl, const QString& acaption)
+void MainWindow::ShowInWorkspace(QWidget* window, const QString& caption)
 {
-    if (APageControl)
-        APageControl->ShowAFormInTabSheet(aform, acaption);
+    workspace->ShowWindow(window, caption);
 }
 
 void MainWindow::ApplyLanguage()
 {
     setWindowTitle(Lang(u"岱禾动物疫病计算软件"));
-    Panel4->Label()->setText(IsEnglish() ? QStringLiteral("EN") : QStringLiteral("中/EN"));
-    Label3->setText(Lang(u"准备就绪"));
-    Label15->setText(Lang(kRightsNotice));
-    Panel3->Label()->setText(Lang(u"读取"));
-    Panel1->Label()->setText(Lang(u"打开数据"));
-    Panel14->Label()->setText(Lang(u"保存数据"));
-    PanelHelp->Label()->setText(Lang(u"帮助"));
-    Panel3->setStatusTip(Lang(u"打开酶标仪读数窗口，读取酶标仪数据"));
-    Panel1->setStatusTip(Lang(u"打开历史实验数据"));
-    Panel14->setStatusTip(Lang(u"保存当前实验数据"));
+    languagePanel->Label()->setText(IsEnglish() ? QStringLiteral("EN") : QStringLiteral("中/EN"));
+    statusText->setText(Lang(u"准备就绪"));
+    rightsNotice->setText(Lang(kRightsNotice));
+    readingPanel->Label()->setText(Lang(u"读取"));
+    openDataPanel->Label()->setText(Lang(u"打开数据"));
+    saveDataPanel->Label()->setText(Lang(u"保存数据"));
+    helpPanel->Label()->setText(Lang(u"帮助"));
+    readingPanel->setStatusTip(Lang(u"打开酶标仪读数窗口，读取酶标仪数据"));
+    openDataPanel->setStatusTip(Lang(u"打开历史实验数据"));
+    saveDataPanel->setStatusTip(Lang(u"保存当前实验数据"));
 }

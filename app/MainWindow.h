@@ -1,11 +1,16 @@
 #pragma once
 
+#include <QPointer>
 #include <QWidget>
 
 #include <functional>
 
 class CommandPanel;
+class ExperimentEditor;
 class ExperimentRecord;
+class HelpWindow;
+class ReaderWindow;
+class ReportPreviewWindow;
 class HintRouter;
 class QDialog;
 class QLabel;
@@ -14,8 +19,8 @@ class UiServices;
 
 // The main window: the top bar with its five command panels, the workspace that holds the experiment editor and the
 // report preview, and the status bar showing the hint of whatever the mouse is over. It creates the one editor, asks
-// about unsaved data when closing, and owns the help window once created. All dialogs go through the services given
-// at construction.
+// about unsaved data when closing, and owns the editor, reader, report preview and help windows it opens. All dialogs
+// go through the services given at construction.
 class MainWindow final : public QWidget
 {
     Q_OBJECT
@@ -29,39 +34,46 @@ public:
     enum class SaveOutcome { Saved, Cancelled, Failed };
 
     // The account recorded in experiment files; cleared when the window is shown, set by nothing.
-    QString IDName;
+    QString accountName;
 
     // The commands of the five panels; each shows its own messages and lets no exception escape.
-    void ReadingPanelClick();
-    void OpenDataPanelClick();
-    SaveOutcome SaveDataPanelClick();
-    void HelpPanelClick();
-    void LangPanelClick();
+    void ReadFromReader();
+    void OpenData();
+    SaveOutcome SaveData();
+    void ShowHelp();
+    void ToggleLanguage();
 
     // Status text follows the application's hint.
-    void WhenHint(const HintRouter& sender);
-    void ShowAFormInTabSheet(QWidget* aform, Workspace* APageControl, const QString& acaption);
+    void ShowHint(const HintRouter& sender);
+    // Activates the workspace page holding window, or adds one captioned caption.
+    void ShowInWorkspace(QWidget* window, const QString& caption);
     void ApplyLanguage();
 
     // product code-kit name-test date (yyyyMMdd).ezz, made safe to stand as a file name.
     static QString ProposedFileName(const ExperimentRecord& record);
 
-    // Shows a modal window (help, reader); tests replace it so nothing blocks.
-    std::function<void(QDialog&)> ShowModal;
+    // The windows this one opened, each null while it does not exist.
+    ExperimentEditor* Editor() const;
+    ReaderWindow* Reader() const;
+    ReportPreviewWindow* Preview() const;
+    HelpWindow* Help() const;
 
-    QWidget* Panel2 = nullptr;
-    QLabel* Image1 = nullptr;
-    QLabel* Image17 = nullptr;
-    CommandPanel* Panel3 = nullptr;
-    CommandPanel* Panel1 = nullptr;
-    CommandPanel* Panel14 = nullptr;
-    CommandPanel* PanelHelp = nullptr;
-    CommandPanel* Panel4 = nullptr;
-    QWidget* Panel10 = nullptr;
-    QLabel* Label3 = nullptr;
-    QLabel* Label15 = nullptr;
-    Workspace* PageControlEX1 = nullptr;
-    HintRouter* Hints = nullptr;
+    // Shows a modal window (help, reader); tests replace it so nothing blocks.
+    std::function<void(QDialog&)> showModal;
+
+    QWidget* topBar = nullptr;
+    QLabel* banner = nullptr;
+    QLabel* logo = nullptr;
+    CommandPanel* readingPanel = nullptr;
+    CommandPanel* openDataPanel = nullptr;
+    CommandPanel* saveDataPanel = nullptr;
+    CommandPanel* helpPanel = nullptr;
+    CommandPanel* languagePanel = nullptr;
+    QWidget* statusBar = nullptr;
+    QLabel* statusText = nullptr;
+    QLabel* rightsNotice = nullptr;
+    Workspace* workspace = nullptr;
+    HintRouter* hints = nullptr;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -72,10 +84,10 @@ private:
     void BuildTopBar();
     void BuildStatusBar();
     void PlaceTopBar();
-    void FormShow();
+    void ResetOnFirstShow();
     void CreateEditor();
-    SaveOutcome SaveData();
-    void OpenData();
+    SaveOutcome SaveToChosenFile();
+    void OpenChosenFile();
     void Run(void (MainWindow::*command)());
     // Re-label the reader window and the report preview, each only when it exists.
     void ApplyLanguageToReader();
@@ -83,7 +95,9 @@ private:
 
     UiServices& m_services;
     bool m_shown = false;
+    // The windows this one opens; each clears itself when it is destroyed.
+    QPointer<ExperimentEditor> m_editor;
+    QPointer<ReaderWindow> m_reader;
+    QPointer<ReportPreviewWindow> m_preview;
+    QPointer<HelpWindow> m_help;
 };
-
-// The main window while it exists.
-extern MainWindow* frmCalculate;

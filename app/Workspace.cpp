@@ -92,7 +92,7 @@ protected:
         }
         if (current >= 0)
             m_owner->DrawTab(painter, current, DrawnRect(current), true);
-        m_owner->PlaceCloseImage();
+        m_owner->PlaceCloseGlyph();
     }
 
 public:
@@ -106,23 +106,23 @@ private:
     Workspace* m_owner;
 };
 
-Workspace::Workspace(QWidget* AOwner)
-    : QTabWidget(AOwner), FCloseImage(nullptr), abitmapstr01(QLatin1String(kActiveGlyph)),
-      abitmapstr02(QLatin1String(kInactiveGlyph))
+Workspace::Workspace(QWidget* parent)
+    : QTabWidget(parent), m_closeGlyph(nullptr), m_activeGlyphData(QLatin1String(kActiveGlyph)),
+      m_inactiveGlyphData(QLatin1String(kInactiveGlyph))
 {
     setTabBar(new TabBar(this));
     setDocumentMode(true);
-    FCloseImage = new QLabel(this);
-    FCloseImage->setObjectName(QStringLiteral("CloseImage"));
-    FCloseImage->setScaledContents(true);
-    FCloseImage->setFixedSize(kGlyphSize, kGlyphSize);
-    FCloseImage->setPixmap(DecodeGlyph(abitmapstr01));
-    FCloseImage->setCursor(Qt::PointingHandCursor);
-    FCloseImage->installEventFilter(this);
-    FCloseImage->hide();
-    abitmap = DecodeGlyph(abitmapstr02);
-    abitmap.setMask(abitmap.createMaskFromColor(kGlyphTransparent));
-    connect(this, &QTabWidget::currentChanged, this, &Workspace::PlaceCloseImage);
+    m_closeGlyph = new QLabel(this);
+    m_closeGlyph->setObjectName(QStringLiteral("CloseGlyph"));
+    m_closeGlyph->setScaledContents(true);
+    m_closeGlyph->setFixedSize(kGlyphSize, kGlyphSize);
+    m_closeGlyph->setPixmap(DecodeGlyph(m_activeGlyphData));
+    m_closeGlyph->setCursor(Qt::PointingHandCursor);
+    m_closeGlyph->installEventFilter(this);
+    m_closeGlyph->hide();
+    m_inactiveGlyph = DecodeGlyph(m_inactiveGlyphData);
+    m_inactiveGlyph.setMask(m_inactiveGlyph.createMaskFromColor(kGlyphTransparent));
+    connect(this, &QTabWidget::currentChanged, this, &Workspace::PlaceCloseGlyph);
 }
 
 Workspace::~Workspace() = default;
@@ -138,11 +138,11 @@ QRect Workspace::DrawnTabRect(int index) const
     return bar->DrawnRect(index).translated(bar->geometry().topLeft());
 }
 
-void Workspace::ShowAFormInTabSheet(QWidget* aform, const QString& acaption)
+void Workspace::ShowWindow(QWidget* window, const QString& caption)
 {
-    if (!aform)
+    if (!window)
         return;
-    const QString key = aform->objectName();
+    const QString key = window->objectName();
     for (int i = 0; i < count(); ++i) {
         if (PageHint(widget(i)) == key) {
             setCurrentIndex(i);
@@ -153,16 +153,16 @@ void Workspace::ShowAFormInTabSheet(QWidget* aform, const QString& acaption)
     page->setStatusTip(key);
     auto* layout = new QVBoxLayout(page);
     layout->setContentsMargins(0, 0, 0, 0);
-    setCurrentIndex(addTab(page, acaption + kCaptionPadding));
+    setCurrentIndex(addTab(page, caption + kCaptionPadding));
 
-    const bool isWindow = aform->isWindow();
-    aform->setParent(page, Qt::Widget);
-    aform->setProperty(kEmbeddedWindow, isWindow);
-    layout->addWidget(aform);
-    aform->show();
+    const bool isWindow = window->isWindow();
+    window->setParent(page, Qt::Widget);
+    window->setProperty(kEmbeddedWindow, isWindow);
+    layout->addWidget(window);
+    window->show();
 }
 
-void Workspace::CloseImageClick()
+void Workspace::CloseActivePage()
 {
     const int i = currentIndex();
     QPointer<QWidget> page = currentWidget();
@@ -183,88 +183,88 @@ void Workspace::CloseImageClick()
         }
     }
     if (currentIndex() <= 0)
-        FCloseImage->hide();
+        m_closeGlyph->hide();
 }
 
-void Workspace::DrawTab(QPainter& painter, int TabIndex, const QRect& Rect, bool Active)
+void Workspace::DrawTab(QPainter& painter, int tabIndex, const QRect& rect, bool active)
 {
     // Right edges are exclusive here, as the glyph positions are counted from them.
-    const int left = Rect.x();
-    const int top = Rect.y();
-    const int right = Rect.x() + Rect.width();
-    const int H = Rect.height();
+    const int left = rect.x();
+    const int top = rect.y();
+    const int right = rect.x() + rect.width();
+    const int H = rect.height();
     const int rowWidth = tabBar()->width();
 
-    if (TabIndex == count() - 1)
+    if (tabIndex == count() - 1)
         painter.fillRect(QRect(QPoint(right, top), QPoint(rowWidth + 8, tabBar()->height())), kInactiveFill);
 
     QFont font = tabBar()->font();
-    font.setBold(Active);
+    font.setBold(active);
     painter.setFont(font);
-    painter.fillRect(Rect, Active ? kActiveFill : kInactiveFill);
-    const QString caption = tabBar()->tabText(TabIndex).trimmed();
+    painter.fillRect(rect, active ? kActiveFill : kInactiveFill);
+    const QString caption = tabBar()->tabText(tabIndex).trimmed();
     const int textHeight = QFontMetrics(font).height();
-    const int textX = left + (TabIndex == 0 ? 30 : 17);
+    const int textX = left + (tabIndex == 0 ? 30 : 17);
     const int textY = top + 4 + (H - 8 - textHeight) / 2;
     painter.setPen(palette().color(QPalette::WindowText));
     painter.drawText(QRect(textX, textY, qMax(0, right - textX), textHeight), Qt::AlignLeft | Qt::AlignTop, caption);
 
-    if (Active) {
+    if (active) {
         painter.fillRect(QRect(left, top, right - left, 5 - top), kFrame);
         painter.fillRect(QRect(left, top, 5, H), kFrame);
         painter.fillRect(QRect(right - 5, top, 5, H), kFrame);
         const int baseTop = kTabHeight + kTabTop;
         painter.fillRect(QRect(0, baseTop, left + 2, 2), kFrame);
         painter.fillRect(QRect(right - 2, baseTop, rowWidth + 8 - (right - 2), 2), kFrame);
-    } else if (TabIndex != 0) {
-        painter.drawPixmap(right - kGlyphSize - 8, top + 5 + (H - 8 - kGlyphSize) / 2, abitmap);
+    } else if (tabIndex != 0) {
+        painter.drawPixmap(right - kGlyphSize - 8, top + 5 + (H - 8 - kGlyphSize) / 2, m_inactiveGlyph);
     }
 }
 
-void Workspace::PlaceCloseImage()
+void Workspace::PlaceCloseGlyph()
 {
     const int index = currentIndex();
     if (index < 0) {
-        FCloseImage->hide();
+        m_closeGlyph->hide();
         return;
     }
     const QRect r = DrawnTabRect(index);
     const QPoint spot(r.x() + r.width() - kGlyphSize - 10, r.y() + 5 + (r.height() - 8 - kGlyphSize) / 2);
-    if (FCloseImage->pos() != spot)
-        FCloseImage->move(spot);
+    if (m_closeGlyph->pos() != spot)
+        m_closeGlyph->move(spot);
     const bool show = index != 0;
-    if (show == FCloseImage->isHidden()) {
-        FCloseImage->setVisible(show);
-        FCloseImage->raise();
+    if (show == m_closeGlyph->isHidden()) {
+        m_closeGlyph->setVisible(show);
+        m_closeGlyph->raise();
     }
 }
 
 void Workspace::resizeEvent(QResizeEvent* event)
 {
     QTabWidget::resizeEvent(event);
-    PlaceCloseImage();
+    PlaceCloseGlyph();
 }
 
 void Workspace::tabInserted(int index)
 {
     QTabWidget::tabInserted(index);
-    PlaceCloseImage();
+    PlaceCloseGlyph();
 }
 
 void Workspace::tabRemoved(int index)
 {
     QTabWidget::tabRemoved(index);
-    PlaceCloseImage();
+    PlaceCloseGlyph();
 }
 
 bool Workspace::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == FCloseImage && event->type() == QEvent::MouseButtonPress)
+    if (watched == m_closeGlyph && event->type() == QEvent::MouseButtonPress)
         return true;
-    if (watched == FCloseImage && event->type() == QEvent::MouseButtonRelease) {
+    if (watched == m_closeGlyph && event->type() == QEvent::MouseButtonRelease) {
         const auto* mouse = static_cast<QMouseEvent*>(event);
-        if (mouse->button() == Qt::LeftButton && FCloseImage->rect().contains(mouse->position().toPoint())) {
-            CloseImageClick();
+        if (mouse->button() == Qt::LeftButton && m_closeGlyph->rect().contains(mouse->position().toPoint())) {
+            CloseActivePage();
             return true;
         }
     }

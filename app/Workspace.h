@@ -21,23 +21,23 @@ public:
     // A tab's caption is the given caption followed by these, which widen the tab enough for the glyph.
     static const QString kCaptionPadding;
 
-    explicit Workspace(QWidget* AOwner = nullptr);
+    explicit Workspace(QWidget* parent = nullptr);
     ~Workspace() override;
 
-    // Activates the page that already holds a window of aform's name; otherwise adds a page captioned
-    // acaption + kCaptionPadding, makes it active and embeds aform in it, filling it (a top-level window loses its
-    // frame and is shown, which runs its show handler once). A null aform does nothing.
-    void ShowAFormInTabSheet(QWidget* aform, const QString& acaption);
+    // Activates the page that already holds a window of window's name; otherwise adds a page captioned
+    // caption + kCaptionPadding, makes it active and embeds window in it, filling it (a top-level window loses its
+    // frame and is shown, which runs its show handler once). A null window does nothing.
+    void ShowWindow(QWidget* window, const QString& caption);
 
     // The close glyph's click: closes the window of the active page (its close handler runs), frees the page with
     // it and activates the page to its left. Does nothing when the page holds no window of the page's name.
-    void CloseImageClick();
+    void CloseActivePage();
 
     // The page's key: the name of the window it holds.
     static QString PageHint(const QWidget* page);
     // Tab rectangle of index as drawn (35 px high), in this widget's coordinates.
     QRect DrawnTabRect(int index) const;
-    QLabel* CloseImage() const { return FCloseImage; }
+    QLabel* CloseGlyph() const { return m_closeGlyph; }
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -49,12 +49,12 @@ private:
     class TabBar;
     friend class TabBar;
 
-    // Paints one tab; Rect is in the tab bar's coordinates.
-    void DrawTab(QPainter& painter, int TabIndex, const QRect& Rect, bool Active);
-    void PlaceCloseImage();
+    // Paints one tab; rect is in the tab bar's coordinates.
+    void DrawTab(QPainter& painter, int tabIndex, const QRect& rect, bool active);
+    void PlaceCloseGlyph();
 
-    QLabel* FCloseImage;
-    QString abitmapstr01;
-    QString abitmapstr02;
-    QPixmap abitmap;
+    QLabel* m_closeGlyph;
+    QString m_activeGlyphData;
+    QString m_inactiveGlyphData;
+    QPixmap m_inactiveGlyph;
 };

@@ -35,21 +35,22 @@ private:
 
 } // namespace
 
-AbsorbanceGridView::AbsorbanceGridView(PlateGridModel* model, ExperimentRecord& record, UiServices& services, QWidget* parent)
+AbsorbanceGridView::AbsorbanceGridView(PlateGridModel* model, ExperimentRecord& record, UiServices& services,
+                                       QWidget* parent)
     : PlateGridView(model, parent), m_record(record), m_services(services), m_menu(new QMenu(this)),
       m_copy(m_menu->addAction(QString())), m_paste(m_menu->addAction(QString()))
 {
-    setObjectName(QStringLiteral("StringGrid4"));
+    setObjectName(QStringLiteral("absorbanceGrid"));
     setEditTriggers(QAbstractItemView::AnyKeyPressed | QAbstractItemView::DoubleClicked);
     setItemDelegate(new AbsorbanceCellDelegate(this));
     m_menu->addSeparator();
     m_clear = m_menu->addAction(QString());
     m_menu->addSeparator();
     m_reader = m_menu->addAction(QString());
-    m_copy->setObjectName(QStringLiteral("N1"));
-    m_paste->setObjectName(QStringLiteral("N2"));
-    m_clear->setObjectName(QStringLiteral("N4"));
-    m_reader->setObjectName(QStringLiteral("N6"));
+    m_copy->setObjectName(QStringLiteral("copyAction"));
+    m_paste->setObjectName(QStringLiteral("pasteAction"));
+    m_clear->setObjectName(QStringLiteral("clearAction"));
+    m_reader->setObjectName(QStringLiteral("readerAction"));
     connect(m_copy, &QAction::triggered, this, &AbsorbanceGridView::N1Click);
     connect(m_paste, &QAction::triggered, this, &AbsorbanceGridView::N2Click);
     connect(m_clear, &QAction::triggered, this, &AbsorbanceGridView::N4Click);

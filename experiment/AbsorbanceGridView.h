@@ -7,7 +7,7 @@ class QAction;
 class QMenu;
 class UiServices;
 
-// The absorbance grid (StringGrid4). Typed characters pass the grid's key filter ("。" becomes ".", only digits and
+// The absorbance grid. Typed characters pass the grid's key filter ("。" becomes ".", only digits and
 // "." reach a cell); Enter walks the wells in plate order; before any cell becomes current all 96 values are
 // normalised to "0.0000" form; Ctrl+C / Ctrl+V / Backspace copy, paste and clear the selection, as the pop-up menu
 // does. Every change of a value marks the experiment changed.

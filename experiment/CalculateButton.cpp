@@ -15,12 +15,11 @@ constexpr int kIconSize = 32;
 
 } // namespace
 
-CalculateButton::CalculateButton(QWidget* parent)
-    : QFrame(parent), m_icon(new QLabel(this)), m_label(new QLabel(this))
+CalculateButton::CalculateButton(QWidget* parent) : QFrame(parent), m_icon(new QLabel(this)), m_label(new QLabel(this))
 {
-    setObjectName(QStringLiteral("Panel11"));
-    m_icon->setObjectName(QStringLiteral("Image1"));
-    m_label->setObjectName(QStringLiteral("Label6"));
+    setObjectName(QStringLiteral("calculateButton"));
+    m_icon->setObjectName(QStringLiteral("calculateIcon"));
+    m_label->setObjectName(QStringLiteral("calculateCaption"));
     setFixedSize(kWidth, kHeight);
     setCursor(Qt::PointingHandCursor);
     setAutoFillBackground(true);

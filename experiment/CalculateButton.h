@@ -4,8 +4,8 @@
 
 class QLabel;
 
-// The flat calculate button (Panel11): a highlight-coloured panel holding a calculator icon (Image1) and a white
-// caption (Label6). Hovering the panel, its icon or its caption colours the panel lighter; pressing the icon or the
+// The flat calculate button: a highlight-coloured panel holding a calculator icon and a white
+// caption. Hovering the panel, its icon or its caption colours the panel lighter; pressing the icon or the
 // caption moves it 2 px right and down for 50 ms. A click anywhere on it emits clicked().
 class CalculateButton final : public QFrame
 {

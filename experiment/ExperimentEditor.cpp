@@ -28,8 +28,6 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-ExperimentEditor* frmCalcEdit = nullptr;
-
 namespace {
 
 using R = ExperimentRecord;
@@ -56,8 +54,7 @@ QGridLayout* GridIn(QGroupBox* box)
 ExperimentEditor::ExperimentEditor(UiServices& services, QWidget* parent)
     : QWidget(parent), m_services(services), m_record(std::make_unique<ExperimentRecord>(services))
 {
-    setObjectName(QStringLiteral("frmCalcEdit"));
-    frmCalcEdit = this;
+    setObjectName(QStringLiteral("ExperimentEditor"));
     resize(1540, 707);
     QPalette white = palette();
     white.setColor(QPalette::Window, Qt::white);
@@ -71,15 +68,13 @@ ExperimentEditor::ExperimentEditor(UiServices& services, QWidget* parent)
     // The window sees the key before any of its controls, as a line edit would otherwise take Ctrl+Shift+V.
     auto* saveTemplate = new QShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_V), this);
     saveTemplate->setContext(Qt::WidgetWithChildrenShortcut);
-    connect(saveTemplate, &QShortcut::activated, this, &ExperimentEditor::SaveTemplateCommand);
+    connect(saveTemplate, &QShortcut::activated, this, &ExperimentEditor::SaveTemplate);
 
     ApplyLanguage();
 }
 
 ExperimentEditor::~ExperimentEditor()
 {
-    if (frmCalcEdit == this)
-        frmCalcEdit = nullptr;
     // Controls and models still use the record while they go (an open cell editor commits its text), so they go
     // before it does.
     const QObjectList owned = children();
@@ -133,70 +128,70 @@ QWidget* ExperimentEditor::BuildLeftColumn()
         return box;
     };
 
-    QGroupBox* kit = group("GroupBox5", 161);
+    QGroupBox* kit = group("kitGroup", 161);
     QGridLayout* kitGrid = GridIn(kit);
     m_import = new QToolButton(kit);
-    m_import->setObjectName(QStringLiteral("SpeedButton1"));
+    m_import->setObjectName(QStringLiteral("importTemplateButton"));
     m_import->setText(QStringLiteral("···"));
     m_import->setAutoRaise(true);
     m_import->setFixedWidth(28);
-    connect(m_import, &QToolButton::clicked, this, &ExperimentEditor::SpeedButton1Click);
-    kitGrid->addWidget(AddLabel("Label2"), 0, 0);
-    kitGrid->addWidget(AddEdit(R::ProductCode, "Edit1"), 0, 1);
+    connect(m_import, &QToolButton::clicked, this, &ExperimentEditor::ImportTemplate);
+    kitGrid->addWidget(AddLabel("productCodeLabel"), 0, 0);
+    kitGrid->addWidget(AddEdit(R::ProductCode, "productCodeEdit"), 0, 1);
     kitGrid->addWidget(m_import, 0, 2);
-    kitGrid->addWidget(AddLabel("Label3"), 1, 0);
-    kitGrid->addWidget(AddEdit(R::KitName, "Edit2"), 1, 1, 1, 2);
-    kitGrid->addWidget(AddLabel("Label22"), 2, 0);
-    kitGrid->addWidget(AddEdit(R::KitBrand, "Edit6"), 2, 1, 1, 2);
-    kitGrid->addWidget(AddLabel("Label21"), 3, 0);
-    kitGrid->addWidget(AddEdit(R::KitLotNo, "Edit5"), 3, 1, 1, 2);
+    kitGrid->addWidget(AddLabel("kitNameLabel"), 1, 0);
+    kitGrid->addWidget(AddEdit(R::KitName, "kitNameEdit"), 1, 1, 1, 2);
+    kitGrid->addWidget(AddLabel("kitBrandLabel"), 2, 0);
+    kitGrid->addWidget(AddEdit(R::KitBrand, "kitBrandEdit"), 2, 1, 1, 2);
+    kitGrid->addWidget(AddLabel("kitLotLabel"), 3, 0);
+    kitGrid->addWidget(AddEdit(R::KitLotNo, "kitLotEdit"), 3, 1, 1, 2);
 
-    QGroupBox* judgment = group("GroupBox9", 276);
+    QGroupBox* judgment = group("judgmentGroup", 276);
     QGridLayout* judgmentGrid = GridIn(judgment);
     m_methods = new QComboBox(judgment);
-    m_methods->setObjectName(QStringLiteral("ComboBox1"));
+    m_methods->setObjectName(QStringLiteral("methodList"));
     m_methods->addItems(R::MethodNames());
     m_methods->setCurrentIndex(-1);
-    judgmentGrid->addWidget(AddLabel("Label19"), 0, 0);
+    judgmentGrid->addWidget(AddLabel("methodLabel"), 0, 0);
     judgmentGrid->addWidget(m_methods, 0, 1);
-    judgmentGrid->addWidget(AddLabel("Label20"), 1, 0);
-    judgmentGrid->addWidget(AddEdit(R::ThresholdFormula, "formulaEdit"), 1, 1);
-    judgmentGrid->addWidget(AddLabel("Label1"), 2, 0);
-    judgmentGrid->addWidget(AddEdit(R::NegativeJudgment, "NPDEdit"), 2, 1);
-    judgmentGrid->addWidget(AddLabel("Label14"), 3, 0);
-    judgmentGrid->addWidget(AddEdit(R::PositiveJudgment, "PPDEdit"), 3, 1);
-    judgmentGrid->addWidget(AddLabel("Label9"), 4, 0);
-    judgmentGrid->addWidget(AddEdit(R::Reference1, "CK1Edit"), 4, 1);
-    judgmentGrid->addWidget(AddLabel("Label17"), 5, 0);
-    judgmentGrid->addWidget(AddEdit(R::Reference2, "CK2Edit"), 5, 1);
+    judgmentGrid->addWidget(AddLabel("thresholdFormulaLabel"), 1, 0);
+    judgmentGrid->addWidget(AddEdit(R::ThresholdFormula, "thresholdFormulaEdit"), 1, 1);
+    judgmentGrid->addWidget(AddLabel("negativeCriterionLabel"), 2, 0);
+    judgmentGrid->addWidget(AddEdit(R::NegativeJudgment, "negativeCriterionEdit"), 2, 1);
+    judgmentGrid->addWidget(AddLabel("positiveCriterionLabel"), 3, 0);
+    judgmentGrid->addWidget(AddEdit(R::PositiveJudgment, "positiveCriterionEdit"), 3, 1);
+    judgmentGrid->addWidget(AddLabel("reference1Label"), 4, 0);
+    judgmentGrid->addWidget(AddEdit(R::Reference1, "reference1Edit"), 4, 1);
+    judgmentGrid->addWidget(AddLabel("reference2Label"), 5, 0);
+    judgmentGrid->addWidget(AddEdit(R::Reference2, "reference2Edit"), 5, 1);
     m_additional = new QCheckBox(judgment);
-    m_additional->setObjectName(QStringLiteral("CheckBox1"));
+    m_additional->setObjectName(QStringLiteral("additionalConditionSwitch"));
     judgmentGrid->addWidget(m_additional, 6, 0);
-    judgmentGrid->addWidget(AddEdit(R::AdditionalCondition, "FJEdit"), 6, 1);
+    judgmentGrid->addWidget(AddEdit(R::AdditionalCondition, "additionalConditionEdit"), 6, 1);
     judgmentGrid->setColumnStretch(1, 1);
 
-    QGroupBox* experiment = group("GroupBox6", 98);
+    QGroupBox* experiment = group("experimentGroup", 98);
     QGridLayout* experimentGrid = GridIn(experiment);
     m_date = new QDateEdit(experiment);
-    m_date->setObjectName(QStringLiteral("DateTimePicker1"));
+    m_date->setObjectName(QStringLiteral("testDatePicker"));
     m_date->setCalendarPopup(true);
     m_date->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
-    experimentGrid->addWidget(AddLabel("Label26"), 0, 0);
+    experimentGrid->addWidget(AddLabel("testDateLabel"), 0, 0);
     experimentGrid->addWidget(m_date, 0, 1);
-    experimentGrid->addWidget(AddLabel("Label27"), 0, 2);
-    experimentGrid->addWidget(AddEdit(R::TestMethod, "Edit10"), 0, 3);
-    experimentGrid->addWidget(AddLabel("Label24"), 1, 0);
-    experimentGrid->addWidget(AddEdit(R::Tester, "Edit8"), 1, 1);
-    experimentGrid->addWidget(AddLabel("Label25"), 1, 2);
-    experimentGrid->addWidget(AddEdit(R::Reviewer, "Edit9"), 1, 3);
+    experimentGrid->addWidget(AddLabel("testMethodLabel"), 0, 2);
+    experimentGrid->addWidget(AddEdit(R::TestMethod, "testMethodEdit"), 0, 3);
+    experimentGrid->addWidget(AddLabel("testerLabel"), 1, 0);
+    experimentGrid->addWidget(AddEdit(R::Tester, "testerEdit"), 1, 1);
+    experimentGrid->addWidget(AddLabel("reviewerLabel"), 1, 2);
+    experimentGrid->addWidget(AddEdit(R::Reviewer, "reviewerEdit"), 1, 3);
     experimentGrid->setColumnStretch(1, 1);
     experimentGrid->setColumnStretch(3, 1);
 
-    QGroupBox* report = group("GroupBox4", 0);
+    QGroupBox* report = group("reportGroup", 0);
     auto* reportLayout = new QVBoxLayout(report);
     m_calculate = new CalculateButton(report);
     reportLayout->addWidget(m_calculate, 0, Qt::AlignCenter);
-    connect(m_calculate, &CalculateButton::clicked, this, &ExperimentEditor::Button1Click);
+    connect(m_calculate, &CalculateButton::clicked, this, &ExperimentEditor::Calculate);
     return column;
 }
 
@@ -209,14 +204,14 @@ QWidget* ExperimentEditor::BuildMiddleColumn()
     stack->setSpacing(4);
 
     auto* controls = new QGroupBox(column);
-    controls->setObjectName(QStringLiteral("GroupBox10"));
+    controls->setObjectName(QStringLiteral("controlGroup"));
     controls->setFixedHeight(78);
     m_groups.insert(controls->objectName(), controls);
     auto* controlsGrid = GridIn(controls);
     const std::pair<const char*, std::pair<R::Field, const char*>> repeats[] = {
-        {"Label7", {R::PositiveCtrlRepeats, "ODPCEdit"}},
-        {"Label4", {R::NegativeCtrlRepeats, "ODNCEdit"}},
-        {"Label8", {R::BlankRepeats, "ODBCEdit"}},
+        {"positiveRepeatsLabel", {R::PositiveCtrlRepeats, "positiveRepeatsEdit"}},
+        {"negativeRepeatsLabel", {R::NegativeCtrlRepeats, "negativeRepeatsEdit"}},
+        {"blankRepeatsLabel", {R::BlankRepeats, "blankRepeatsEdit"}},
     };
     // Each caption above its edit, so the three long English captions fit beside each other.
     controlsGrid->setVerticalSpacing(1);
@@ -230,16 +225,16 @@ QWidget* ExperimentEditor::BuildMiddleColumn()
     stack->addWidget(controls);
 
     auto* samples = new QGroupBox(column);
-    samples->setObjectName(QStringLiteral("GroupBox8"));
+    samples->setObjectName(QStringLiteral("sampleGroup"));
     m_groups.insert(samples->objectName(), samples);
     auto* samplesLayout = new QVBoxLayout(samples);
     samplesLayout->setContentsMargins(8, 4, 8, 8);
     auto* countRow = new QHBoxLayout;
-    countRow->addWidget(AddLabel("Label33"));
-    QLineEdit* count = AddEdit(R::SampleCount, "Edit13");
+    countRow->addWidget(AddLabel("sampleCountLabel"));
+    QLineEdit* count = AddEdit(R::SampleCount, "sampleCountEdit");
     countRow->addWidget(count);
-    countRow->addWidget(AddLabel("Label34"));
-    QLineEdit* sampleRepeats = AddEdit(R::SampleRepeats, "Edit14");
+    countRow->addWidget(AddLabel("sampleRepeatsLabel"));
+    QLineEdit* sampleRepeats = AddEdit(R::SampleRepeats, "sampleRepeatsEdit");
     countRow->addWidget(sampleRepeats);
     samplesLayout->addLayout(countRow);
     // Digits only, typed: Ctrl+C/V/X are dropped too; text pasted from the field's own menu is not filtered.
@@ -261,7 +256,7 @@ QWidget* ExperimentEditor::BuildRightPart()
     stack->setSpacing(4);
 
     auto* layoutBox = new QGroupBox(part);
-    layoutBox->setObjectName(QStringLiteral("GroupBox1"));
+    layoutBox->setObjectName(QStringLiteral("layoutGroup"));
     m_groups.insert(layoutBox->objectName(), layoutBox);
     auto* layoutBoxLayout = new QVBoxLayout(layoutBox);
     layoutBoxLayout->setContentsMargins(8, 4, 8, 8);
@@ -270,7 +265,7 @@ QWidget* ExperimentEditor::BuildRightPart()
     layoutBoxLayout->addWidget(m_layoutGrid);
 
     auto* absorbanceBox = new QGroupBox(part);
-    absorbanceBox->setObjectName(QStringLiteral("GroupBox2"));
+    absorbanceBox->setObjectName(QStringLiteral("absorbanceGroup"));
     m_groups.insert(absorbanceBox->objectName(), absorbanceBox);
     auto* absorbanceBoxLayout = new QVBoxLayout(absorbanceBox);
     absorbanceBoxLayout->setContentsMargins(8, 4, 8, 8);
@@ -381,7 +376,7 @@ void ExperimentEditor::AbsorbanceTouched()
 // ---------------------------------------------------------------------------------------------------------------
 // Commands
 
-void ExperimentEditor::Button1Click()
+void ExperimentEditor::Calculate()
 {
     RunCommand(m_services, [this] {
         const CalculationOutcome outcome = CalculateResults(*m_record, m_services);
@@ -396,7 +391,7 @@ void ExperimentEditor::Button1Click()
     });
 }
 
-void ExperimentEditor::SaveTemplateCommand()
+void ExperimentEditor::SaveTemplate()
 {
     RunCommand(m_services, [this] {
         FileDialogRequest request;
@@ -410,11 +405,11 @@ void ExperimentEditor::SaveTemplateCommand()
                                            : m_record->Text(R::ProductCode) + QLatin1Char('-') + kitName);
         const QString path = m_services.SaveFileName(request);
         if (!path.isEmpty())
-            SaveTemplate(*m_record, path, m_services);
+            ::SaveTemplate(*m_record, path, m_services);
     });
 }
 
-void ExperimentEditor::SpeedButton1Click()
+void ExperimentEditor::ImportTemplate()
 {
     RunCommand(m_services, [this] {
         FileDialogRequest request;
@@ -424,7 +419,7 @@ void ExperimentEditor::SpeedButton1Click()
         request.initialDir = ImportFolder();
         const QString path = m_services.OpenFileName(request);
         if (!path.isEmpty())
-            ImportTemplate(*m_record, path, m_services);
+            ::ImportTemplate(*m_record, path, m_services);
     });
 }
 
@@ -451,7 +446,5 @@ void ExperimentEditor::closeEvent(QCloseEvent* event)
             RunCommand(m_services, [this] { Q_EMIT saveDataRequested(); });
     }
     event->accept();
-    if (frmCalcEdit == this)
-        frmCalcEdit = nullptr;
     deleteLater();
 }

@@ -24,7 +24,7 @@ class SampleTableView;
 class UiServices;
 
 // The experiment editor: the window in which the one experiment record is entered. It owns the record. The main
-// window embeds it in the first workspace tab and reaches it through frmCalcEdit.
+// window embeds it in the first workspace tab and reaches it through its own pointer.
 //
 // The record is the single source of truth: every control shows its field through the record's signals, and every
 // user edit goes through the record's setters, so values set from code (presets, loading, imports) appear without
@@ -44,11 +44,11 @@ public:
     void ApplyLanguage();
 
     // Ctrl+Shift+V: asks for a template file in the import folder and saves the kit and judgment settings there.
-    void SaveTemplateCommand();
+    void SaveTemplate();
     // The "···" button: asks for a template (or experiment) file and imports its kit and judgment settings.
-    void SpeedButton1Click();
+    void ImportTemplate();
     // The calculate button: calculates the results; on a layout error the plate grid takes the focus.
-    void Button1Click();
+    void Calculate();
 
     // The histogram of the last completed calculation.
     const HistogramData& Histogram() const { return m_histogram; }
@@ -117,6 +117,3 @@ private:
     QString m_histogramHint;
     bool m_shown = false;
 };
-
-// The one editor, or null when none exists (set on creation, cleared on destruction).
-extern ExperimentEditor* frmCalcEdit;

@@ -38,34 +38,34 @@ QString Pick(const char* english, const char16_t* chinese)
 void ExperimentEditor::ApplyLanguage()
 {
     const std::pair<const char*, std::pair<const char*, const char16_t*>> groups[] = {
-        {"GroupBox1", {"Plate Layout", u"布板设置"}},      {"GroupBox2", {"Absorbance Values", u"吸光度值"}},
-        {"GroupBox5", {"Kit Information", u"试剂盒信息"}}, {"GroupBox6", {"Experiment Info", u"实验信息"}},
-        {"GroupBox4", {"Generate Report", u"生成报告"}},   {"GroupBox9", {"Judgment Settings", u"判断设置"}},
-        {"GroupBox8", {"Sample Settings", u"样本设置"}},   {"GroupBox10", {"Control Setup", u"对照设置"}},
+        {"layoutGroup", {"Plate Layout", u"布板设置"}},    {"absorbanceGroup", {"Absorbance Values", u"吸光度值"}},
+        {"kitGroup", {"Kit Information", u"试剂盒信息"}},  {"experimentGroup", {"Experiment Info", u"实验信息"}},
+        {"reportGroup", {"Generate Report", u"生成报告"}}, {"judgmentGroup", {"Judgment Settings", u"判断设置"}},
+        {"sampleGroup", {"Sample Settings", u"样本设置"}}, {"controlGroup", {"Control Setup", u"对照设置"}},
     };
     for (const auto& [name, text] : groups)
         m_groups.value(QString::fromLatin1(name))->setTitle(Pick(text.first, text.second));
 
     const std::pair<const char*, std::pair<const char*, const char16_t*>> labels[] = {
-        {"Label2", {"Product No.:", u"产品货号："}},
-        {"Label3", {"Kit Name:", u"试剂盒名称："}},
-        {"Label21", {"Kit Lot No.:", u"试剂盒批号："}},
-        {"Label22", {"Kit Brand:", u"试剂盒品牌："}},
-        {"Label24", {"Tester:", u"检测人："}},
-        {"Label25", {"Reviewer:", u"复核人："}},
-        {"Label26", {"Test Date:", u"检测日期："}},
-        {"Label27", {"Test Method:", u"检测方法："}},
-        {"Label1", {"Negative Criteria:", u"阴性判断："}},
-        {"Label14", {"Positive Criteria:", u"阳性判断："}},
-        {"Label19", {"Method:", u"判断方式："}},
-        {"Label20", {"Thr. Formula:", u"阈值公式："}},
-        {"Label9", {"Reference 1:", u"参考'1'："}},
-        {"Label17", {"Reference 2:", u"参考'2'："}},
-        {"Label33", {"Sample Count:", u"样本数量："}},
-        {"Label34", {"Replicates:", u"重复次数："}},
-        {"Label4", {"Neg. Ctrl Rep.:", u"阴对重复："}},
-        {"Label7", {"Pos. Ctrl Rep.:", u"阳对重复："}},
-        {"Label8", {"Blank Rep.:", u"空白重复："}},
+        {"productCodeLabel", {"Product No.:", u"产品货号："}},
+        {"kitNameLabel", {"Kit Name:", u"试剂盒名称："}},
+        {"kitLotLabel", {"Kit Lot No.:", u"试剂盒批号："}},
+        {"kitBrandLabel", {"Kit Brand:", u"试剂盒品牌："}},
+        {"testerLabel", {"Tester:", u"检测人："}},
+        {"reviewerLabel", {"Reviewer:", u"复核人："}},
+        {"testDateLabel", {"Test Date:", u"检测日期："}},
+        {"testMethodLabel", {"Test Method:", u"检测方法："}},
+        {"negativeCriterionLabel", {"Negative Criteria:", u"阴性判断："}},
+        {"positiveCriterionLabel", {"Positive Criteria:", u"阳性判断："}},
+        {"methodLabel", {"Method:", u"判断方式："}},
+        {"thresholdFormulaLabel", {"Thr. Formula:", u"阈值公式："}},
+        {"reference1Label", {"Reference 1:", u"参考'1'："}},
+        {"reference2Label", {"Reference 2:", u"参考'2'："}},
+        {"sampleCountLabel", {"Sample Count:", u"样本数量："}},
+        {"sampleRepeatsLabel", {"Replicates:", u"重复次数："}},
+        {"negativeRepeatsLabel", {"Neg. Ctrl Rep.:", u"阴对重复："}},
+        {"positiveRepeatsLabel", {"Pos. Ctrl Rep.:", u"阳对重复："}},
+        {"blankRepeatsLabel", {"Blank Rep.:", u"空白重复："}},
     };
     for (const auto& [name, text] : labels)
         m_labels.value(QString::fromLatin1(name))->setText(Pick(text.first, text.second));
@@ -96,7 +96,8 @@ void ExperimentEditor::ApplyLanguage()
         {FieldEdit(R::Reviewer), u"输入复核人姓名"},
         {FieldEdit(R::TestMethod), u"输入检测方法，默认ELISA法"},
         {m_date, u"选择检测日期"},
-        {m_groups.value(QStringLiteral("GroupBox9")), u"备注：N表示阴性对照；P表示阳性对照；B表示空白孔；S表示样本孔"},
+        {m_groups.value(QStringLiteral("judgmentGroup")),
+         u"备注：N表示阴性对照；P表示阳性对照；B表示空白孔；S表示样本孔"},
         {FieldEdit(R::NegativeJudgment), u"阴性样本满足的条件"},
         {FieldEdit(R::PositiveJudgment), u"阳性样本满足的条件"},
         {m_methods, u"选择判断方法"},

@@ -4,7 +4,7 @@
 
 LayoutGridView::LayoutGridView(PlateGridModel* model, QWidget* parent) : PlateGridView(model, parent)
 {
-    setObjectName(QStringLiteral("StringGrid3"));
+    setObjectName(QStringLiteral("layoutGrid"));
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setItemDelegate(new PlateCellDelegate(QStringLiteral("-"), this));
 }

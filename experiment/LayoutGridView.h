@@ -2,7 +2,7 @@
 
 #include "experiment/PlateGridView.h"
 
-// The plate layout grid (StringGrid3): wells are chosen with the mouse only. A press of any button reports the
+// The plate layout grid: wells are chosen with the mouse only. A press of any button reports the
 // selection; a release of any button reports it again so that the editor numbers it. Buttons other than the left
 // one leave the selection as it is.
 class LayoutGridView final : public PlateGridView

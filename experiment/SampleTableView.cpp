@@ -34,7 +34,7 @@ private:
 SampleTableView::SampleTableView(SampleTableModel* model, ExperimentRecord& record, QWidget* parent)
     : QTableView(parent), m_record(record)
 {
-    setObjectName(QStringLiteral("StringGrid2"));
+    setObjectName(QStringLiteral("sampleTable"));
     setModel(model);
     setItemDelegate(new SampleCellDelegate(this));
     setEditTriggers(QAbstractItemView::AnyKeyPressed | QAbstractItemView::DoubleClicked |

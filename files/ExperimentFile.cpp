@@ -105,8 +105,8 @@ bool SaveToFile(ExperimentRecord& record, const QString& fileName, UiServices& s
     ini.WriteString(section, QStringLiteral("SampleSettings"), SampleSettingsValue(record));
     ini.WriteString(section, QStringLiteral("PlateLayout"), PlateValue(record, &ExperimentRecord::LayoutCode));
     ini.WriteString(section, QStringLiteral("AbsorbanceValues"), PlateValue(record, &ExperimentRecord::Absorbance));
-    ini.WriteInteger(section, QStringLiteral("ReaderModelIdx"), reader ? reader->ReaderModelIdx() : -1);
-    ini.WriteInteger(section, QStringLiteral("PortNoIdx"), reader ? reader->PortNoIdx() : -1);
+    ini.WriteInteger(section, QStringLiteral("ReaderModelIdx"), reader ? reader->ReaderModelIndex() : -1);
+    ini.WriteInteger(section, QStringLiteral("PortNoIdx"), reader ? reader->PortIndex() : -1);
     // Older programs ignore this key; it is only written when there is something to say or an old value to clear.
     const QString portName = reader ? reader->PortName() : QString();
     if (reader || !ini.ReadString(section, QStringLiteral("PortName")).isEmpty())
@@ -174,11 +174,11 @@ bool LoadFromIni(ExperimentRecord& record, const QString& fileName, UiServices& 
     if (reader) {
         const int model = ini.ReadInteger(section, QStringLiteral("ReaderModelIdx"), -1);
         if (model >= 0 && model < reader->ReaderModelCount())
-            reader->SetReaderModelIdx(model);
+            reader->SetReaderModelIndex(model);
         const int port = ini.ReadInteger(section, QStringLiteral("PortNoIdx"), -1);
         const QString portName = read(QStringLiteral("PortName"));
         if (port >= 0 && port < reader->PortCount())
-            reader->SetPortNoIdx(port);
+            reader->SetPortIndex(port);
         else if (!portName.isEmpty())
             reader->SetPortName(portName);
     }

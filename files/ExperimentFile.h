@@ -11,13 +11,13 @@ class ReaderSettings
 {
 public:
     virtual ~ReaderSettings() = default;
-    virtual int ReaderModelIdx() const = 0;
-    virtual int PortNoIdx() const = 0;
+    virtual int ReaderModelIndex() const = 0;
+    virtual int PortIndex() const = 0;
     virtual int ReaderModelCount() const = 0;
     virtual int PortCount() const = 0;
-    virtual void SetReaderModelIdx(int) = 0;
-    virtual void SetPortNoIdx(int) = 0;
-    // A selected port without a fixed index (PortNoIdx -1, a USB adapter for example) is kept by its name under
+    virtual void SetReaderModelIndex(int) = 0;
+    virtual void SetPortIndex(int) = 0;
+    // A selected port without a fixed index (PortIndex -1, a USB adapter for example) is kept by its name under
     // the key PortName; empty when there is none. Selecting by name returns false when no such port is listed.
     virtual QString PortName() const { return QString(); }
     virtual bool SetPortName(const QString&) { return false; }

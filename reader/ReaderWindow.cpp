@@ -11,8 +11,6 @@
 #include <QPushButton>
 #include <QSerialPortInfo>
 
-ReaderWindow* frmMeibiaoyi = nullptr;
-
 namespace {
 
 ReaderPortList SystemPortList()
@@ -28,88 +26,83 @@ ReaderPortList SystemPortList()
 ReaderWindow::ReaderWindow(UiServices& services, QWidget* parent)
     : QDialog(parent), m_session(m_port, m_silence, m_pause, services), m_ports(SystemPortList())
 {
-    setObjectName(QStringLiteral("frmMeibiaoyi"));
+    setObjectName(QStringLiteral("ReaderWindow"));
     setAttribute(Qt::WA_DeleteOnClose);
     setModal(true);
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
                    Qt::MSWindowsFixedSizeDialogHint);
     setFixedSize(370, 112);
 
-    Label5 = new QLabel(this);
-    Label5->setObjectName(QStringLiteral("Label5"));
-    Label5->setGeometry(12, 16, 56, 20);
-    cbMeiBiaoYi = new QComboBox(this);
-    cbMeiBiaoYi->setObjectName(QStringLiteral("cbMeiBiaoYi"));
-    cbMeiBiaoYi->setGeometry(70, 14, 170, 24);
+    modelLabel = new QLabel(this);
+    modelLabel->setObjectName(QStringLiteral("modelLabel"));
+    modelLabel->setGeometry(12, 16, 56, 20);
+    modelList = new QComboBox(this);
+    modelList->setObjectName(QStringLiteral("modelList"));
+    modelList->setGeometry(70, 14, 170, 24);
     for (const ReaderModel& model : ReaderModels())
-        cbMeiBiaoYi->addItem(model.name);
-    cbMeiBiaoYi->setCurrentIndex(-1);
+        modelList->addItem(model.name);
+    modelList->setCurrentIndex(-1);
 
-    Label18 = new QLabel(this);
-    Label18->setObjectName(QStringLiteral("Label18"));
-    Label18->setGeometry(12, 52, 56, 20);
-    cbDuanKou = new QComboBox(this);
-    cbDuanKou->setObjectName(QStringLiteral("cbDuanKou"));
-    cbDuanKou->setGeometry(70, 50, 170, 24);
-    cbDuanKou->addItems(m_ports.Names());
-    cbDuanKou->setCurrentIndex(-1);
+    portLabel = new QLabel(this);
+    portLabel->setObjectName(QStringLiteral("portLabel"));
+    portLabel->setGeometry(12, 52, 56, 20);
+    portList = new QComboBox(this);
+    portList->setObjectName(QStringLiteral("portList"));
+    portList->setGeometry(70, 50, 170, 24);
+    portList->addItems(m_ports.Names());
+    portList->setCurrentIndex(-1);
 
-    Button2 = new QPushButton(this);
-    Button2->setObjectName(QStringLiteral("Button2"));
-    Button2->setGeometry(250, 13, 108, 26);
-    Button1 = new QPushButton(this);
-    Button1->setObjectName(QStringLiteral("Button1"));
-    Button1->setGeometry(250, 49, 52, 26);
-    Button3 = new QPushButton(this);
-    Button3->setObjectName(QStringLiteral("Button3"));
-    Button3->setGeometry(306, 49, 52, 26);
-    for (QPushButton* button : {Button1, Button2, Button3})
+    connectButton = new QPushButton(this);
+    connectButton->setObjectName(QStringLiteral("connectButton"));
+    connectButton->setGeometry(250, 13, 108, 26);
+    trayButton = new QPushButton(this);
+    trayButton->setObjectName(QStringLiteral("trayButton"));
+    trayButton->setGeometry(250, 49, 52, 26);
+    readButton = new QPushButton(this);
+    readButton->setObjectName(QStringLiteral("readButton"));
+    readButton->setGeometry(306, 49, 52, 26);
+    for (QPushButton* button : {trayButton, connectButton, readButton})
         button->setAutoDefault(false);
 
-    ProgressBar1 = new QProgressBar(this);
-    ProgressBar1->setObjectName(QStringLiteral("ProgressBar1"));
-    ProgressBar1->setGeometry(0, 94, 370, 18);
-    ProgressBar1->setRange(0, 100);
-    ProgressBar1->setTextVisible(false);
+    progress = new QProgressBar(this);
+    progress->setObjectName(QStringLiteral("progress"));
+    progress->setGeometry(0, 94, 370, 18);
+    progress->setRange(0, 100);
+    progress->setTextVisible(false);
 
-    connect(cbMeiBiaoYi, &QComboBox::currentIndexChanged, this, [this](int index) { m_session.SetModelIdx(index); });
-    connect(cbDuanKou, &QComboBox::currentIndexChanged, this, &ReaderWindow::PortPicked);
-    connect(Button2, &QPushButton::clicked, this, &ReaderWindow::Button2Click);
-    connect(Button1, &QPushButton::clicked, this, &ReaderWindow::Button1Click);
-    connect(Button3, &QPushButton::clicked, this, &ReaderWindow::Button3Click);
+    connect(modelList, &QComboBox::currentIndexChanged, this, [this](int index) { m_session.SetModelIdx(index); });
+    connect(portList, &QComboBox::currentIndexChanged, this, &ReaderWindow::PortPicked);
+    connect(connectButton, &QPushButton::clicked, this, &ReaderWindow::ToggleConnection);
+    connect(trayButton, &QPushButton::clicked, this, &ReaderWindow::ToggleTray);
+    connect(readButton, &QPushButton::clicked, this, &ReaderWindow::ReadPlate);
     connect(&m_session, &ReaderSession::stateChanged, this, &ReaderWindow::ShowState);
     connect(&m_session, &ReaderSession::finished, this, &QDialog::close);
 
-    frmMeibiaoyi = this;
     ShowState();
     ApplyLanguage();
 }
 
-ReaderWindow::~ReaderWindow()
-{
-    if (frmMeibiaoyi == this)
-        frmMeibiaoyi = nullptr;
-}
+ReaderWindow::~ReaderWindow() = default;
 
 void ReaderWindow::ApplyLanguage()
 {
     const QString caption = Translate(QStringLiteral("酶标仪读数"));
     setWindowTitle(caption);
     setStatusTip(caption);
-    Label5->setText(IsEnglish() ? QStringLiteral("Model: ") : QStringLiteral("型号："));
-    Label18->setText(IsEnglish() ? QStringLiteral("Port: ") : QStringLiteral("端口："));
-    Button3->setText(Translate(QStringLiteral("读数")));
+    modelLabel->setText(IsEnglish() ? QStringLiteral("Model: ") : QStringLiteral("型号："));
+    portLabel->setText(IsEnglish() ? QStringLiteral("Port: ") : QStringLiteral("端口："));
+    readButton->setText(Translate(QStringLiteral("读数")));
     ShowState();
 }
 
 void ReaderWindow::ShowState()
 {
-    Button2->setText(Translate(m_session.ConnectTag() == 1 ? QStringLiteral("断开") : QStringLiteral("连接")));
-    Button1->setText(Translate(m_session.TrayTag() == 1 ? QStringLiteral("出仓") : QStringLiteral("进仓")));
-    Button2->setEnabled(m_session.ConnectEnabled());
-    Button1->setEnabled(m_session.TrayEnabled());
-    Button3->setEnabled(m_session.ReadEnabled());
-    ProgressBar1->setValue(m_session.Progress());
+    connectButton->setText(Translate(m_session.ConnectTag() == 1 ? QStringLiteral("断开") : QStringLiteral("连接")));
+    trayButton->setText(Translate(m_session.TrayTag() == 1 ? QStringLiteral("出仓") : QStringLiteral("进仓")));
+    connectButton->setEnabled(m_session.ConnectEnabled());
+    trayButton->setEnabled(m_session.TrayEnabled());
+    readButton->setEnabled(m_session.ReadEnabled());
+    progress->setValue(m_session.Progress());
 }
 
 void ReaderWindow::SetRecord(ExperimentRecord* record)
@@ -119,8 +112,8 @@ void ReaderWindow::SetRecord(ExperimentRecord* record)
 
 void ReaderWindow::UseDevice(const QString& device)
 {
-    const QSignalBlocker blocker(cbDuanKou);
-    cbDuanKou->setCurrentIndex(-1);
+    const QSignalBlocker blocker(portList);
+    portList->setCurrentIndex(-1);
     m_session.SetTarget({device, device});
 }
 
@@ -129,39 +122,39 @@ void ReaderWindow::PortPicked(int index)
     m_session.SetTarget(m_ports.TargetAt(index));
 }
 
-int ReaderWindow::ReaderModelIdx() const
+int ReaderWindow::ReaderModelIndex() const
 {
-    return cbMeiBiaoYi->currentIndex();
+    return modelList->currentIndex();
 }
 
-int ReaderWindow::PortNoIdx() const
+int ReaderWindow::PortIndex() const
 {
-    return ReaderPortList::StoredIndex(cbDuanKou->currentIndex());
+    return ReaderPortList::StoredIndex(portList->currentIndex());
 }
 
 int ReaderWindow::ReaderModelCount() const
 {
-    return cbMeiBiaoYi->count();
+    return modelList->count();
 }
 
 int ReaderWindow::PortCount() const
 {
-    return cbDuanKou->count();
+    return portList->count();
 }
 
-void ReaderWindow::SetReaderModelIdx(int index)
+void ReaderWindow::SetReaderModelIndex(int index)
 {
-    cbMeiBiaoYi->setCurrentIndex(index);
+    modelList->setCurrentIndex(index);
 }
 
-void ReaderWindow::SetPortNoIdx(int index)
+void ReaderWindow::SetPortIndex(int index)
 {
-    cbDuanKou->setCurrentIndex(index);
+    portList->setCurrentIndex(index);
 }
 
 QString ReaderWindow::PortName() const
 {
-    return m_ports.StoredName(cbDuanKou->currentIndex());
+    return m_ports.StoredName(portList->currentIndex());
 }
 
 bool ReaderWindow::SetPortName(const QString& name)
@@ -169,21 +162,21 @@ bool ReaderWindow::SetPortName(const QString& name)
     const int index = m_ports.IndexOfName(name);
     if (index < 0)
         return false;
-    cbDuanKou->setCurrentIndex(index);
+    portList->setCurrentIndex(index);
     return true;
 }
 
-void ReaderWindow::Button2Click()
+void ReaderWindow::ToggleConnection()
 {
     m_session.ToggleConnection();
 }
 
-void ReaderWindow::Button1Click()
+void ReaderWindow::ToggleTray()
 {
     m_session.ToggleTray();
 }
 
-void ReaderWindow::Button3Click()
+void ReaderWindow::ReadPlate()
 {
     m_session.StartReading();
 }
@@ -200,10 +193,12 @@ void ReaderWindow::closeEvent(QCloseEvent* event)
     QDialog::closeEvent(event);
 }
 
-void OpenReaderWindow(ExperimentRecord& record, UiServices& services, QWidget* parent,
+void OpenReaderWindow(QPointer<ReaderWindow>& slot, ExperimentRecord& record, UiServices& services, QWidget* parent,
                       const std::function<void(QDialog&)>& showModal)
 {
-    ReaderWindow* window = frmMeibiaoyi ? frmMeibiaoyi : new ReaderWindow(services);
+    if (!slot)
+        slot = new ReaderWindow(services);
+    ReaderWindow* window = slot;
     window->SetRecord(&record);
     window->ApplyLanguage();
     if (parent) {
@@ -216,17 +211,9 @@ void OpenReaderWindow(ExperimentRecord& record, UiServices& services, QWidget* p
         window->exec();
 }
 
-void FreeReaderWindow()
+ReaderSettings* ReaderSettingsForLoading(QPointer<ReaderWindow>& slot, UiServices& services)
 {
-    delete frmMeibiaoyi;
-}
-
-ReaderSettings* ReaderSettingsForLoading(UiServices& services)
-{
-    return frmMeibiaoyi ? frmMeibiaoyi : new ReaderWindow(services);
-}
-
-const ReaderSettings* ExistingReaderSettings()
-{
-    return frmMeibiaoyi;
+    if (!slot)
+        slot = new ReaderWindow(services);
+    return slot;
 }

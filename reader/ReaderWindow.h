@@ -7,6 +7,7 @@
 #include "reader/SerialReaderPort.h"
 
 #include <QDialog>
+#include <QPointer>
 #include <functional>
 
 class ExperimentRecord;
@@ -43,27 +44,27 @@ public:
     ReaderSession& Session() { return m_session; }
 
     // ReaderSettings: the selections as experiment files keep them.
-    int ReaderModelIdx() const override;
-    int PortNoIdx() const override;
+    int ReaderModelIndex() const override;
+    int PortIndex() const override;
     int ReaderModelCount() const override;
     int PortCount() const override;
-    void SetReaderModelIdx(int index) override;
-    void SetPortNoIdx(int index) override;
+    void SetReaderModelIndex(int index) override;
+    void SetPortIndex(int index) override;
     QString PortName() const override;
     bool SetPortName(const QString& name) override;
 
-    void Button2Click();
-    void Button1Click();
-    void Button3Click();
+    void ToggleConnection();
+    void ToggleTray();
+    void ReadPlate();
 
-    QLabel* Label5 = nullptr;
-    QComboBox* cbMeiBiaoYi = nullptr;
-    QLabel* Label18 = nullptr;
-    QComboBox* cbDuanKou = nullptr;
-    QPushButton* Button2 = nullptr;
-    QPushButton* Button1 = nullptr;
-    QPushButton* Button3 = nullptr;
-    QProgressBar* ProgressBar1 = nullptr;
+    QLabel* modelLabel = nullptr;
+    QComboBox* modelList = nullptr;
+    QLabel* portLabel = nullptr;
+    QComboBox* portList = nullptr;
+    QPushButton* connectButton = nullptr;
+    QPushButton* trayButton = nullptr;
+    QPushButton* readButton = nullptr;
+    QProgressBar* progress = nullptr;
 
 public Q_SLOTS:
     void done(int result) override;
@@ -82,21 +83,12 @@ private:
     ReaderPortList m_ports;
 };
 
-// The reader window while it exists; null otherwise.
-extern ReaderWindow* frmMeibiaoyi;
-
-// The Reading command and the absorbance grid's "Read from Reader": creates the window when none exists, labels it
-// in the current language, centres it on parent and shows it modally for the record through showModal (exec when
+// The Reading command and the absorbance grid's "Read from Reader": creates the window in slot when none exists, labels
+// it in the current language, centres it on parent and shows it modally for the record through showModal (exec when
 // empty; tests pass their own). Returns when showModal returns.
-void OpenReaderWindow(ExperimentRecord& record, UiServices& services, QWidget* parent,
+void OpenReaderWindow(QPointer<ReaderWindow>& slot, ExperimentRecord& record, UiServices& services, QWidget* parent,
                       const std::function<void(QDialog&)>& showModal = {});
 
-// Frees a reader window that loading created and that was never shown; the main window does this when it goes.
-void FreeReaderWindow();
-
-// For loading an experiment file: the reader window, created hidden when none exists, so that it can take the
-// file's selections.
-ReaderSettings* ReaderSettingsForLoading(UiServices& services);
-
-// For saving an experiment file: the reader window's selections, or null when there is no window.
-const ReaderSettings* ExistingReaderSettings();
+// For loading an experiment file: the reader window in slot, created hidden when none exists, so that it can take
+// the file's selections.
+ReaderSettings* ReaderSettingsForLoading(QPointer<ReaderWindow>& slot, UiServices& services);

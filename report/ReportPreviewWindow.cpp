@@ -3,8 +3,8 @@
 #include "base/CommandRunner.h"
 #include "base/UiServices.h"
 #include "experiment/ExperimentEditor.h"
-#include "lang/ReportPreviewLanguage.h"
 #include "lang/Language.h"
+#include "lang/ReportPreviewLanguage.h"
 #include "report/HistogramChart.h"
 #include "report/PreviewIcons.h"
 #include "report/RenderedReport.h"
@@ -28,8 +28,6 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <QWheelEvent>
-
-ReportPreviewWindow* frmReportPreShow = nullptr;
 
 namespace {
 
@@ -99,10 +97,9 @@ private:
 
 ReportPreviewWindow::ReportPreviewWindow(UiServices& services, QWidget* parent) : QWidget(parent), m_services(services)
 {
-    setObjectName(QStringLiteral("frmReportPreShow"));
-    frmReportPreShow = this;
-    PrinterInstalled = AnyPrinterInstalled;
-    ExecPrintDialog = [this](QPrinter& printer, int pageCount, int) {
+    setObjectName(QStringLiteral("ReportPreviewWindow"));
+    printerInstalled = AnyPrinterInstalled;
+    execPrintDialog = [this](QPrinter& printer, int pageCount, int) {
         QPrintDialog dialog(&printer, this);
         dialog.setMinMax(1, pageCount);
         dialog.setOptions(QAbstractPrintDialog::PrintPageRange | QAbstractPrintDialog::PrintCurrentPage |
@@ -115,74 +112,70 @@ ReportPreviewWindow::ReportPreviewWindow(UiServices& services, QWidget* parent) 
     setWindowTitle(QStringLiteral("实验报告"));
 
     BuildToolbar();
-    frxPreview = new ReportPageView(this);
-    frxPreview->setObjectName(QStringLiteral("frxPreview"));
-    frxPreview->setStatusTip(QStringLiteral("实验报告"));
-    Thumbnails = new ReportThumbnails(this);
-    Thumbnails->setObjectName(QStringLiteral("Thumbnails"));
-    connect(Thumbnails, &ReportThumbnails::pageChosen, frxPreview, &ReportPageView::ShowPage);
-    connect(frxPreview, &ReportPageView::currentPageChanged, Thumbnails, &ReportThumbnails::SetCurrentPage);
+    pageView = new ReportPageView(this);
+    pageView->setObjectName(QStringLiteral("pageView"));
+    pageView->setStatusTip(QStringLiteral("实验报告"));
+    thumbnails = new ReportThumbnails(this);
+    thumbnails->setObjectName(QStringLiteral("thumbnails"));
+    connect(thumbnails, &ReportThumbnails::pageChosen, pageView, &ReportPageView::ShowPage);
+    connect(pageView, &ReportPageView::currentPageChanged, thumbnails, &ReportThumbnails::SetCurrentPage);
 
     auto* pages = new QHBoxLayout;
     pages->setContentsMargins(0, 0, 0, 0);
     pages->setSpacing(0);
-    pages->addWidget(Thumbnails);
-    pages->addWidget(frxPreview, 1);
+    pages->addWidget(thumbnails);
+    pages->addWidget(pageView, 1);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    layout->addWidget(Panel1);
+    layout->addWidget(toolbar);
     layout->addLayout(pages, 1);
 
     // The wheel means the same over every part of the window.
     for (QWidget* child : findChildren<QWidget*>())
         child->installEventFilter(this);
-    TrackBar1Change();
+    ApplyZoomSlider();
 }
 
-ReportPreviewWindow::~ReportPreviewWindow()
-{
-    if (frmReportPreShow == this)
-        frmReportPreShow = nullptr;
-}
+ReportPreviewWindow::~ReportPreviewWindow() = default;
 
 void ReportPreviewWindow::BuildToolbar()
 {
-    Panel1 = new QWidget(this);
-    Panel1->setObjectName(QStringLiteral("Panel1"));
-    Panel1->setFixedHeight(kToolbarHeight);
-    Panel1->setStatusTip(QStringLiteral("实验报告"));
+    toolbar = new QWidget(this);
+    toolbar->setObjectName(QStringLiteral("toolbar"));
+    toolbar->setFixedHeight(kToolbarHeight);
+    toolbar->setStatusTip(QStringLiteral("实验报告"));
 
-    SpeedButton1 = MakeButton(Panel1, "SpeedButton1", PreviewIcon::Print);
-    SpeedButton2 = MakeButton(Panel1, "SpeedButton2", PreviewIcon::Jpg);
-    SpeedButton3 = MakeButton(Panel1, "SpeedButton3", PreviewIcon::Pdf);
-    SpeedButton6 = MakeButton(Panel1, "SpeedButton6", PreviewIcon::Save);
-    SpeedButton5 = MakeButton(Panel1, "SpeedButton5", PreviewIcon::ZoomOut);
-    SpeedButton4 = MakeButton(Panel1, "SpeedButton4", PreviewIcon::ZoomIn);
-    TrackBar1 = new QSlider(Qt::Horizontal, Panel1);
-    TrackBar1->setObjectName(QStringLiteral("TrackBar1"));
-    TrackBar1->setRange(0, kMaxPosition);
-    TrackBar1->setSingleStep(1);
-    TrackBar1->setPageStep(1);
-    TrackBar1->setTickPosition(QSlider::TicksBelow);
-    TrackBar1->setTickInterval(1);
-    TrackBar1->setValue(kStartPosition);
-    StatusText = new QLabel(Panel1);
-    StatusText->setObjectName(QStringLiteral("StatusText"));
+    printButton = MakeButton(toolbar, "printButton", PreviewIcon::Print);
+    exportJpegButton = MakeButton(toolbar, "exportJpegButton", PreviewIcon::Jpg);
+    exportPdfButton = MakeButton(toolbar, "exportPdfButton", PreviewIcon::Pdf);
+    saveButton = MakeButton(toolbar, "saveButton", PreviewIcon::Save);
+    zoomOutButton = MakeButton(toolbar, "zoomOutButton", PreviewIcon::ZoomOut);
+    zoomInButton = MakeButton(toolbar, "zoomInButton", PreviewIcon::ZoomIn);
+    zoomSlider = new QSlider(Qt::Horizontal, toolbar);
+    zoomSlider->setObjectName(QStringLiteral("zoomSlider"));
+    zoomSlider->setRange(0, kMaxPosition);
+    zoomSlider->setSingleStep(1);
+    zoomSlider->setPageStep(1);
+    zoomSlider->setTickPosition(QSlider::TicksBelow);
+    zoomSlider->setTickInterval(1);
+    zoomSlider->setValue(kStartPosition);
+    statusText = new QLabel(toolbar);
+    statusText->setObjectName(QStringLiteral("statusText"));
 
-    connect(SpeedButton1, &QToolButton::clicked, this, &ReportPreviewWindow::SpeedButton1Click);
-    connect(SpeedButton2, &QToolButton::clicked, this, &ReportPreviewWindow::SpeedButton2Click);
-    connect(SpeedButton3, &QToolButton::clicked, this, &ReportPreviewWindow::SpeedButton3Click);
-    connect(SpeedButton6, &QToolButton::clicked, this, &ReportPreviewWindow::SpeedButton6Click);
-    connect(SpeedButton5, &QToolButton::clicked, this, &ReportPreviewWindow::SpeedButton5Click);
-    connect(SpeedButton4, &QToolButton::clicked, this, &ReportPreviewWindow::SpeedButton4Click);
-    connect(TrackBar1, &QSlider::valueChanged, this, &ReportPreviewWindow::TrackBar1Change);
+    connect(printButton, &QToolButton::clicked, this, &ReportPreviewWindow::Print);
+    connect(exportJpegButton, &QToolButton::clicked, this, &ReportPreviewWindow::ExportJpeg);
+    connect(exportPdfButton, &QToolButton::clicked, this, &ReportPreviewWindow::ExportPdf);
+    connect(saveButton, &QToolButton::clicked, this, &ReportPreviewWindow::SaveExperiment);
+    connect(zoomOutButton, &QToolButton::clicked, this, &ReportPreviewWindow::ZoomOut);
+    connect(zoomInButton, &QToolButton::clicked, this, &ReportPreviewWindow::ZoomIn);
+    connect(zoomSlider, &QSlider::valueChanged, this, &ReportPreviewWindow::ApplyZoomSlider);
     PlaceToolbar();
 }
 
 void ReportPreviewWindow::PlaceToolbar()
 {
-    const int width = Panel1->width() > 0 ? Panel1->width() : kDesignWidth;
+    const int width = toolbar->width() > 0 ? toolbar->width() : kDesignWidth;
     const int top = 2;
     const int height = kToolbarHeight - 4;
     // Design places and widths, widened (and the neighbours moved along, keeping the design's gaps) where a caption
@@ -191,7 +184,7 @@ void ReportPreviewWindow::PlaceToolbar()
         return std::max(design.width, control->sizeHint().width());
     };
     const std::pair<QWidget*, ToolDesign> left[] = {
-        {SpeedButton1, kPrint}, {SpeedButton2, kJpg}, {SpeedButton3, kPdf}, {SpeedButton6, kSave}};
+        {printButton, kPrint}, {exportJpegButton, kJpg}, {exportPdfButton, kPdf}, {saveButton, kSave}};
     int x = 0;
     int designRight = 0;
     for (const auto& [control, design] : left) {
@@ -204,18 +197,18 @@ void ReportPreviewWindow::PlaceToolbar()
     const int statusLeft = x + 12;
 
     const std::pair<QWidget*, ToolDesign> right[] = {
-        {SpeedButton4, kZoomIn}, {TrackBar1, kSlider}, {SpeedButton5, kZoomOut}};
+        {zoomInButton, kZoomIn}, {zoomSlider, kSlider}, {zoomOutButton, kZoomOut}};
     int rightEdge = width;
     int designLeft = kDesignWidth;
     for (const auto& [control, design] : right) {
         const int designEnd = design.x + design.width;
-        const int w = control == TrackBar1 ? design.width : fitted(control, design);
+        const int w = control == zoomSlider ? design.width : fitted(control, design);
         const int end = std::min(width - (kDesignWidth - designEnd), rightEdge - (designLeft - designEnd));
         control->setGeometry(end - w, top, w, height);
         rightEdge = end - w;
         designLeft = design.x;
     }
-    StatusText->setGeometry(statusLeft, top, std::max(0, rightEdge - statusLeft - 6), height);
+    statusText->setGeometry(statusLeft, top, std::max(0, rightEdge - statusLeft - 6), height);
 }
 
 double ReportPreviewWindow::ZoomOfPosition(int position)
@@ -230,80 +223,80 @@ const std::shared_ptr<const RenderedReport>& ReportPreviewWindow::Report() const
 
 double ReportPreviewWindow::Zoom() const
 {
-    return frxPreview->Zoom();
+    return pageView->Zoom();
 }
 
 void ReportPreviewWindow::ShowReport(std::shared_ptr<const RenderedReport> report, const QString& exportName)
 {
     m_report = std::move(report);
     m_exportName = exportName;
-    frxPreview->SetReport(m_report);
-    Thumbnails->SetReport(m_report);
-    TrackBar1Change();
+    pageView->SetReport(m_report);
+    thumbnails->SetReport(m_report);
+    ApplyZoomSlider();
 }
 
 void ReportPreviewWindow::ApplyLanguage()
 {
     QString caption = windowTitle();
-    QString sliderHint = TrackBar1->statusTip();
-    ApplyReportPreviewLanguage(caption, SpeedButton1, SpeedButton2, SpeedButton3, SpeedButton4, SpeedButton5,
-                               SpeedButton6, sliderHint);
+    QString sliderHint = zoomSlider->statusTip();
+    ApplyReportPreviewLanguage(caption, printButton, exportJpegButton, exportPdfButton, zoomInButton, zoomOutButton,
+                               saveButton, sliderHint);
     setWindowTitle(caption);
-    TrackBar1->setStatusTip(sliderHint);
-    TrackBar1->setToolTip(sliderHint);
+    zoomSlider->setStatusTip(sliderHint);
+    zoomSlider->setToolTip(sliderHint);
     PlaceToolbar();
 }
 
-void ReportPreviewWindow::SpeedButton1Click()
+void ReportPreviewWindow::Print()
 {
-    RunCommand(m_services, [this] { Print(); });
+    RunCommand(m_services, [this] { PrintPages(); });
 }
 
-void ReportPreviewWindow::SpeedButton2Click()
+void ReportPreviewWindow::ExportJpeg()
 {
     RunCommand(m_services, [this] {
         Export(QStringLiteral("jpg"), QStringLiteral("JPEG (*.jpg)"),
                [](const RenderedReport& report, const QString& path, QString* error) {
-                   return ExportJpeg(report, path, error);
+                   return ::ExportJpeg(report, path, error);
                });
     });
 }
 
-void ReportPreviewWindow::SpeedButton3Click()
+void ReportPreviewWindow::ExportPdf()
 {
     RunCommand(m_services, [this] {
         Export(QStringLiteral("pdf"), QStringLiteral("PDF (*.pdf)"),
                [](const RenderedReport& report, const QString& path, QString* error) {
-                   return ExportPdf(report, path, error);
+                   return ::ExportPdf(report, path, error);
                });
     });
 }
 
-void ReportPreviewWindow::SpeedButton4Click()
+void ReportPreviewWindow::ZoomIn()
 {
-    if (TrackBar1->value() < kMaxPosition)
-        TrackBar1->setValue(TrackBar1->value() + 1);
+    if (zoomSlider->value() < kMaxPosition)
+        zoomSlider->setValue(zoomSlider->value() + 1);
 }
 
-void ReportPreviewWindow::SpeedButton5Click()
+void ReportPreviewWindow::ZoomOut()
 {
-    if (TrackBar1->value() > 0)
-        TrackBar1->setValue(TrackBar1->value() - 1);
+    if (zoomSlider->value() > 0)
+        zoomSlider->setValue(zoomSlider->value() - 1);
 }
 
-void ReportPreviewWindow::SpeedButton6Click()
+void ReportPreviewWindow::SaveExperiment()
 {
-    if (SaveData)
-        RunCommand(m_services, SaveData);
+    if (saveData)
+        RunCommand(m_services, saveData);
 }
 
-void ReportPreviewWindow::TrackBar1Change()
+void ReportPreviewWindow::ApplyZoomSlider()
 {
-    frxPreview->SetZoom(ZoomOfPosition(TrackBar1->value()));
+    pageView->SetZoom(ZoomOfPosition(zoomSlider->value()));
 }
 
 void ReportPreviewWindow::Export(const QString& extension, const QString& filter,
-                               const std::function<bool(const RenderedReport&, const QString&, QString*)>& write)
+                                 const std::function<bool(const RenderedReport&, const QString&, QString*)>& write)
 {
     if (!m_report)
         return;
@@ -328,23 +321,23 @@ void ReportPreviewWindow::Export(const QString& extension, const QString& filter
         m_services.ShowMessage(Lang(u"无法导出文件“%1”。\n%2").arg(QDir::toNativeSeparators(path), error));
 }
 
-void ReportPreviewWindow::Print()
+void ReportPreviewWindow::PrintPages()
 {
     if (!m_report || m_report->PageCount() == 0)
         return;
-    if (!PrinterInstalled()) {
+    if (!printerInstalled()) {
         m_services.ShowMessage(Lang(u"没有安装打印机，无法打印报告。"));
         return;
     }
     const int pageCount = m_report->PageCount();
-    const int currentPage = std::max(0, frxPreview->CurrentPage());
+    const int currentPage = std::max(0, pageView->CurrentPage());
     QPrinter printer(QPrinter::HighResolution);
     printer.setPageSize(QPageSize(m_report->paperSize, QPageSize::Millimeter));
     printer.setPageOrientation(QPageLayout::Portrait);
     printer.setFullPage(true);
     printer.setDocName(m_report->title);
     printer.setFromTo(1, pageCount);
-    if (!ExecPrintDialog(printer, pageCount, currentPage))
+    if (!execPrintDialog(printer, pageCount, currentPage))
         return;
 
     int first = 0;
@@ -376,23 +369,23 @@ void ReportPreviewWindow::Print()
 
 void ReportPreviewWindow::SetBusy(const QString& status)
 {
-    StatusText->setText(status);
+    statusText->setText(status);
     // The step runs without returning to the event loop: paint the text now or it would never be seen.
-    if (StatusText->isVisible())
-        StatusText->repaint();
+    if (statusText->isVisible())
+        statusText->repaint();
     Q_EMIT busyChanged(status);
 }
 
-void ReportPreviewWindow::FormMouseWheel(Qt::KeyboardModifiers modifiers, int delta)
+void ReportPreviewWindow::WheelZoom(Qt::KeyboardModifiers modifiers, int delta)
 {
     if (modifiers & (Qt::ControlModifier | Qt::AltModifier)) {
         if (delta < 0)
-            SpeedButton5Click();
+            ZoomOut();
         else
-            SpeedButton4Click();
+            ZoomIn();
         return;
     }
-    QScrollBar* bar = frxPreview->verticalScrollBar();
+    QScrollBar* bar = pageView->verticalScrollBar();
     bar->setValue(bar->value() - delta);
 }
 
@@ -402,11 +395,11 @@ bool ReportPreviewWindow::eventFilter(QObject* watched, QEvent* event)
         const auto* wheel = static_cast<QWheelEvent*>(event);
         // Some platforms turn Alt+wheel into a sideways turn.
         const QPoint angle = wheel->angleDelta();
-        FormMouseWheel(wheel->modifiers(), angle.y() != 0 ? angle.y() : angle.x());
+        WheelZoom(wheel->modifiers(), angle.y() != 0 ? angle.y() : angle.x());
         // Taken here, so a notch moves the pages exactly once and the slider does not move by itself.
         return true;
     }
-    if (watched == Panel1 && event->type() == QEvent::Resize)
+    if (watched == toolbar && event->type() == QEvent::Resize)
         PlaceToolbar();
     return QWidget::eventFilter(watched, event);
 }
@@ -414,17 +407,16 @@ bool ReportPreviewWindow::eventFilter(QObject* watched, QEvent* event)
 void ReportPreviewWindow::closeEvent(QCloseEvent* event)
 {
     event->accept();
-    if (frmReportPreShow == this)
-        frmReportPreShow = nullptr;
     deleteLater();
 }
 
-void ShowResultReport(const ExperimentEditor& editor, UiServices& services, const ReportHost& host)
+void ShowResultReport(QPointer<ReportPreviewWindow>& slot, const ExperimentEditor& editor, UiServices& services,
+                      const ReportHost& host)
 {
-    if (!frmReportPreShow)
-        new ReportPreviewWindow(services);
-    ReportPreviewWindow& window = *frmReportPreShow;
-    window.SaveData = host.saveData;
+    if (!slot)
+        slot = new ReportPreviewWindow(services);
+    ReportPreviewWindow& window = *slot;
+    window.saveData = host.saveData;
     window.ApplyLanguage();
 
     ResultReport report;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QPointer>
 #include <QWidget>
 
 #include <functional>
@@ -27,7 +28,7 @@ struct ReportHost
 // The report preview: a toolbar (print, export JPEG and PDF, save the experiment, zoom) over the rendered pages with
 // a thumbnail pane. It keeps its own copy of the rendered pages, so printing and exporting work after the editor
 // that produced them is gone, and a language switch re-labels the toolbar but never the report. At most one exists,
-// reached through frmReportPreShow; closing it frees it.
+// reached through the pointer the main window keeps; closing it frees it.
 class ReportPreviewWindow final : public QWidget
 {
     Q_OBJECT
@@ -52,32 +53,32 @@ public:
 
     void ApplyLanguage();
 
-    void SpeedButton1Click(); // print
-    void SpeedButton2Click(); // export JPEG
-    void SpeedButton3Click(); // export PDF
-    void SpeedButton4Click(); // zoom in
-    void SpeedButton5Click(); // zoom out
-    void SpeedButton6Click(); // save the experiment
-    void TrackBar1Change();
+    void Print();
+    void ExportJpeg();
+    void ExportPdf();
+    void ZoomIn();
+    void ZoomOut();
+    void SaveExperiment();
+    void ApplyZoomSlider();
 
     // Set by ShowResultReport; the Save Data button runs it.
-    std::function<void()> SaveData;
+    std::function<void()> saveData;
     // Whether a printer is installed; tests replace it.
-    std::function<bool()> PrinterInstalled;
+    std::function<bool()> printerInstalled;
     // Shows the print dialog for the printer; false when cancelled. Tests replace it so nothing blocks.
-    std::function<bool(QPrinter& printer, int pageCount, int currentPage)> ExecPrintDialog;
+    std::function<bool(QPrinter& printer, int pageCount, int currentPage)> execPrintDialog;
 
-    QWidget* Panel1 = nullptr;
-    QToolButton* SpeedButton1 = nullptr;
-    QToolButton* SpeedButton2 = nullptr;
-    QToolButton* SpeedButton3 = nullptr;
-    QToolButton* SpeedButton6 = nullptr;
-    QToolButton* SpeedButton5 = nullptr;
-    QSlider* TrackBar1 = nullptr;
-    QToolButton* SpeedButton4 = nullptr;
-    QLabel* StatusText = nullptr;
-    ReportPageView* frxPreview = nullptr;
-    ReportThumbnails* Thumbnails = nullptr;
+    QWidget* toolbar = nullptr;
+    QToolButton* printButton = nullptr;
+    QToolButton* exportJpegButton = nullptr;
+    QToolButton* exportPdfButton = nullptr;
+    QToolButton* saveButton = nullptr;
+    QToolButton* zoomOutButton = nullptr;
+    QSlider* zoomSlider = nullptr;
+    QToolButton* zoomInButton = nullptr;
+    QLabel* statusText = nullptr;
+    ReportPageView* pageView = nullptr;
+    ReportThumbnails* thumbnails = nullptr;
 
 Q_SIGNALS:
     // A long step started (the status text it shows) or ended (empty).
@@ -92,10 +93,10 @@ private:
 
     void BuildToolbar();
     void PlaceToolbar();
-    void FormMouseWheel(Qt::KeyboardModifiers modifiers, int delta);
+    void WheelZoom(Qt::KeyboardModifiers modifiers, int delta);
     void Export(const QString& extension, const QString& filter,
                 const std::function<bool(const RenderedReport&, const QString&, QString*)>& write);
-    void Print();
+    void PrintPages();
     void SetBusy(const QString& status);
 
     UiServices& m_services;
@@ -103,10 +104,8 @@ private:
     QString m_exportName;
 };
 
-// The report window while it exists.
-extern ReportPreviewWindow* frmReportPreShow;
-
 // Shows the editor's latest results as a report: creates the report window or reuses it, applies the language,
 // fills and renders the report from the editor's record, Result set and histogram, keeps the window's zoom and shows
 // it in the "Experiment Report" tab through the host.
-void ShowResultReport(const ExperimentEditor& editor, UiServices& services, const ReportHost& host);
+void ShowResultReport(QPointer<ReportPreviewWindow>& slot, const ExperimentEditor& editor, UiServices& services,
+                      const ReportHost& host);

@@ -20,17 +20,17 @@ namespace {
 class CountingReader final : public ReaderSettings
 {
 public:
-    int ReaderModelIdx() const override { return model; }
-    int PortNoIdx() const override { return port; }
+    int ReaderModelIndex() const override { return model; }
+    int PortIndex() const override { return port; }
     int ReaderModelCount() const override { return 5; }
     int PortCount() const override { return 8; }
-    void SetReaderModelIdx(int index) override
+    void SetReaderModelIndex(int index) override
     {
         if (index < 0 || index >= 5)
             std::abort();
         model = index;
     }
-    void SetPortNoIdx(int index) override
+    void SetPortIndex(int index) override
     {
         if (index < 0 || index >= 8)
             std::abort();

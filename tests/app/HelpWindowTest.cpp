@@ -80,22 +80,21 @@ TEST_F(HelpWindowTest, ShowsTheGuideReadOnlyWrappedWithAVerticalScrollBar)
 {
     SetEnglish(true);
     HelpWindow help;
-    EXPECT_EQ(frmHelp, &help);
     EXPECT_EQ(help.windowTitle(), QStringLiteral("User Guide"));
-    EXPECT_EQ(help.Label1->text(), QStringLiteral("User Guide"));
-    EXPECT_EQ(help.Button1->text(), QStringLiteral("Close"));
-    EXPECT_TRUE(help.Memo1->isReadOnly());
-    EXPECT_EQ(help.Memo1->lineWrapMode(), QPlainTextEdit::WidgetWidth);
-    EXPECT_EQ(help.Memo1->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
-    EXPECT_NE(help.Memo1->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
-    EXPECT_EQ(help.Memo1->document()->blockCount(), EnglishUserGuide().split(QStringLiteral("\r\n")).size())
+    EXPECT_EQ(help.heading->text(), QStringLiteral("User Guide"));
+    EXPECT_EQ(help.closeButton->text(), QStringLiteral("Close"));
+    EXPECT_TRUE(help.guideText->isReadOnly());
+    EXPECT_EQ(help.guideText->lineWrapMode(), QPlainTextEdit::WidgetWidth);
+    EXPECT_EQ(help.guideText->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+    EXPECT_NE(help.guideText->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+    EXPECT_EQ(help.guideText->document()->blockCount(), EnglishUserGuide().split(QStringLiteral("\r\n")).size())
         << "CR LF makes one line break, not two";
 
     SetEnglish(false);
     help.ApplyLanguage();
     EXPECT_EQ(help.windowTitle(), QStringLiteral("使用帮助"));
-    EXPECT_EQ(help.Button1->text(), QStringLiteral("关闭"));
-    EXPECT_EQ(help.Memo1->toPlainText().split(QLatin1Char('\n')).constFirst(),
+    EXPECT_EQ(help.closeButton->text(), QStringLiteral("关闭"));
+    EXPECT_EQ(help.guideText->toPlainText().split(QLatin1Char('\n')).constFirst(),
               QStringLiteral("欢迎使用岱禾动物疫病计算软件！"));
 }
 
@@ -105,12 +104,10 @@ TEST_F(HelpWindowTest, CloseButtonOnlyHidesTheWindow)
     QPointer<HelpWindow> alive = help;
     help->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(help));
-    QTest::mouseClick(help->Button1, Qt::LeftButton);
+    QTest::mouseClick(help->closeButton, Qt::LeftButton);
     EXPECT_TRUE(alive);
     EXPECT_FALSE(help->isVisible());
-    EXPECT_EQ(frmHelp, help);
     delete help;
-    EXPECT_EQ(frmHelp, nullptr);
 }
 
 } // namespace

@@ -1,13 +1,13 @@
 // The main window driven as a user would, with scripted dialogs and real files in a temporary folder.
-#include "base/AppFolders.h"
-#include "base/Clock.h"
+#include "app/MainWindow.h"
 #include "app/CommandPanel.h"
+#include "app/HelpWindow.h"
 #include "app/HintRouter.h"
 #include "app/Workspace.h"
-#include "app/MainWindow.h"
-#include "app/HelpWindow.h"
-#include "experiment/ExperimentRecord.h"
+#include "base/AppFolders.h"
+#include "base/Clock.h"
 #include "experiment/ExperimentEditor.h"
+#include "experiment/ExperimentRecord.h"
 #include "files/ExperimentFile.h"
 #include "lang/Language.h"
 #include "support/ScriptedServices.h"
@@ -42,10 +42,10 @@ protected:
         Clock::SetFixed(kNow);
         ASSERT_TRUE(dir.isValid());
         window = std::make_unique<MainWindow>(services);
-        window->ShowModal = [this](QDialog& dialog) { modalShown.append(dialog.windowTitle()); };
+        window->showModal = [this](QDialog& dialog) { modalShown.append(dialog.windowTitle()); };
         window->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
-        ASSERT_NE(frmCalcEdit, nullptr);
+        ASSERT_NE(window->Editor(), nullptr);
     }
 
     void TearDown() override
@@ -55,7 +55,7 @@ protected:
         SetEnglish(true);
     }
 
-    ExperimentRecord& Record() { return frmCalcEdit->Record(); }
+    ExperimentRecord& Record() { return window->Editor()->Record(); }
     QString PathIn(const QString& name) const { return dir.filePath(name); }
     // A path no save can write: its folder is a file.
     QString UnwritablePath()
@@ -74,24 +74,24 @@ protected:
 TEST_F(MainWindowTest, StartsInEnglishWithTheEditorInTheFirstTabAndNothingUnsaved)
 {
     EXPECT_EQ(window->windowTitle(), QStringLiteral("Corvane Vet ELISA Calculator"));
-    EXPECT_EQ(window->Panel3->Label()->text(), QStringLiteral("Reading"));
-    EXPECT_EQ(window->Panel1->Label()->text(), QStringLiteral("Open Data"));
-    EXPECT_EQ(window->Panel14->Label()->text(), QStringLiteral("Save Data"));
-    EXPECT_EQ(window->PanelHelp->Label()->text(), QStringLiteral("Help"));
-    EXPECT_EQ(window->Panel4->Label()->text(), QStringLiteral("EN"));
-    EXPECT_EQ(window->Label3->text(), QStringLiteral("Ready"));
-    EXPECT_EQ(window->Panel1->statusTip(), QStringLiteral("Open the historical experimental data"));
+    EXPECT_EQ(window->readingPanel->Label()->text(), QStringLiteral("Reading"));
+    EXPECT_EQ(window->openDataPanel->Label()->text(), QStringLiteral("Open Data"));
+    EXPECT_EQ(window->saveDataPanel->Label()->text(), QStringLiteral("Save Data"));
+    EXPECT_EQ(window->helpPanel->Label()->text(), QStringLiteral("Help"));
+    EXPECT_EQ(window->languagePanel->Label()->text(), QStringLiteral("EN"));
+    EXPECT_EQ(window->statusText->text(), QStringLiteral("Ready"));
+    EXPECT_EQ(window->openDataPanel->statusTip(), QStringLiteral("Open the historical experimental data"));
 
-    ASSERT_EQ(window->PageControlEX1->count(), 1);
-    EXPECT_EQ(window->PageControlEX1->tabText(0), QStringLiteral("Experiment Setup           "));
-    EXPECT_EQ(frmCalcEdit->parentWidget(), window->PageControlEX1->widget(0));
-    EXPECT_TRUE(window->PageControlEX1->CloseImage()->isHidden());
+    ASSERT_EQ(window->workspace->count(), 1);
+    EXPECT_EQ(window->workspace->tabText(0), QStringLiteral("Experiment Setup           "));
+    EXPECT_EQ(window->Editor()->parentWidget(), window->workspace->widget(0));
+    EXPECT_TRUE(window->workspace->CloseGlyph()->isHidden());
 
     EXPECT_FALSE(Record().IsModified());
     EXPECT_EQ(Record().Text(ExperimentRecord::TestMethod), QStringLiteral("ELISA"));
     EXPECT_EQ(Record().Text(ExperimentRecord::KitBrand), QStringLiteral("Corvane"));
     EXPECT_EQ(Record().TestDate(), kNow);
-    EXPECT_TRUE(window->IDName.isEmpty());
+    EXPECT_TRUE(window->accountName.isEmpty());
     EXPECT_TRUE(services.messages.isEmpty());
 }
 
@@ -151,7 +151,7 @@ TEST_F(MainWindowTest, AfterASuccessfulSaveClosingAsksNothingUntilTheNextEdit)
 {
     Record().SetText(ExperimentRecord::KitName, QStringLiteral("PRRS"));
     services.saveAnswers.enqueue(PathIn(QStringLiteral("a.ezz")));
-    EXPECT_EQ(window->SaveDataPanelClick(), MainWindow::SaveOutcome::Saved);
+    EXPECT_EQ(window->SaveData(), MainWindow::SaveOutcome::Saved);
     EXPECT_EQ(services.TakeMessages(), QStringList{QStringLiteral("Saved successfully")});
     EXPECT_FALSE(Record().IsModified());
 
@@ -184,7 +184,7 @@ TEST_P(ProposedName, IsCodeNameAndTestDateInTheExportFolder)
     Record().SetTestDate(QDateTime(c.testDate, QTime(8, 0)));
     services.saveAnswers.enqueue(QString());
 
-    EXPECT_EQ(window->SaveDataPanelClick(), MainWindow::SaveOutcome::Cancelled);
+    EXPECT_EQ(window->SaveData(), MainWindow::SaveOutcome::Cancelled);
 
     ASSERT_EQ(services.dialogs.size(), 1);
     const FileDialogRequest& request = services.dialogs.constFirst();
@@ -211,7 +211,7 @@ TEST_F(MainWindowTest, SaveThatFailsShowsOnlyTheErrorAndKeepsTheRecordUnsaved)
 {
     Record().SetText(ExperimentRecord::ProductCode, QStringLiteral("PRV"));
     services.saveAnswers.enqueue(UnwritablePath());
-    EXPECT_EQ(window->SaveDataPanelClick(), MainWindow::SaveOutcome::Failed);
+    EXPECT_EQ(window->SaveData(), MainWindow::SaveOutcome::Failed);
     ASSERT_EQ(services.messages.size(), 1);
     EXPECT_NE(services.messages.constFirst(), QStringLiteral("Saved successfully"));
     EXPECT_TRUE(Record().IsModified());
@@ -219,10 +219,10 @@ TEST_F(MainWindowTest, SaveThatFailsShowsOnlyTheErrorAndKeepsTheRecordUnsaved)
 
 TEST_F(MainWindowTest, CommandsThatNeedTheEditorSayItIsMissing)
 {
-    delete frmCalcEdit;
-    ASSERT_EQ(frmCalcEdit, nullptr);
-    window->ReadingPanelClick();
-    EXPECT_EQ(window->SaveDataPanelClick(), MainWindow::SaveOutcome::Failed);
+    delete window->Editor();
+    ASSERT_EQ(window->Editor(), nullptr);
+    window->ReadFromReader();
+    EXPECT_EQ(window->SaveData(), MainWindow::SaveOutcome::Failed);
     const QString missing = QStringLiteral("Please open the experiment setup window first");
     EXPECT_EQ(services.messages, QStringList({missing, missing}));
     EXPECT_TRUE(services.dialogs.isEmpty());
@@ -251,11 +251,11 @@ TEST_F(OpenData, LoadsIntoTheExistingEditorTab)
 {
     const QString path = SavedFile();
     services.openAnswers.enqueue(path);
-    window->OpenDataPanelClick();
+    window->OpenData();
 
     EXPECT_EQ(Record().Text(ExperimentRecord::ProductCode), QStringLiteral("SAVED"));
     EXPECT_FALSE(Record().IsModified());
-    EXPECT_EQ(window->PageControlEX1->count(), 1);
+    EXPECT_EQ(window->workspace->count(), 1);
     EXPECT_TRUE(services.questions.isEmpty());
     EXPECT_EQ(services.messages, QStringList{Translate(QStringLiteral("加载成功"))});
     ASSERT_EQ(services.dialogs.size(), 1);
@@ -268,7 +268,7 @@ TEST_F(OpenData, CancelledDialogChangesNothing)
     Record().SetText(ExperimentRecord::ProductCode, QStringLiteral("MINE"));
     services.yesNoAnswers.enqueue(false);
     services.openAnswers.enqueue(QString());
-    window->OpenDataPanelClick();
+    window->OpenData();
     EXPECT_EQ(Record().Text(ExperimentRecord::ProductCode), QStringLiteral("MINE"));
     EXPECT_TRUE(Record().IsModified());
     EXPECT_TRUE(services.messages.isEmpty());
@@ -299,7 +299,7 @@ TEST_P(OpenWithUnsavedWork, OffersToSaveFirstAndOpensOnlyWhenNothingIsLost)
     if (c.opened)
         services.openAnswers.enqueue(path);
 
-    window->OpenDataPanelClick();
+    window->OpenData();
 
     EXPECT_EQ(services.questions, QStringList{Unsaved()});
     EXPECT_TRUE(services.saveAnswers.isEmpty() && services.openAnswers.isEmpty());
@@ -320,42 +320,42 @@ INSTANTIATE_TEST_SUITE_P(Answers, OpenWithUnsavedWork,
 
 TEST_F(MainWindowTest, LanguageCommandRelabelsOnlyExistingWindowsAndLeavesTabCaptions)
 {
-    window->LangPanelClick();
+    window->ToggleLanguage();
     EXPECT_FALSE(IsEnglish());
     EXPECT_EQ(window->windowTitle(), QStringLiteral("岱禾动物疫病计算软件"));
-    EXPECT_EQ(window->Panel4->Label()->text(), QStringLiteral("中/EN"));
-    EXPECT_EQ(window->Label3->text(), QStringLiteral("准备就绪"));
-    EXPECT_EQ(window->Panel3->Label()->text(), QStringLiteral("读取"));
-    EXPECT_EQ(window->Panel14->statusTip(), QStringLiteral("保存当前实验数据"));
-    EXPECT_EQ(window->PanelHelp->statusTip(), QStringLiteral("View the user guide"));
-    EXPECT_EQ(window->Panel4->statusTip(), QStringLiteral("Switch the language"));
+    EXPECT_EQ(window->languagePanel->Label()->text(), QStringLiteral("中/EN"));
+    EXPECT_EQ(window->statusText->text(), QStringLiteral("准备就绪"));
+    EXPECT_EQ(window->readingPanel->Label()->text(), QStringLiteral("读取"));
+    EXPECT_EQ(window->saveDataPanel->statusTip(), QStringLiteral("保存当前实验数据"));
+    EXPECT_EQ(window->helpPanel->statusTip(), QStringLiteral("View the user guide"));
+    EXPECT_EQ(window->languagePanel->statusTip(), QStringLiteral("Switch the language"));
     EXPECT_EQ(Record().Text(ExperimentRecord::KitBrand), QStringLiteral("岱禾")) << "the editor was re-labelled";
-    EXPECT_EQ(frmHelp, nullptr) << "no help window is created by a switch";
-    EXPECT_EQ(window->PageControlEX1->tabText(0), QStringLiteral("Experiment Setup           "));
+    EXPECT_EQ(window->Help(), nullptr) << "no help window is created by a switch";
+    EXPECT_EQ(window->workspace->tabText(0), QStringLiteral("Experiment Setup           "));
 
-    window->LangPanelClick();
+    window->ToggleLanguage();
     EXPECT_TRUE(IsEnglish());
     EXPECT_EQ(window->windowTitle(), QStringLiteral("Corvane Vet ELISA Calculator"));
-    EXPECT_EQ(window->Panel4->Label()->text(), QStringLiteral("EN"));
-    EXPECT_EQ(window->Label3->text(), QStringLiteral("Ready"));
+    EXPECT_EQ(window->languagePanel->Label()->text(), QStringLiteral("EN"));
+    EXPECT_EQ(window->statusText->text(), QStringLiteral("Ready"));
 }
 
 TEST_F(MainWindowTest, HelpWindowIsCreatedOnceAndFollowsTheLanguage)
 {
-    window->HelpPanelClick();
-    ASSERT_NE(frmHelp, nullptr);
-    HelpWindow* first = frmHelp;
+    window->ShowHelp();
+    ASSERT_NE(window->Help(), nullptr);
+    HelpWindow* first = window->Help();
     EXPECT_EQ(modalShown, QStringList{QStringLiteral("User Guide")});
-    EXPECT_TRUE(first->Memo1->toPlainText().startsWith(QStringLiteral("Welcome to Corvane Vet ELISA Calculator!")));
+    EXPECT_TRUE(first->guideText->toPlainText().startsWith(QStringLiteral("Welcome to Corvane Vet ELISA Calculator!")));
 
-    window->LangPanelClick();
+    window->ToggleLanguage();
     EXPECT_EQ(first->windowTitle(), QStringLiteral("使用帮助")) << "an existing help window is re-labelled";
-    EXPECT_EQ(first->Button1->text(), QStringLiteral("关闭"));
+    EXPECT_EQ(first->closeButton->text(), QStringLiteral("关闭"));
 
-    window->HelpPanelClick();
-    EXPECT_EQ(frmHelp, first);
+    window->ShowHelp();
+    EXPECT_EQ(window->Help(), first);
     EXPECT_EQ(modalShown.size(), 2);
-    EXPECT_TRUE(first->Memo1->toPlainText().startsWith(QStringLiteral("欢迎使用岱禾动物疫病计算软件！")));
+    EXPECT_TRUE(first->guideText->toPlainText().startsWith(QStringLiteral("欢迎使用岱禾动物疫病计算软件！")));
 }
 
 // --- mouse feedback ---
@@ -371,17 +371,17 @@ protected:
     void MoveInto(QWidget* widget) { MoveTo(widget, widget->rect().center()); }
     bool StatusBecomes(const QString& text)
     {
-        return QTest::qWaitFor([&] { return window->Label3->text() == text; }, 2000);
+        return QTest::qWaitFor([&] { return window->statusText->text() == text; }, 2000);
     }
 };
 
 TEST_F(MouseFeedback, PanelStaysLitOverItsIconAndLabelAndShowsItsHint)
 {
-    CommandPanel* panel = window->Panel1;
-    MoveTo(window->Panel2, QPoint(300, 5));
+    CommandPanel* panel = window->openDataPanel;
+    MoveTo(window->topBar, QPoint(300, 5));
     EXPECT_FALSE(panel->IsOpaque());
     QTest::qWait(20);
-    EXPECT_EQ(window->Label3->text(), QStringLiteral("Ready")) << "the hint was empty before and has not changed";
+    EXPECT_EQ(window->statusText->text(), QStringLiteral("Ready")) << "the hint was empty before and has not changed";
 
     MoveTo(panel, QPoint(2, 2));
     EXPECT_TRUE(panel->IsOpaque());
@@ -396,19 +396,19 @@ TEST_F(MouseFeedback, PanelStaysLitOverItsIconAndLabelAndShowsItsHint)
         EXPECT_TRUE(panel->IsOpaque());
     }
 
-    MoveInto(window->Panel14->Label());
+    MoveInto(window->saveDataPanel->Label());
     EXPECT_FALSE(panel->IsOpaque());
-    EXPECT_TRUE(window->Panel14->IsOpaque());
+    EXPECT_TRUE(window->saveDataPanel->IsOpaque());
     EXPECT_TRUE(StatusBecomes(QStringLiteral("Save the experimental data")));
 
-    MoveTo(window->Panel2, QPoint(300, 5));
-    EXPECT_FALSE(window->Panel14->IsOpaque());
+    MoveTo(window->topBar, QPoint(300, 5));
+    EXPECT_FALSE(window->saveDataPanel->IsOpaque());
     EXPECT_TRUE(StatusBecomes(QString())) << "nothing up the chain of the banner has a hint";
 }
 
 TEST_F(MouseFeedback, HintComesFromTheNearestAncestorWithOne)
 {
-    auto* holder = new QWidget(window->Panel10);
+    auto* holder = new QWidget(window->statusBar);
     holder->setStatusTip(QStringLiteral("outer"));
     holder->setGeometry(400, 0, 60, 30);
     auto* inner = new QLabel(holder);
@@ -421,12 +421,12 @@ TEST_F(MouseFeedback, HintComesFromTheNearestAncestorWithOne)
     MoveTo(holder, QPoint(55, 2));
     MoveInto(inner);
     EXPECT_TRUE(StatusBecomes(QStringLiteral("inner")));
-    EXPECT_EQ(window->Hints->WidgetUnderMouse(), inner);
+    EXPECT_EQ(window->hints->WidgetUnderMouse(), inner);
 }
 
 TEST_F(MouseFeedback, PressedLabelsReturnToTheirPlaceEvenWhenPressesOverlap)
 {
-    QLabel* label = window->Panel3->Label();
+    QLabel* label = window->readingPanel->Label();
     const QPoint start = label->pos();
     QTest::mousePress(label, Qt::LeftButton);
     EXPECT_EQ(label->pos(), start + QPoint(2, 2));
@@ -436,12 +436,12 @@ TEST_F(MouseFeedback, PressedLabelsReturnToTheirPlaceEvenWhenPressesOverlap)
     EXPECT_TRUE(QTest::qWaitFor([&] { return label->pos() == start; }, 2000));
     QTest::qWait(120);
     EXPECT_EQ(label->pos(), start);
-    EXPECT_TRUE(window->Panel3->Icon()->pos() == QPoint(14, 15)) << "icons have no press animation";
+    EXPECT_TRUE(window->readingPanel->Icon()->pos() == QPoint(14, 15)) << "icons have no press animation";
 }
 
 TEST_F(MouseFeedback, ClickOnLabelIconOrPanelRunsTheCommand)
 {
-    QWidget* targets[] = {window->Panel4->Label(), window->Panel4->Icon(), window->Panel4};
+    QWidget* targets[] = {window->languagePanel->Label(), window->languagePanel->Icon(), window->languagePanel};
     bool english = true;
     for (QWidget* target : targets) {
         QTest::mouseClick(target, Qt::LeftButton, {}, QPoint(3, 3));

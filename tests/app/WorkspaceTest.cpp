@@ -43,11 +43,11 @@ protected:
     Form* AddForm(const QString& name, const QString& caption)
     {
         auto* form = new Form(name, &closes);
-        tabs->ShowAFormInTabSheet(form, caption);
+        tabs->ShowWindow(form, caption);
         QCoreApplication::processEvents();
         return form;
     }
-    QLabel* Glyph() const { return tabs->CloseImage(); }
+    QLabel* Glyph() const { return tabs->CloseGlyph(); }
     QImage Shot() const { return tabs->grab().toImage(); }
 
     std::unique_ptr<Workspace> tabs;
@@ -56,30 +56,30 @@ protected:
 
 TEST_F(WorkspaceTest, ShowingTheSameWindowTwiceActivatesItsTabInsteadOfAddingOne)
 {
-    Form* editor = AddForm(QStringLiteral("frmCalcEdit"), QStringLiteral("Experiment Setup"));
-    Form* report = AddForm(QStringLiteral("frmReportPreShow"), QStringLiteral("Experiment Report"));
+    Form* editor = AddForm(QStringLiteral("ExperimentEditor"), QStringLiteral("Experiment Setup"));
+    Form* report = AddForm(QStringLiteral("ReportPreviewWindow"), QStringLiteral("Experiment Report"));
     ASSERT_EQ(tabs->count(), 2);
     tabs->setCurrentIndex(0);
 
-    tabs->ShowAFormInTabSheet(report, QStringLiteral("Other caption"));
+    tabs->ShowWindow(report, QStringLiteral("Other caption"));
     EXPECT_EQ(tabs->count(), 2);
     EXPECT_EQ(tabs->currentIndex(), 1);
     EXPECT_EQ(tabs->tabText(1), QStringLiteral("Experiment Report           "));
-    EXPECT_EQ(Workspace::PageHint(tabs->widget(1)), QStringLiteral("frmReportPreShow"));
+    EXPECT_EQ(Workspace::PageHint(tabs->widget(1)), QStringLiteral("ReportPreviewWindow"));
     EXPECT_EQ(report->parentWidget(), tabs->widget(1));
     EXPECT_FALSE(report->isWindow()) << "an embedded window loses its frame";
     EXPECT_TRUE(report->isVisible());
     EXPECT_EQ(editor->parentWidget(), tabs->widget(0));
 
-    tabs->ShowAFormInTabSheet(nullptr, QStringLiteral("nothing"));
+    tabs->ShowWindow(nullptr, QStringLiteral("nothing"));
     EXPECT_EQ(tabs->count(), 2);
 }
 
 TEST_F(WorkspaceTest, GlyphSitsTenPixelsInsideTheActiveTabAndNeverOnTheFirst)
 {
-    AddForm(QStringLiteral("frmCalcEdit"), QStringLiteral("Experiment Setup"));
+    AddForm(QStringLiteral("ExperimentEditor"), QStringLiteral("Experiment Setup"));
     EXPECT_TRUE(Glyph()->isHidden());
-    AddForm(QStringLiteral("frmReportPreShow"), QStringLiteral("Experiment Report"));
+    AddForm(QStringLiteral("ReportPreviewWindow"), QStringLiteral("Experiment Report"));
     ASSERT_FALSE(Glyph()->isHidden());
 
     const QRect tab = tabs->DrawnTabRect(1);
@@ -111,12 +111,11 @@ class CloseGlyph : public WorkspaceTest, public ::testing::WithParamInterface<Cl
 
 TEST_P(CloseGlyph, ClosesTheWindowAndActivatesTheTabToItsLeft)
 {
-    AddForm(QStringLiteral("frmCalcEdit"), QStringLiteral("Experiment Setup"));
-    AddForm(QStringLiteral("frmA"), QStringLiteral("A"));
-    AddForm(QStringLiteral("frmB"), QStringLiteral("B"));
+    AddForm(QStringLiteral("ExperimentEditor"), QStringLiteral("Experiment Setup"));
+    AddForm(QStringLiteral("windowA"), QStringLiteral("A"));
+    AddForm(QStringLiteral("windowB"), QStringLiteral("B"));
     tabs->setCurrentIndex(GetParam().active);
-    QPointer<QWidget> closing =
-        tabs->currentWidget()->findChild<QWidget*>(Workspace::PageHint(tabs->currentWidget()));
+    QPointer<QWidget> closing = tabs->currentWidget()->findChild<QWidget*>(Workspace::PageHint(tabs->currentWidget()));
     ASSERT_TRUE(closing);
 
     QTest::mouseClick(Glyph(), Qt::LeftButton, {}, QPoint(7, 7));
@@ -132,23 +131,23 @@ INSTANTIATE_TEST_SUITE_P(Tabs, CloseGlyph, ::testing::Values(CloseTabCase{1, 0},
 
 TEST_F(WorkspaceTest, GlyphLeavesPagesAloneThatHoldNoWindowOfTheirName)
 {
-    AddForm(QStringLiteral("frmCalcEdit"), QStringLiteral("Experiment Setup"));
+    AddForm(QStringLiteral("ExperimentEditor"), QStringLiteral("Experiment Setup"));
     auto* host = new QWidget;
     auto* control = new QLabel(host);
     control->setObjectName(QStringLiteral("plainControl"));
-    tabs->ShowAFormInTabSheet(control, QStringLiteral("Control"));
+    tabs->ShowWindow(control, QStringLiteral("Control"));
     delete host;
     ASSERT_EQ(tabs->count(), 2);
 
-    tabs->CloseImageClick();
+    tabs->CloseActivePage();
     EXPECT_EQ(tabs->count(), 2) << "a control that was never a window is not closed";
     EXPECT_EQ(closes, 0);
 }
 
 TEST_F(WorkspaceTest, TabsArePaintedInTheirColoursWithTheGreyGlyphOnInactiveLaterTabs)
 {
-    AddForm(QStringLiteral("frmCalcEdit"), QStringLiteral("Experiment Setup"));
-    AddForm(QStringLiteral("frmReportPreShow"), QStringLiteral("Experiment Report"));
+    AddForm(QStringLiteral("ExperimentEditor"), QStringLiteral("Experiment Setup"));
+    AddForm(QStringLiteral("ReportPreviewWindow"), QStringLiteral("Experiment Report"));
     tabs->setCurrentIndex(0);
     QCoreApplication::processEvents();
     const QImage shot = Shot();
@@ -172,7 +171,7 @@ TEST_F(WorkspaceTest, TabsArePaintedInTheirColoursWithTheGreyGlyphOnInactiveLate
 
 TEST_F(WorkspaceTest, TabIsWideEnoughForItsPaddedCaption)
 {
-    AddForm(QStringLiteral("frmCalcEdit"), QStringLiteral("Experiment Setup"));
+    AddForm(QStringLiteral("ExperimentEditor"), QStringLiteral("Experiment Setup"));
     const int padded = tabs->fontMetrics().horizontalAdvance(QStringLiteral("Experiment Setup           "));
     EXPECT_GE(tabs->DrawnTabRect(0).width(), padded);
 }

@@ -2,8 +2,8 @@
 // Arguments: "zh" starts in Chinese.
 #include "app/AppStartup.h"
 #include "app/QtUiServices.h"
-#include "experiment/ExperimentRecord.h"
 #include "experiment/ExperimentEditor.h"
+#include "experiment/ExperimentRecord.h"
 #include "lang/Language.h"
 
 #include "experiment/AbsorbanceGridView.h"
@@ -36,8 +36,8 @@ int main(int argc, char** argv)
             for (QWidget* widget : editor->findChildren<QWidget*>())
                 if (!widget->objectName().isEmpty() && widget->isVisible())
                     print(widget->objectName(), widget, widget->rect().center());
-            for (PlateGridView* grid :
-                 {static_cast<PlateGridView*>(editor->LayoutGrid()), static_cast<PlateGridView*>(editor->AbsorbanceGrid())})
+            for (PlateGridView* grid : {static_cast<PlateGridView*>(editor->LayoutGrid()),
+                                        static_cast<PlateGridView*>(editor->AbsorbanceGrid())})
                 for (int row = 0; row < ExperimentRecord::kRows; ++row)
                     for (int col = 0; col < ExperimentRecord::kCols; ++col)
                         print(grid->objectName() + QLatin1Char('.') + QChar(u'A' + row) + QString::number(col + 1),
@@ -45,7 +45,7 @@ int main(int argc, char** argv)
             QTableView* samples = editor->SampleTable();
             for (int row = 0; row < samples->model()->rowCount(); ++row)
                 for (int col = 0; col < 3; ++col)
-                    print(QStringLiteral("StringGrid2.%1.%2").arg(row).arg(col), samples->viewport(),
+                    print(QStringLiteral("sampleTable.%1.%2").arg(row).arg(col), samples->viewport(),
                           samples->visualRect(samples->model()->index(row, col)).center());
             std::fflush(stdout);
         });

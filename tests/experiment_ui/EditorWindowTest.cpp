@@ -2,10 +2,10 @@
 #include "app/AppStartup.h"
 #include "experiment/AbsorbanceGridView.h"
 #include "experiment/CalculateButton.h"
+#include "experiment/ExperimentEditor.h"
 #include "experiment/ExperimentRecord.h"
 #include "experiment/LayoutGridView.h"
 #include "experiment/SampleTableView.h"
-#include "experiment/ExperimentEditor.h"
 #include "lang/Language.h"
 #include "support/ScriptedServices.h"
 
@@ -125,7 +125,6 @@ private Q_SLOTS:
             Record().MarkSaved();
             delete editor;
         }
-        QCOMPARE(frmCalcEdit, nullptr);
         delete services;
         SetEnglish(true);
     }
@@ -349,7 +348,7 @@ private Q_SLOTS:
         QFETCH(QString, text);
         QFETCH(bool, dark);
         PlateGridView* grid = absorbance ? static_cast<PlateGridView*>(editor->AbsorbanceGrid())
-                                      : static_cast<PlateGridView*>(editor->LayoutGrid());
+                                         : static_cast<PlateGridView*>(editor->LayoutGrid());
         if (absorbance)
             Record().SetAbsorbance(2, 2, text);
         else
@@ -468,8 +467,8 @@ private Q_SLOTS:
 
     void gridCellsFollowTheWindowSize()
     {
-        for (PlateGridView* grid :
-             {static_cast<PlateGridView*>(editor->LayoutGrid()), static_cast<PlateGridView*>(editor->AbsorbanceGrid())}) {
+        for (PlateGridView* grid : {static_cast<PlateGridView*>(editor->LayoutGrid()),
+                                    static_cast<PlateGridView*>(editor->AbsorbanceGrid())}) {
             const int width = (grid->width() - 14) / 13;
             QCOMPARE(grid->columnWidth(0), width);
             QCOMPARE(grid->columnWidth(11), width);
@@ -607,7 +606,6 @@ private Q_SLOTS:
             QCOMPARE(services->questions.first(), QStringLiteral("Unsaved data, click \"Yes\" to save."));
         QCOMPARE(save.count(), saves);
         QVERIFY(editor.isNull());
-        QCOMPARE(frmCalcEdit, nullptr);
     }
 
     void firstShowClearsTheChangeFlagOnly()
@@ -624,9 +622,9 @@ private Q_SLOTS:
     {
         auto label = [this](const char* name) { return editor->findChild<QLabel*>(QLatin1String(name))->text(); };
         auto box = [this](const char* name) { return editor->findChild<QGroupBox*>(QLatin1String(name))->title(); };
-        QCOMPARE(label("Label2"), QStringLiteral("Product No.:"));
-        QCOMPARE(label("Label9"), QStringLiteral("Reference 1:"));
-        QCOMPARE(box("GroupBox8"), QStringLiteral("Sample Settings"));
+        QCOMPARE(label("productCodeLabel"), QStringLiteral("Product No.:"));
+        QCOMPARE(label("reference1Label"), QStringLiteral("Reference 1:"));
+        QCOMPARE(box("sampleGroup"), QStringLiteral("Sample Settings"));
         QCOMPARE(Edit(R::ProductCode)->statusTip(), QStringLiteral("Enter product code"));
         QCOMPARE(Edit(R::BlankRepeats)->statusTip(), QStringLiteral("Blank Rep.: "));
         QCOMPARE(editor->ImportButton()->toolTip(), QStringLiteral("Import Project Config File"));
@@ -636,10 +634,10 @@ private Q_SLOTS:
 
         SetEnglish(false);
         editor->ApplyLanguage();
-        QCOMPARE(label("Label2"), QStringLiteral("产品货号："));
-        QCOMPARE(label("Label9"), QStringLiteral("参考'1'："));
-        QCOMPARE(label("Label17"), QStringLiteral("参考'2'："));
-        QCOMPARE(box("GroupBox1"), QStringLiteral("布板设置"));
+        QCOMPARE(label("productCodeLabel"), QStringLiteral("产品货号："));
+        QCOMPARE(label("reference1Label"), QStringLiteral("参考'1'："));
+        QCOMPARE(label("reference2Label"), QStringLiteral("参考'2'："));
+        QCOMPARE(box("layoutGroup"), QStringLiteral("布板设置"));
         QCOMPARE(editor->CalculateControl()->Caption()->text(), QStringLiteral("计算结果生成报告"));
         QCOMPARE(Edit(R::ProductCode)->statusTip(), QStringLiteral("输入产品货号"));
         QCOMPARE(editor->SampleTable()->model()->headerData(2, Qt::Horizontal).toString(), QStringLiteral("重复数"));

@@ -53,12 +53,12 @@ const QStringList kKeys = {"Account",
 class FakeReader final : public ReaderSettings
 {
 public:
-    int ReaderModelIdx() const override { return model; }
-    int PortNoIdx() const override { return port; }
+    int ReaderModelIndex() const override { return model; }
+    int PortIndex() const override { return port; }
     int ReaderModelCount() const override { return 5; }
     int PortCount() const override { return 4; }
-    void SetReaderModelIdx(int index) override { model = index; }
-    void SetPortNoIdx(int index) override { port = index; }
+    void SetReaderModelIndex(int index) override { model = index; }
+    void SetPortIndex(int index) override { port = index; }
     int model = 0;
     int port = 0;
 };

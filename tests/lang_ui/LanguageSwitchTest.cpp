@@ -1,14 +1,14 @@
 // The language command across every window that exists, in both directions, and the preview's re-labelling.
 #include "report_ui/PreviewFixture.h"
 
-#include "base/Clock.h"
-#include "app/Workspace.h"
-#include "app/MainWindow.h"
 #include "app/HelpWindow.h"
-#include "experiment/ExperimentRecord.h"
+#include "app/MainWindow.h"
+#include "app/Workspace.h"
+#include "base/Clock.h"
 #include "experiment/ExperimentEditor.h"
-#include "lang/ReportPreviewLanguage.h"
+#include "experiment/ExperimentRecord.h"
 #include "lang/Language.h"
+#include "lang/ReportPreviewLanguage.h"
 #include "report/RenderedReport.h"
 #include "report/ReportPreviewWindow.h"
 #include "support/ScriptedServices.h"
@@ -38,38 +38,38 @@ struct Expected
 // A sample of each window's labels, each pattern and the texts that must not change.
 const Expected kTexts[] = {
     {Window::Main, "", "windowTitle", "Corvane Vet ELISA Calculator", "岱禾动物疫病计算软件"},
-    {Window::Main, "LabelLang", "text", "EN", "中/EN"},
-    {Window::Main, "Label3", "text", "Ready", "准备就绪"},
-    {Window::Main, "LabelReading", "text", "Reading", "读取"},
-    {Window::Main, "LabelSaveData", "text", "Save Data", "保存数据"},
-    {Window::Main, "Panel1", "statusTip", "Open the historical experimental data", "打开历史实验数据"},
-    {Window::Main, "PanelHelp", "statusTip", "View the user guide", "View the user guide"},
-    {Window::Main, "Panel4", "statusTip", "Switch the language", "Switch the language"},
+    {Window::Main, "languageLabel", "text", "EN", "中/EN"},
+    {Window::Main, "statusText", "text", "Ready", "准备就绪"},
+    {Window::Main, "readingLabel", "text", "Reading", "读取"},
+    {Window::Main, "saveDataLabel", "text", "Save Data", "保存数据"},
+    {Window::Main, "openDataPanel", "statusTip", "Open the historical experimental data", "打开历史实验数据"},
+    {Window::Main, "helpPanel", "statusTip", "View the user guide", "View the user guide"},
+    {Window::Main, "languagePanel", "statusTip", "Switch the language", "Switch the language"},
     {Window::Editor, "", "statusTip", "Experiment Setup", "实验设置"},
-    {Window::Editor, "GroupBox1", "title", "Plate Layout", "布板设置"},
-    {Window::Editor, "Label2", "text", "Product No.:", "产品货号："},
-    {Window::Editor, "Label9", "text", "Reference 1:", "参考'1'："},
-    {Window::Editor, "Label17", "text", "Reference 2:", "参考'2'："},
-    {Window::Editor, "CheckBox1", "text", "Additional Condition", "附加条件"},
-    {Window::Editor, "Edit1", "statusTip", "Enter product code", "输入产品货号"},
-    {Window::Editor, "Edit6", "text", "Corvane", "岱禾"},
+    {Window::Editor, "layoutGroup", "title", "Plate Layout", "布板设置"},
+    {Window::Editor, "productCodeLabel", "text", "Product No.:", "产品货号："},
+    {Window::Editor, "reference1Label", "text", "Reference 1:", "参考'1'："},
+    {Window::Editor, "reference2Label", "text", "Reference 2:", "参考'2'："},
+    {Window::Editor, "additionalConditionSwitch", "text", "Additional Condition", "附加条件"},
+    {Window::Editor, "productCodeEdit", "statusTip", "Enter product code", "输入产品货号"},
+    {Window::Editor, "kitBrandEdit", "text", "Corvane", "岱禾"},
     {Window::Help, "", "windowTitle", "User Guide", "使用帮助"},
-    {Window::Help, "Button1", "text", "Close", "关闭"},
+    {Window::Help, "closeButton", "text", "Close", "关闭"},
     {Window::Preview, "", "windowTitle", "Experiment Report", "实验报告"},
     {Window::Preview, "", "statusTip", "实验报告", "实验报告"},
-    {Window::Preview, "frxPreview", "statusTip", "实验报告", "实验报告"},
-    {Window::Preview, "Panel1", "statusTip", "实验报告", "实验报告"},
-    {Window::Preview, "SpeedButton1", "text", "Print", "打印"},
-    {Window::Preview, "SpeedButton1", "statusTip", "Print Experiment Report", "打印实验报告"},
-    {Window::Preview, "SpeedButton2", "text", "Export JPG", "导出jpg"},
-    {Window::Preview, "SpeedButton2", "statusTip", "Export as Image", "导出图片格式"},
-    {Window::Preview, "SpeedButton3", "text", "Export PDF", "导出pdf"},
-    {Window::Preview, "SpeedButton3", "statusTip", "Export as PDF", "导出pdf格式"},
-    {Window::Preview, "SpeedButton4", "text", "Zoom In", "放大"},
-    {Window::Preview, "SpeedButton5", "text", "Zoom Out", "缩小"},
-    {Window::Preview, "SpeedButton6", "text", "Save Data", "保存数据"},
-    {Window::Preview, "SpeedButton6", "statusTip", "Save Experiment Data", "保存实验数据"},
-    {Window::Preview, "TrackBar1", "statusTip", "Drag slider to zoom in/out", "移动滑块可以放大缩小"},
+    {Window::Preview, "pageView", "statusTip", "实验报告", "实验报告"},
+    {Window::Preview, "toolbar", "statusTip", "实验报告", "实验报告"},
+    {Window::Preview, "printButton", "text", "Print", "打印"},
+    {Window::Preview, "printButton", "statusTip", "Print Experiment Report", "打印实验报告"},
+    {Window::Preview, "exportJpegButton", "text", "Export JPG", "导出jpg"},
+    {Window::Preview, "exportJpegButton", "statusTip", "Export as Image", "导出图片格式"},
+    {Window::Preview, "exportPdfButton", "text", "Export PDF", "导出pdf"},
+    {Window::Preview, "exportPdfButton", "statusTip", "Export as PDF", "导出pdf格式"},
+    {Window::Preview, "zoomInButton", "text", "Zoom In", "放大"},
+    {Window::Preview, "zoomOutButton", "text", "Zoom Out", "缩小"},
+    {Window::Preview, "saveButton", "text", "Save Data", "保存数据"},
+    {Window::Preview, "saveButton", "statusTip", "Save Experiment Data", "保存实验数据"},
+    {Window::Preview, "zoomSlider", "statusTip", "Drag slider to zoom in/out", "移动滑块可以放大缩小"},
 };
 
 const char* WindowName(Window window)
@@ -110,20 +110,20 @@ class LanguageSwitchTest : public QObject
             root = window.get();
             break;
         case Window::Editor:
-            root = frmCalcEdit;
+            root = window->Editor();
             break;
         case Window::Help:
-            root = frmHelp;
+            root = window->Help();
             break;
         case Window::Preview:
-            root = frmReportPreShow;
+            root = window->Preview();
             break;
         }
         if (!root || !*row.objectName)
             return root;
         // The main window's own controls sit in its top and status bars, apart from the embedded windows.
         if (row.window == Window::Main) {
-            for (QWidget* bar : {window->Panel2, window->Panel10}) {
+            for (QWidget* bar : {window->topBar, window->statusBar}) {
                 if (QObject* found = bar->findChild<QObject*>(QLatin1String(row.objectName)))
                     return found;
             }
@@ -154,10 +154,10 @@ private Q_SLOTS:
         Clock::SetFixed(QDateTime(QDate(2026, 12, 5), QTime(10, 0)));
         services = std::make_unique<ScriptedServices>();
         window = std::make_unique<MainWindow>(*services);
-        window->ShowModal = [](QDialog&) {};
+        window->showModal = [](QDialog&) {};
         window->show();
         QVERIFY(QTest::qWaitForWindowExposed(window.get()));
-        FillCalculablePlate(frmCalcEdit->Record(), 4, QStringLiteral("Swine Fever Antibody ELISA Kit"));
+        FillCalculablePlate(window->Editor()->Record(), 4, QStringLiteral("Swine Fever Antibody ELISA Kit"));
     }
 
     void cleanup()
@@ -171,47 +171,47 @@ private Q_SLOTS:
 
     void everyWindowFollowsTheSwitchBothWays()
     {
-        window->HelpPanelClick();
-        frmCalcEdit->Button1Click();
+        window->ShowHelp();
+        window->Editor()->Calculate();
         QCOMPARE(services->TakeMessages(), QStringList());
-        QVERIFY(frmHelp && frmReportPreShow);
+        QVERIFY(window->Help() && window->Preview());
         ExpectAll(true);
 
-        window->LangPanelClick();
+        window->ToggleLanguage();
         QVERIFY(!IsEnglish());
         ExpectAll(false);
-        QCOMPARE(frmHelp->Memo1->toPlainText(), PlainText(ChineseUserGuide()));
+        QCOMPARE(window->Help()->guideText->toPlainText(), PlainText(ChineseUserGuide()));
 
-        window->LangPanelClick();
+        window->ToggleLanguage();
         QVERIFY(IsEnglish());
         ExpectAll(true);
-        QCOMPARE(frmHelp->Memo1->toPlainText(), PlainText(EnglishUserGuide()));
+        QCOMPARE(window->Help()->guideText->toPlainText(), PlainText(EnglishUserGuide()));
         QCOMPARE(services->TakeMessages(), QStringList());
     }
 
     void switchKeepsTabCaptionsMethodItemsAndTheReport()
     {
-        frmCalcEdit->Button1Click();
-        QVERIFY(frmReportPreShow);
-        const QStringList report = ReportTexts(*frmReportPreShow->Report());
-        const QString exportName = frmReportPreShow->ExportName();
+        window->Editor()->Calculate();
+        QVERIFY(window->Preview());
+        const QStringList report = ReportTexts(*window->Preview()->Report());
+        const QString exportName = window->Preview()->ExportName();
         QVERIFY(report.contains(QStringLiteral("Swine Fever Antibody Test Data Analysis Report")));
         QStringList methods;
-        for (int i = 0; i < frmCalcEdit->MethodList()->count(); ++i)
-            methods << frmCalcEdit->MethodList()->itemText(i);
+        for (int i = 0; i < window->Editor()->MethodList()->count(); ++i)
+            methods << window->Editor()->MethodList()->itemText(i);
 
-        window->LangPanelClick();
-        Workspace& tabs = *window->PageControlEX1;
+        window->ToggleLanguage();
+        Workspace& tabs = *window->workspace;
         QCOMPARE(tabs.tabText(0).trimmed(), QStringLiteral("Experiment Setup"));
         QCOMPARE(tabs.tabText(1).trimmed(), QStringLiteral("Experiment Report"));
-        QCOMPARE(ReportTexts(*frmReportPreShow->Report()), report);
-        QCOMPARE(frmReportPreShow->ExportName(), exportName);
+        QCOMPARE(ReportTexts(*window->Preview()->Report()), report);
+        QCOMPARE(window->Preview()->ExportName(), exportName);
         for (int i = 0; i < methods.size(); ++i)
-            QCOMPARE(frmCalcEdit->MethodList()->itemText(i), methods.at(i));
+            QCOMPARE(window->Editor()->MethodList()->itemText(i), methods.at(i));
 
         // The next calculation prepares the report in the new language, in the same tab.
-        frmCalcEdit->Button1Click();
-        const QStringList chinese = ReportTexts(*frmReportPreShow->Report());
+        window->Editor()->Calculate();
+        const QStringList chinese = ReportTexts(*window->Preview()->Report());
         QVERIFY(chinese.contains(QStringLiteral("Swine Fever Antibody 检测数据分析报告")));
         QVERIFY(chinese.contains(QStringLiteral("一、基本参数")));
         QCOMPARE(tabs.count(), 2);
@@ -220,12 +220,12 @@ private Q_SLOTS:
 
     void reportWindowCreatedInChineseIsLabelledInChinese()
     {
-        window->LangPanelClick();
-        frmCalcEdit->Button1Click();
-        QVERIFY(frmReportPreShow);
-        QCOMPARE(frmReportPreShow->SpeedButton3->text(), QStringLiteral("导出pdf"));
-        QCOMPARE(window->PageControlEX1->tabText(1).trimmed(), QStringLiteral("实验报告"));
-        QVERIFY(frmReportPreShow->ExportName().endsWith(QStringLiteral("检测数据分析报告")));
+        window->ToggleLanguage();
+        window->Editor()->Calculate();
+        QVERIFY(window->Preview());
+        QCOMPARE(window->Preview()->exportPdfButton->text(), QStringLiteral("导出pdf"));
+        QCOMPARE(window->workspace->tabText(1).trimmed(), QStringLiteral("实验报告"));
+        QVERIFY(window->Preview()->ExportName().endsWith(QStringLiteral("检测数据分析报告")));
     }
 
     void previewLabellingSkipsMissingButtons_data()

@@ -10,6 +10,7 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -27,27 +28,28 @@ protected:
     {
         SetEnglish(true);
         window = std::make_unique<MainWindow>(services);
-        window->ShowModal = [this](QDialog& dialog) {
+        window->showModal = [this](QDialog& dialog) {
             auto* reader = qobject_cast<ReaderWindow*>(&dialog);
             ASSERT_NE(reader, nullptr);
-            ASSERT_EQ(reader, frmMeibiaoyi);
+            ASSERT_EQ(reader, window->Reader());
             shown << dialog.windowTitle();
             records << reader->Session().Record();
             // What the user sees: only Connect enabled.
-            EXPECT_TRUE(reader->Button2->isEnabled());
-            EXPECT_FALSE(reader->Button1->isEnabled());
-            EXPECT_FALSE(reader->Button3->isEnabled());
+            EXPECT_TRUE(reader->connectButton->isEnabled());
+            EXPECT_FALSE(reader->trayButton->isEnabled());
+            EXPECT_FALSE(reader->readButton->isEnabled());
             reader->close();
         };
         window->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
-        ASSERT_NE(frmCalcEdit, nullptr);
+        ASSERT_NE(window->Editor(), nullptr);
     }
 
     void TearDown() override
     {
+        const QPointer<ReaderWindow> reader = window->Reader();
         window.reset();
-        EXPECT_EQ(frmMeibiaoyi, nullptr) << "the main window frees a reader window that loading created";
+        EXPECT_TRUE(reader.isNull()) << "the main window frees a reader window that loading created";
         SetEnglish(true);
     }
 
@@ -66,16 +68,16 @@ protected:
 
 TEST_F(ReaderCommandsTest, ReadingCommandAndGridItemOpenTheWindowForTheEditorsRecord)
 {
-    window->ReadingPanelClick();
+    window->ReadFromReader();
     Settle();
-    EXPECT_EQ(frmMeibiaoyi, nullptr);
+    EXPECT_EQ(window->Reader(), nullptr);
 
     SetEnglish(false);
-    frmCalcEdit->AbsorbanceGrid()->ReaderAction()->trigger();
+    window->Editor()->AbsorbanceGrid()->ReaderAction()->trigger();
     Settle();
 
     EXPECT_EQ(shown, (QStringList{"Microplate Reader Reading", "酶标仪读数"}));
-    EXPECT_EQ(records, (QList<ExperimentRecord*>{&frmCalcEdit->Record(), &frmCalcEdit->Record()}));
+    EXPECT_EQ(records, (QList<ExperimentRecord*>{&window->Editor()->Record(), &window->Editor()->Record()}));
     EXPECT_TRUE(services.messages.isEmpty());
 }
 
@@ -90,21 +92,21 @@ TEST_F(ReaderCommandsTest, SelectionsTravelThroughFilesAndTheLanguageCommandRela
     ASSERT_TRUE(ini.Write(path, &error)) << error.toStdString();
 
     services.openAnswers.enqueue(path);
-    window->OpenDataPanelClick();
-    ASSERT_NE(frmMeibiaoyi, nullptr);
-    EXPECT_FALSE(frmMeibiaoyi->isVisible());
-    EXPECT_EQ(frmMeibiaoyi->cbMeiBiaoYi->currentIndex(), 4);
-    EXPECT_EQ(frmMeibiaoyi->cbDuanKou->currentText(), QStringLiteral("Com3"));
+    window->OpenData();
+    ASSERT_NE(window->Reader(), nullptr);
+    EXPECT_FALSE(window->Reader()->isVisible());
+    EXPECT_EQ(window->Reader()->modelList->currentIndex(), 4);
+    EXPECT_EQ(window->Reader()->portList->currentText(), QStringLiteral("Com3"));
 
-    window->LangPanelClick();
-    EXPECT_EQ(frmMeibiaoyi->windowTitle(), QStringLiteral("酶标仪读数"));
-    EXPECT_EQ(frmMeibiaoyi->Button2->text(), QStringLiteral("连接"));
+    window->ToggleLanguage();
+    EXPECT_EQ(window->Reader()->windowTitle(), QStringLiteral("酶标仪读数"));
+    EXPECT_EQ(window->Reader()->connectButton->text(), QStringLiteral("连接"));
 
     // Saving records the existing window's selections.
-    frmMeibiaoyi->cbDuanKou->setCurrentIndex(6);
+    window->Reader()->portList->setCurrentIndex(6);
     const QString saved = dir.filePath(QStringLiteral("saved.ezz"));
     services.saveAnswers.enqueue(saved);
-    window->SaveDataPanelClick();
+    window->SaveData();
     IniFile written;
     ASSERT_EQ(written.Read(saved, &error), IniFile::ReadResult::Loaded);
     const QString section = written.SectionNames().value(0);
@@ -112,10 +114,10 @@ TEST_F(ReaderCommandsTest, SelectionsTravelThroughFilesAndTheLanguageCommandRela
     EXPECT_EQ(written.ReadInteger(section, QStringLiteral("PortNoIdx"), -9), 6);
 
     // The Reading command shows the window loading created, with its selections.
-    window->ReadingPanelClick();
+    window->ReadFromReader();
     Settle();
     EXPECT_EQ(shown, QStringList{"酶标仪读数"});
-    EXPECT_EQ(frmMeibiaoyi, nullptr);
+    EXPECT_EQ(window->Reader(), nullptr);
 }
 
 } // namespace

@@ -16,12 +16,12 @@ namespace {
 class ListedReader final : public ReaderSettings
 {
 public:
-    int ReaderModelIdx() const override { return model; }
-    int PortNoIdx() const override { return ReaderPortList::StoredIndex(port); }
+    int ReaderModelIndex() const override { return model; }
+    int PortIndex() const override { return ReaderPortList::StoredIndex(port); }
     int ReaderModelCount() const override { return 5; }
     int PortCount() const override { return ports.Count(); }
-    void SetReaderModelIdx(int index) override { model = index; }
-    void SetPortNoIdx(int index) override { port = index; }
+    void SetReaderModelIndex(int index) override { model = index; }
+    void SetPortIndex(int index) override { port = index; }
     QString PortName() const override { return ports.StoredName(port); }
     bool SetPortName(const QString& name) override
     {
@@ -82,7 +82,7 @@ TEST_F(ReaderFileSettingsTest, UnlistedIndexTravelsByName)
     ASSERT_TRUE(LoadFromIni(record, path, services, &loaded));
     EXPECT_EQ(loaded.model, 2);
     EXPECT_EQ(loaded.port, 9);
-    EXPECT_EQ(loaded.PortNoIdx(), -1);
+    EXPECT_EQ(loaded.PortIndex(), -1);
 
     // On a machine without that adapter the selection stays as it was.
     ListedReader elsewhere;

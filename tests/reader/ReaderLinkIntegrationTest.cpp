@@ -118,7 +118,7 @@ TEST_P(ReaderLinkIntegrationTest, WholeReadingFillsTheGrid)
 
     QPointer<ReaderWindow> window = new ReaderWindow(services);
     window->SetRecord(&record);
-    window->cbMeiBiaoYi->setCurrentIndex(c.model);
+    window->modelList->setCurrentIndex(c.model);
     window->UseDevice(windowEnd);
     QList<int> progress;
     QObject::connect(&window->Session(), &ReaderSession::stateChanged, [&] {
@@ -127,12 +127,12 @@ TEST_P(ReaderLinkIntegrationTest, WholeReadingFillsTheGrid)
     });
     window->show();
 
-    QTest::mouseClick(window->Button2, Qt::LeftButton);
+    QTest::mouseClick(window->connectButton, Qt::LeftButton);
     ASSERT_EQ(services.messages, QStringList());
-    EXPECT_EQ(window->Button2->text(), QStringLiteral("Disconnect"));
-    ASSERT_TRUE(window->Button3->isEnabled());
-    QTest::mouseClick(window->Button3, Qt::LeftButton);
-    EXPECT_FALSE(window->Button2->isEnabled());
+    EXPECT_EQ(window->connectButton->text(), QStringLiteral("Disconnect"));
+    ASSERT_TRUE(window->readButton->isEnabled());
+    QTest::mouseClick(window->readButton, Qt::LeftButton);
+    EXPECT_FALSE(window->connectButton->isEnabled());
 
     ASSERT_TRUE(QTest::qWaitFor([&] { return window.isNull(); }, 30000)) << "the window closes after the reading";
     EXPECT_EQ(progress, (QList<int>{0, 40, 80, 90, 100}));
@@ -148,9 +148,9 @@ TEST_P(ReaderLinkIntegrationTest, WholeReadingFillsTheGrid)
 
     // The port was closed with the window, so a new window can open it again.
     QPointer<ReaderWindow> again = new ReaderWindow(services);
-    again->cbMeiBiaoYi->setCurrentIndex(c.model);
+    again->modelList->setCurrentIndex(c.model);
     again->UseDevice(windowEnd);
-    QTest::mouseClick(again->Button2, Qt::LeftButton);
+    QTest::mouseClick(again->connectButton, Qt::LeftButton);
     EXPECT_EQ(services.messages, QStringList());
     EXPECT_EQ(again->Session().ConnectTag(), 1);
     delete again;
@@ -159,9 +159,9 @@ TEST_P(ReaderLinkIntegrationTest, WholeReadingFillsTheGrid)
 TEST_F(ReaderLinkIntegrationTest, VanishedDeviceDisconnectsOnce)
 {
     QPointer<ReaderWindow> window = new ReaderWindow(services);
-    window->cbMeiBiaoYi->setCurrentIndex(0);
+    window->modelList->setCurrentIndex(0);
     window->UseDevice(windowEnd);
-    QTest::mouseClick(window->Button2, Qt::LeftButton);
+    QTest::mouseClick(window->connectButton, Qt::LeftButton);
     ASSERT_EQ(window->Session().ConnectTag(), 1);
 
     StopLink();
@@ -171,8 +171,8 @@ TEST_F(ReaderLinkIntegrationTest, VanishedDeviceDisconnectsOnce)
     EXPECT_TRUE(
         services.messages[0].startsWith(QStringLiteral("The connection on the port \"%1\" was lost.").arg(windowEnd)))
         << services.messages[0].toStdString();
-    EXPECT_TRUE(window->Button2->isEnabled());
-    EXPECT_FALSE(window->Button3->isEnabled());
+    EXPECT_TRUE(window->connectButton->isEnabled());
+    EXPECT_FALSE(window->readButton->isEnabled());
     delete window;
 }
 

@@ -3,8 +3,8 @@
 #include "PreviewFixture.h"
 
 #include "app/AppStartup.h"
-#include "app/QtUiServices.h"
 #include "app/MainWindow.h"
+#include "app/QtUiServices.h"
 #include "experiment/ExperimentEditor.h"
 #include "report/ReportPreviewWindow.h"
 
@@ -31,12 +31,12 @@ int main(int argc, char** argv)
     MainWindow window(services);
     window.showMaximized();
     QTimer::singleShot(300, &window, [&] {
-        FillCalculablePlate(frmCalcEdit->Record(), samples, QStringLiteral("Swine Fever Antibody ELISA Kit"));
-        frmCalcEdit->Button1Click();
+        FillCalculablePlate(window.Editor()->Record(), samples, QStringLiteral("Swine Fever Antibody ELISA Kit"));
+        window.Editor()->Calculate();
         if (chinese)
-            window.LangPanelClick();
-        if (zoom >= 0 && frmReportPreShow)
-            frmReportPreShow->TrackBar1->setValue(zoom);
+            window.ToggleLanguage();
+        if (zoom >= 0 && window.Preview())
+            window.Preview()->zoomSlider->setValue(zoom);
     });
     return app.exec();
 }

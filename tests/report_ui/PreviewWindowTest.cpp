@@ -1,16 +1,16 @@
 // The report window driven from the main window: calculation, zoom, wheel, tab life, print and export.
 #include "PreviewFixture.h"
 
-#include "base/Clock.h"
-#include "app/Workspace.h"
 #include "app/MainWindow.h"
-#include "experiment/ExperimentRecord.h"
+#include "app/Workspace.h"
+#include "base/Clock.h"
 #include "experiment/ExperimentEditor.h"
+#include "experiment/ExperimentRecord.h"
 #include "lang/Language.h"
 #include "report/RenderedReport.h"
 #include "report/ReportPageView.h"
-#include "report/ReportThumbnails.h"
 #include "report/ReportPreviewWindow.h"
+#include "report/ReportThumbnails.h"
 #include "support/ScriptedServices.h"
 
 #include <QApplication>
@@ -47,16 +47,16 @@ class PreviewWindowTest : public QObject
     std::unique_ptr<MainWindow> window;
     std::unique_ptr<QTemporaryDir> dir;
 
-    ExperimentRecord& Record() { return frmCalcEdit->Record(); }
-    ReportPreviewWindow& Preview() { return *frmReportPreShow; }
-    Workspace& Tabs() { return *window->PageControlEX1; }
+    ExperimentRecord& Record() { return window->Editor()->Record(); }
+    ReportPreviewWindow& Preview() { return *window->Preview(); }
+    Workspace& Tabs() { return *window->workspace; }
 
     // Runs the editor's calculate command; the report window shows the result.
     void Calculate()
     {
-        frmCalcEdit->Button1Click();
+        window->Editor()->Calculate();
         QCOMPARE(services->TakeMessages(), QStringList());
-        QVERIFY(frmReportPreShow);
+        QVERIFY(window->Preview());
     }
 
     void SendWheel(QWidget* target, Qt::KeyboardModifiers modifiers, int delta)
@@ -79,16 +79,17 @@ private Q_SLOTS:
         window->resize(1200, 800);
         window->show();
         QVERIFY(QTest::qWaitForWindowExposed(window.get()));
-        QVERIFY(frmCalcEdit);
+        QVERIFY(window->Editor());
         FillCalculablePlate(Record(), 6, kKitName);
     }
 
     void cleanup()
     {
+        const QPointer<ReportPreviewWindow> preview = window->Preview();
         window.reset();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         delete services;
-        QVERIFY(!frmReportPreShow);
+        QVERIFY(!preview);
         Clock::SetFixed(QDateTime());
         SetEnglish(true);
     }
@@ -101,20 +102,20 @@ private Q_SLOTS:
         QCOMPARE(Tabs().tabText(1).trimmed(), QStringLiteral("Experiment Report"));
         QVERIFY(Preview().isVisible());
         QCOMPARE(Preview().Zoom(), 1.25);
-        QCOMPARE(Preview().frxPreview->PageRect(0).width(), qRound(PagePixelsWide(1.25)));
+        QCOMPARE(Preview().pageView->PageRect(0).width(), qRound(PagePixelsWide(1.25)));
         QCOMPARE(Preview().ExportName(), QStringLiteral("20261205-Swine Fever Antibody Test Data Analysis Report"));
         QVERIFY(ReportTexts(*Preview().Report()).contains(QStringLiteral("L2026-11")));
-        QCOMPARE(Preview().SpeedButton1->text(), QStringLiteral("Print"));
+        QCOMPARE(Preview().printButton->text(), QStringLiteral("Print"));
         // The design's places: the left buttons from the left, the zoom controls kept off the right edge; a
         // caption wider than its design width widens the button.
-        const QRect jpg = Preview().SpeedButton2->geometry();
+        const QRect jpg = Preview().exportJpegButton->geometry();
         QCOMPARE(jpg.topLeft(), QPoint(84, 2));
         QVERIFY(jpg.width() >= 74);
-        QVERIFY(jpg.width() >= Preview().SpeedButton2->sizeHint().width());
-        const QRect zoomIn = Preview().SpeedButton4->geometry();
-        QCOMPARE(Preview().Panel1->width() - (zoomIn.left() + zoomIn.width()), 835 - (751 + 65));
-        QVERIFY(Preview().TrackBar1->geometry().right() < zoomIn.left());
-        QVERIFY(Preview().SpeedButton5->geometry().right() < Preview().TrackBar1->geometry().left());
+        QVERIFY(jpg.width() >= Preview().exportJpegButton->sizeHint().width());
+        const QRect zoomIn = Preview().zoomInButton->geometry();
+        QCOMPARE(Preview().toolbar->width() - (zoomIn.left() + zoomIn.width()), 835 - (751 + 65));
+        QVERIFY(Preview().zoomSlider->geometry().right() < zoomIn.left());
+        QVERIFY(Preview().zoomOutButton->geometry().right() < Preview().zoomSlider->geometry().left());
     }
 
     void zoomSteps_data()
@@ -140,20 +141,20 @@ private Q_SLOTS:
         QFETCH(double, zoom);
         Calculate();
         for (int i = 0; i < zoomIns; ++i)
-            QTest::mouseClick(Preview().SpeedButton4, Qt::LeftButton);
+            QTest::mouseClick(Preview().zoomInButton, Qt::LeftButton);
         for (int i = 0; i < zoomOuts; ++i)
-            QTest::mouseClick(Preview().SpeedButton5, Qt::LeftButton);
+            QTest::mouseClick(Preview().zoomOutButton, Qt::LeftButton);
         QCOMPARE(Preview().Zoom(), zoom);
-        QCOMPARE(ReportPreviewWindow::ZoomOfPosition(Preview().TrackBar1->value()), zoom);
-        QCOMPARE(Preview().frxPreview->PageRect(0).width(), qRound(PagePixelsWide(zoom)));
+        QCOMPARE(ReportPreviewWindow::ZoomOfPosition(Preview().zoomSlider->value()), zoom);
+        QCOMPARE(Preview().pageView->PageRect(0).width(), qRound(PagePixelsWide(zoom)));
     }
 
     void sliderSetsTheZoom()
     {
         Calculate();
-        Preview().TrackBar1->setValue(7);
+        Preview().zoomSlider->setValue(7);
         QCOMPARE(Preview().Zoom(), 3.75);
-        Preview().TrackBar1->setValue(0);
+        Preview().zoomSlider->setValue(0);
         QCOMPARE(Preview().Zoom(), 0.25);
     }
 
@@ -183,11 +184,11 @@ private Q_SLOTS:
         QFETCH(double, zoom);
         QFETCH(int, scrolled);
         Calculate();
-        QScrollBar* bar = Preview().frxPreview->verticalScrollBar();
+        QScrollBar* bar = Preview().pageView->verticalScrollBar();
         bar->setValue(300);
-        QWidget* target = over == QLatin1String("toolbar")  ? Preview().Panel1
-                          : over == QLatin1String("slider") ? static_cast<QWidget*>(Preview().TrackBar1)
-                                                            : Preview().frxPreview->viewport();
+        QWidget* target = over == QLatin1String("toolbar")  ? Preview().toolbar
+                          : over == QLatin1String("slider") ? static_cast<QWidget*>(Preview().zoomSlider)
+                                                            : Preview().pageView->viewport();
         SendWheel(target, Qt::KeyboardModifiers(modifiers), delta);
         QCOMPARE(Preview().Zoom(), zoom);
         if (zoom == 1.25)
@@ -198,8 +199,8 @@ private Q_SLOTS:
     {
         FillCalculablePlate(Record(), 60, kKitName);
         Calculate();
-        ReportThumbnails* thumbnails = Preview().Thumbnails;
-        ReportPageView* view = Preview().frxPreview;
+        ReportThumbnails* thumbnails = Preview().thumbnails;
+        ReportPageView* view = Preview().pageView;
         QCOMPARE(thumbnails->count(), Preview().Report()->PageCount());
         QCOMPARE(thumbnails->currentRow(), 0);
         thumbnails->setCurrentRow(1);
@@ -212,36 +213,36 @@ private Q_SLOTS:
     void recalculationKeepsZoomAndTab()
     {
         Calculate();
-        ReportPreviewWindow* first = frmReportPreShow;
-        QTest::mouseClick(Preview().SpeedButton4, Qt::LeftButton);
-        QTest::mouseClick(Preview().SpeedButton4, Qt::LeftButton);
+        ReportPreviewWindow* first = window->Preview();
+        QTest::mouseClick(Preview().zoomInButton, Qt::LeftButton);
+        QTest::mouseClick(Preview().zoomInButton, Qt::LeftButton);
         Tabs().setCurrentIndex(0);
         Record().SetText(ExperimentRecord::KitName, QStringLiteral("Pseudorabies gE Antibody ELISA Kit"));
         Calculate();
-        QCOMPARE(frmReportPreShow, first);
+        QCOMPARE(window->Preview(), first);
         QCOMPARE(Preview().Zoom(), 2.25);
         QCOMPARE(Tabs().count(), 2);
         QCOMPARE(Tabs().currentIndex(), 1);
         QVERIFY(ReportTexts(*Preview().Report())
                     .contains(QStringLiteral("Pseudorabies gE Antibody Test Data Analysis Report")));
-        QCOMPARE(Preview().frxPreview->verticalScrollBar()->value(), 0);
+        QCOMPARE(Preview().pageView->verticalScrollBar()->value(), 0);
     }
 
     void closingTheTabFreesTheWindowAndTheNextCalculationStartsAfresh()
     {
         Calculate();
-        QTest::mouseClick(Preview().SpeedButton4, Qt::LeftButton);
-        QPointer<ReportPreviewWindow> closed = frmReportPreShow;
-        Tabs().CloseImageClick();
+        QTest::mouseClick(Preview().zoomInButton, Qt::LeftButton);
+        QPointer<ReportPreviewWindow> closed = window->Preview();
+        Tabs().CloseActivePage();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        QVERIFY(!frmReportPreShow);
+        QVERIFY(!window->Preview());
         QVERIFY(!closed);
         QCOMPARE(Tabs().count(), 1);
 
         Calculate();
-        QVERIFY(frmReportPreShow != closed.data());
+        QVERIFY(window->Preview() != closed.data());
         QCOMPARE(Preview().Zoom(), 1.25);
-        QCOMPARE(Preview().TrackBar1->value(), 2);
+        QCOMPARE(Preview().zoomSlider->value(), 2);
         QCOMPARE(Tabs().count(), 2);
         QCOMPARE(Tabs().currentIndex(), 1);
     }
@@ -254,7 +255,7 @@ private Q_SLOTS:
         // The chosen name lacks the extension: the export adds it.
         services->saveAnswers << dir->filePath(QStringLiteral("report"));
         QSignalSpy busy(&Preview(), &ReportPreviewWindow::busyChanged);
-        QTest::mouseClick(Preview().SpeedButton3, Qt::LeftButton);
+        QTest::mouseClick(Preview().exportPdfButton, Qt::LeftButton);
         QCOMPARE(services->TakeMessages(), QStringList());
         QCOMPARE(services->dialogs.last().fileName,
                  QStringLiteral("20261205-Swine Fever Antibody Test Data Analysis Report.pdf"));
@@ -272,7 +273,7 @@ private Q_SLOTS:
         QVERIFY(busy.at(0).at(0).toString().contains(QStringLiteral("report.pdf")));
         QCOMPARE(busy.at(1).at(0).toString(), QString());
         QVERIFY(!QApplication::overrideCursor());
-        QCOMPARE(Preview().StatusText->text(), QString());
+        QCOMPARE(Preview().statusText->text(), QString());
     }
 
     void jpegExportHoldsAllPagesOneUnderTheOther()
@@ -280,7 +281,7 @@ private Q_SLOTS:
         FillCalculablePlate(Record(), 60, kKitName);
         Calculate();
         services->saveAnswers << dir->filePath(QStringLiteral("report.jpg"));
-        QTest::mouseClick(Preview().SpeedButton2, Qt::LeftButton);
+        QTest::mouseClick(Preview().exportJpegButton, Qt::LeftButton);
         QCOMPARE(services->TakeMessages(), QStringList());
         QCOMPARE(services->dialogs.last().fileName,
                  QStringLiteral("20261205-Swine Fever Antibody Test Data Analysis Report.jpg"));
@@ -294,7 +295,7 @@ private Q_SLOTS:
     {
         Calculate();
         services->saveAnswers << QString();
-        QTest::mouseClick(Preview().SpeedButton3, Qt::LeftButton);
+        QTest::mouseClick(Preview().exportPdfButton, Qt::LeftButton);
         QCOMPARE(services->TakeMessages(), QStringList());
         QVERIFY(QDir(dir->path()).isEmpty());
     }
@@ -318,7 +319,7 @@ private Q_SLOTS:
         blocker.close();
         const QString path = dir->filePath(QStringLiteral("blocker/") + name);
         services->saveAnswers << path;
-        QTest::mouseClick(button == 3 ? Preview().SpeedButton3 : Preview().SpeedButton2, Qt::LeftButton);
+        QTest::mouseClick(button == 3 ? Preview().exportPdfButton : Preview().exportJpegButton, Qt::LeftButton);
         const QStringList messages = services->TakeMessages();
         QCOMPARE(messages.size(), 1);
         QVERIFY2(messages.first().startsWith(
@@ -332,10 +333,10 @@ private Q_SLOTS:
     void printWithoutPrinterExplainsAndShowsNoDialog()
     {
         Calculate();
-        Preview().PrinterInstalled = [] { return false; };
+        Preview().printerInstalled = [] { return false; };
         bool dialogShown = false;
-        Preview().ExecPrintDialog = [&](QPrinter&, int, int) { return dialogShown = true; };
-        QTest::mouseClick(Preview().SpeedButton1, Qt::LeftButton);
+        Preview().execPrintDialog = [&](QPrinter&, int, int) { return dialogShown = true; };
+        QTest::mouseClick(Preview().printButton, Qt::LeftButton);
         QCOMPARE(services->TakeMessages(),
                  QStringList{QStringLiteral("No printer is installed, so the report cannot be printed.")});
         QVERIFY(!dialogShown);
@@ -357,10 +358,10 @@ private Q_SLOTS:
         FillCalculablePlate(Record(), 60, kKitName);
         Calculate();
         const int total = Preview().Report()->PageCount();
-        Preview().PrinterInstalled = [] { return true; };
+        Preview().printerInstalled = [] { return true; };
         const QString path = dir->filePath(QStringLiteral("printed.pdf"));
         int offeredPages = 0;
-        Preview().ExecPrintDialog = [&](QPrinter& printer, int pageCount, int) {
+        Preview().execPrintDialog = [&](QPrinter& printer, int pageCount, int) {
             offeredPages = pageCount;
             printer.setOutputFormat(QPrinter::PdfFormat);
             printer.setOutputFileName(path);
@@ -369,7 +370,7 @@ private Q_SLOTS:
                 printer.setFromTo(2, 2);
             return true;
         };
-        QTest::mouseClick(Preview().SpeedButton1, Qt::LeftButton);
+        QTest::mouseClick(Preview().printButton, Qt::LeftButton);
         QCOMPARE(services->TakeMessages(), QStringList());
         QCOMPARE(offeredPages, total);
         QCOMPARE(PdfPageCount(path), pages < 0 ? total : pages);
@@ -384,10 +385,10 @@ private Q_SLOTS:
     void cancelledPrintDialogPrintsNothing()
     {
         Calculate();
-        Preview().PrinterInstalled = [] { return true; };
-        Preview().ExecPrintDialog = [](QPrinter&, int, int) { return false; };
+        Preview().printerInstalled = [] { return true; };
+        Preview().execPrintDialog = [](QPrinter&, int, int) { return false; };
         QSignalSpy busy(&Preview(), &ReportPreviewWindow::busyChanged);
-        QTest::mouseClick(Preview().SpeedButton1, Qt::LeftButton);
+        QTest::mouseClick(Preview().printButton, Qt::LeftButton);
         QCOMPARE(services->TakeMessages(), QStringList());
         QCOMPARE(busy.count(), 0);
     }
@@ -398,20 +399,20 @@ private Q_SLOTS:
         const QStringList shown = ReportTexts(*Preview().Report());
         Tabs().setCurrentIndex(0);
         services->yesNoAnswers << false;
-        frmCalcEdit->close();
+        window->Editor()->close();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        QVERIFY(!frmCalcEdit);
+        QVERIFY(!window->Editor());
         services->TakeMessages();
 
         services->saveAnswers << dir->filePath(QStringLiteral("after.pdf"));
-        QTest::mouseClick(Preview().SpeedButton3, Qt::LeftButton);
+        QTest::mouseClick(Preview().exportPdfButton, Qt::LeftButton);
         QCOMPARE(services->TakeMessages(), QStringList());
         const QString text = PdfText(dir->filePath(QStringLiteral("after.pdf")));
         QVERIFY(text.contains(QStringLiteral("L2026-11")));
         QCOMPARE(ReportTexts(*Preview().Report()), shown);
 
         // Save Data is the main window's command, which now has no editor to save.
-        QTest::mouseClick(Preview().SpeedButton6, Qt::LeftButton);
+        QTest::mouseClick(Preview().saveButton, Qt::LeftButton);
         QCOMPARE(services->TakeMessages(), QStringList{Translate(QStringLiteral("请先打开实验设置窗口"))});
     }
 
@@ -421,7 +422,7 @@ private Q_SLOTS:
         QVERIFY(Record().IsModified());
         const QString path = dir->filePath(QStringLiteral("saved.ezz"));
         services->saveAnswers << path;
-        QTest::mouseClick(Preview().SpeedButton6, Qt::LeftButton);
+        QTest::mouseClick(Preview().saveButton, Qt::LeftButton);
         QCOMPARE(services->TakeMessages(), QStringList{Translate(QStringLiteral("保存成功"))});
         QCOMPARE(services->dialogs.last().fileName, MainWindow::ProposedFileName(Record()));
         QVERIFY(QFile::exists(path));
