@@ -68,18 +68,9 @@ QDateTime ParseTestDate(const QString& text)
 
 } // namespace
 
-bool SaveToFile(ExperimentRecord& record, const QString& fileName, UiServices& services, const ReaderSettings* reader)
+void WriteExperimentSection(IniFile& ini, const QString& section, const ExperimentRecord& record,
+                            const ReaderSettings* reader)
 {
-    record.AssignOrderIdIfEmpty();
-    IniFile ini;
-    QString error;
-    if (ini.Read(fileName, &error) == IniFile::ReadResult::Failed) {
-        // Writing over a file that cannot be read would lose the experiments it holds.
-        ShowSaveFailure(services, fileName, error);
-        return false;
-    }
-
-    const QString section = record.OrderId();
     const auto text = [&](const QString& key, Field field) { ini.WriteString(section, key, record.Text(field)); };
     ini.WriteString(section, QStringLiteral("Account"), QString());
     text(QStringLiteral("ProductCode"), ExperimentRecord::ProductCode);
@@ -111,6 +102,20 @@ bool SaveToFile(ExperimentRecord& record, const QString& fileName, UiServices& s
     const QString portName = reader ? reader->PortName() : QString();
     if (reader || !ini.ReadString(section, QStringLiteral("PortName")).isEmpty())
         ini.WriteString(section, QStringLiteral("PortName"), portName);
+}
+
+bool SaveToFile(ExperimentRecord& record, const QString& fileName, UiServices& services, const ReaderSettings* reader)
+{
+    record.AssignOrderIdIfEmpty();
+    IniFile ini;
+    QString error;
+    if (ini.Read(fileName, &error) == IniFile::ReadResult::Failed) {
+        // Writing over a file that cannot be read would lose the experiments it holds.
+        ShowSaveFailure(services, fileName, error);
+        return false;
+    }
+
+    WriteExperimentSection(ini, record.OrderId(), record, reader);
 
     if (!ini.Write(fileName, &error)) {
         ShowSaveFailure(services, fileName, error);

@@ -4,6 +4,7 @@
 
 #include <QString>
 
+class IniFile;
 class UiServices;
 
 // The reader window's two selections, as the experiment file keeps them.
@@ -27,6 +28,11 @@ public:
 // message that names the file when writing failed; the caller then shows no success message.
 bool SaveToFile(ExperimentRecord& record, const QString& fileName, UiServices& services,
                 const ReaderSettings* reader = nullptr);
+
+// Writes the record's keys, in the file's order, into the named section of an INI document held in memory; the
+// record is not touched (no OrderID is given), so a copy can be kept without changing the experiment.
+void WriteExperimentSection(IniFile& ini, const QString& section, const ExperimentRecord& record,
+                            const ReaderSettings* reader = nullptr);
 
 // Fills the record from the file's first section; shows "没有记录" / "加载成功" (through Translate) and marks the
 // record saved. Returns true when a section was loaded.
