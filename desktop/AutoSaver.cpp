@@ -1,0 +1,93 @@
+#include "desktop/AutoSaver.h"
+
+#include "experiment/ExperimentRecord.h"
+
+AutoSaver::AutoSaver(ExperimentRecord& record, RecoveryFile file, std::function<const ReaderSettings*()> readerSettings,
+                     QObject* parent)
+    : QObject(parent), m_record(record), m_file(std::move(file)), m_readerSettings(std::move(readerSettings))
+{
+    m_intervalTimer.setSingleShot(true);
+    m_intervalTimer.setInterval(kInterval);
+    connect(&m_intervalTimer, &QTimer::timeout, this, [this] {
+        if (m_dirty)
+            WriteNow();
+    });
+
+    const auto note = [this] { NoteChange(); };
+    connect(&record, &ExperimentRecord::textChanged, this, note);
+    connect(&record, &ExperimentRecord::testDateChanged, this, note);
+    connect(&record, &ExperimentRecord::methodIdxChanged, this, note);
+    connect(&record, &ExperimentRecord::additionalSwitchChanged, this, note);
+    connect(&record, &ExperimentRecord::sampleTableChanged, this, note);
+    connect(&record, &ExperimentRecord::layoutCodeChanged, this, note);
+    connect(&record, &ExperimentRecord::orderIdChanged, this, note);
+    connect(&record, &ExperimentRecord::absorbanceChanged, this, &AutoSaver::NoteWellChange);
+    connect(&record, &ExperimentRecord::changeIfChanged, this, &AutoSaver::ModifiedChanged);
+
+    // Work restored at start-up is unsaved from the first moment.
+    if (record.ChangeIf())
+        NoteChange();
+}
+
+void AutoSaver::SetInterval(std::chrono::milliseconds interval)
+{
+    m_intervalTimer.setInterval(interval);
+}
+
+void AutoSaver::NoteChange()
+{
+    m_dirty = true;
+    // The timer runs from the first change after a write, so steady typing still writes once per interval.
+    if (!m_intervalTimer.isActive())
+        m_intervalTimer.start();
+}
+
+void AutoSaver::NoteWellChange()
+{
+    NoteChange();
+    // A paste or a reading sets its wells one after another without returning to the event loop: count them until
+    // the loop runs again.
+    if (m_wellChangesThisEvent++ == 0)
+        QTimer::singleShot(0, this, &AutoSaver::CheckBulkChange);
+}
+
+void AutoSaver::CheckBulkChange()
+{
+    const int changed = m_wellChangesThisEvent;
+    m_wellChangesThisEvent = 0;
+    if (changed > kBulkWells)
+        WriteNow();
+}
+
+void AutoSaver::ModifiedChanged(bool modified)
+{
+    if (modified) {
+        NoteChange();
+        return;
+    }
+    m_intervalTimer.stop();
+    m_dirty = false;
+    m_file.Remove();
+}
+
+void AutoSaver::Discard()
+{
+    m_intervalTimer.stop();
+    m_dirty = false;
+    m_file.Remove();
+}
+
+bool AutoSaver::WriteNow()
+{
+    if (!m_record.ChangeIf())
+        return false;
+    m_intervalTimer.stop();
+    QString error;
+    if (!m_file.Write(m_record, m_readerSettings ? m_readerSettings() : nullptr, &error)) {
+        Q_EMIT writeFailed(error);
+        return false;
+    }
+    m_dirty = false;
+    Q_EMIT written();
+    return true;
+}

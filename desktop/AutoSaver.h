@@ -1,0 +1,59 @@
+#pragma once
+
+#include "desktop/RecoveryFile.h"
+
+#include <QObject>
+#include <QTimer>
+
+#include <chrono>
+#include <functional>
+
+class ExperimentRecord;
+class ReaderSettings;
+
+// Keeps the recovery copy of the open experiment up to date while it has unsaved changes: at most one write per
+// interval after typing, and one right after a change of many wells at once (a paste or a reader reading), which is
+// the work a lab cannot redo without reading the plate again. When the record becomes saved (Save Data, or opening
+// another file after the question) the copy is removed; Discard removes it when the user throws the work away.
+//
+// Writing happens on the user-interface thread (the file is a few kilobytes) and never shows anything: a failed
+// write is retried with the next change and reported through writeFailed only.
+class AutoSaver final : public QObject
+{
+    Q_OBJECT
+    Q_DISABLE_COPY(AutoSaver)
+
+public:
+    static constexpr std::chrono::milliseconds kInterval{30000};
+    // More absorbances than this changed within one event are a paste or a reading, not typing.
+    static constexpr int kBulkWells = 4;
+
+    // readerSettings gives the reader window's selections at writing time, or nullptr; it may be empty.
+    AutoSaver(ExperimentRecord& record, RecoveryFile file, std::function<const ReaderSettings*()> readerSettings = {},
+              QObject* parent = nullptr);
+
+    const RecoveryFile& File() const { return m_file; }
+    void SetInterval(std::chrono::milliseconds interval);
+
+    // The user chose to throw the unsaved work away: the copy goes, and returns with the next change.
+    void Discard();
+    // Writes the copy now if the record has unsaved changes; true when a copy was written.
+    bool WriteNow();
+
+Q_SIGNALS:
+    void written();
+    void writeFailed(const QString& reason);
+
+private:
+    void NoteChange();
+    void NoteWellChange();
+    void CheckBulkChange();
+    void ModifiedChanged(bool modified);
+
+    ExperimentRecord& m_record;
+    RecoveryFile m_file;
+    std::function<const ReaderSettings*()> m_readerSettings;
+    QTimer m_intervalTimer;
+    bool m_dirty = false;
+    int m_wellChangesThisEvent = 0;
+};
