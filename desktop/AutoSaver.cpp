@@ -22,10 +22,10 @@ AutoSaver::AutoSaver(ExperimentRecord& record, RecoveryFile file, std::function<
     connect(&record, &ExperimentRecord::layoutCodeChanged, this, note);
     connect(&record, &ExperimentRecord::orderIdChanged, this, note);
     connect(&record, &ExperimentRecord::absorbanceChanged, this, &AutoSaver::NoteWellChange);
-    connect(&record, &ExperimentRecord::changeIfChanged, this, &AutoSaver::ModifiedChanged);
+    connect(&record, &ExperimentRecord::modifiedChanged, this, &AutoSaver::ModifiedChanged);
 
     // Work restored at start-up is unsaved from the first moment.
-    if (record.ChangeIf())
+    if (record.IsModified())
         NoteChange();
 }
 
@@ -79,7 +79,7 @@ void AutoSaver::Discard()
 
 bool AutoSaver::WriteNow()
 {
-    if (!m_record.ChangeIf())
+    if (!m_record.IsModified())
         return false;
     m_intervalTimer.stop();
     QString error;

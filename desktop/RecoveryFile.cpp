@@ -1,7 +1,7 @@
 #include "desktop/RecoveryFile.h"
 
-#include "app/Clock.h"
-#include "app/QuietUiServices.h"
+#include "base/Clock.h"
+#include "base/QuietUiServices.h"
 #include "experiment/ExperimentRecord.h"
 #include "files/ExperimentFile.h"
 #include "files/IniFile.h"
@@ -45,7 +45,7 @@ bool RecoveryFile::Write(const ExperimentRecord& record, const ReaderSettings* r
 {
     IniFile ini;
     WriteExperimentSection(ini, SectionName(), record, reader);
-    ini.WriteString(SectionName(), kOrderIdKey, record.OrderID());
+    ini.WriteString(SectionName(), kOrderIdKey, record.OrderId());
     ini.WriteString(SectionName(), kSavedAtKey, QLocale::c().toString(Clock::Now(), kMomentFormat));
 
     if (!QDir().mkpath(QFileInfo(m_fileName).absolutePath())) {
@@ -93,7 +93,7 @@ bool RecoveryFile::Restore(ExperimentRecord& record, UiServices& services, Reade
     }
     IniFile ini;
     ini.Read(m_fileName, nullptr);
-    record.SetOrderID(ini.ReadString(SectionName(), kOrderIdKey));
+    record.SetOrderId(ini.ReadString(SectionName(), kOrderIdKey));
     record.MarkChanged();
     return true;
 }

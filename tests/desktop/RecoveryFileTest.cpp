@@ -1,7 +1,7 @@
 #include "desktop/RecoveryFile.h"
 #include "desktop/RecoverySlot.h"
 
-#include "app/Clock.h"
+#include "base/Clock.h"
 #include "experiment/ExperimentRecord.h"
 #include "support/GTestQt.h"
 #include "support/ScriptedServices.h"
@@ -39,8 +39,8 @@ TEST_F(RecoveryFileTest, WritingLeavesTheRecordAsItWas)
     ASSERT_TRUE(RecoveryFile(PathIn("copy.ezz")).Write(record, nullptr, &error)) << error.toStdString();
 
     // No OrderID is handed out: the user's first real save still gives it.
-    EXPECT_TRUE(record.OrderID().isEmpty());
-    EXPECT_TRUE(record.ChangeIf());
+    EXPECT_TRUE(record.OrderId().isEmpty());
+    EXPECT_TRUE(record.IsModified());
     EXPECT_EQ(Snapshot(record), before);
 }
 
@@ -52,7 +52,7 @@ TEST_P(RestoreTest, GivesBackTheWholeExperimentUnsavedWithItsOwnOrderId)
 {
     ExperimentRecord original(m_services);
     FillFullExperiment(original);
-    original.SetOrderID(GetParam());
+    original.SetOrderId(GetParam());
     QString error;
     const RecoveryFile file(PathIn("copy.ezz"));
     ASSERT_TRUE(file.Write(original, nullptr, &error));
@@ -62,8 +62,8 @@ TEST_P(RestoreTest, GivesBackTheWholeExperimentUnsavedWithItsOwnOrderId)
     ASSERT_TRUE(file.Restore(restored, m_services, nullptr));
 
     EXPECT_EQ(Snapshot(restored), Snapshot(original));
-    EXPECT_EQ(restored.OrderID(), GetParam());
-    EXPECT_TRUE(restored.ChangeIf());
+    EXPECT_EQ(restored.OrderId(), GetParam());
+    EXPECT_TRUE(restored.IsModified());
     // Restoring is quiet: the loader's "loaded" message is not the user's business here.
     EXPECT_TRUE(m_services.messages.isEmpty()) << m_services.messages.join(" | ").toStdString();
 }
@@ -157,7 +157,7 @@ TEST_F(RecoveryFileTest, FailuresAreReportedAndLeaveTheRecordAlone)
     EXPECT_FALSE(RecoveryFile(PathIn("binary.ezz")).Restore(record, m_services, nullptr));
     EXPECT_EQ(m_services.messages.size(), 1);
     EXPECT_EQ(record.Text(ExperimentRecord::ProductCode), QStringLiteral("KEEP"));
-    EXPECT_FALSE(record.ChangeIf());
+    EXPECT_FALSE(record.IsModified());
 }
 
 TEST_F(RecoveryFileTest, RemoveLeavesNoFile)
