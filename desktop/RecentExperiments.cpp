@@ -15,12 +15,6 @@ QString Normalised(const QString& fileName)
 
 } // namespace
 
-std::unique_ptr<QSettings> RecentExperiments::OpenUserSettings()
-{
-    return std::make_unique<QSettings>(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("corvane-elisa"),
-                                       QStringLiteral("corvane-elisa"));
-}
-
 RecentExperiments::RecentExperiments(QSettings& settings) : m_settings(settings) {}
 
 QStringList RecentExperiments::Files() const

@@ -2,8 +2,6 @@
 
 #include <QStringList>
 
-#include <memory>
-
 class QSettings;
 
 // The experiment files opened or saved last, newest first, kept in the user's settings between runs. Paths are
@@ -12,9 +10,6 @@ class RecentExperiments final
 {
 public:
     static constexpr int kLimit = 10;
-
-    // The program's own settings file (INI) in the user's configuration folder.
-    static std::unique_ptr<QSettings> OpenUserSettings();
 
     explicit RecentExperiments(QSettings& settings);
 

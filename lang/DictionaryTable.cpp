@@ -209,6 +209,16 @@ const DictionaryRow kRows[] = {
     {u"“%1”不是有效的逻辑值", u"'%1' is not a valid Boolean value"},
     {u"实验成立条件%s为空！", u"Experiment validity condition %s is empty!"},
     {u"“%1”不是有效的整数值", u"'%1' is not a valid integer value"},
+    {u"发现上次未保存的实验数据（试剂盒：%1，保存于 %2）。\n是否恢复？",
+     u"Unsaved experiment data from last time was found (kit: %1, saved at %2).\nRestore it?"},
+    {u"未填写", u"not entered"},
+    {u"最近的实验", u"Recent Experiments"},
+    {u"（无）", u"(none)"},
+    {u"已移除不存在的文件：%1", u"Removed missing files: %1"},
+    {u"文件“%1”已不存在，已从最近的实验中移除。",
+     u"The file \"%1\" no longer exists and was removed from the recent experiments."},
+    {u"只能同时打开一个实验，以下文件未打开：\n%1",
+     u"Only one experiment can be open at a time; these files were not opened:\n%1"},
 };
 
 } // namespace

@@ -1,8 +1,10 @@
 #include "desktop/RecoveryFile.h"
+#include "desktop/RecoveryOffer.h"
 #include "desktop/RecoverySlot.h"
 
 #include "base/Clock.h"
 #include "experiment/ExperimentRecord.h"
+#include "lang/Language.h"
 #include "support/GTestQt.h"
 #include "support/ScriptedServices.h"
 #include "tests/files/FullExperiment.h"
@@ -169,6 +171,79 @@ TEST_F(RecoveryFileTest, RemoveLeavesNoFile)
     EXPECT_TRUE(file.Remove());
     EXPECT_FALSE(file.Exists());
     EXPECT_TRUE(file.Remove()); // nothing left to remove is success too
+}
+
+TEST_F(RecoveryFileTest, StartUpQuestionNamesKitAndTimeAndYesRestoresUnsaved)
+{
+    ExperimentRecord lost(m_services);
+    lost.SetText(ExperimentRecord::ProductCode, QStringLiteral("DH-CSF-01"));
+    lost.SetAbsorbance(0, 0, QStringLiteral("1.2340"));
+    const RecoveryFile file(PathIn("copy.ezz"));
+    QString error;
+    ASSERT_TRUE(file.Write(lost, nullptr, &error));
+
+    ExperimentRecord record(m_services);
+    record.MarkSaved();
+    m_services.yesNoAnswers.enqueue(true);
+    int readerAsked = 0;
+    EXPECT_TRUE(OfferRecovery(file, record, m_services, [&readerAsked]() -> ReaderSettings* {
+        ++readerAsked;
+        return nullptr;
+    }));
+
+    ASSERT_EQ(m_services.questions.size(), 1);
+    EXPECT_TRUE(m_services.questions.first().contains(QStringLiteral("DH-CSF-01")));
+    EXPECT_TRUE(m_services.questions.first().contains(QStringLiteral("2026-12-15 09:41:07")));
+    EXPECT_EQ(record.Absorbance(0, 0), QStringLiteral("1.2340"));
+    EXPECT_TRUE(record.IsModified());
+    EXPECT_EQ(readerAsked, 1);
+    // Kept until the user saves or discards: a second crash must not lose the work again.
+    EXPECT_TRUE(file.Exists());
+}
+
+TEST_F(RecoveryFileTest, NoThrowsTheCopyAwayAndLeavesTheNewExperiment)
+{
+    ExperimentRecord lost(m_services);
+    lost.SetAbsorbance(0, 0, QStringLiteral("1.2340"));
+    const RecoveryFile file(PathIn("copy.ezz"));
+    QString error;
+    ASSERT_TRUE(file.Write(lost, nullptr, &error));
+
+    ExperimentRecord record(m_services);
+    record.MarkSaved();
+    m_services.yesNoAnswers.enqueue(false);
+    EXPECT_FALSE(OfferRecovery(file, record, m_services));
+    EXPECT_FALSE(file.Exists());
+    EXPECT_NE(record.Absorbance(0, 0), QStringLiteral("1.2340"));
+    EXPECT_FALSE(record.IsModified());
+}
+
+TEST_F(RecoveryFileTest, NothingToOfferAsksNothing)
+{
+    ExperimentRecord record(m_services);
+    EXPECT_FALSE(OfferRecovery(RecoveryFile(PathIn("none.ezz")), record, m_services));
+
+    // A file in the slot that is no recovery copy is cleared away without a question.
+    QFile foreign(PathIn("foreign.ezz"));
+    ASSERT_TRUE(foreign.open(QIODevice::WriteOnly));
+    foreign.write("[20260101000000000]\r\nProductCode=X\r\n");
+    foreign.close();
+    EXPECT_FALSE(OfferRecovery(RecoveryFile(PathIn("foreign.ezz")), record, m_services));
+    EXPECT_FALSE(QFile::exists(PathIn("foreign.ezz")));
+    EXPECT_TRUE(m_services.questions.isEmpty());
+}
+
+TEST(RecoveryQuestionTest, InBothLanguagesAndWithoutAKit)
+{
+    const RecoverySummary summary{QString(), QDateTime(QDate(2026, 1, 2), QTime(3, 4, 5))};
+    SetEnglish(true);
+    EXPECT_EQ(RecoveryQuestion(summary),
+              QStringLiteral("Unsaved experiment data from last time was found (kit: not entered, saved at "
+                             "2026-01-02 03:04:05).\nRestore it?"));
+    SetEnglish(false);
+    EXPECT_EQ(RecoveryQuestion(summary),
+              QStringLiteral("发现上次未保存的实验数据（试剂盒：未填写，保存于 2026-01-02 03:04:05）。\n是否恢复？"));
+    SetEnglish(true);
 }
 
 TEST(RecoverySlotTest, RunningProgramsGetSlotsOfTheirOwnAndAFreedSlotIsReused)

@@ -1,0 +1,40 @@
+#pragma once
+
+#include "desktop/RecentExperiments.h"
+#include "desktop/RecoveryFile.h"
+
+#include <QSettings>
+#include <QString>
+
+#include <memory>
+#include <optional>
+
+class RecoverySlot;
+
+// What the desktop program keeps beside its experiments for one run: the user's settings with the recent
+// experiments, and the recovery slot it holds while it runs. The program makes one at start; tests make theirs in a
+// scratch folder.
+class DesktopSession final
+{
+public:
+    struct Locations
+    {
+        QString settingsFile;
+        QString recoveryFolder;
+    };
+    // The user's configuration folder for the settings (INI), the user's data folder for the recovery copies.
+    static Locations UserLocations();
+
+    explicit DesktopSession(const Locations& locations);
+    ~DesktopSession();
+
+    RecentExperiments& Recent() { return m_recent; }
+    // This program's recovery copy; nothing when every slot is held by other running programs or the folder cannot
+    // be made, and then no copy is kept.
+    std::optional<RecoveryFile> Recovery() const;
+
+private:
+    QSettings m_settings;
+    RecentExperiments m_recent;
+    std::unique_ptr<RecoverySlot> m_slot;
+};

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QString>
+
+#include <functional>
+
+class ExperimentRecord;
+class ReaderSettings;
+class RecoveryFile;
+class UiServices;
+struct RecoverySummary;
+
+// The start-up question for a recovery copy, in the current language: names the kit and when the copy was written.
+QString RecoveryQuestion(const RecoverySummary& summary);
+
+// At start-up, with the new experiment in place: when the copy exists, asks whether to restore it. Yes restores it
+// into the record, unsaved, and keeps the copy until the user saves or discards. No removes it, as does a copy that
+// cannot be restored (after its message), so the question does not come back at every start. readerSettings gives the
+// reader selections to restore into, created only when needed; it may be empty. Returns true when restored.
+bool OfferRecovery(const RecoveryFile& file, ExperimentRecord& record, UiServices& services,
+                   const std::function<ReaderSettings*()>& readerSettings = {});
