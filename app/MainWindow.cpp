@@ -105,6 +105,8 @@ MainWindow::MainWindow(UiServices& services, QWidget* parent) : QWidget(parent),
     connect(hints, &HintRouter::hintChanged, this, [this] { ShowHint(*hints); });
 
     CreateEditor();
+    BuildRecentButton();
+    setAcceptDrops(true);
 }
 
 MainWindow::~MainWindow()
@@ -220,6 +222,8 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == topBar && event->type() == QEvent::Resize)
         PlaceTopBar();
+    if (watched != this && FilterDragOverChild(watched, event))
+        return true;
     return QWidget::eventFilter(watched, event);
 }
 
@@ -257,6 +261,7 @@ void MainWindow::ResetOnFirstShow()
     ShowInWorkspace(m_editor, Lang(u"实验设置"));
     // The reset above is the program's own doing, not the user's.
     m_editor->Record().MarkSaved();
+    ScheduleStartTasks();
 }
 
 void MainWindow::closeEvent(QCloseEvent* event)
@@ -269,6 +274,8 @@ void MainWindow::closeEvent(QCloseEvent* event)
         // open so the data can be saved elsewhere.
         if (m_services.AskYesNo(Lang(kUnsavedQuestion)))
             keepOpen = SaveData() == SaveOutcome::Failed;
+        else
+            DiscardRecoveryCopy();
     });
     if (keepOpen) {
         event->ignore();
@@ -296,12 +303,17 @@ void MainWindow::OpenData()
     RunCommand(m_services, [this] { OpenChosenFile(); });
 }
 
-void MainWindow::OpenChosenFile()
+bool MainWindow::MayReplaceExperiment()
 {
     // Opening replaces the editor's record, so unsaved work is offered for saving first; a save that did not
     // happen stops the opening.
-    if (m_editor && m_editor->Record().IsModified() && m_services.AskYesNo(Lang(kUnsavedQuestion)) &&
-        SaveToChosenFile() != SaveOutcome::Saved)
+    return !(m_editor && m_editor->Record().IsModified() && m_services.AskYesNo(Lang(kUnsavedQuestion)) &&
+             SaveToChosenFile() != SaveOutcome::Saved);
+}
+
+void MainWindow::OpenChosenFile()
+{
+    if (!MayReplaceExperiment())
         return;
 
     FileDialogRequest request;
@@ -309,13 +321,18 @@ void MainWindow::OpenChosenFile()
     request.defaultExt = QStringLiteral("ezz");
     request.initialDir = ExportFolder();
     const QString fileName = m_services.OpenFileName(request);
-    if (fileName.isEmpty())
-        return;
+    if (!fileName.isEmpty())
+        LoadExperiment(fileName);
+}
+
+void MainWindow::LoadExperiment(const QString& fileName)
+{
     if (!m_editor) {
         CreateEditor();
         ShowInWorkspace(m_editor, Lang(u"实验设置"));
     }
-    LoadFromIni(m_editor->Record(), fileName, m_services, ReaderSettingsForLoading(m_reader, m_services));
+    if (LoadFromIni(m_editor->Record(), fileName, m_services, ReaderSettingsForLoading(m_reader, m_services)))
+        NoteRecentExperiment(fileName);
 }
 
 MainWindow::SaveOutcome MainWindow::SaveData()
@@ -344,6 +361,7 @@ MainWindow::SaveOutcome MainWindow::SaveToChosenFile()
         return SaveOutcome::Failed;
     m_services.ShowMessage(Lang(u"保存成功"));
     record.MarkSaved();
+    NoteRecentExperiment(fileName);
     return SaveOutcome::Saved;
 }
 
@@ -410,4 +428,5 @@ void MainWindow::ApplyLanguage()
     readingPanel->setStatusTip(Lang(u"打开酶标仪读数窗口，读取酶标仪数据"));
     openDataPanel->setStatusTip(Lang(u"打开历史实验数据"));
     saveDataPanel->setStatusTip(Lang(u"保存当前实验数据"));
+    ApplyLanguageToRecentButton();
 }

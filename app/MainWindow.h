@@ -5,7 +5,9 @@
 
 #include <functional>
 
+class AutoSaver;
 class CommandPanel;
+class DesktopSession;
 class ExperimentEditor;
 class ExperimentRecord;
 class HelpWindow;
@@ -14,6 +16,8 @@ class ReportPreviewWindow;
 class HintRouter;
 class QDialog;
 class QLabel;
+class QMenu;
+class QToolButton;
 class Workspace;
 class UiServices;
 
@@ -61,6 +65,24 @@ public:
     // Shows a modal window (help, reader); tests replace it so nothing blocks.
     std::function<void(QDialog&)> showModal;
 
+    // Recent experiments and the recovery copy live in the session; the program attaches it before the window is
+    // shown. Without one the window keeps neither. The session must outlive the window.
+    void AttachSession(DesktopSession& session);
+    // Files from the command line: opened once the window is shown, after the recovery question.
+    void OpenOnStart(const QStringList& files);
+    // Files handed over by the file manager or dropped on the window: the first experiment file opens as Open Data
+    // does (asking first about unsaved work), then the first template is imported into it; others are named as not
+    // opened. Shows its own messages and lets no exception escape.
+    void OpenFiles(const QStringList& files);
+    // An entry of the recent experiments; a file that is gone is dropped from the list with a message.
+    void OpenRecentExperiment(const QString& fileName);
+    // Rebuilds the recent-experiments menu; runs each time the menu is about to show.
+    void FillRecentMenu();
+    // Keeps the open experiment's recovery copy while it has unsaved changes; null without a session or a slot.
+    AutoSaver* RecoveryKeeper() const { return m_autoSaver; }
+    QToolButton* RecentButton() const { return m_recentButton; }
+    QMenu* RecentMenu() const { return m_recentMenu; }
+
     QWidget* topBar = nullptr;
     QLabel* banner = nullptr;
     QLabel* logo = nullptr;
@@ -79,6 +101,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
 private:
     void BuildTopBar();
@@ -88,6 +112,18 @@ private:
     void CreateEditor();
     SaveOutcome SaveToChosenFile();
     void OpenChosenFile();
+    bool MayReplaceExperiment();
+    void LoadExperiment(const QString& fileName);
+    // Desktop session: start-up tasks, recent experiments, recovery copy, dropped files.
+    void BuildRecentButton();
+    void ApplyLanguageToRecentButton();
+    void ScheduleStartTasks();
+    void RunStartTasks();
+    void StartRecoveryKeeper();
+    void DiscardRecoveryCopy();
+    void NoteRecentExperiment(const QString& fileName);
+    // Drags over the editor's fields reach the window first when they carry our files.
+    bool FilterDragOverChild(QObject* watched, QEvent* event);
     void Run(void (MainWindow::*command)());
     // Re-label the reader window and the report preview, each only when it exists.
     void ApplyLanguageToReader();
@@ -100,4 +136,9 @@ private:
     QPointer<ReaderWindow> m_reader;
     QPointer<ReportPreviewWindow> m_preview;
     QPointer<HelpWindow> m_help;
+    DesktopSession* m_session = nullptr;
+    AutoSaver* m_autoSaver = nullptr;
+    QStringList m_startFiles;
+    QToolButton* m_recentButton = nullptr;
+    QMenu* m_recentMenu = nullptr;
 };

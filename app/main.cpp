@@ -1,22 +1,65 @@
 #include "app/AppStartup.h"
 #include "app/Artwork.h"
-#include "app/QtUiServices.h"
 #include "app/MainWindow.h"
+#include "app/QtUiServices.h"
+#include "desktop/DesktopSession.h"
+#include "desktop/StartOptions.h"
+#include "lang/Language.h"
 
 #include <QApplication>
 #include <QPointer>
 
+#include <cstdio>
+
+namespace {
+
+QStringList ArgumentList(int argc, char* argv[])
+{
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments.append(QString::fromLocal8Bit(argv[i]));
+    return arguments;
+}
+
+void Print(std::FILE* stream, const QString& text)
+{
+    std::fputs(text.toLocal8Bit().constData(), stream);
+}
+
+} // namespace
+
 int main(int argc, char* argv[])
 {
+    // Before QApplication: --help and --version must answer on a machine without a display.
+    const StartOptions options = ParseStartOptions(ArgumentList(argc, argv));
+    switch (options.action) {
+    case StartOptions::Action::ShowHelp:
+        Print(stdout, StartHelpText());
+        return 0;
+    case StartOptions::Action::ShowVersion:
+        Print(stdout, StartVersionText());
+        return 0;
+    case StartOptions::Action::Fail:
+        Print(stderr, QStringLiteral("corvane-elisa: %1\nTry 'corvane-elisa --help'.\n").arg(options.error));
+        return 2;
+    case StartOptions::Action::Start:
+        break;
+    }
+
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("corvane-elisa"));
     QGuiApplication::setDesktopFileName(QStringLiteral("corvane-elisa"));
     QApplication::setWindowIcon(Artwork::ApplicationIcon());
     PrepareApplication();
+    if (options.english)
+        SetEnglish(*options.english);
 
     QtUiServices services;
+    DesktopSession session(DesktopSession::UserLocations());
     QPointer<MainWindow> window = new MainWindow(services);
     window->setAttribute(Qt::WA_DeleteOnClose);
+    window->AttachSession(session);
+    window->OpenOnStart(options.files);
     window->showMaximized();
     const int status = QApplication::exec();
     delete window.data();
