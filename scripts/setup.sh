@@ -19,7 +19,8 @@ packages=(cmake ninja-build g++ pkg-config qt6-base-dev libqt6opengl6-dev qt6-se
 if [ "$mode" = run ]; then
     packages+=(qt6-qpa-plugins)
 else
-    packages+=(libbenchmark-dev)
+    # The tools that check the installed file types, desktop entry and software-centre metainfo.
+    packages+=(libbenchmark-dev appstream desktop-file-utils shared-mime-info libxml2-utils)
 fi
 
 missing=()
