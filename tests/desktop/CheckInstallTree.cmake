@@ -34,12 +34,15 @@ foreach(file "${PREFIX}/bin/corvane-elisa" "${desktop_file}" "${mime_file}" "${m
     endif()
 endforeach()
 
-file(STRINGS "${desktop_file}" exec_line REGEX "^Exec=")
-file(STRINGS "${desktop_file}" mime_line REGEX "^MimeType=")
-if(NOT exec_line STREQUAL "Exec=corvane-elisa %F" OR NOT mime_line MATCHES "application/x-corvane-experiment;"
-   OR NOT mime_line MATCHES "application/x-corvane-template;")
-    message(FATAL_ERROR "the desktop entry takes no files of our types: '${exec_line}' '${mime_line}'")
-endif()
+# Read whole: the entry's lists are separated by ";", which CMake lists would split.
+file(READ "${desktop_file}" entry)
+foreach(line "\nExec=corvane-elisa %F\n"
+        "\nMimeType=application/x-corvane-experiment;application/x-corvane-template;\n")
+    string(FIND "${entry}" "${line}" at)
+    if(at LESS 0)
+        message(FATAL_ERROR "the desktop entry lacks the line ${line}:\n${entry}")
+    endif()
+endforeach()
 
 have("${DESKTOP_FILE_VALIDATE}" found)
 if(found)
@@ -59,7 +62,9 @@ endif()
 
 have("${UPDATE_MIME_DATABASE}" found)
 if(found)
-    run_tool("update-mime-database" "${UPDATE_MIME_DATABASE}" "${share}/mime")
+    # With the tree on the search path, as a user's own prefix would be; otherwise the tool only warns about that.
+    run_tool("update-mime-database" ${CMAKE_COMMAND} -E env "XDG_DATA_DIRS=${share}" "${UPDATE_MIME_DATABASE}"
+        "${share}/mime")
     if(NOT tool_output STREQUAL "")
         message(FATAL_ERROR "update-mime-database complains:\n${tool_output}")
     endif()
