@@ -21,6 +21,7 @@
 #include <QFileInfo>
 #include <QMenu>
 #include <QMimeData>
+#include <QPainter>
 #include <QTimer>
 #include <QToolButton>
 #include <QUrl>
@@ -32,6 +33,21 @@ constexpr int kRecentButtonSize = 14;
 QString Lang(const char16_t* chinese)
 {
     return Translate(QString::fromUtf16(chinese));
+}
+
+// A white triangle pointing down, like the panel's white label, so it shows on the banner.
+QIcon DropDownArrow()
+{
+    QPixmap pixmap(kRecentButtonSize * 2, kRecentButtonSize * 2);
+    pixmap.setDevicePixelRatio(2);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(Qt::white);
+    const QPointF corners[] = {{3, 5}, {11, 5}, {7, 10}};
+    painter.drawPolygon(corners, 3);
+    return QIcon(pixmap);
 }
 
 // The local files of ours that a drag carries; empty when it carries none, and then the drag is not taken.
@@ -74,10 +90,14 @@ void MainWindow::BuildRecentButton()
     // A small drop-down in the Open Data panel's corner; a click elsewhere on the panel still opens the dialog.
     m_recentButton = new QToolButton(openDataPanel);
     m_recentButton->setObjectName(QStringLiteral("RecentExperimentsButton"));
-    m_recentButton->setArrowType(Qt::DownArrow);
+    m_recentButton->setIcon(DropDownArrow());
+    m_recentButton->setIconSize(QSize(kRecentButtonSize, kRecentButtonSize));
     m_recentButton->setAutoRaise(true);
+    m_recentButton->setStyleSheet(QStringLiteral("QToolButton { border: none; padding: 0; }"
+                                                 "QToolButton::menu-indicator { image: none; }"));
     m_recentButton->setPopupMode(QToolButton::InstantPopup);
-    m_recentButton->setGeometry(CommandPanel::kSize - kRecentButtonSize - 1, 1, kRecentButtonSize, kRecentButtonSize);
+    // Beside the folder icon.
+    m_recentButton->setGeometry(CommandPanel::kSize - kRecentButtonSize, 24, kRecentButtonSize, kRecentButtonSize);
     m_recentMenu = new QMenu(m_recentButton);
     m_recentMenu->setToolTipsVisible(true);
     m_recentButton->setMenu(m_recentMenu);
