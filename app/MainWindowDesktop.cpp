@@ -123,8 +123,9 @@ void MainWindow::FillRecentMenu()
     const QStringList files = m_session->Recent().Files();
     for (int i = 0; i < files.size(); ++i) {
         const QString& file = files.at(i);
-        QAction* action =
-            m_recentMenu->addAction(QStringLiteral("&%1  %2").arg((i + 1) % 10).arg(QFileInfo(file).fileName()));
+        // "&" in a file name would otherwise mark a shortcut letter.
+        const QString name = QFileInfo(file).fileName().replace(u'&', QStringLiteral("&&"));
+        QAction* action = m_recentMenu->addAction(QStringLiteral("&%1  %2").arg((i + 1) % 10).arg(name));
         action->setToolTip(QDir::toNativeSeparators(file));
         connect(action, &QAction::triggered, this, [this, file] { OpenRecentExperiment(file); });
     }
