@@ -16,7 +16,7 @@ set_property(GLOBAL PROPERTY CORVANE_UI_TARGETS "")
 
 # The layers, lowest first. A core library includes headers of its own layer and the ones below it; a window library
 # may also use any core library, and window libraries of its own layer or below. Nothing but app/ includes app/.
-set(CORVANE_LAYERS base lang formula experiment calc files report reader plateimport records qc app)
+set(CORVANE_LAYERS base lang formula experiment calc files report reader plateimport records qc desktop app)
 
 # A window-free library: may link QtCore/QtGui and other core libraries, never QtWidgets.
 function(corvane_core_library name)
