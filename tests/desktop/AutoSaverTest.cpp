@@ -77,7 +77,8 @@ TEST_F(AutoSaverTest, TypingIsWrittenOnceTheIntervalHasPassed)
 {
     m_saver.SetInterval(200ms);
     m_record.SetText(ExperimentRecord::Tester, QStringLiteral("张三"));
-    ProcessEventsFor(50ms);
+    // One pass of the event loop runs the check for a bulk change; typing is not one.
+    QCoreApplication::processEvents();
     EXPECT_FALSE(CopyExists());
     EXPECT_TRUE(WaitFor([this] { return CopyExists(); }));
 }

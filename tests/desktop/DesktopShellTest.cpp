@@ -221,7 +221,7 @@ TEST_F(DesktopShellTest, SavedAndOpenedFilesAreOfferedOnTheOpenDataPanel)
     started.window.OpenFiles({opened});
     m_services.saveAnswers.enqueue(PathIn(QStringLiteral("saved.ezz")));
     started.Record().SetText(R::Tester, QStringLiteral("someone"));
-    ASSERT_EQ(started.window.SaveDataPanelClick(), MainWindow::SaveOutcome::Saved);
+    ASSERT_EQ(started.window.SaveData(), MainWindow::SaveOutcome::Saved);
     ASSERT_TRUE(QFile::remove(gone));
     m_services.TakeMessages();
 
