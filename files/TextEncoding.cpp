@@ -1,0 +1,107 @@
+#include "files/TextEncoding.h"
+
+#include <QStringDecoder>
+#include <QStringEncoder>
+
+#include <cstring>
+
+namespace {
+
+const char* const kLegacyCodec = "GB18030";
+
+// Valid UTF-8; a sequence cut off by the end of the bytes still counts, so a truncated file keeps its encoding.
+bool IsUtf8(const QByteArray& bytes, bool& hasNonAscii)
+{
+    const qsizetype n = bytes.size();
+    qsizetype i = 0;
+    while (i < n) {
+        const uchar lead = static_cast<uchar>(bytes[i]);
+        if (lead < 0x80) {
+            ++i;
+            continue;
+        }
+        hasNonAscii = true;
+        int length = 0;
+        if (lead >= 0xC2 && lead <= 0xDF)
+            length = 2;
+        else if (lead >= 0xE0 && lead <= 0xEF)
+            length = 3;
+        else if (lead >= 0xF0 && lead <= 0xF4)
+            length = 4;
+        else
+            return false;
+        for (int k = 1; k < length; ++k) {
+            if (i + k >= n)
+                return true;
+            const uchar next = static_cast<uchar>(bytes[i + k]);
+            if ((next & 0xC0) != 0x80)
+                return false;
+            if (k == 1) {
+                // Overlong forms, surrogates and code points beyond U+10FFFF.
+                if ((lead == 0xE0 && next < 0xA0) || (lead == 0xED && next > 0x9F) || (lead == 0xF0 && next < 0x90) ||
+                    (lead == 0xF4 && next > 0x8F))
+                    return false;
+            }
+        }
+        i += length;
+    }
+    return true;
+}
+
+} // namespace
+
+bool DecodeText(const QByteArray& bytes, DecodedText& decoded)
+{
+    const auto startsWith = [&bytes](const char* mark, int size) {
+        return bytes.size() >= size && std::memcmp(bytes.constData(), mark, static_cast<size_t>(size)) == 0;
+    };
+    if (startsWith("\xFF\xFE", 2) || startsWith("\xFE\xFF", 2)) {
+        const bool little = static_cast<uchar>(bytes[0]) == 0xFF;
+        decoded.encoding = little ? TextEncoding::Utf16LE : TextEncoding::Utf16BE;
+        decoded.asciiOnly = false;
+        QByteArray body = bytes.mid(2);
+        if (body.size() % 2 != 0)
+            body.chop(1); // a truncated file: the half character is lost, the rest reads
+        QStringDecoder decoder(little ? QStringConverter::Utf16LE : QStringConverter::Utf16BE,
+                               QStringConverter::Flag::ConvertInitialBom);
+        decoded.text = decoder(body);
+        return true;
+    }
+    if (startsWith("\xEF\xBB\xBF", 3)) {
+        decoded.encoding = TextEncoding::Utf8Bom;
+        decoded.asciiOnly = false;
+        decoded.text = QString::fromUtf8(bytes.constData() + 3, bytes.size() - 3);
+        return true;
+    }
+    bool hasNonAscii = false;
+    if (IsUtf8(bytes, hasNonAscii)) {
+        decoded.encoding = TextEncoding::Utf8;
+        decoded.asciiOnly = !hasNonAscii;
+        decoded.text = QString::fromUtf8(bytes);
+        return true;
+    }
+    decoded.encoding = TextEncoding::Gb18030;
+    decoded.asciiOnly = false;
+    QStringDecoder decoder(kLegacyCodec);
+    if (!decoder.isValid())
+        return false;
+    decoded.text = decoder(bytes);
+    return true;
+}
+
+QByteArray EncodeText(const QString& text, TextEncoding encoding)
+{
+    switch (encoding) {
+    case TextEncoding::Utf16LE:
+        return QStringEncoder(QStringConverter::Utf16LE, QStringConverter::Flag::WriteBom)(text);
+    case TextEncoding::Utf16BE:
+        return QStringEncoder(QStringConverter::Utf16BE, QStringConverter::Flag::WriteBom)(text);
+    case TextEncoding::Utf8:
+        return text.toUtf8();
+    case TextEncoding::Utf8Bom:
+        return QByteArray("\xEF\xBB\xBF") + text.toUtf8();
+    case TextEncoding::Gb18030:
+        return QStringEncoder(kLegacyCodec)(text);
+    }
+    return QByteArray();
+}

@@ -1,0 +1,27 @@
+#include "plateimport/PlateWriting.h"
+
+#include "experiment/ExperimentRecord.h"
+#include "experiment/NumberFormat.h"
+
+QString SaturationMark()
+{
+    return QStringLiteral("OVER");
+}
+
+PlateWriteSummary WritePlateReading(ExperimentRecord& record, const PlateReading& plate)
+{
+    PlateWriteSummary summary;
+    for (int row = 0; row < PlateReading::kRows; ++row) {
+        for (int col = 0; col < PlateReading::kCols; ++col) {
+            const WellReading& well = plate.At(row, col);
+            if (well.state == WellState::Missing)
+                continue;
+            record.SetAbsorbance(row, col, well.state == WellState::Value ? FormatFixed(well.od, 4) : SaturationMark());
+            ++summary.written;
+        }
+    }
+    summary.saturated = plate.WellsIn(WellState::Overflow);
+    summary.missing = plate.WellsIn(WellState::Missing);
+    record.MarkChanged();
+    return summary;
+}

@@ -1,0 +1,39 @@
+#pragma once
+
+#include "files/TextEncoding.h"
+#include "plateimport/CellTable.h"
+#include "plateimport/TextTable.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+#include <QVector>
+
+// Plates written the way readers' software exports them, for the import tests and the benchmark.
+
+// The OD the fixtures give a well: row A..H adds 0.1 .. 0.8, column 1..12 adds 0.001 .. 0.012 (A1 0.101, H12 0.812),
+// so a well that lands in the wrong place shows.
+double FixtureOd(int row, int col);
+
+// How a plate is laid out in a text export.
+enum class FixtureLayout {
+    LabelledMatrix, // instrument lines, "<>" and 1..12 header, rows "A ..." to "H ...", a footer
+    RowLabelMatrix, // rows "A ..." to "H ..." without a column header
+    BareMatrix,     // 8 rows of 12 numbers under a few header lines
+    WellList,       // "Well;OD" header, then "A1;0.101" in plate order
+    PaddedWellList, // no header, wells written "A01"
+};
+
+struct FixtureFormat
+{
+    FixtureLayout layout = FixtureLayout::LabelledMatrix;
+    CellDelimiter delimiter = CellDelimiter::Tab;
+    DecimalMark decimalMark = DecimalMark::Point;
+};
+
+// The text of one plate export (lines end with CR LF). The header lines carry a Chinese instrument name and
+// "450 nm", so a wrong decoding or a lost title shows; the wells hold FixtureOd with three decimals.
+QString FixturePlateText(const FixtureFormat& format);
+
+// The rows of a matrix export in the given format, with a wavelength line above: for files of several blocks.
+QStringList FixtureMatrixLines(const FixtureFormat& format, const QString& wavelength, double offset);
