@@ -219,6 +219,23 @@ const DictionaryRow kRows[] = {
      u"The file \"%1\" no longer exists and was removed from the recent experiments."},
     {u"只能同时打开一个实验，以下文件未打开：\n%1",
      u"Only one experiment can be open at a time; these files were not opened:\n%1"},
+    // Absorbances from the files of readers' own software.
+    {u"文件“%1”太大，不是酶标仪导出的板数据。", u"The file \"%1\" is too large to be a reader's plate export."},
+    {u"文件“%1”是空的。", u"The file \"%1\" is empty."},
+    {u"文件“%1”既不是文本文件，也不是 .xlsx 工作簿。",
+     u"The file \"%1\" is neither a text file nor an .xlsx workbook."},
+    {u"文件“%1”是 Excel 97-2003 工作簿（.xls），请另存为 .xlsx 或 CSV 后导入。",
+     u"The file \"%1\" is an Excel 97-2003 workbook (.xls). Save it as .xlsx or CSV and import that."},
+    {u"文件“%1”不是可读取的 .xlsx 工作簿。", u"The file \"%1\" is not a readable .xlsx workbook."},
+    {u"工作簿“%1”中没有这个工作表。", u"The workbook \"%1\" has no such sheet."},
+    {u"文件“%1”中没有 8 × 12 的吸光度板。文件中有 %2 行文字，最多 %3 行连续的数值（每行最多 %4 个），%5 行以孔位（如 "
+     u"A1）开头。",
+     u"The file \"%1\" holds no 8 × 12 plate of absorbances. It holds %2 lines of text, at most %3 consecutive rows "
+     u"of numbers (up to %4 per row) and %5 lines that begin with a well name such as A1."},
+    {u"以下孔饱和（超出酶标仪量程），已标记为 OVER：%1",
+     u"These wells are saturated (beyond the reader's range) and are marked OVER: %1"},
+    {u"文件中没有以下孔的吸光度，这些孔保持原值：%1",
+     u"The file has no absorbance for these wells; they keep their values: %1"},
 };
 
 } // namespace

@@ -131,7 +131,8 @@ bool XlsxWorkbook::ReadSheetList()
         while (!xml.atEnd()) {
             if (xml.readNext() == QXmlStreamReader::StartElement && xml.name() == u"Relationship") {
                 const auto attributes = xml.attributes();
-                targets.insert(attributes.value(QLatin1String("Id")).toString(), attributes.value(QLatin1String("Target")).toString());
+                targets.insert(attributes.value(QLatin1String("Id")).toString(),
+                               attributes.value(QLatin1String("Target")).toString());
             }
         }
     }
