@@ -6,12 +6,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
-#include <QStringDecoder>
-#include <QStringEncoder>
 
 namespace {
-
-const char* const kLegacyCodec = "GB18030";
 
 bool IsBlank(QChar c)
 {
@@ -27,99 +23,6 @@ QStringView Trimmed(QStringView text)
     while (end > begin && IsBlank(text[end - 1]))
         --end;
     return text.mid(begin, end - begin);
-}
-
-// Valid UTF-8; a sequence cut off by the end of the bytes still counts, so a truncated file keeps its encoding.
-bool IsUtf8(const QByteArray& bytes, bool& hasNonAscii)
-{
-    const qsizetype n = bytes.size();
-    qsizetype i = 0;
-    while (i < n) {
-        const uchar lead = static_cast<uchar>(bytes[i]);
-        if (lead < 0x80) {
-            ++i;
-            continue;
-        }
-        hasNonAscii = true;
-        int length = 0;
-        if (lead >= 0xC2 && lead <= 0xDF)
-            length = 2;
-        else if (lead >= 0xE0 && lead <= 0xEF)
-            length = 3;
-        else if (lead >= 0xF0 && lead <= 0xF4)
-            length = 4;
-        else
-            return false;
-        for (int k = 1; k < length; ++k) {
-            if (i + k >= n)
-                return true;
-            const uchar next = static_cast<uchar>(bytes[i + k]);
-            if ((next & 0xC0) != 0x80)
-                return false;
-            if (k == 1) {
-                // Overlong forms, surrogates and code points beyond U+10FFFF.
-                if ((lead == 0xE0 && next < 0xA0) || (lead == 0xED && next > 0x9F) || (lead == 0xF0 && next < 0x90) ||
-                    (lead == 0xF4 && next > 0x8F))
-                    return false;
-            }
-        }
-        i += length;
-    }
-    return true;
-}
-
-// False when the bytes cannot be decoded: a Qt without the legacy code page must not take a file for empty and
-// write over its contents.
-bool Decode(const QByteArray& bytes, IniEncoding& encoding, QString& text)
-{
-    const auto startsWith = [&bytes](const char* mark, int size) {
-        return bytes.size() >= size && memcmp(bytes.constData(), mark, static_cast<size_t>(size)) == 0;
-    };
-    if (startsWith("\xFF\xFE", 2) || startsWith("\xFE\xFF", 2)) {
-        const bool little = static_cast<uchar>(bytes[0]) == 0xFF;
-        encoding = little ? IniEncoding::Utf16LE : IniEncoding::Utf16BE;
-        QByteArray body = bytes.mid(2);
-        if (body.size() % 2 != 0)
-            body.chop(1); // a truncated file: the half character is lost, the rest reads
-        QStringDecoder decoder(little ? QStringConverter::Utf16LE : QStringConverter::Utf16BE,
-                               QStringConverter::Flag::ConvertInitialBom);
-        text = decoder(body);
-        return true;
-    }
-    if (startsWith("\xEF\xBB\xBF", 3)) {
-        encoding = IniEncoding::Utf8Bom;
-        text = QString::fromUtf8(bytes.constData() + 3, bytes.size() - 3);
-        return true;
-    }
-    bool hasNonAscii = false;
-    if (IsUtf8(bytes, hasNonAscii)) {
-        encoding = hasNonAscii ? IniEncoding::Utf8 : IniEncoding::Utf16LE;
-        text = QString::fromUtf8(bytes);
-        return true;
-    }
-    encoding = IniEncoding::Gb18030;
-    QStringDecoder decoder(kLegacyCodec);
-    if (!decoder.isValid())
-        return false;
-    text = decoder(bytes);
-    return true;
-}
-
-QByteArray Encode(const QString& text, IniEncoding encoding)
-{
-    switch (encoding) {
-    case IniEncoding::Utf16LE:
-        return QStringEncoder(QStringConverter::Utf16LE, QStringConverter::Flag::WriteBom)(text);
-    case IniEncoding::Utf16BE:
-        return QStringEncoder(QStringConverter::Utf16BE, QStringConverter::Flag::WriteBom)(text);
-    case IniEncoding::Utf8:
-        return text.toUtf8();
-    case IniEncoding::Utf8Bom:
-        return QByteArray("\xEF\xBB\xBF") + text.toUtf8();
-    case IniEncoding::Gb18030:
-        return QStringEncoder(kLegacyCodec)(text);
-    }
-    return QByteArray();
 }
 
 // Runs of foreign lines keep the line breaks they were read with; the file is written with CRLF throughout.
@@ -144,11 +47,14 @@ bool IniFile::Parse(const QByteArray& bytes, Scope scope)
     m_sections.clear();
     m_lastSection = -1;
     m_text.clear();
-    if (!Decode(bytes, m_encoding, m_text) || m_text.contains(QChar(u'\0'))) {
-        m_text.clear();
+    DecodedText decoded;
+    if (!DecodeText(bytes, decoded) || decoded.text.contains(QChar(u'\0'))) {
         m_encoding = IniEncoding::Utf16LE;
         return false;
     }
+    m_text = decoded.text;
+    // Bytes that carry no sign of an encoding are written back in the encoding of every new file.
+    m_encoding = decoded.asciiOnly ? IniEncoding::Utf16LE : decoded.encoding;
     ParseText(scope);
     return true;
 }
@@ -214,7 +120,7 @@ QByteArray IniFile::Serialize() const
         for (const Entry& entry : section.entries)
             AppendWithCrLf(out, View(entry.line));
     }
-    return Encode(out, m_encoding);
+    return EncodeText(out, m_encoding);
 }
 
 IniFile::ReadResult IniFile::Read(const QString& fileName, QString* error, Scope scope)

@@ -1,18 +1,14 @@
 #pragma once
 
+#include "files/TextEncoding.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
 #include <QVector>
 
-// How the text of an INI file is stored on disk.
-enum class IniEncoding {
-    Utf16LE, // with byte-order mark; every new file
-    Utf16BE, // with byte-order mark
-    Utf8,    // without mark
-    Utf8Bom,
-    Gb18030, // the legacy Chinese code page of Windows machines
-};
+// How the text of an INI file is stored on disk; every new file is UTF-16LE with a byte-order mark.
+using IniEncoding = TextEncoding;
 
 // An INI document with the behaviour of the Windows private-profile functions that our files rely on: sections in
 // file order, keys kept in the order of their first writing, an existing key updated where it stands, a new section

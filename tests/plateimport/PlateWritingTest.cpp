@@ -61,7 +61,7 @@ TEST(PlateWriting, WritesValuesMarksSaturationKeepsMissingWells)
     EXPECT_EQ(record.Absorbance(0, 0), QStringLiteral("0.1235"));
     EXPECT_EQ(record.Absorbance(0, 1), SaturationMark());
     EXPECT_EQ(record.Absorbance(7, 11), QStringLiteral("0.9000"));
-    EXPECT_TRUE(record.ChangeIf());
+    EXPECT_TRUE(record.IsModified());
     EXPECT_EQ(summary.written, 94);
     EXPECT_EQ(summary.saturated, QStringList{QStringLiteral("A2")});
     EXPECT_EQ(summary.missing, (QStringList{QStringLiteral("G12"), QStringLiteral("H12")}));
@@ -82,7 +82,7 @@ TEST(PlateWriting, EqualValuesStillMarkTheExperimentChanged)
 
     const PlateWriteSummary summary = WritePlateReading(record, UniformPlate(0.5));
 
-    EXPECT_TRUE(record.ChangeIf());
+    EXPECT_TRUE(record.IsModified());
     EXPECT_TRUE(PlateWriteMessage(summary).isEmpty());
 }
 
