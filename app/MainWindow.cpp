@@ -12,6 +12,7 @@
 #include "experiment/ExperimentRecord.h"
 #include "files/ExperimentFile.h"
 #include "lang/Language.h"
+#include "plateimport/PlatePreviewDialog.h"
 #include "reader/ReaderWindow.h"
 #include "report/ReportPreviewWindow.h"
 
@@ -235,6 +236,8 @@ void MainWindow::CreateEditor()
     m_editor = editor;
     connect(editor, &ExperimentEditor::saveDataRequested, this, [this] { SaveData(); });
     connect(editor, &ExperimentEditor::readerRequested, this, [this] { Run(&MainWindow::ReadFromReader); });
+    connect(editor, &ExperimentEditor::absorbanceImportRequested, this, [this] { ImportAbsorbances(QString()); });
+    connect(editor, &ExperimentEditor::absorbanceFileDropped, this, &MainWindow::ImportAbsorbances);
     connect(editor, &ExperimentEditor::calculated, this, [this, editor] {
         ShowResultReport(m_preview, *editor, m_services,
                          {[this](QWidget* window, const QString& caption) { ShowInWorkspace(window, caption); },
@@ -296,6 +299,16 @@ void MainWindow::ReadFromReader()
         return;
     }
     OpenReaderWindow(m_reader, m_editor->Record(), m_services, this, showModal);
+}
+
+void MainWindow::ImportAbsorbances(const QString& path)
+{
+    RunCommand(m_services, [this, &path] {
+        if (!m_editor)
+            return;
+        DialogPlatePreview preview(this, showModal);
+        ImportAbsorbancesFromFile(m_editor->Record(), m_services, preview, path);
+    });
 }
 
 void MainWindow::OpenData()

@@ -46,6 +46,9 @@ public:
     SaveOutcome SaveData();
     void ShowHelp();
     void ToggleLanguage();
+    // The editor's "Import absorbances from file…" (path empty: ask for the file) and a file dropped on its
+    // absorbance grid; the preview is shown through showModal.
+    void ImportAbsorbances(const QString& path);
 
     // Status text follows the application's hint.
     void ShowHint(const HintRouter& sender);
@@ -62,7 +65,7 @@ public:
     ReportPreviewWindow* Preview() const;
     HelpWindow* Help() const;
 
-    // Shows a modal window (help, reader); tests replace it so nothing blocks.
+    // Shows a modal window (help, reader, import preview); tests replace it so nothing blocks.
     std::function<void(QDialog&)> showModal;
 
     // Recent experiments and the recovery copy live in the session; the program attaches it before the window is

@@ -2,6 +2,7 @@
 
 #include "base/SilentAbort.h"
 #include "base/UiServices.h"
+#include "experiment/AbsorbanceEditing.h"
 #include "experiment/ExperimentRecord.h"
 #include "experiment/NumberFormat.h"
 #include "formula/FormulaParser.h"
@@ -141,6 +142,7 @@ public:
 
 private:
     bool LayoutMatches();
+    bool NoSaturatedWells();
     void AddControlRows();
     void AppendRow(const QString& id, const QString& wells, double od);
     bool ApplyAdditionalRule();
@@ -167,6 +169,10 @@ CalculationOutcome Calculation::Run()
         outcome.stop = CalculationOutcome::LayoutError;
         return outcome;
     }
+    if (!NoSaturatedWells()) {
+        outcome.stop = CalculationOutcome::SaturatedWell;
+        return outcome;
+    }
     AddControlRows();
     const bool valid = ApplyAdditionalRule() && ValidityHolds();
     if (!valid) {
@@ -183,6 +189,21 @@ CalculationOutcome Calculation::Run()
     ComputeCv();
     m_record.Results = m_results;
     return outcome;
+}
+
+// A saturated well has no OD; reading its mark as 0 would turn a strong positive into a negative.
+bool Calculation::NoSaturatedWells()
+{
+    QStringList saturated;
+    for (int col = 0; col < R::kCols; ++col)
+        for (int row = 0; row < R::kRows; ++row)
+            if (m_record.LayoutCode(row, col) != QLatin1String("-") && IsSaturationMark(m_record.Absorbance(row, col)))
+                saturated << WellName(row, col);
+    if (saturated.isEmpty())
+        return true;
+    Show(Translate(QStringLiteral("以下孔的吸光度饱和（OVER），无法计算：%1。请复测这些孔或填入吸光度。"))
+             .arg(saturated.join(QStringLiteral(", "))));
+    return false;
 }
 
 bool Calculation::LayoutMatches()
@@ -307,8 +328,8 @@ bool Calculation::ValidityHolds()
     for (int i = 0; i < 2; ++i) {
         QString text = m_record.Text(references[i]);
         if (text.trimmed().isEmpty()) {
-            Show(Translate(QStringLiteral("实验成立条件%s为空！"))
-                     .replace(QLatin1String("%s"), QString::number(i + 1)));
+            Show(
+                Translate(QStringLiteral("实验成立条件%s为空！")).replace(QLatin1String("%s"), QString::number(i + 1)));
             return false;
         }
         text.remove(QLatin1Char('%'));

@@ -11,6 +11,7 @@ struct CalculationOutcome
     enum Stop {
         Completed,     // reached the report step: results, histogram and CV are new
         LayoutError,   // a layout count did not match; the Result set is unchanged (focus the plate grid)
+        SaturatedWell, // an assigned well holds the saturation mark; the Result set is unchanged (focus the ODs)
         InvalidResult, // additional rule or validity failed; the Result set holds the control rows only
     };
     Stop stop = Completed;

@@ -60,8 +60,20 @@ QStringList SplitDelimited(const QString& text, QChar delimiter)
 
 } // namespace
 
+QString SaturationMark()
+{
+    return QStringLiteral("OVER");
+}
+
+bool IsSaturationMark(const QString& text)
+{
+    return QStringView(text).trimmed().compare(SaturationMark(), Qt::CaseInsensitive) == 0;
+}
+
 QString NormalizeAbsorbance(const QString& text)
 {
+    if (IsSaturationMark(text))
+        return SaturationMark();
     QString value = text.trimmed();
     // Spreadsheets in many locales write a decimal comma; one comma and no point can only be that.
     if (value.count(QLatin1Char(',')) == 1 && !value.contains(QLatin1Char('.')))

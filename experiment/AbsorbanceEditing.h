@@ -14,8 +14,15 @@ class ExperimentRecord;
 // The absorbance grid's rules, free of any window: reading and writing values, the clipboard formats, the key
 // filter and the Enter walk. Values are always written with "." as the decimal point.
 
+// The text a well holds instead of an OD when the reader could not measure it (saturated, beyond its range): "OVER".
+// It is never read as 0: the calculation refuses a plate whose assigned wells hold it.
+QString SaturationMark();
+// True for the saturation mark in any letter case, with or without blanks around it.
+bool IsSaturationMark(const QString& text);
+
 // The text of an absorbance as the grid keeps it: the value with four decimals ("0.0000" pattern). A value written
-// with a decimal comma ("0,512") reads as with a point; an empty text or one that is not a number gives "0.0000".
+// with a decimal comma ("0,512") reads as with a point; the saturation mark stays as it is; an empty text or one that
+// is not a number gives "0.0000".
 QString NormalizeAbsorbance(const QString& text);
 
 // Normalises all 96 wells in plate order (column by column); only wells whose text differs are written.

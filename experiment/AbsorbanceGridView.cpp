@@ -6,9 +6,13 @@
 
 #include <QAction>
 #include <QContextMenuEvent>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMimeData>
+#include <QUrl>
 
 namespace {
 
@@ -47,6 +51,7 @@ AbsorbanceGridView::AbsorbanceGridView(PlateGridModel* model, ExperimentRecord& 
     m_clear = m_menu->addAction(QString());
     m_menu->addSeparator();
     m_reader = m_menu->addAction(QString());
+    m_importFile = m_menu->addAction(QString());
     m_copy->setObjectName(QStringLiteral("copyAction"));
     m_paste->setObjectName(QStringLiteral("pasteAction"));
     m_clear->setObjectName(QStringLiteral("clearAction"));
@@ -55,6 +60,51 @@ AbsorbanceGridView::AbsorbanceGridView(PlateGridModel* model, ExperimentRecord& 
     connect(m_paste, &QAction::triggered, this, &AbsorbanceGridView::N2Click);
     connect(m_clear, &QAction::triggered, this, &AbsorbanceGridView::N4Click);
     connect(m_reader, &QAction::triggered, this, &AbsorbanceGridView::readerRequested);
+    m_importFile->setObjectName(QStringLiteral("importFileAction"));
+    connect(m_importFile, &QAction::triggered, this, &AbsorbanceGridView::fileImportRequested);
+    // Drops reach an item view through its viewport; the model takes no part in them.
+    viewport()->setAcceptDrops(true);
+    setDropIndicatorShown(false);
+}
+
+namespace {
+
+// The one local file a drag carries, or an empty text.
+QString DroppedFile(const QMimeData* mime)
+{
+    if (!mime || !mime->hasUrls() || mime->urls().size() != 1)
+        return QString();
+    const QUrl url = mime->urls().first();
+    return url.isLocalFile() ? url.toLocalFile() : QString();
+}
+
+} // namespace
+
+void AbsorbanceGridView::dragEnterEvent(QDragEnterEvent* event)
+{
+    if (DroppedFile(event->mimeData()).isEmpty())
+        event->ignore();
+    else
+        event->acceptProposedAction();
+}
+
+void AbsorbanceGridView::dragMoveEvent(QDragMoveEvent* event)
+{
+    if (DroppedFile(event->mimeData()).isEmpty())
+        event->ignore();
+    else
+        event->acceptProposedAction();
+}
+
+void AbsorbanceGridView::dropEvent(QDropEvent* event)
+{
+    const QString path = DroppedFile(event->mimeData());
+    if (path.isEmpty()) {
+        event->ignore();
+        return;
+    }
+    event->acceptProposedAction();
+    Q_EMIT fileDropped(path);
 }
 
 void AbsorbanceGridView::N1Click()

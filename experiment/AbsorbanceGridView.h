@@ -10,7 +10,7 @@ class UiServices;
 // The absorbance grid. Typed characters pass the grid's key filter ("。" becomes ".", only digits and
 // "." reach a cell); Enter walks the wells in plate order; before any cell becomes current all 96 values are
 // normalised to "0.0000" form; Ctrl+C / Ctrl+V / Backspace copy, paste and clear the selection, as the pop-up menu
-// does. Every change of a value marks the experiment changed.
+// does. Every change of a value marks the experiment changed. A file dropped on the grid is handed on for import.
 class AbsorbanceGridView final : public PlateGridView
 {
     Q_OBJECT
@@ -29,6 +29,8 @@ public:
     QAction* PasteAction() const { return m_paste; }
     QAction* ClearAction() const { return m_clear; }
     QAction* ReaderAction() const { return m_reader; }
+    // "Import absorbances from file…"; the editor also gives it a shortcut and a tool button.
+    QAction* ImportFileAction() const { return m_importFile; }
 
     // Handles a key pressed in the open cell editor; true when the key was consumed.
     bool EditorKey(QWidget* editor, QKeyEvent* event);
@@ -38,6 +40,10 @@ Q_SIGNALS:
     void selectionTouched();
     // "Read from Reader" was chosen.
     void readerRequested();
+    // "Import absorbances from file…" was chosen.
+    void fileImportRequested();
+    // A local file was dropped on the grid.
+    void fileDropped(const QString& path);
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
@@ -46,6 +52,9 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
     void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
 private:
     // The character a key stands for in the key filter, or a null QChar for keys without one (arrows and such).
@@ -59,4 +68,5 @@ private:
     QAction* m_paste;
     QAction* m_clear;
     QAction* m_reader;
+    QAction* m_importFile;
 };

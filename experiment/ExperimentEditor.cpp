@@ -15,6 +15,7 @@
 #include "files/TemplateFile.h"
 #include "lang/Language.h"
 
+#include <QAction>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
@@ -25,12 +26,37 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QShortcut>
+#include <QStyle>
 #include <QToolButton>
 #include <QVBoxLayout>
 
 namespace {
 
 using R = ExperimentRecord;
+
+// Keeps a button in the top-right corner of a group box, on the line of its title, so that it takes no height from
+// the box's contents; it follows the box's size and its own (a caption in another language).
+class TitleCornerPlacer final : public QObject
+{
+public:
+    TitleCornerPlacer(QGroupBox* box, QWidget* button) : QObject(box), m_box(box), m_button(button)
+    {
+        box->installEventFilter(this);
+        button->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Resize)
+            m_button->move(m_box->width() - m_button->width() - 8, 0);
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    QWidget* m_box;
+    QWidget* m_button;
+};
 
 constexpr int kLeftWidth = 323;
 constexpr int kMiddleWidth = 361;
@@ -271,6 +297,22 @@ QWidget* ExperimentEditor::BuildRightPart()
     absorbanceBoxLayout->setContentsMargins(8, 4, 8, 8);
     m_absorbanceModel = new PlateGridModel(*m_record, PlateGridModel::Absorbances, this);
     m_absorbanceGrid = new AbsorbanceGridView(m_absorbanceModel, *m_record, m_services, absorbanceBox);
+    // One action serves the grid's menu, the tool button and the shortcut, which works wherever the focus is in the
+    // editor.
+    QAction* importFile = m_absorbanceGrid->ImportFileAction();
+    importFile->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_I));
+    importFile->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    importFile->setIcon(style()->standardIcon(QStyle::SP_DialogOpenButton));
+    addAction(importFile);
+    m_absorbanceImport = new QToolButton(absorbanceBox);
+    m_absorbanceImport->setObjectName(QStringLiteral("importAbsorbancesButton"));
+    m_absorbanceImport->setDefaultAction(importFile);
+    m_absorbanceImport->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    m_absorbanceImport->setAutoRaise(true);
+    // As high as the title line, so that both grids keep the same height.
+    m_absorbanceImport->setIconSize(QSize(12, 12));
+    m_absorbanceImport->setFixedHeight(absorbanceBox->fontMetrics().height());
+    new TitleCornerPlacer(absorbanceBox, m_absorbanceImport);
     absorbanceBoxLayout->addWidget(m_absorbanceGrid);
 
     // Equal stretch: the plate layout takes half of the height, the absorbances the rest.
@@ -281,6 +323,9 @@ QWidget* ExperimentEditor::BuildRightPart()
     connect(m_layoutGrid, &LayoutGridView::mouseReleased, this, &ExperimentEditor::LayoutReleased);
     connect(m_absorbanceGrid, &AbsorbanceGridView::selectionTouched, this, &ExperimentEditor::AbsorbanceTouched);
     connect(m_absorbanceGrid, &AbsorbanceGridView::readerRequested, this, &ExperimentEditor::readerRequested);
+    connect(m_absorbanceGrid, &AbsorbanceGridView::fileImportRequested, this,
+            &ExperimentEditor::absorbanceImportRequested);
+    connect(m_absorbanceGrid, &AbsorbanceGridView::fileDropped, this, &ExperimentEditor::absorbanceFileDropped);
     return part;
 }
 
@@ -382,6 +427,10 @@ void ExperimentEditor::Calculate()
         const CalculationOutcome outcome = CalculateResults(*m_record, m_services);
         if (outcome.stop == CalculationOutcome::LayoutError) {
             m_layoutGrid->setFocus();
+            return;
+        }
+        if (outcome.stop == CalculationOutcome::SaturatedWell) {
+            m_absorbanceGrid->setFocus();
             return;
         }
         if (!outcome.completed())

@@ -62,6 +62,7 @@ public:
     QCheckBox* AdditionalSwitch() const { return m_additional; }
     QDateEdit* DatePicker() const { return m_date; }
     QToolButton* ImportButton() const { return m_import; }
+    QToolButton* AbsorbanceImportButton() const { return m_absorbanceImport; }
     SampleTableView* SampleTable() const { return m_samples; }
     LayoutGridView* LayoutGrid() const { return m_layoutGrid; }
     AbsorbanceGridView* AbsorbanceGrid() const { return m_absorbanceGrid; }
@@ -74,6 +75,10 @@ Q_SIGNALS:
     void calculated();
     // "Read from Reader" was chosen in the absorbance grid's menu.
     void readerRequested();
+    // "Import absorbances from file…" was chosen (menu, tool button or Ctrl+Shift+I).
+    void absorbanceImportRequested();
+    // A file was dropped on the absorbance grid.
+    void absorbanceFileDropped(const QString& path);
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -105,6 +110,7 @@ private:
     QCheckBox* m_additional = nullptr;
     QDateEdit* m_date = nullptr;
     QToolButton* m_import = nullptr;
+    QToolButton* m_absorbanceImport = nullptr;
     SampleTableModel* m_sampleModel = nullptr;
     SampleTableView* m_samples = nullptr;
     PlateGridModel* m_layoutModel = nullptr;

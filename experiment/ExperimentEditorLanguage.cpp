@@ -75,6 +75,7 @@ void ExperimentEditor::ApplyLanguage()
     m_absorbanceGrid->PasteAction()->setText(Pick("Paste", u"粘贴"));
     m_absorbanceGrid->ClearAction()->setText(Pick("Clear", u"清除"));
     m_absorbanceGrid->ReaderAction()->setText(Pick("Read from Reader", u"酶标仪读数"));
+    m_absorbanceGrid->ImportFileAction()->setText(Tr(u"从文件导入吸光度…"));
 
     setStatusTip(IsEnglish() ? QStringLiteral("Experiment Setup") : Tr(u"实验设置"));
     m_samples->setStatusTip(Pick("Sample Settings", u"样本设置"));
@@ -116,11 +117,14 @@ void ExperimentEditor::ApplyLanguage()
         {m_calculate->Caption(), u"点击开始计算并生成报告"},
         {m_layoutGrid, u"框选自动按标1->标6->P1->PN顺序标号，已编号单元格再次点击取消编号"},
         {m_absorbanceGrid, u"输入吸光度值，可以用复制、粘贴快捷键"},
+        {m_absorbanceImport, u"读入酶标仪软件导出的文件（CSV、TXT、XLSX），也可以把文件拖到吸光度表格上"},
     };
     for (const auto& [control, text] : hints)
         control->setStatusTip(Tr(text));
-    // Only the import button and the method list show their hint as a tooltip too.
+    // Only the import buttons and the method list show their hint as a tooltip too.
     m_import->setToolTip(m_import->statusTip());
+    m_absorbanceImport->setToolTip(m_absorbanceImport->statusTip());
+    m_absorbanceImport->adjustSize();
     m_methods->setToolTip(m_methods->statusTip());
 
     m_histogramHint = Tr(u"三次样条曲线拟合");

@@ -1,5 +1,6 @@
 #include "experiment/PlateGridView.h"
 
+#include "experiment/AbsorbanceEditing.h"
 #include "experiment/ExperimentRecord.h"
 #include "experiment/PlateGridModel.h"
 
@@ -21,9 +22,10 @@ void PlateCellDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opt
     const bool selected = option.state.testFlag(QStyle::State_Selected);
     const QString text = index.data().toString();
     QColor background = selected ? palette.color(QPalette::Highlight) : palette.color(QPalette::Base);
-    QColor foreground = selected              ? palette.color(QPalette::HighlightedText)
-                        : text == m_emptyText ? QColor(192, 192, 192)
-                                              : palette.color(QPalette::Text);
+    QColor foreground = selected                 ? palette.color(QPalette::HighlightedText)
+                        : text == m_emptyText    ? QColor(192, 192, 192)
+                        : IsSaturationMark(text) ? QColor(192, 0, 0)
+                                                 : palette.color(QPalette::Text);
     painter->save();
     painter->fillRect(option.rect, background);
     painter->setPen(foreground);

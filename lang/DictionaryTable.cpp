@@ -236,6 +236,22 @@ const DictionaryRow kRows[] = {
      u"These wells are saturated (beyond the reader's range) and are marked OVER: %1"},
     {u"文件中没有以下孔的吸光度，这些孔保持原值：%1",
      u"The file has no absorbance for these wells; they keep their values: %1"},
+    {u"以下孔的吸光度饱和（OVER），无法计算：%1。请复测这些孔或填入吸光度。",
+     u"These wells are saturated (OVER) and cannot be calculated: %1. Measure them again or enter their absorbances."},
+    {u"从文件导入吸光度…", u"Import absorbances from file…"},
+    {u"读入酶标仪软件导出的文件（CSV、TXT、XLSX），也可以把文件拖到吸光度表格上",
+     u"Read a file exported by the reader's software (CSV, TXT, XLSX); you can also drop the file on the absorbance "
+     u"grid"},
+    {u"导入吸光度", u"Import Absorbances"},
+    {u"酶标仪导出文件 (*.csv *.txt *.tsv *.xlsx)", u"Reader Export Files (*.csv *.txt *.tsv *.xlsx)"},
+    {u"工作表：", u"Sheet: "},
+    {u"数据块：", u"Block: "},
+    {u"减去：", u"Subtract: "},
+    {u"（不减）", u"(nothing)"},
+    {u"写入吸光度表格", u"Write to Absorbance Grid"},
+    {u"取消", u"Cancel"},
+    {u"%1 个孔有值，%2 个孔饱和（OVER），%3 个孔文件中没有（保持原值）。",
+     u"%1 wells with a value, %2 saturated (OVER), %3 not in the file (they keep their values)."},
 };
 
 } // namespace

@@ -1,12 +1,8 @@
 #include "plateimport/PlateWriting.h"
 
+#include "experiment/AbsorbanceEditing.h"
 #include "experiment/ExperimentRecord.h"
 #include "experiment/NumberFormat.h"
-
-QString SaturationMark()
-{
-    return QStringLiteral("OVER");
-}
 
 PlateWriteSummary WritePlateReading(ExperimentRecord& record, const PlateReading& plate)
 {

@@ -15,9 +15,6 @@ struct PlateWriteSummary
     QStringList missing;   // wells the plate had no value for; they keep their values
 };
 
-// The text a saturated well holds in the grid instead of an OD.
-QString SaturationMark();
-
-// Writes the plate into the record's absorbances: a value with four decimals, a saturated well as the saturation
-// mark, a missing well left as it is. Marks the record changed, as a reading from the reader does.
+// Writes the plate into the record's absorbances: a value with four decimals, a saturated well as SaturationMark(),
+// a missing well left as it is. Marks the record changed, as a reading from the reader does.
 PlateWriteSummary WritePlateReading(ExperimentRecord& record, const PlateReading& plate);

@@ -1,6 +1,6 @@
-#include "base/SilentAbort.h"
 #include "app/cli/CliCommands.h"
 #include "app/cli/CliSupport.h"
+#include "base/SilentAbort.h"
 #include "formula/FormulaParser.h"
 
 #include <QJsonArray>
@@ -14,7 +14,7 @@ QJsonObject ToJson(const CliRun& run)
 {
     const ResultSet& r = run.record->Results;
     QJsonArray rows;
-    if (run.outcome.stop != CalculationOutcome::LayoutError) {
+    if (run.outcome.stop != CalculationOutcome::LayoutError && run.outcome.stop != CalculationOutcome::SaturatedWell) {
         for (int i = 0; i < r.RowCount(); ++i) {
             rows.append(QJsonObject{{"id", r.sampleIds.at(i)},
                                     {"wells", r.wells.at(i)},
@@ -43,7 +43,7 @@ void PrintTable(QTextStream& out, const CliRun& run)
 {
     for (const QString& message : run.services.messages)
         out << "! " << message << "\n";
-    if (run.outcome.stop == CalculationOutcome::LayoutError)
+    if (run.outcome.stop == CalculationOutcome::LayoutError || run.outcome.stop == CalculationOutcome::SaturatedWell)
         return;
     const ResultSet& r = run.record->Results;
     const QList<QStringList> columns = {r.sampleIds, r.wells, r.averageOds, r.values, r.judgments, r.remarks};
@@ -63,7 +63,8 @@ void PrintTable(QTextStream& out, const CliRun& run)
     };
     line(heads);
     for (int i = 0; i < r.RowCount(); ++i)
-        line({r.sampleIds.at(i), r.wells.at(i), r.averageOds.at(i), r.values.at(i), r.judgments.at(i), r.remarks.at(i)});
+        line(
+            {r.sampleIds.at(i), r.wells.at(i), r.averageOds.at(i), r.values.at(i), r.judgments.at(i), r.remarks.at(i)});
     if (run.outcome.completed())
         out << "CV: " << (r.odCv ? QString::number(*r.odCv * 100, 'f', 1) + QLatin1Char('%') : QStringLiteral("-"))
             << "\n";
@@ -84,10 +85,13 @@ int RunCalcCommand(const QStringList& arguments)
     if (!TakeLanguageOption(args, error))
         return BadUsage(error);
     const bool json = TakeFlag(args, QStringLiteral("--json"));
+    CliPlateOption plate;
+    if (!TakePlateOptions(args, plate, error))
+        return BadUsage(error);
     if (args.size() != 1 || args.first().startsWith(QLatin1String("--")))
         return BadUsage(QStringLiteral("calc needs exactly one FILE.ezz"));
     CliRun run;
-    const int status = LoadAndCalculate(args.first(), run);
+    const int status = LoadAndCalculate(args.first(), run, plate);
     if (status == CliBadUsage)
         return status;
     QTextStream out(stdout);

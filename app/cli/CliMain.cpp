@@ -17,12 +17,14 @@ const char kUsage[] = R"(Usage: corvane-elisa-cli COMMAND [ARGS]
 Corvane Vet ELISA Calculator, command-line tool.
 
 Commands:
-  calc FILE.ezz [--lang en|zh] [--json]
-      Load the file's first experiment, calculate it and print the result rows.
+  calc FILE.ezz [--lang en|zh] [--json] [--od PLATE_FILE [--block N | --block N-M] [--sheet NAME]]
+      Load the file's first experiment, calculate it and print the result rows. With --od, the absorbances come
+      from a reader's export file (CSV, TXT or XLSX): --block chooses one of several plates or wavelengths, N-M
+      subtracts block M from block N (dual-wavelength correction), --sheet a workbook's sheet.
   eval 'EXPR'
       Evaluate a formula and print its value.
-  report FILE.ezz [--lang en|zh] [--pdf OUT.pdf] [--jpeg OUT.jpg] [--csv OUT.csv]
-      Calculate as calc does and write the report in the requested forms.
+  report FILE.ezz [--lang en|zh] [--pdf OUT.pdf] [--jpeg OUT.jpg] [--csv OUT.csv] [--od PLATE_FILE ...]
+      Calculate as calc does (with the same --od, --block and --sheet) and write the report in the requested forms.
   --help
       Show this text.
 )";

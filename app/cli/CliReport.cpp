@@ -39,15 +39,16 @@ int RunReportCommand(const QStringList& arguments)
     QString pdf;
     QString jpeg;
     QString csv;
+    CliPlateOption plate;
     if (!TakeLanguageOption(args, error) || !TakeValueOption(args, QStringLiteral("--pdf"), pdf, error) ||
         !TakeValueOption(args, QStringLiteral("--jpeg"), jpeg, error) ||
-        !TakeValueOption(args, QStringLiteral("--csv"), csv, error))
+        !TakeValueOption(args, QStringLiteral("--csv"), csv, error) || !TakePlateOptions(args, plate, error))
         return BadUsage(error);
     if (args.size() != 1 || args.first().startsWith(QLatin1String("--")))
         return BadUsage(QStringLiteral("report needs exactly one FILE.ezz"));
 
     CliRun run;
-    const int status = LoadAndCalculate(args.first(), run);
+    const int status = LoadAndCalculate(args.first(), run, plate);
     QTextStream err(stderr);
     for (const QString& message : run.services.messages)
         err << "! " << message << "\n";

@@ -2,6 +2,9 @@
 
 #include "files/ExperimentFile.h"
 #include "lang/Language.h"
+#include "plateimport/PlateFile.h"
+#include "plateimport/PlateImportMessages.h"
+#include "plateimport/PlateWriting.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -47,7 +50,65 @@ bool TakeLanguageOption(QStringList& args, QString& error)
     return true;
 }
 
-int LoadAndCalculate(const QString& fileName, CliRun& run)
+bool TakePlateOptions(QStringList& args, CliPlateOption& plate, QString& error)
+{
+    if (!TakeValueOption(args, QStringLiteral("--od"), plate.file, error) ||
+        !TakeValueOption(args, QStringLiteral("--block"), plate.block, error) ||
+        !TakeValueOption(args, QStringLiteral("--sheet"), plate.sheet, error))
+        return false;
+    if (plate.file.isEmpty() && (!plate.block.isEmpty() || !plate.sheet.isEmpty())) {
+        error = QStringLiteral("--block and --sheet need --od PLATE_FILE");
+        return false;
+    }
+    if (!plate.block.isEmpty() && !ParseBlockChoice(plate.block)) {
+        error = QStringLiteral("--block takes N or N-M, not ") + plate.block;
+        return false;
+    }
+    return true;
+}
+
+namespace {
+
+QString BlockList(const QVector<PlateReading>& plates)
+{
+    QStringList labels;
+    for (int i = 0; i < plates.size(); ++i)
+        labels << BlockLabel(plates[i], i);
+    return labels.join(QStringLiteral("; "));
+}
+
+// Writes the plate file's chosen block into the record; false after saying on stderr why it could not.
+bool ApplyPlateFile(const CliPlateOption& plate, ExperimentRecord& record)
+{
+    QTextStream err(stderr);
+    const PlateFileContents contents = ReadPlateFile(plate.file, plate.sheet);
+    if (!contents.ok()) {
+        err << PlateProblemMessage(contents, plate.file) << "\n";
+        return false;
+    }
+    BlockChoice choice;
+    if (!plate.block.isEmpty()) {
+        choice = *ParseBlockChoice(plate.block);
+    } else if (contents.plates.size() > 1) {
+        err << plate.file << " holds " << contents.plates.size() << " blocks (" << BlockList(contents.plates)
+            << "); choose one with --block N, or a difference with --block N-M\n";
+        return false;
+    }
+    const std::optional<PlateReading> chosen = ChooseBlock(contents.plates, choice);
+    if (!chosen) {
+        err << "--block " << plate.block << " does not fit " << plate.file << ", which holds " << contents.plates.size()
+            << " blocks (" << BlockList(contents.plates) << ")\n";
+        return false;
+    }
+    const QString message = PlateWriteMessage(WritePlateReading(record, *chosen));
+    if (!message.isEmpty())
+        err << message << "\n";
+    return true;
+}
+
+} // namespace
+
+int LoadAndCalculate(const QString& fileName, CliRun& run, const CliPlateOption& plate)
 {
     QTextStream err(stderr);
     const QFileInfo info(fileName);
@@ -64,6 +125,8 @@ int LoadAndCalculate(const QString& fileName, CliRun& run)
         err << "No experiment in " << fileName << "\n";
         return CliBadUsage;
     }
+    if (!plate.file.isEmpty() && !ApplyPlateFile(plate, *run.record))
+        return CliBadUsage;
     run.outcome = CalculateResults(*run.record, run.services);
     return run.outcome.completed() ? CliCompleted : CliStopped;
 }

@@ -40,7 +40,21 @@ bool TakeFlag(QStringList& args, const QString& flag);
 // Takes "NAME VALUE" out of args; false with `error` set when the value is missing.
 bool TakeValueOption(QStringList& args, const QString& name, QString& value, QString& error);
 
-// Loads the file's first experiment as the program's Open Data does (its messages go to stderr) and calculates it;
-// the calculation's messages stay in run.services.messages. Returns CliCompleted, CliStopped (the calculation ended
-// with a message) or CliBadUsage (the file could not be read or holds no experiment; said on stderr).
-int LoadAndCalculate(const QString& fileName, CliRun& run);
+// Absorbances from a reader's export file, written over the experiment's before calculating.
+struct CliPlateOption
+{
+    QString file;  // --od PLATE_FILE; empty: the experiment's own absorbances
+    QString block; // --block N or N-M (1-based; N-M is block N minus block M); empty: the file's only block
+    QString sheet; // --sheet NAME of a workbook; empty: the first sheet
+};
+
+// Takes "--od FILE", "--block N|N-M" and "--sheet NAME" out of args; false with `error` set for a missing value or a
+// block or sheet without a file.
+bool TakePlateOptions(QStringList& args, CliPlateOption& plate, QString& error);
+
+// Loads the file's first experiment as the program's Open Data does (its messages go to stderr), writes the plate
+// file's absorbances when one is given (saturated and missing wells are named on stderr) and calculates; the
+// calculation's messages stay in run.services.messages. Returns CliCompleted, CliStopped (the calculation ended
+// with a message) or CliBadUsage (a file could not be read, holds no experiment or no plate, or the block choice
+// does not fit the plate file; said on stderr).
+int LoadAndCalculate(const QString& fileName, CliRun& run, const CliPlateOption& plate = {});

@@ -9,7 +9,8 @@ using R = ExperimentRecord;
 
 QStringList Row(const ResultSet& r, int i)
 {
-    return {r.sampleIds.value(i), r.wells.value(i), r.averageOds.value(i), r.values.value(i), r.judgments.value(i), r.remarks.value(i)};
+    return {r.sampleIds.value(i), r.wells.value(i),     r.averageOds.value(i),
+            r.values.value(i),    r.judgments.value(i), r.remarks.value(i)};
 }
 
 // P 1.25/1.15, N 0.11/0.09, S1 0.50/0.46, S2 0.20/0.16 with the S/P preset.
@@ -185,6 +186,25 @@ INSTANTIATE_TEST_SUITE_P(
                       LayoutCase{"ThirdSampleHasNoWells", "2", "0", 3, "Sample S3 plate layout error!"},
                       LayoutCase{"RowWithoutId", "2", "0", -1, "Sample  plate layout error!"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A saturated well has no OD: an assigned one stops the calculation with its name, an unassigned one is ignored.
+TEST(Calculation, SaturatedAssignedWellStopsBeforeTheResultsChange)
+{
+    CalcFixture f;
+    SpPlate(f);
+    f.Plate({{"E1", "S1", "OVER"}, {"A2", "-", "OVER"}});
+    f.record.Results.sampleIds = QStringList{"old"};
+    const CalculationOutcome outcome = CalculateResults(f.record, f.services);
+    EXPECT_EQ(outcome.stop, CalculationOutcome::SaturatedWell);
+    ASSERT_EQ(f.services.messages.size(), 1);
+    EXPECT_TRUE(f.services.messages.first().contains(QStringLiteral(": E1.")))
+        << f.services.messages.first().toStdString();
+    EXPECT_EQ(f.record.Results.sampleIds, QStringList{"old"});
+
+    f.services.messages.clear();
+    f.Plate({{"E1", "S1", "0.50"}});
+    EXPECT_TRUE(CalculateResults(f.record, f.services).completed());
+}
 
 struct StopCase
 {

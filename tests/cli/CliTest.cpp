@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -131,6 +132,92 @@ TEST_F(CliTest, BadUsageAndUnreadableFilesExitWithTwo)
         EXPECT_FALSE(result.err.isEmpty()) << args.join(' ').toStdString();
     }
     EXPECT_EQ(RunCli({"--help"}).status, 0);
+}
+
+// Two wavelength blocks as a reader exports them: at 450 nm the example's ODs raised by 0.05 in column 1 (0.10
+// elsewhere), at 630 nm 0.05 everywhere, so block 1 alone and block 1 minus block 2 give different results.
+// saturatedWell, when given, reads "OVER" at 450 nm.
+QString WritePlateFile(QTemporaryDir& dir, const char* saturatedWell = nullptr)
+{
+    const double column1[] = {1.25, 1.15, 0.11, 0.09, 0.50, 0.46, 0.20, 0.16};
+    QStringList lines;
+    for (const char* wavelength : {"450", "630"}) {
+        lines << QStringLiteral("Wavelength: %1 nm").arg(QLatin1String(wavelength));
+        for (int row = 0; row < 8; ++row) {
+            QStringList cells{QString(QChar(u'A' + row))};
+            for (int col = 0; col < 12; ++col) {
+                const bool measured = QLatin1String(wavelength) == QLatin1String("450");
+                const double od = measured ? (col == 0 ? column1[row] + 0.05 : 0.10) : 0.05;
+                const QString well = QChar(u'A' + row) + QString::number(col + 1);
+                cells << (measured && saturatedWell && well == QLatin1String(saturatedWell) ? QStringLiteral("OVER")
+                                                                                            : QString::number(od));
+            }
+            lines << cells.join(u'\t');
+        }
+        lines << QString();
+    }
+    const QString path = dir.filePath(QStringLiteral("reader-%1.txt").arg(saturatedWell ? saturatedWell : "plain"));
+    QFile file(path);
+    EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(lines.join(QStringLiteral("\r\n")).toUtf8());
+    return path;
+}
+
+TEST_F(CliTest, ReaderExportReplacesTheSavedAbsorbances)
+{
+    const QString experiment = SaveExample();
+    const QString plate = WritePlateFile(dir);
+
+    const CliResult single = RunCli({"calc", experiment, "--json", "--od", plate, "--block", "1"});
+    EXPECT_EQ(single.status, 0) << single.err.toStdString();
+    EXPECT_EQ(Json(single).value("rows").toArray().at(0).toObject().value("od").toString(), QStringLiteral("1.2500"));
+
+    const CliResult corrected = RunCli({"calc", experiment, "--json", "--od", plate, "--block", "1-2"});
+    EXPECT_EQ(corrected.status, 0) << corrected.err.toStdString();
+    EXPECT_EQ(Json(corrected).value("rows").toArray().at(0).toObject().value("od").toString(),
+              QStringLiteral("1.2000"));
+
+    const QString csv = dir.filePath(QStringLiteral("rows.csv"));
+    const CliResult report = RunCli({"report", experiment, "--od", plate, "--block", "1", "--csv", csv});
+    EXPECT_EQ(report.status, 0) << report.err.toStdString();
+    QFile rows(csv);
+    ASSERT_TRUE(rows.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(rows.readAll().contains("1.2500"));
+}
+
+TEST_F(CliTest, ReaderExportProblemsStopBeforeCalculating)
+{
+    const QString experiment = SaveExample();
+    const QString plate = WritePlateFile(dir);
+    const QString saturated = WritePlateFile(dir, "E1");
+    QFile prose(dir.filePath(QStringLiteral("notes.txt")));
+    ASSERT_TRUE(prose.open(QIODevice::WriteOnly));
+    prose.write("Lamp check passed\r\n");
+    prose.close();
+    const struct
+    {
+        QStringList args;
+        int status;
+        const char* err; // a part of what stderr must say
+    } cases[] = {
+        {{"calc", experiment, "--od", plate}, 2, "choose one with --block"},
+        {{"calc", experiment, "--od", plate, "--block", "3"}, 2, "does not fit"},
+        {{"calc", experiment, "--od", plate, "--block", "1-1"}, 2, "does not fit"},
+        {{"calc", experiment, "--od", plate, "--block", "x"}, 2, "--block takes N or N-M"},
+        {{"calc", experiment, "--block", "1"}, 2, "need --od"},
+        {{"calc", experiment, "--od", prose.fileName()}, 2, "holds no 8 × 12 plate"},
+        {{"report", experiment, "--od", dir.filePath("none.csv")}, 2, "Cannot read the file"},
+        {{"calc", experiment, "--od", saturated, "--block", "1"}, 1, "saturated (beyond the reader's range)"},
+    };
+    for (const auto& c : cases) {
+        const CliResult result = RunCli(c.args);
+        EXPECT_EQ(result.status, c.status) << c.args.join(' ').toStdString();
+        EXPECT_TRUE(result.err.contains(QString::fromUtf8(c.err))) << c.args.join(' ').toStdString() << "\n"
+                                                                   << result.err.toStdString();
+    }
+    // The saturated well in use stops the calculation with its name, never as an OD of 0.
+    const CliResult result = RunCli({"calc", experiment, "--od", saturated, "--block", "1"});
+    EXPECT_TRUE(result.out.contains(QStringLiteral("cannot be calculated: E1."))) << result.out.toStdString();
 }
 
 TEST_F(CliTest, EvalPrintsTheValueOrTheError)

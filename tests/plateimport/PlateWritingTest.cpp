@@ -1,6 +1,7 @@
 // Choosing a block, writing it into the experiment, and what the user is told.
 #include "PlateFixtures.h"
 
+#include "experiment/AbsorbanceEditing.h"
 #include "experiment/ExperimentRecord.h"
 #include "plateimport/PlateFile.h"
 #include "plateimport/PlateImportMessages.h"

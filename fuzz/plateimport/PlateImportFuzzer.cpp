@@ -1,0 +1,48 @@
+// Arbitrary bytes as a reader's export file: detection, splitting, the plate search, block choices and the
+// workbook reader must never crash or hang, and what they find must hold together.
+#include "plateimport/PlateFile.h"
+#include "plateimport/PlateImportMessages.h"
+
+#include "lang/Language.h"
+
+#include <QCoreApplication>
+
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
+{
+    static QCoreApplication app(*argc, *argv);
+    BuildDictionary();
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    const QByteArray bytes(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
+    const PlateFileContents contents = ReadPlateData(bytes);
+
+    if (contents.ok() == contents.plates.isEmpty())
+        std::abort();
+    if (!contents.ok() && PlateProblemMessage(contents, QStringLiteral("f")).isEmpty())
+        std::abort();
+    for (const PlateReading& plate : contents.plates) {
+        int present = 0;
+        for (int row = 0; row < PlateReading::kRows; ++row)
+            for (int col = 0; col < PlateReading::kCols; ++col) {
+                const WellReading& well = plate.At(row, col);
+                if (well.state == WellState::Value && !std::isfinite(well.od))
+                    std::abort();
+                present += well.state != WellState::Missing ? 1 : 0;
+            }
+        // A matrix fills every well; a list needs eight.
+        if (present < 8)
+            std::abort();
+    }
+    if (contents.plates.size() >= 2 && !ChooseBlock(contents.plates, {1, 0}))
+        std::abort();
+    if (contents.isWorkbook && contents.sheets.size() > 1)
+        ReadPlateData(bytes, contents.sheets.last());
+    return 0;
+}

@@ -1,0 +1,37 @@
+#include "plateimport/PlateImportCommand.h"
+
+#include "base/UiServices.h"
+#include "lang/Language.h"
+#include "plateimport/PlateImportMessages.h"
+#include "plateimport/PlateWriting.h"
+
+#include <QFileInfo>
+
+bool ImportAbsorbancesFromFile(ExperimentRecord& record, UiServices& services, PlatePreview& preview,
+                               const QString& path)
+{
+    QString fileName = path;
+    if (fileName.isEmpty()) {
+        FileDialogRequest request;
+        request.title = Translate(QStringLiteral("导入吸光度"));
+        request.filter = Translate(QStringLiteral("酶标仪导出文件 (*.csv *.txt *.tsv *.xlsx)")) + QStringLiteral(";;") +
+                         Translate(QStringLiteral("所有文件 (*.*)"));
+        fileName = services.OpenFileName(request);
+        if (fileName.isEmpty())
+            return false;
+    }
+    const QString shownName = QFileInfo(fileName).fileName();
+    const PlateFileContents contents = ReadPlateFile(fileName);
+    if (!contents.ok()) {
+        services.ShowMessage(PlateProblemMessage(contents, shownName));
+        return false;
+    }
+    const auto readSheet = [fileName](const QString& sheet) { return ReadPlateFile(fileName, sheet); };
+    const std::optional<PlateReading> plate = preview.Choose(shownName, contents, readSheet);
+    if (!plate)
+        return false;
+    const QString message = PlateWriteMessage(WritePlateReading(record, *plate));
+    if (!message.isEmpty())
+        services.ShowMessage(message);
+    return true;
+}
