@@ -113,8 +113,9 @@ bool IsMatrixRow(const QStringList& row, const RowShape& shape, int plateRow, bo
 {
     if (shape.empty || shape.columnHeader)
         return false;
+    // One more value is a wavelength or temperature column some readers add; more belong to a larger plate.
     if (labelled)
-        return shape.letter == plateRow && shape.values >= kCols;
+        return shape.letter == plateRow && (shape.values == kCols || shape.values == kCols + 1);
     return shape.letter < 0 && !shape.otherLabel && shape.values == kCols && !HasTrailingText(row, shape.start + kCols);
 }
 
@@ -159,12 +160,6 @@ QString TitleAbove(const CellTable& table, const QVector<RowShape>& shapes, int 
     return nearest.left(kMaxTitleLength);
 }
 
-struct Found
-{
-    int row = 0;
-    PlateReading plate;
-};
-
 // The end (exclusive) of the matrix starting at row r, or -1 when none starts there.
 int MatchMatrix(const CellTable& table, const QVector<RowShape>& shapes, int r)
 {
@@ -174,13 +169,17 @@ int MatchMatrix(const CellTable& table, const QVector<RowShape>& shapes, int r)
     for (int i = 0; i < kRows; ++i)
         if (!IsMatrixRow(table[r + i], shapes[r + i], i, labelled))
             return -1;
-    return r + kRows;
+    // Rows A..H followed by a row I are the top of a 384-well plate, not a 96-well one.
+    const int next = r + kRows;
+    if (labelled && next < table.size() && !shapes[next].empty &&
+        QStringView(table[next][FirstNonEmpty(table[next])]).trimmed().compare(u"I", Qt::CaseInsensitive) == 0)
+        return -1;
+    return next;
 }
 
 PlateReading ReadMatrix(const CellTable& table, const QVector<RowShape>& shapes, int r, DecimalMark mark)
 {
     PlateReading plate;
-    plate.firstLine = r + 1;
     for (int i = 0; i < kRows; ++i) {
         const QStringList& row = table[r + i];
         for (int col = 0; col < kCols; ++col)
@@ -201,7 +200,7 @@ QVector<int> ValueColumns(const QStringList& row, int wellCell, DecimalMark mark
 
 // Reads the well list starting at row r into found; returns the row after it.
 int ReadWellList(const CellTable& table, const QVector<RowShape>& shapes, int r, DecimalMark mark, int floor,
-                 QVector<Found>& found)
+                 QVector<PlateReading>& found)
 {
     const int wellCell = FirstNonEmpty(table[r]);
     const QVector<int> columns = ValueColumns(table[r], wellCell, mark);
@@ -242,7 +241,6 @@ int ReadWellList(const CellTable& table, const QVector<RowShape>& shapes, int r,
     const QString above = TitleAbove(table, shapes, hasHeader ? r - 1 : r, floor);
     for (int i = 0; i < columns.size(); ++i) {
         PlateReading& plate = plates[i];
-        plate.firstLine = r + 1;
         QString title;
         if (hasHeader && columns[i] < table[r - 1].size()) {
             const QString header = table[r - 1][columns[i]].trimmed();
@@ -255,7 +253,7 @@ int ReadWellList(const CellTable& table, const QVector<RowShape>& shapes, int r,
                 title = header.left(kMaxTitleLength);
         }
         plate.title = title.isEmpty() ? above : title;
-        found.append({r, plate});
+        found.append(plate);
     }
     return end;
 }
@@ -274,14 +272,14 @@ QVector<RowShape> ShapesOf(const CellTable& table, DecimalMark mark)
 QVector<PlateReading> FindPlates(const CellTable& table, DecimalMark mark)
 {
     const QVector<RowShape> shapes = ShapesOf(table, mark);
-    QVector<Found> found;
+    QVector<PlateReading> found;
     int floor = 0;
     for (int r = 0; r < table.size();) {
         const int end = MatchMatrix(table, shapes, r);
         if (end >= 0) {
             PlateReading plate = ReadMatrix(table, shapes, r, mark);
             plate.title = TitleAbove(table, shapes, r, floor);
-            found.append({r, plate});
+            found.append(plate);
             floor = r = end;
             continue;
         }
@@ -295,11 +293,7 @@ QVector<PlateReading> FindPlates(const CellTable& table, DecimalMark mark)
         }
         ++r;
     }
-    QVector<PlateReading> plates;
-    plates.reserve(found.size());
-    for (const Found& item : found)
-        plates << item.plate;
-    return plates;
+    return found;
 }
 
 TableSummary SummarizeTable(const CellTable& table, DecimalMark mark)

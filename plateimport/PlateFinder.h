@@ -7,8 +7,9 @@
 
 // Finds the plates of a table, in the order they appear:
 // - plate matrices: 8 consecutive rows of 12 values, either all labelled A..H in that order in their first cell
-//   (cells after the twelfth value are ignored) or all without a label and with exactly 12 values; a column header
-//   row 1..12 above them is optional, and any other rows around them are ignored;
+//   (a 13th value, a wavelength column some readers add, is ignored; a row I below makes it a 384-well plate, which
+//   is not read) or all without a label and with exactly 12 values; a column header row 1..12 above them is
+//   optional, and any other rows around them are ignored;
 // - well lists: consecutive rows that begin with a well name ("A1", "a01") followed by values. Each value column
 //   of the first row gives one plate, so a list with a 450 nm and a 630 nm column gives two. A well that comes again
 //   starts a new list. A list of fewer than 8 wells is not a plate (a stray "A1 0.5" in a header).

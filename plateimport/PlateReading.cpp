@@ -22,7 +22,6 @@ PlateReading DifferenceOf(const PlateReading& measured, const PlateReading& refe
 {
     PlateReading result;
     result.title = measured.title + QStringLiteral(" − ") + reference.title;
-    result.firstLine = measured.firstLine;
     for (int row = 0; row < PlateReading::kRows; ++row) {
         for (int col = 0; col < PlateReading::kCols; ++col) {
             const WellReading& a = measured.At(row, col);

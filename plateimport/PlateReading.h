@@ -26,8 +26,7 @@ struct PlateReading
     static constexpr int kRows = 8;
     static constexpr int kCols = 12;
 
-    QString title;     // what the file says about the block ("450 nm", "Plate 2"), or empty
-    int firstLine = 0; // 1-based line (text) or row (sheet) where the block's values begin
+    QString title; // what the file says about the block ("450 nm", "Plate 2"), or empty
 
     const WellReading& At(int row, int col) const { return m_wells[static_cast<size_t>(row * kCols + col)]; }
     WellReading& At(int row, int col) { return m_wells[static_cast<size_t>(row * kCols + col)]; }

@@ -151,6 +151,15 @@ TEST(PlateTextImport, TruncatedWellListLeavesTheRestMissing)
     EXPECT_EQ(contents.plates[0].WellsIn(WellState::Missing).first(), QStringLiteral("A3"));
 }
 
+// The top-left corner of a 384-well plate is not a 96-well plate.
+QByteArray Plate384()
+{
+    QByteArray text;
+    for (char row = 'A'; row <= 'P'; ++row)
+        text += QByteArray(1, row) + QByteArray("\t0.1").repeated(24) + "\r\n";
+    return text;
+}
+
 struct ProblemCase
 {
     const char* name;
@@ -184,6 +193,7 @@ INSTANTIATE_TEST_SUITE_P(
         ProblemCase{"Prose", QByteArray("Plate reader service report\r\nAll checks passed.\r\n"),
                     PlateFileProblem::NoPlate},
         ProblemCase{"StrayWell", QByteArray("Calibration\r\nA1;0.5\r\nB1;0.6\r\n"), PlateFileProblem::NoPlate},
+        ProblemCase{"Plate384", Plate384(), PlateFileProblem::NoPlate},
         ProblemCase{"ElevenColumns", QByteArray("0.1 0.1 0.1 0.1 0.1 0.1 0.1 0.1 0.1 0.1 0.1\n").repeated(8),
                     PlateFileProblem::NoPlate}),
     [](const auto& info) { return std::string(info.param.name); });
