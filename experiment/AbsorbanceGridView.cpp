@@ -37,6 +37,15 @@ private:
     AbsorbanceGridView* m_grid;
 };
 
+// The one local file a drag carries, or an empty text.
+QString DroppedFile(const QMimeData* mime)
+{
+    if (!mime || !mime->hasUrls() || mime->urls().size() != 1)
+        return QString();
+    const QUrl url = mime->urls().first();
+    return url.isLocalFile() ? url.toLocalFile() : QString();
+}
+
 } // namespace
 
 AbsorbanceGridView::AbsorbanceGridView(PlateGridModel* model, ExperimentRecord& record, UiServices& services,
@@ -66,19 +75,6 @@ AbsorbanceGridView::AbsorbanceGridView(PlateGridModel* model, ExperimentRecord& 
     viewport()->setAcceptDrops(true);
     setDropIndicatorShown(false);
 }
-
-namespace {
-
-// The one local file a drag carries, or an empty text.
-QString DroppedFile(const QMimeData* mime)
-{
-    if (!mime || !mime->hasUrls() || mime->urls().size() != 1)
-        return QString();
-    const QUrl url = mime->urls().first();
-    return url.isLocalFile() ? url.toLocalFile() : QString();
-}
-
-} // namespace
 
 void AbsorbanceGridView::dragEnterEvent(QDragEnterEvent* event)
 {

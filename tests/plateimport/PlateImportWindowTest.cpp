@@ -33,13 +33,13 @@ protected:
         SetEnglish(true);
         ASSERT_TRUE(dir.isValid());
         window = std::make_unique<MainWindow>(services);
-        window->ShowModal = [this](QDialog& dialog) {
+        window->showModal = [this](QDialog& dialog) {
             previews << dialog.windowTitle();
             dialog.accept();
         };
         window->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
-        ASSERT_NE(frmCalcEdit, nullptr);
+        ASSERT_NE(window->Editor(), nullptr);
         plateFile = dir.filePath(QStringLiteral("reader export.csv"));
         QFile file(plateFile);
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
@@ -53,8 +53,8 @@ protected:
         SetEnglish(true);
     }
 
-    ExperimentRecord& Record() { return frmCalcEdit->Record(); }
-    AbsorbanceGridView* Grid() { return frmCalcEdit->AbsorbanceGrid(); }
+    ExperimentRecord& Record() { return window->Editor()->Record(); }
+    AbsorbanceGridView* Grid() { return window->Editor()->AbsorbanceGrid(); }
 
     // Sends a drag carrying the given data over the grid and then drops it; true when the grid took the drag.
     bool DragAndDrop(QMimeData& mime)
@@ -120,7 +120,7 @@ TEST_F(PlateImportWindowTest, MenuItemAsksForTheFile)
 TEST_F(PlateImportWindowTest, ShortcutWorksFromAnyFieldOfTheEditor)
 {
     services.openAnswers.enqueue(plateFile);
-    QLineEdit* field = frmCalcEdit->FieldEdit(ExperimentRecord::KitName);
+    QLineEdit* field = window->Editor()->FieldEdit(ExperimentRecord::KitName);
     window->activateWindow();
     field->setFocus();
     QTest::keyClick(field, Qt::Key_I, Qt::ControlModifier | Qt::ShiftModifier);
@@ -131,12 +131,12 @@ TEST_F(PlateImportWindowTest, ShortcutWorksFromAnyFieldOfTheEditor)
 TEST_F(PlateImportWindowTest, ToolButtonAndMenuFollowTheLanguage)
 {
     QAction* action = Grid()->ImportFileAction();
-    EXPECT_EQ(frmCalcEdit->AbsorbanceImportButton()->defaultAction(), action);
+    EXPECT_EQ(window->Editor()->AbsorbanceImportButton()->defaultAction(), action);
     EXPECT_TRUE(Grid()->PopupMenu()->actions().contains(action));
     EXPECT_EQ(action->text(), QStringLiteral("Import absorbances from file…"));
-    window->LangPanelClick();
+    window->ToggleLanguage();
     EXPECT_EQ(action->text(), QStringLiteral("从文件导入吸光度…"));
-    EXPECT_TRUE(frmCalcEdit->AbsorbanceImportButton()->toolTip().contains(QStringLiteral("XLSX")));
+    EXPECT_TRUE(window->Editor()->AbsorbanceImportButton()->toolTip().contains(QStringLiteral("XLSX")));
 }
 
 } // namespace
