@@ -108,15 +108,12 @@ bool SaveToFile(ExperimentRecord& record, const QString& fileName, UiServices& s
 {
     record.AssignOrderIdIfEmpty();
     IniFile ini;
-    QString error;
-    if (ini.Read(fileName, &error) == IniFile::ReadResult::Failed) {
-        // Writing over a file that cannot be read would lose the experiments it holds.
-        ShowSaveFailure(services, fileName, error);
+    if (!ReadForSaving(ini, fileName, services))
         return false;
-    }
 
     WriteExperimentSection(ini, record.OrderId(), record, reader);
 
+    QString error;
     if (!ini.Write(fileName, &error)) {
         ShowSaveFailure(services, fileName, error);
         return false;

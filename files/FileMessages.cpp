@@ -5,6 +5,7 @@
 #include "lang/Language.h"
 
 #include <QDir>
+#include <QFileInfo>
 
 void ShowSaveFailure(UiServices& services, const QString& fileName, const QString& reason)
 {
@@ -31,4 +32,17 @@ std::optional<QString> ReadFirstSection(IniFile& ini, const QString& fileName, U
         return std::nullopt;
     }
     return sections.first();
+}
+
+bool ReadForSaving(IniFile& ini, const QString& fileName, UiServices& services)
+{
+    const QFileInfo target(fileName);
+    if (target.exists() && !target.isFile() && !target.isDir())
+        return true;
+    QString error;
+    if (ini.Read(fileName, &error) == IniFile::ReadResult::Failed) {
+        ShowSaveFailure(services, fileName, error);
+        return false;
+    }
+    return true;
 }

@@ -1,11 +1,11 @@
 #include "files/IniFile.h"
 
+#include "base/FileWriting.h"
 #include "lang/Language.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 namespace {
 
@@ -162,14 +162,7 @@ bool IniFile::Write(const QString& fileName, QString* error) const
             *error = Translate(QStringLiteral("无法创建文件夹“%1”。")).arg(QDir::toNativeSeparators(folder));
         return false;
     }
-    QSaveFile file(fileName);
-    const QByteArray bytes = Serialize();
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
-        if (error)
-            *error = file.errorString();
-        return false;
-    }
-    return true;
+    return WriteWholeFile(fileName, Serialize(), error);
 }
 
 QStringList IniFile::SectionNames() const

@@ -36,7 +36,7 @@ public:
     // not text; error receives the reason.
     ReadResult Read(const QString& fileName, QString* error, Scope scope = Scope::Whole);
     // Writes the whole document beside the file and renames it into place, creating missing folders first, so the
-    // old file stays intact when anything fails. Returns false with the reason in error.
+    // old file stays intact when anything fails, a full disk included. Returns false with the reason in error.
     bool Write(const QString& fileName, QString* error) const;
 
     QStringList SectionNames() const;

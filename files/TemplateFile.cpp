@@ -14,11 +14,8 @@ using Field = ExperimentRecord::Field;
 bool SaveTemplate(const ExperimentRecord& record, const QString& fileName, UiServices& services)
 {
     IniFile ini;
-    QString error;
-    if (ini.Read(fileName, &error) == IniFile::ReadResult::Failed) {
-        ShowSaveFailure(services, fileName, error);
+    if (!ReadForSaving(ini, fileName, services))
         return false;
-    }
     const QString section = QStringLiteral("Template");
     const auto text = [&](const char16_t* key, Field field) {
         ini.WriteString(section, QString::fromUtf16(key), record.Text(field));
@@ -33,6 +30,7 @@ bool SaveTemplate(const ExperimentRecord& record, const QString& fileName, UiSer
     text(u"AdditionalCondition", ExperimentRecord::AdditionalCondition);
     text(u"Reference1", ExperimentRecord::Reference1);
     text(u"Reference2", ExperimentRecord::Reference2);
+    QString error;
     if (!ini.Write(fileName, &error)) {
         ShowSaveFailure(services, fileName, error);
         return false;

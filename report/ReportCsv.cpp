@@ -1,10 +1,9 @@
 #include "report/ReportCsv.h"
 
+#include "base/FileWriting.h"
 #include "experiment/ExperimentRecord.h"
 #include "experiment/NumberFormat.h"
 #include "lang/Language.h"
-
-#include <QSaveFile>
 
 namespace {
 
@@ -71,7 +70,8 @@ QByteArray ResultRowsCsv(const ExperimentRecord& record)
     const ResultSet& rows = record.Results;
     for (int r = 0; r < rows.RowCount(); ++r) {
         QStringList cells = fixed;
-        cells << Quoted(Defused(rows.sampleIds.value(r), Column::Text)) << Quoted(Defused(rows.wells.value(r), Column::Text))
+        cells << Quoted(Defused(rows.sampleIds.value(r), Column::Text))
+              << Quoted(Defused(rows.wells.value(r), Column::Text))
               << Quoted(Defused(rows.averageOds.value(r), Column::Number))
               << Quoted(Defused(rows.values.value(r), Column::Number))
               << Quoted(Defused(rows.judgments.value(r), Column::Judgment))
@@ -83,11 +83,5 @@ QByteArray ResultRowsCsv(const ExperimentRecord& record)
 
 bool ExportCsv(const ExperimentRecord& record, const QString& path, QString* error)
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(ResultRowsCsv(record)) < 0 || !file.commit()) {
-        if (error)
-            *error = file.errorString();
-        return false;
-    }
-    return true;
+    return WriteWholeFile(path, ResultRowsCsv(record), error);
 }

@@ -1,14 +1,15 @@
 #include "report/ReportExport.h"
 
 #include "base/AppFolders.h"
+#include "base/FileWriting.h"
 #include "report/RenderedReport.h"
 
+#include <QBuffer>
 #include <QImage>
 #include <QImageWriter>
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
-#include <QSaveFile>
 
 namespace {
 
@@ -35,14 +36,12 @@ QString ReportCreatorName()
 
 bool ExportPdf(const RenderedReport& report, const QString& path, QString* error)
 {
-    // Write to a temporary file first so a failed export never leaves half a PDF under the chosen name.
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        SetError(error, file.errorString());
-        return false;
-    }
+    // The document is built in memory and then written in one step, so a failed export never leaves half a PDF
+    // under the chosen name and a full disk is reported, not taken for success.
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
     {
-        QPdfWriter writer(&file);
+        QPdfWriter writer(&buffer);
         writer.setPdfVersion(QPagedPaintDevice::PdfVersion_1_6);
         writer.setResolution(kPdfDpi);
         writer.setPageSize(QPageSize(report.paperSize, QPageSize::Millimeter));
@@ -52,7 +51,6 @@ bool ExportPdf(const RenderedReport& report, const QString& path, QString* error
         QPainter painter;
         if (!painter.begin(&writer)) {
             SetError(error, QStringLiteral("cannot start the PDF document"));
-            file.cancelWriting();
             return false;
         }
         const QRectF paper(QPointF(0, 0), QSizeF(writer.pageLayout().fullRectPixels(kPdfDpi).size()));
@@ -63,11 +61,7 @@ bool ExportPdf(const RenderedReport& report, const QString& path, QString* error
         }
         painter.end();
     }
-    if (!file.commit()) {
-        SetError(error, file.errorString());
-        return false;
-    }
-    return true;
+    return WriteWholeFile(path, buffer.data(), error);
 }
 
 bool ExportJpeg(const RenderedReport& report, const QString& path, QString* error, double dpi, int quality)
@@ -87,21 +81,15 @@ bool ExportJpeg(const RenderedReport& report, const QString& path, QString* erro
         for (int page = 0; page < report.PageCount(); ++page)
             report.PaintPage(painter, page, QRectF(QPointF(0, page * pageSize.height()), QSizeF(pageSize)));
     }
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        SetError(error, file.errorString());
-        return false;
-    }
-    QImageWriter writer(&file, "jpeg");
+    // Encoded in memory first: the image writer reports a failing file only as "Unknown error", the file writer
+    // gives the system's reason.
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, "jpeg");
     writer.setQuality(quality);
     if (!writer.write(image)) {
         SetError(error, writer.errorString());
-        file.cancelWriting();
         return false;
     }
-    if (!file.commit()) {
-        SetError(error, file.errorString());
-        return false;
-    }
-    return true;
+    return WriteWholeFile(path, buffer.data(), error);
 }

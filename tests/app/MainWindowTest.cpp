@@ -13,7 +13,9 @@
 #include "support/ScriptedServices.h"
 
 #include <QDialog>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -207,15 +209,40 @@ INSTANTIATE_TEST_SUITE_P(
                                "A_B-x_y_______-20260309.ezz"}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(MainWindowTest, SaveThatFailsShowsOnlyTheErrorAndKeepsTheRecordUnsaved)
+struct FailedSaveCase
 {
+    const char* name;
+    bool fullDevice; // /dev/full; otherwise a path whose folder is a file
+    const char* reason;
+};
+
+class FailedSave : public MainWindowTest, public ::testing::WithParamInterface<FailedSaveCase>
+{
+};
+
+TEST_P(FailedSave, ShowsOnlyTheErrorWithTheFileAndItsReasonAndKeepsTheRecordUnsaved)
+{
+    const FailedSaveCase& c = GetParam();
+    const QFileInfo device(QStringLiteral("/dev/full"));
+    if (c.fullDevice && (!device.exists() || device.isFile()))
+        GTEST_SKIP() << "this system has no /dev/full device";
     Record().SetText(ExperimentRecord::ProductCode, QStringLiteral("PRV"));
-    services.saveAnswers.enqueue(UnwritablePath());
+    const QString path = c.fullDevice ? QStringLiteral("/dev/full") : UnwritablePath();
+    services.saveAnswers.enqueue(path);
     EXPECT_EQ(window->SaveData(), MainWindow::SaveOutcome::Failed);
     ASSERT_EQ(services.messages.size(), 1);
-    EXPECT_NE(services.messages.constFirst(), QStringLiteral("Saved successfully"));
+    EXPECT_TRUE(services.messages.constFirst().startsWith(
+        QStringLiteral("Cannot save the file \"%1\".\n").arg(QDir::toNativeSeparators(path))))
+        << services.messages.constFirst().toStdString();
+    EXPECT_TRUE(services.messages.constFirst().contains(QLatin1String(c.reason)))
+        << services.messages.constFirst().toStdString();
     EXPECT_TRUE(Record().IsModified());
 }
+
+INSTANTIATE_TEST_SUITE_P(Targets, FailedSave,
+                         ::testing::Values(FailedSaveCase{"FolderIsAFile", false, ""},
+                                           FailedSaveCase{"DeviceIsFull", true, "No space left on device"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(MainWindowTest, CommandsThatNeedTheEditorSayItIsMissing)
 {
