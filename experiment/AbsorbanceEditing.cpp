@@ -109,7 +109,8 @@ QString CopyAbsorbances(const ExperimentRecord& record, const WellRange& range)
                 text += QLatin1Char('\t');
             text += record.Absorbance(row, col);
         }
-        text += QLatin1Char('\r');
+        // CR alone is read as one line by too few programs; spreadsheets and text tools all read CR LF.
+        text += QLatin1String("\r\n");
     }
     return text;
 }

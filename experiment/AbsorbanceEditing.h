@@ -32,7 +32,7 @@ void NormalizeAllAbsorbances(ExperimentRecord& record);
 void ClearAbsorbances(ExperimentRecord& record, const WellRange& range);
 
 // The clipboard text of a range: per row, from top to bottom, the cell texts separated by TAB, each row followed by
-// a CR (also the last).
+// CR LF (also the last).
 QString CopyAbsorbances(const ExperimentRecord& record, const WellRange& range);
 
 // Splits clipboard text into rows of cell texts. Rows end at CR or LF (CR LF once); a blank (space or another

@@ -443,7 +443,7 @@ private Q_SLOTS:
             grid->CopyAction()->trigger();
         else
             QTest::keyClick(grid, Qt::Key_C, Qt::ControlModifier);
-        QCOMPARE(services->clipboard, QStringLiteral("0.5120\t-0.0020\r1.2000\t0.0000\r"));
+        QCOMPARE(services->clipboard, QStringLiteral("0.5120\t-0.0020\r\n1.2000\t0.0000\r\n"));
 
         Record().MarkSaved();
         grid->SetSelection({0, 0, 0, 1});

@@ -246,14 +246,14 @@ TEST_F(Clipboard, WideBlockIsClippedAtColumnTwelve)
                 << qPrintable(WellName(row, col));
 }
 
-TEST_F(Clipboard, CopyWritesTabsAndCarriageReturns)
+TEST_F(Clipboard, CopyWritesTabsAndCrLfAfterEveryRow)
 {
     record.SetAbsorbance(0, 0, QStringLiteral("0.1000"));
     record.SetAbsorbance(0, 1, QStringLiteral("0.2000"));
     record.SetAbsorbance(1, 0, QStringLiteral("0.3000"));
     record.SetAbsorbance(1, 1, QStringLiteral("0.4000"));
     EXPECT_EQ(CopyAbsorbances(record, Range(QStringLiteral("A1"), QStringLiteral("B2"))),
-              QStringLiteral("0.1000\t0.2000\r0.3000\t0.4000\r"));
+              QStringLiteral("0.1000\t0.2000\r\n0.3000\t0.4000\r\n"));
 }
 
 TEST_F(Clipboard, CopiedBlockPastedAtItsCornerChangesNothing)
