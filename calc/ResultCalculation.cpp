@@ -13,6 +13,7 @@
 #include <QSet>
 
 #include <cmath>
+#include <optional>
 
 namespace {
 
@@ -143,11 +144,17 @@ public:
 private:
     bool LayoutMatches();
     bool NoSaturatedWells();
-    void AddControlRows();
+    bool AddControlRows();
+    bool Calculable(double average, const QString& message);
     void AppendRow(const QString& id, const QString& wells, double od);
     bool ApplyAdditionalRule();
     bool ValidityHolds();
-    void AddSampleRow(const SampleRow& sample);
+    QString FalseConditionText(int number, const QString& typed) const;
+    bool AddSampleRow(const SampleRow& sample);
+    std::optional<double> ThresholdValue(double s, QString& suffix);
+    std::optional<bool> CriterionHolds(R::Field field, const char16_t* emptyMessage, const QString& name, double value,
+                                       double s);
+    std::optional<QString> Judgment(const QString& name, double value, double s);
     void ComputeCv();
     void Show(const QString& text) { m_services.ShowMessage(text); }
 
@@ -160,6 +167,7 @@ private:
     double m_p = 0;
     int m_nRow = -1;
     int m_pRow = -1;
+    int m_failedRows = 0;
 };
 
 CalculationOutcome Calculation::Run()
@@ -173,7 +181,10 @@ CalculationOutcome Calculation::Run()
         outcome.stop = CalculationOutcome::SaturatedWell;
         return outcome;
     }
-    AddControlRows();
+    if (!AddControlRows()) {
+        outcome.stop = CalculationOutcome::OutOfRange;
+        return outcome;
+    }
     const bool valid = ApplyAdditionalRule() && ValidityHolds();
     if (!valid) {
         // The CV belongs to the last completed calculation and stays with its report.
@@ -183,11 +194,16 @@ CalculationOutcome Calculation::Run()
         outcome.stop = CalculationOutcome::InvalidResult;
         return outcome;
     }
-    for (const SampleRow& sample : m_record.SampleTable())
-        AddSampleRow(sample);
+    for (const SampleRow& sample : m_record.SampleTable()) {
+        if (!AddSampleRow(sample)) {
+            outcome.stop = CalculationOutcome::OutOfRange;
+            return outcome;
+        }
+    }
     outcome.histogram = FillHistogram(m_record);
     ComputeCv();
     m_record.Results = m_results;
+    outcome.stop = m_failedRows > 0 ? CalculationOutcome::FormulaFailed : CalculationOutcome::Completed;
     return outcome;
 }
 
@@ -243,7 +259,8 @@ void Calculation::AppendRow(const QString& id, const QString& wells, double od)
     m_results.remarks << QString();
 }
 
-void Calculation::AddControlRows()
+// Returns false after its message when an average is too large to calculate (wells near the largest number).
+bool Calculation::AddControlRows()
 {
     const int blankCount = R::ToIntDef(m_record.Text(R::BlankRepeats), 0);
     if (blankCount > 0) {
@@ -252,12 +269,16 @@ void Calculation::AddControlRows()
         for (const auto& well : wells)
             sum += WellOd(m_record, well.first, well.second);
         m_b = sum / blankCount;
+        if (!Calculable(m_b, Translate(QStringLiteral("空白孔的平均OD过大，无法计算！"))))
+            return false;
         AppendRow(QStringLiteral("B"), WellList(wells), m_b);
     }
     const int positiveCount = R::ToIntDef(m_record.Text(R::PositiveCtrlRepeats), 1);
     if (positiveCount > 0) {
         const auto wells = m_wells.value(QStringLiteral("P"));
         m_p = CorrectedAverage(m_record, wells, positiveCount, m_b);
+        if (!Calculable(m_p, Translate(QStringLiteral("阳性对照的平均OD过大，无法计算！"))))
+            return false;
         m_pRow = m_results.RowCount();
         AppendRow(QStringLiteral("P"), WellList(wells), m_p);
     }
@@ -265,9 +286,20 @@ void Calculation::AddControlRows()
     if (negativeCount > 0) {
         const auto wells = m_wells.value(QStringLiteral("N"));
         m_n = CorrectedAverage(m_record, wells, negativeCount, m_b);
+        if (!Calculable(m_n, Translate(QStringLiteral("阴性对照的平均OD过大，无法计算！"))))
+            return false;
         m_nRow = m_results.RowCount();
         AppendRow(QStringLiteral("N"), WellList(wells), m_n);
     }
+    return true;
+}
+
+bool Calculation::Calculable(double average, const QString& message)
+{
+    if (std::isfinite(average))
+        return true;
+    Show(message);
+    return false;
 }
 
 // Returns false when the command must end (the condition did not compile).
@@ -324,79 +356,72 @@ bool Calculation::ValidityHolds()
 {
     FormulaParser parser(m_services);
     const R::Field references[] = {R::Reference1, R::Reference2};
-    bool allTrue = true;
+    QStringList falseConditions;
     for (int i = 0; i < 2; ++i) {
-        QString text = m_record.Text(references[i]);
-        if (text.trimmed().isEmpty()) {
+        const QString typed = m_record.Text(references[i]);
+        if (typed.trimmed().isEmpty()) {
             Show(
                 Translate(QStringLiteral("实验成立条件%s为空！")).replace(QLatin1String("%s"), QString::number(i + 1)));
             return false;
         }
+        QString text = typed;
         text.remove(QLatin1Char('%'));
         text = Substituted(text, {{QStringLiteral("N"), m_n}, {QStringLiteral("P"), m_p}});
         try {
-            allTrue = TruthOf(Evaluate(parser, text)) && allTrue;
+            if (!TruthOf(Evaluate(parser, text)))
+                falseConditions << FalseConditionText(i + 1, typed);
         } catch (const StepFailed& failure) {
             if (!failure.message.isEmpty())
                 Show(failure.message);
             return false;
         }
     }
-    if (!allTrue)
-        Show(Translate(QStringLiteral("条件不成立")));
-    return allTrue;
+    if (!falseConditions.isEmpty())
+        Show(Translate(QStringLiteral("条件不成立")) + QLatin1Char('\n') + falseConditions.join(QLatin1Char('\n')));
+    return falseConditions.isEmpty();
 }
 
-void Calculation::AddSampleRow(const SampleRow& sample)
+// "Reference 1: N<=0.3 with N = 0.412 is false": the condition as typed and the control values put into it.
+QString Calculation::FalseConditionText(int number, const QString& typed) const
 {
-    const QString errorWord = Translate(QStringLiteral("错误"));
+    QStringList values;
+    if (typed.contains(QLatin1Char('N')))
+        values << QStringLiteral("N = ") + PlainNumberText(m_n);
+    if (typed.contains(QLatin1Char('P')))
+        values << QStringLiteral("P = ") + PlainNumberText(m_p);
+    if (values.isEmpty())
+        return Translate(QStringLiteral("实验成立条件%1：%2 不成立")).arg(QString::number(number), typed);
+    return Translate(QStringLiteral("实验成立条件%1：%2（%3）不成立"))
+        .arg(QString::number(number), typed, values.join(QStringLiteral(", ")));
+}
+
+// Returns false after its message when the sample's average is too large to calculate.
+bool Calculation::AddSampleRow(const SampleRow& sample)
+{
     const auto wells = m_wells.value(sample.id);
     const double s = CorrectedAverage(m_record, wells, R::ToIntDef(sample.repeats, 1), m_b);
+    if (!Calculable(
+            s, Translate(QStringLiteral("样本%s的平均OD过大，无法计算！")).replace(QLatin1String("%s"), sample.id)))
+        return false;
 
     // The threshold's name stands before the first "=", blanks around it removed.
     const QString formula = m_record.Text(R::ThresholdFormula);
     const int equals = formula.indexOf(QLatin1Char('='));
     const QString name = equals < 0 ? QString() : formula.left(equals).trimmed();
-    QString expression =
-        Substituted(equals < 0 ? formula : formula.mid(equals + 1),
-                    {{QStringLiteral("S"), s}, {QStringLiteral("N"), m_n}, {QStringLiteral("P"), m_p}});
+
+    // A sample without a calculated value is not judged: criteria fed a made-up 0 would give a definite sign.
+    const QString errorWord = Translate(QStringLiteral("错误"));
+    QString calculated = errorWord;
+    QString judgment = errorWord;
     QString suffix;
-    if (expression.contains(QLatin1Char('%'))) {
-        suffix = QStringLiteral("%");
-        expression.remove(QLatin1Char('%'));
+    if (const std::optional<double> value = ThresholdValue(s, suffix)) {
+        if (const std::optional<QString> judged = Judgment(name, *value, s)) {
+            calculated = FormatFixed(*value, 2) + suffix;
+            judgment = *judged;
+        }
     }
-
-    double value = 0;
-    QString calculated;
-    try {
-        FormulaParser parser(m_services);
-        value = NumberOf(Evaluate(parser, expression));
-        calculated = FormatFixed(value, 2) + suffix;
-    } catch (const StepFailed&) {
-        value = 0;
-        calculated = errorWord;
-    }
-
-    QString judgment;
-    const auto criterion = [&](R::Field field) {
-        QString text = m_record.Text(field);
-        if (!name.isEmpty())
-            text.replace(name, PlainNumberText(value));
-        text.remove(QLatin1Char('%'));
-        text.replace(QLatin1String("S"), PlainNumberText(s));
-        FormulaParser parser(m_services);
-        return TruthOf(Evaluate(parser, text));
-    };
-    try {
-        if (criterion(R::NegativeJudgment))
-            judgment = QStringLiteral("-");
-        if (criterion(R::PositiveJudgment))
-            judgment = QStringLiteral("+");
-        if (judgment.isEmpty())
-            judgment = Translate(QStringLiteral("可疑"));
-    } catch (const StepFailed&) {
-        calculated = errorWord;
-    }
+    if (judgment == errorWord)
+        ++m_failedRows;
 
     m_results.sampleIds << sample.id;
     m_results.wells << WellList(wells);
@@ -404,6 +429,82 @@ void Calculation::AddSampleRow(const SampleRow& sample)
     m_results.values << calculated;
     m_results.judgments << judgment;
     m_results.remarks << sample.remark;
+    return true;
+}
+
+// The threshold value of a sample with average s, or nothing after the reason was shown (an empty formula, a
+// formula that fails, or one that gives no number).
+std::optional<double> Calculation::ThresholdValue(double s, QString& suffix)
+{
+    const QString formula = m_record.Text(R::ThresholdFormula);
+    const int equals = formula.indexOf(QLatin1Char('='));
+    QString expression = equals < 0 ? formula : formula.mid(equals + 1);
+    if (expression.trimmed().isEmpty()) {
+        Show(Translate(QStringLiteral("阈值公式为空")));
+        return std::nullopt;
+    }
+    expression =
+        Substituted(expression, {{QStringLiteral("S"), s}, {QStringLiteral("N"), m_n}, {QStringLiteral("P"), m_p}});
+    if (expression.contains(QLatin1Char('%'))) {
+        suffix = QStringLiteral("%");
+        expression.remove(QLatin1Char('%'));
+    }
+    try {
+        FormulaParser parser(m_services);
+        const FormulaValue result = Evaluate(parser, expression);
+        // An unknown function gives no value (its message was shown).
+        if (result.IsEmpty())
+            return std::nullopt;
+        const double value = NumberOf(result);
+        if (!std::isfinite(value))
+            return std::nullopt;
+        return value;
+    } catch (const StepFailed& failure) {
+        if (!failure.message.isEmpty())
+            Show(failure.message);
+        return std::nullopt;
+    }
+}
+
+// Whether one criterion holds for the threshold value (under the formula's name) and the sample's average S; nothing
+// after the reason was shown.
+std::optional<bool> Calculation::CriterionHolds(R::Field field, const char16_t* emptyMessage, const QString& name,
+                                                double value, double s)
+{
+    QString text = m_record.Text(field);
+    if (text.trimmed().isEmpty()) {
+        Show(Translate(QString::fromUtf16(emptyMessage)));
+        return std::nullopt;
+    }
+    if (!name.isEmpty())
+        text.replace(name, PlainNumberText(value));
+    text.remove(QLatin1Char('%'));
+    text.replace(QLatin1String("S"), PlainNumberText(s));
+    try {
+        FormulaParser parser(m_services);
+        return TruthOf(Evaluate(parser, text));
+    } catch (const StepFailed& failure) {
+        if (!failure.message.isEmpty())
+            Show(failure.message);
+        return std::nullopt;
+    }
+}
+
+// "+" when the positive criterion holds, else "-" when the negative one does, else the word for suspicious; nothing
+// when either criterion cannot be evaluated.
+std::optional<QString> Calculation::Judgment(const QString& name, double value, double s)
+{
+    const std::optional<bool> negative = CriterionHolds(R::NegativeJudgment, u"阴性条件为空", name, value, s);
+    if (!negative)
+        return std::nullopt;
+    const std::optional<bool> positive = CriterionHolds(R::PositiveJudgment, u"阳性条件为空", name, value, s);
+    if (!positive)
+        return std::nullopt;
+    if (*positive)
+        return QStringLiteral("+");
+    if (*negative)
+        return QStringLiteral("-");
+    return Translate(QStringLiteral("可疑"));
 }
 
 void Calculation::ComputeCv()
@@ -426,7 +527,10 @@ void Calculation::ComputeCv()
     double squares = 0;
     for (double v : x)
         squares += (v - mean) * (v - mean);
-    m_results.odCv = std::sqrt(squares / (x.size() - 1)) / mean;
+    const double cv = std::sqrt(squares / (x.size() - 1)) / mean;
+    // Averages near the largest number overflow the squares; such a spread has no meaningful CV.
+    if (std::isfinite(cv))
+        m_results.odCv = cv;
 }
 
 } // namespace

@@ -14,7 +14,7 @@ QJsonObject ToJson(const CliRun& run)
 {
     const ResultSet& r = run.record->Results;
     QJsonArray rows;
-    if (run.outcome.stop != CalculationOutcome::LayoutError && run.outcome.stop != CalculationOutcome::SaturatedWell) {
+    if (run.outcome.replacedResults()) {
         for (int i = 0; i < r.RowCount(); ++i) {
             rows.append(QJsonObject{{"id", r.sampleIds.at(i)},
                                     {"wells", r.wells.at(i)},
@@ -25,11 +25,11 @@ QJsonObject ToJson(const CliRun& run)
         }
     }
     QJsonArray histogram;
-    if (run.outcome.completed()) {
+    if (run.outcome.reachedReport()) {
         for (const HistogramBar& bar : run.outcome.histogram.bars)
             histogram.append(QJsonObject{{"x", bar.x}, {"count", bar.count}});
     }
-    const bool withCv = run.outcome.completed() && r.odCv.has_value();
+    const bool withCv = run.outcome.reachedReport() && r.odCv.has_value();
     return QJsonObject{{"orderId", run.record->OrderId()},
                        {"completed", run.outcome.completed()},
                        {"messages", QJsonArray::fromStringList(run.services.messages)},
@@ -43,7 +43,7 @@ void PrintTable(QTextStream& out, const CliRun& run)
 {
     for (const QString& message : run.services.messages)
         out << "! " << message << "\n";
-    if (run.outcome.stop == CalculationOutcome::LayoutError || run.outcome.stop == CalculationOutcome::SaturatedWell)
+    if (!run.outcome.replacedResults())
         return;
     const ResultSet& r = run.record->Results;
     const QList<QStringList> columns = {r.sampleIds, r.wells, r.averageOds, r.values, r.judgments, r.remarks};
@@ -65,7 +65,7 @@ void PrintTable(QTextStream& out, const CliRun& run)
     for (int i = 0; i < r.RowCount(); ++i)
         line(
             {r.sampleIds.at(i), r.wells.at(i), r.averageOds.at(i), r.values.at(i), r.judgments.at(i), r.remarks.at(i)});
-    if (run.outcome.completed())
+    if (run.outcome.reachedReport())
         out << "CV: " << (r.odCv ? QString::number(*r.odCv * 100, 'f', 1) + QLatin1Char('%') : QStringLiteral("-"))
             << "\n";
 }

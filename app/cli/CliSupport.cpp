@@ -12,10 +12,13 @@
 
 void CliServices::ShowMessage(const QString& text)
 {
-    if (toStderr)
-        QTextStream(stderr) << text << "\n";
-    else
+    if (!toStderr) {
         messages.append(text);
+        return;
+    }
+    QTextStream(stderr) << text << "\n";
+    if (text != Translate(QStringLiteral("加载成功")))
+        loadWarnings.append(text);
 }
 
 bool TakeValueOption(QStringList& args, const QString& name, QString& value, QString& error)
@@ -125,6 +128,8 @@ int LoadAndCalculate(const QString& fileName, CliRun& run, const CliPlateOption&
         err << "No experiment in " << fileName << "\n";
         return CliBadUsage;
     }
+    // Warnings of the load (a setup beyond the plate, values cut to length) belong to the result as well.
+    run.services.messages = run.services.loadWarnings;
     if (!plate.file.isEmpty() && !ApplyPlateFile(plate, *run.record))
         return CliBadUsage;
     run.outcome = CalculateResults(*run.record, run.services);

@@ -9,7 +9,8 @@
 #include <memory>
 
 // Services for a terminal: messages are collected into `messages` (or, while `toStderr` is set, written to the
-// error stream); questions answer No and dialogs are cancelled, since nobody is there to answer.
+// error stream and, apart from the success message, kept in `loadWarnings`); questions answer No and dialogs are
+// cancelled, since nobody is there to answer.
 class CliServices final : public QuietUiServices
 {
 public:
@@ -17,6 +18,7 @@ public:
 
     bool toStderr = false;
     QStringList messages;
+    QStringList loadWarnings;
 };
 
 // One loaded and calculated experiment.
@@ -53,8 +55,8 @@ struct CliPlateOption
 bool TakePlateOptions(QStringList& args, CliPlateOption& plate, QString& error);
 
 // Loads the file's first experiment as the program's Open Data does (its messages go to stderr), writes the plate
-// file's absorbances when one is given (saturated and missing wells are named on stderr) and calculates; the
-// calculation's messages stay in run.services.messages. Returns CliCompleted, CliStopped (the calculation ended
-// with a message) or CliBadUsage (a file could not be read, holds no experiment or no plate, or the block choice
-// does not fit the plate file; said on stderr).
+// file's absorbances when one is given (saturated and missing wells are named on stderr) and calculates; the load's
+// warnings and then the calculation's messages stay in run.services.messages. Returns CliCompleted, CliStopped (the
+// calculation ended with a message, or left a sample unjudged) or CliBadUsage (a file could not be read, holds no
+// experiment or no plate, or the block choice does not fit the plate file; said on stderr).
 int LoadAndCalculate(const QString& fileName, CliRun& run, const CliPlateOption& plate = {});

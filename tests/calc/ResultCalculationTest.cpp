@@ -88,28 +88,21 @@ TEST_P(SampleRows, GiveValueAndJudgment)
     EXPECT_FALSE(r.odCv.has_value()) << "one sample row has no coefficient of variation";
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, SampleRows,
-    ::testing::Values(
-        SampleCase{"PI", 1, nullptr, nullptr, nullptr, "1.2", "0.1", "0.5", "1.2000", "0.5000", "58.33%", "+"},
-        // the additional rule lifts N from 0.05 to 0.1; cut-off 2.1 * 0.1
-        SampleCase{"CutOff", 2, nullptr, nullptr, nullptr, "0.05", "1.2", "0.15", "0.1000", "0.1500", "0.21", "-"},
-        SampleCase{"Suspicious", 0, nullptr, nullptr, "SP>=0.3", "0.1", "1.1", "0.35", "0.1000", "0.3500", "0.25",
-                   "Suspicious"},
-        SampleCase{"BothTrue", 0, nullptr, "SP<0.5", nullptr, "0.1", "1.1", "0.35", "0.1000", "0.3500", "0.25", "+"},
-        SampleCase{"NameWithBlanks", 0, "SP = (S-N)/(P-N)", nullptr, nullptr, "0.1", "1.1", "0.35", "0.1000", "0.3500",
-                   "0.25", "+"},
-        SampleCase{"CriterionWithN", 0, nullptr, "N<0.2", nullptr, "0.1", "1.1", "0.35", "0.1000", "0.3500", "Error",
-                   ""},
-        SampleCase{"NegativeThenFailingPositive", 0, nullptr, "SP<0.5", "P>0", "0.1", "1.1", "0.35", "0.1000", "0.3500",
-                   "Error", "-"},
-        SampleCase{"ZeroDivisor", 0, "SP=S/(P-P)", nullptr, nullptr, "0.1", "1.1", "0.35", "0.1000", "0.3500", "Error",
-                   "-"},
-        // no "=": no name, so the criteria keep "SP", which is a function name without "("
-        SampleCase{"EmptyFormula", 0, "", nullptr, nullptr, "0.1", "1.1", "0.35", "0.1000", "0.3500", "Error", ""},
-        SampleCase{"ExponentFreeSmallAverage", 0, "A=S*1000", "A<0.2", "A>=0.38", "0.05", "1.0", "0.00005", "0.0500",
-                   "0.0001", "0.05", "-"}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, SampleRows,
+                         ::testing::Values(SampleCase{"PI", 1, nullptr, nullptr, nullptr, "1.2", "0.1", "0.5", "1.2000",
+                                                      "0.5000", "58.33%", "+"},
+                                           // the additional rule lifts N from 0.05 to 0.1; cut-off 2.1 * 0.1
+                                           SampleCase{"CutOff", 2, nullptr, nullptr, nullptr, "0.05", "1.2", "0.15",
+                                                      "0.1000", "0.1500", "0.21", "-"},
+                                           SampleCase{"Suspicious", 0, nullptr, nullptr, "SP>=0.3", "0.1", "1.1",
+                                                      "0.35", "0.1000", "0.3500", "0.25", "Suspicious"},
+                                           SampleCase{"BothTrue", 0, nullptr, "SP<0.5", nullptr, "0.1", "1.1", "0.35",
+                                                      "0.1000", "0.3500", "0.25", "+"},
+                                           SampleCase{"NameWithBlanks", 0, "SP = (S-N)/(P-N)", nullptr, nullptr, "0.1",
+                                                      "1.1", "0.35", "0.1000", "0.3500", "0.25", "+"},
+                                           SampleCase{"ExponentFreeSmallAverage", 0, "A=S*1000", "A<0.2", "A>=0.38",
+                                                      "0.05", "1.0", "0.00005", "0.0500", "0.0001", "0.05", "-"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Calculation, JudgmentWordsFollowTheCurrentLanguage)
 {
@@ -122,8 +115,9 @@ TEST(Calculation, JudgmentWordsFollowTheCurrentLanguage)
     ASSERT_TRUE(CalculateResults(f.record, f.services).completed());
     EXPECT_EQ(f.record.Results.judgments.at(2), QStringLiteral("可疑"));
     f.Set(R::ThresholdFormula, "SP=(S-N)/(P-N");
-    ASSERT_TRUE(CalculateResults(f.record, f.services).completed());
+    EXPECT_EQ(CalculateResults(f.record, f.services).stop, CalculationOutcome::FormulaFailed);
     EXPECT_EQ(f.record.Results.values.at(2), QStringLiteral("错误"));
+    EXPECT_EQ(f.record.Results.judgments.at(2), QStringLiteral("错误"));
 }
 
 TEST(Calculation, BlankCorrectionFloorsTheRunningSum)
@@ -242,7 +236,12 @@ TEST_P(RulesAndValidity, ShowTheirMessageAndStopOrGoOn)
 INSTANTIATE_TEST_SUITE_P(
     Cases, RulesAndValidity,
     ::testing::Values(
-        StopCase{"ValidityFalse", "N<=0.05", "", CalculationOutcome::InvalidResult, "Conditions not met"},
+        StopCase{"ValidityFalse", "N<=0.05", "", CalculationOutcome::InvalidResult,
+                 "Conditions not met\nReference 1: N<=0.05 with N = 0.1 is false"},
+        StopCase{"ValidityFalseWithBothControls", "P<=N*5%", "", CalculationOutcome::InvalidResult,
+                 "Conditions not met\nReference 1: P<=N*5% with N = 0.1, P = 1.2 is false"},
+        StopCase{"ValidityFalseWithoutControls", "1>2", "", CalculationOutcome::InvalidResult,
+                 "Conditions not met\nReference 1: 1>2 is false"},
         StopCase{"ValidityEmpty", "", "", CalculationOutcome::InvalidResult,
                  "Experiment validity condition 1 is empty!"},
         StopCase{"ValidityBracket", "(N<=0.3", "", CalculationOutcome::InvalidResult, "括号没有匹配！"},
@@ -267,17 +266,121 @@ TEST(Calculation, AdditionalRuleChangesTheControlAndItsRow)
     EXPECT_EQ(f.record.Results.values.at(2), QStringLiteral("0.24"));
 }
 
-TEST(Calculation, AFaultyFormulaShowsItsMessageOnce)
+// A sample without a calculated value is never judged: its value and judgment are the word for error, the reason is
+// shown once for the whole plate, and the calculation does not count as completed.
+struct FormulaFailureCase
+{
+    const char* name;
+    const char* formula;  // nullptr keeps the preset's
+    const char* negative; // nullptr keeps the preset's
+    const char* positive;
+    const char* message;
+};
+
+class FormulaFailures : public ::testing::TestWithParam<FormulaFailureCase>
+{
+};
+
+TEST_P(FormulaFailures, LeaveEverySampleUnjudgedWithOneMessage)
+{
+    const FormulaFailureCase& c = GetParam();
+    CalcFixture f;
+    SpPlate(f);
+    if (c.formula)
+        f.Set(R::ThresholdFormula, c.formula);
+    if (c.negative)
+        f.Set(R::NegativeJudgment, c.negative);
+    if (c.positive)
+        f.Set(R::PositiveJudgment, c.positive);
+    const CalculationOutcome outcome = CalculateResults(f.record, f.services);
+    EXPECT_EQ(outcome.stop, CalculationOutcome::FormulaFailed);
+    EXPECT_FALSE(outcome.completed());
+    EXPECT_TRUE(outcome.reachedReport());
+    EXPECT_EQ(f.services.messages, QStringList{QString::fromUtf8(c.message)});
+    const ResultSet& r = f.record.Results;
+    ASSERT_EQ(r.RowCount(), 4);
+    EXPECT_EQ(r.averageOds.mid(2), (QStringList{"0.4800", "0.1800"}));
+    EXPECT_EQ(r.values.mid(2), (QStringList{"Error", "Error"}));
+    EXPECT_EQ(r.judgments.mid(2), (QStringList{"Error", "Error"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, FormulaFailures,
+    ::testing::Values(FormulaFailureCase{"EmptyFormula", "", nullptr, nullptr, "Threshold formula is empty"},
+                      FormulaFailureCase{"NameOnly", "SP= ", nullptr, nullptr, "Threshold formula is empty"},
+                      FormulaFailureCase{"ZeroDivisor", "SP=S/(P-P)", nullptr, nullptr, "除数为零！"},
+                      FormulaFailureCase{"UnknownFunction", "SP=foo(S)", nullptr, nullptr, "函数foo未定义！"},
+                      FormulaFailureCase{"EmptyNegative", nullptr, " ", nullptr, "Negative criterion is empty"},
+                      FormulaFailureCase{"EmptyPositive", nullptr, nullptr, "", "Positive criterion is empty"},
+                      // every letter left after substitution is a function name without "("
+                      FormulaFailureCase{"CriterionWithN", nullptr, "N<0.2", nullptr, "函数调用， 期望出现左括号。"},
+                      FormulaFailureCase{"NegativeHoldsPositiveFails", nullptr, "SP<0.5", "P>0",
+                                         "函数调用， 期望出现左括号。"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(Calculation, OnlyTheFailingSampleIsLeftUnjudged)
 {
     CalcFixture f;
     SpPlate(f);
-    f.Set(R::ThresholdFormula, "SP=foo(S)");
-    ASSERT_TRUE(CalculateResults(f.record, f.services).completed());
-    EXPECT_EQ(f.services.messages, QStringList{QStringLiteral("函数foo未定义！")});
-    // An empty result reads as the number 0.
-    EXPECT_EQ(f.record.Results.values.mid(2), (QStringList{"0.00", "0.00"}));
-    EXPECT_EQ(f.record.Results.judgments.mid(2), (QStringList{"-", "-"}));
+    // S1 (0.48) divides by a number, S2 (0.18) by zero.
+    f.Set(R::ThresholdFormula, "SP=S/(S-0.18)");
+    EXPECT_EQ(CalculateResults(f.record, f.services).stop, CalculationOutcome::FormulaFailed);
+    const ResultSet& r = f.record.Results;
+    EXPECT_EQ(Row(r, 2), (QStringList{"S1", "E1,F1", "0.4800", "1.60", "+", ""}));
+    EXPECT_EQ(Row(r, 3), (QStringList{"S2", "G1,H1", "0.1800", "Error", "Error", ""}));
 }
+
+// An average that overflows stops the calculation with a message naming the control or sample; nothing is shown
+// as "INF" and the previous results stay.
+struct OverflowCase
+{
+    const char* name;
+    const char* well; // gets 1e308 next to another 1e308 well of the same code
+    const char* other;
+    const char* message;
+};
+
+class Overflow : public ::testing::TestWithParam<OverflowCase>
+{
+};
+
+TEST_P(Overflow, StopsNamingTheAverage)
+{
+    const OverflowCase& c = GetParam();
+    CalcFixture f;
+    f.record.ApplyMethodPreset(3); // one blank well
+    f.Set(R::BlankRepeats, "2");
+    f.Set(R::Reference1, "P>=0");
+    f.Set(R::Reference2, "N>=0");
+    f.Samples(1, "2");
+    f.Plate({{"A1", "B", "0.05"},
+             {"B1", "B", "0.05"},
+             {"C1", "P", "0.9"},
+             {"D1", "P", "0.7"},
+             {"E1", "N", "0.04"},
+             {"F1", "N", "0.08"},
+             {"G1", "S1", "0.5"},
+             {"H1", "S1", "0.5"}});
+    for (const char* name : {c.well, c.other}) {
+        const auto [row, col] = CalcFixture::Position(QString::fromUtf8(name));
+        f.record.SetAbsorbance(row, col, QStringLiteral("1e308"));
+    }
+    f.record.Results.sampleIds = QStringList{"old"};
+    const CalculationOutcome outcome = CalculateResults(f.record, f.services);
+    EXPECT_EQ(outcome.stop, CalculationOutcome::OutOfRange);
+    EXPECT_FALSE(outcome.reachedReport());
+    EXPECT_EQ(f.services.messages, QStringList{QString::fromUtf8(c.message)});
+    EXPECT_EQ(f.record.Results.sampleIds, QStringList{"old"});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, Overflow,
+    ::testing::Values(
+        OverflowCase{"Blank", "A1", "B1", "The average OD of the blank wells is too large to calculate!"},
+        OverflowCase{"Positive", "C1", "D1", "The average OD of the positive control is too large to calculate!"},
+        OverflowCase{"Negative", "E1", "F1", "The average OD of the negative control is too large to calculate!"},
+        OverflowCase{"Sample", "G1", "H1", "The average OD of sample S1 is too large to calculate!"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Calculation, SampleWithoutWellsAveragesZero)
 {

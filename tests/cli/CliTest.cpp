@@ -1,5 +1,6 @@
 // Drives the command-line tool as a lab script would: files saved by the program in, text and exit codes out.
 #include "files/ExperimentFile.h"
+#include "files/IniFile.h"
 #include "support/GTestQt.h"
 #include "support/ScriptedServices.h"
 #include "tests/calc/CalcFixture.h"
@@ -12,6 +13,8 @@
 #include <QJsonObject>
 #include <QProcess>
 #include <QTemporaryDir>
+
+#include <functional>
 
 namespace {
 
@@ -35,7 +38,8 @@ class CliTest : public ::testing::Test
 {
 protected:
     // The S/P example: P 1.25/1.15, N 0.11/0.09, S1 0.50/0.46 (remark with a comma), S2 0.20/0.16.
-    QString SaveExample(const char* positiveCriterion = "SP>=0.2", const char* extraP = nullptr)
+    QString SaveExample(const char* positiveCriterion = "SP>=0.2", const char* extraP = nullptr,
+                        const std::function<void(CalcFixture&)>& change = nullptr)
     {
         CalcFixture f;
         f.record.ApplyMethodPreset(0);
@@ -52,6 +56,8 @@ protected:
                  {"H1", "S2", "0.16"}});
         if (extraP)
             f.Plate({{extraP, "P", "1.0"}});
+        if (change)
+            change(f);
         const QString path = dir.filePath(QStringLiteral("example%1.ezz").arg(++files));
         EXPECT_TRUE(SaveToFile(f.record, path, f.services));
         return path;
@@ -102,17 +108,67 @@ TEST_F(CliTest, CalcSpeaksTheChosenLanguage)
     EXPECT_TRUE(table.out.contains(QStringLiteral("CV: 64.3%")));
 }
 
-TEST_F(CliTest, CalcThatStopsReportsItsMessage)
+// A calculation that stops or leaves a sample unjudged exits with 1 and says why in the JSON messages; warnings of
+// the load stand there too, first.
+struct StopCase
 {
-    const CliResult result = RunCli({"calc", SaveExample("SP>=0.2", "A2"), "--json"});
-    EXPECT_EQ(result.status, 1);
+    const char* name;
+    int status;
+    const char* extraP;
+    std::function<void(CalcFixture&)> change;
+    const char* sampleCount; // written into the saved file; nullptr keeps it
+    QStringList messages;
+    QStringList judgments; // of the rows; empty: no rows
+};
+
+class CalcMessages : public CliTest, public ::testing::WithParamInterface<StopCase>
+{
+};
+
+TEST_P(CalcMessages, GiveTheExitStatusAndStandInTheJson)
+{
+    const StopCase& c = GetParam();
+    const QString file = SaveExample("SP>=0.2", c.extraP, c.change);
+    if (c.sampleCount) {
+        IniFile ini;
+        ASSERT_EQ(ini.Read(file, nullptr), IniFile::ReadResult::Loaded);
+        ini.WriteString(ini.SectionNames().first(), QStringLiteral("SampleCount"), QString::fromUtf8(c.sampleCount));
+        ASSERT_TRUE(ini.Write(file, nullptr));
+    }
+    const CliResult result = RunCli({"calc", file, "--json"});
+    EXPECT_EQ(result.status, c.status) << result.err.toStdString();
     const QJsonObject json = Json(result);
-    EXPECT_FALSE(json.value("completed").toBool());
-    EXPECT_EQ(json.value("messages").toArray(), QJsonArray{"Positive control plate layout error!"});
-    EXPECT_TRUE(json.value("rows").toArray().isEmpty());
-    EXPECT_TRUE(json.value("cv").isNull());
-    EXPECT_TRUE(json.value("histogram").toArray().isEmpty());
+    EXPECT_EQ(json.value("completed").toBool(), c.status == 0);
+    EXPECT_EQ(json.value("messages").toVariant().toStringList(), c.messages);
+    QStringList judgments;
+    for (const QJsonValue row : json.value("rows").toArray())
+        judgments << row.toObject().value("judgment").toString();
+    EXPECT_EQ(judgments, c.judgments);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CalcMessages,
+    ::testing::Values(
+        StopCase{"LayoutError", 1, "A2", nullptr, nullptr, {"Positive control plate layout error!"}, {}},
+        StopCase{"EmptyThresholdFormula",
+                 1,
+                 nullptr,
+                 [](CalcFixture& f) { f.Set(ExperimentRecord::ThresholdFormula, ""); },
+                 nullptr,
+                 {"Threshold formula is empty"},
+                 {"", "", "Error", "Error"}},
+        StopCase{"AverageTooLarge",
+                 1,
+                 nullptr,
+                 [](CalcFixture& f) {
+                     f.Plate({{"E1", "S1", "1e308"}, {"F1", "S1", "1e308"}});
+                 },
+                 nullptr,
+                 {"The average OD of sample S1 is too large to calculate!"},
+                 {}},
+        // the count is emptied; the first row of the table still gets S1 from the file
+        StopCase{"LoadWarning", 0, nullptr, nullptr, "200", {"Exceeds 96 wells, invalid input!"}, {"", "", "+"}}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(CliTest, BadUsageAndUnreadableFilesExitWithTwo)
 {
