@@ -425,16 +425,14 @@ void ExperimentEditor::Calculate()
 {
     RunCommand(m_services, [this] {
         const CalculationOutcome outcome = CalculateResults(*m_record, m_services);
-        if (outcome.stop == CalculationOutcome::LayoutError) {
+        if (outcome.stop == CalculationOutcome::LayoutError)
             m_layoutGrid->setFocus();
-            return;
-        }
-        if (outcome.stop == CalculationOutcome::SaturatedWell) {
+        if (outcome.stop == CalculationOutcome::SaturatedWell)
             m_absorbanceGrid->setFocus();
+        if (!outcome.reachedReport()) {
+            Q_EMIT calculationStopped();
             return;
         }
-        if (!outcome.completed())
-            return;
         m_histogram = outcome.histogram;
         Q_EMIT calculated();
     });
@@ -449,9 +447,11 @@ void ExperimentEditor::SaveTemplate()
         request.defaultExt = QStringLiteral("etm");
         request.initialDir = ImportFolder();
         const QString& kitName = m_record->Text(R::KitName);
+        // The dialog appends ".etm".
         request.fileName =
-            SafeFileName(kitName.isEmpty() ? QStringLiteral("Template")
-                                           : m_record->Text(R::ProductCode) + QLatin1Char('-') + kitName);
+            ProposedFileName(kitName.isEmpty() ? QStringLiteral("Template")
+                                               : m_record->Text(R::ProductCode) + QLatin1Char('-') + kitName,
+                             QString(), 4);
         const QString path = m_services.SaveFileName(request);
         if (!path.isEmpty())
             ::SaveTemplate(*m_record, path, m_services);

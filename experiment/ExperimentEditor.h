@@ -47,7 +47,8 @@ public:
     void SaveTemplate();
     // The "···" button: asks for a template (or experiment) file and imports its kit and judgment settings.
     void ImportTemplate();
-    // The calculate button: calculates the results; on a layout error the plate grid takes the focus.
+    // The calculate button: calculates the results; on a layout error the plate grid takes the focus. Emits
+    // calculated or calculationStopped.
     void Calculate();
 
     // The histogram of the last completed calculation.
@@ -71,8 +72,10 @@ public:
 Q_SIGNALS:
     // The user answered Yes to the unsaved-data question while closing: the main window's Save Data runs.
     void saveDataRequested();
-    // A calculation completed: the report preview shows the new results.
+    // A calculation reached its report: the report preview shows the new results.
     void calculated();
+    // A calculation stopped before its report: a report on screen belongs to an earlier calculation.
+    void calculationStopped();
     // "Read from Reader" was chosen in the absorbance grid's menu.
     void readerRequested();
     // "Import absorbances from file…" was chosen (menu, tool button or Ctrl+Shift+I).

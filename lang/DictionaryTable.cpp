@@ -252,6 +252,26 @@ const DictionaryRow kRows[] = {
     {u"取消", u"Cancel"},
     {u"%1 个孔有值，%2 个孔饱和（OVER），%3 个孔文件中没有（保持原值）。",
      u"%1 wells with a value, %2 saturated (OVER), %3 not in the file (they keep their values)."},
+
+    // Calculation stops and rows without a value: which condition failed, which formula is missing, which
+    // average cannot be calculated.
+    {u"实验成立条件%1：%2 不成立", u"Reference %1: %2 is false"},
+    {u"实验成立条件%1：%2（%3）不成立", u"Reference %1: %2 with %3 is false"},
+    {u"阈值公式为空", u"Threshold formula is empty"},
+    {u"阴性条件为空", u"Negative criterion is empty"},
+    {u"阳性条件为空", u"Positive criterion is empty"},
+    {u"空白孔的平均OD过大，无法计算！", u"The average OD of the blank wells is too large to calculate!"},
+    {u"阳性对照的平均OD过大，无法计算！", u"The average OD of the positive control is too large to calculate!"},
+    {u"阴性对照的平均OD过大，无法计算！", u"The average OD of the negative control is too large to calculate!"},
+    {u"样本%s的平均OD过大，无法计算！", u"The average OD of sample %s is too large to calculate!"},
+    {u"此报告是上一次计算的结果：最近一次计算已中止，没有新的报告。重新计算成功之前不能打印或导出。",
+     u"This report shows the previous calculation: the last calculation stopped without a report. Printing and "
+     u"exporting are off until a calculation reaches its report again."},
+    {u"报告已导出到“%1”", u"Report exported to \"%1\""},
+
+    // Loading a damaged or hostile file: texts cut to length.
+    {u"以下内容超过%1个字符，只读入了前%1个字符：%2",
+     u"These values were longer than %1 characters; only their first %1 characters were read: %2"},
 };
 
 } // namespace

@@ -112,6 +112,16 @@ ReportPreviewWindow::ReportPreviewWindow(UiServices& services, QWidget* parent) 
     setWindowTitle(QStringLiteral("实验报告"));
 
     BuildToolbar();
+    previousNotice = new QLabel(this);
+    previousNotice->setObjectName(QStringLiteral("previousNotice"));
+    previousNotice->setWordWrap(true);
+    previousNotice->setMargin(6);
+    previousNotice->setAutoFillBackground(true);
+    QPalette warning = previousNotice->palette();
+    warning.setColor(QPalette::Window, QColor(255, 236, 179));
+    warning.setColor(QPalette::WindowText, QColor(102, 60, 0));
+    previousNotice->setPalette(warning);
+    previousNotice->hide();
     pageView = new ReportPageView(this);
     pageView->setObjectName(QStringLiteral("pageView"));
     pageView->setStatusTip(QStringLiteral("实验报告"));
@@ -129,6 +139,7 @@ ReportPreviewWindow::ReportPreviewWindow(UiServices& services, QWidget* parent) 
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     layout->addWidget(toolbar);
+    layout->addWidget(previousNotice);
     layout->addLayout(pages, 1);
 
     // The wheel means the same over every part of the window.
@@ -233,6 +244,24 @@ void ReportPreviewWindow::ShowReport(std::shared_ptr<const RenderedReport> repor
     pageView->SetReport(m_report);
     thumbnails->SetReport(m_report);
     ApplyZoomSlider();
+    m_previous = false;
+    ShowPreviousState();
+}
+
+void ReportPreviewWindow::MarkAsPrevious()
+{
+    m_previous = true;
+    ShowPreviousState();
+}
+
+void ReportPreviewWindow::ShowPreviousState()
+{
+    previousNotice->setText(m_previous ? Lang(u"此报告是上一次计算的结果：最近一次计算已中止，没有新的报告。"
+                                              u"重新计算成功之前不能打印或导出。")
+                                       : QString());
+    previousNotice->setVisible(m_previous);
+    for (QToolButton* button : {printButton, exportJpegButton, exportPdfButton})
+        button->setEnabled(!m_previous);
 }
 
 void ReportPreviewWindow::ApplyLanguage()
@@ -244,6 +273,7 @@ void ReportPreviewWindow::ApplyLanguage()
     setWindowTitle(caption);
     zoomSlider->setStatusTip(sliderHint);
     zoomSlider->setToolTip(sliderHint);
+    ShowPreviousState();
     PlaceToolbar();
 }
 
@@ -298,7 +328,7 @@ void ReportPreviewWindow::ApplyZoomSlider()
 void ReportPreviewWindow::Export(const QString& extension, const QString& filter,
                                  const std::function<bool(const RenderedReport&, const QString&, QString*)>& write)
 {
-    if (!m_report)
+    if (!m_report || m_previous)
         return;
     FileDialogRequest request;
     request.filter = filter;
@@ -317,13 +347,19 @@ void ReportPreviewWindow::Export(const QString& extension, const QString& filter
         written = write(*m_report, path, &error);
     }
     // The writers replace the target only once the whole file is written, so a failure leaves nothing behind.
-    if (!written)
+    if (!written) {
         m_services.ShowMessage(Lang(u"无法导出文件“%1”。\n%2").arg(QDir::toNativeSeparators(path), error));
+        return;
+    }
+    const QString done = Lang(u"报告已导出到“%1”").arg(QDir::toNativeSeparators(path));
+    statusText->setText(done);
+    if (showStatus)
+        showStatus(done);
 }
 
 void ReportPreviewWindow::PrintPages()
 {
-    if (!m_report || m_report->PageCount() == 0)
+    if (!m_report || m_report->PageCount() == 0 || m_previous)
         return;
     if (!printerInstalled()) {
         m_services.ShowMessage(Lang(u"没有安装打印机，无法打印报告。"));
@@ -417,6 +453,7 @@ void ShowResultReport(QPointer<ReportPreviewWindow>& slot, const ExperimentEdito
         slot = new ReportPreviewWindow(services);
     ReportPreviewWindow& window = *slot;
     window.saveData = host.saveData;
+    window.showStatus = host.showStatus;
     window.ApplyLanguage();
 
     ResultReport report;

@@ -23,6 +23,8 @@ struct ReportHost
     std::function<void(QWidget* window, const QString& caption)> showInWorkspace;
     // The main window's Save Data command.
     std::function<void()> saveData;
+    // Shows a short confirmation in the main window's status bar.
+    std::function<void(const QString& text)> showStatus;
 };
 
 // The report preview: a toolbar (print, export JPEG and PDF, save the experiment, zoom) over the rendered pages with
@@ -45,8 +47,12 @@ public:
     static double ZoomOfPosition(int position);
 
     // Shows newly rendered pages from the first page at the zoom the track bar holds. exportName is the proposed
-    // export file name without extension.
+    // export file name without extension. Clears the mark of a previous calculation.
     void ShowReport(std::shared_ptr<const RenderedReport> report, const QString& exportName);
+    // A later calculation stopped before its report: the pages shown belong to the one before. A notice above the
+    // pages says so and printing and exporting are off until the next report arrives.
+    void MarkAsPrevious();
+    bool IsPrevious() const { return m_previous; }
     const std::shared_ptr<const RenderedReport>& Report() const;
     const QString& ExportName() const { return m_exportName; }
     double Zoom() const;
@@ -63,6 +69,8 @@ public:
 
     // Set by ShowResultReport; the Save Data button runs it.
     std::function<void()> saveData;
+    // Set by ShowResultReport; tells the main window's status bar that an export was written.
+    std::function<void(const QString& text)> showStatus;
     // Whether a printer is installed; tests replace it.
     std::function<bool()> printerInstalled;
     // Shows the print dialog for the printer; false when cancelled. Tests replace it so nothing blocks.
@@ -77,6 +85,7 @@ public:
     QSlider* zoomSlider = nullptr;
     QToolButton* zoomInButton = nullptr;
     QLabel* statusText = nullptr;
+    QLabel* previousNotice = nullptr;
     ReportPageView* pageView = nullptr;
     ReportThumbnails* thumbnails = nullptr;
 
@@ -98,10 +107,12 @@ private:
                 const std::function<bool(const RenderedReport&, const QString&, QString*)>& write);
     void PrintPages();
     void SetBusy(const QString& status);
+    void ShowPreviousState();
 
     UiServices& m_services;
     std::shared_ptr<const RenderedReport> m_report;
     QString m_exportName;
+    bool m_previous = false;
 };
 
 // Shows the editor's latest results as a report: creates the report window or reuses it, applies the language,

@@ -268,12 +268,15 @@ private Q_SLOTS:
         for (const QString& shown : ReportTexts(*Preview().Report()))
             QVERIFY2(text.contains(WithoutSpaces(shown)), qPrintable(shown));
 
-        // Busy while writing, with the file's name; idle again afterwards.
+        // Busy while writing, with the file's name; idle again afterwards, with a confirmation naming the file in
+        // the window's and the program's status text.
         QCOMPARE(busy.count(), 2);
         QVERIFY(busy.at(0).at(0).toString().contains(QStringLiteral("report.pdf")));
         QCOMPARE(busy.at(1).at(0).toString(), QString());
         QVERIFY(!QApplication::overrideCursor());
-        QCOMPARE(Preview().statusText->text(), QString());
+        const QString done = QStringLiteral("Report exported to \"%1\"").arg(QDir::toNativeSeparators(path));
+        QCOMPARE(Preview().statusText->text(), done);
+        QCOMPARE(window->statusText->text(), done);
     }
 
     void jpegExportHoldsAllPagesOneUnderTheOther()
@@ -328,6 +331,81 @@ private Q_SLOTS:
         QVERIFY(!QFile::exists(path));
         QCOMPARE(QDir(dir->path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("blocker")});
         QVERIFY(!QApplication::overrideCursor());
+    }
+
+    // A calculation that stops leaves the last report on screen, marked as the previous one and neither printable
+    // nor exportable, until a calculation reaches its report again.
+    void stoppedCalculationMarksTheReportAsPrevious_data()
+    {
+        QTest::addColumn<QString>("stop");
+        QTest::addColumn<QString>("message");
+        QTest::addRow("validity") << "validity"
+                                  << "Conditions not met\nReference 1: N<=0.01 with N = 0.11 is false";
+        QTest::addRow("layout") << "layout"
+                                << "Positive control plate layout error!";
+        QTest::addRow("overflow") << "overflow"
+                                  << "The average OD of the positive control is too large to calculate!";
+    }
+
+    void stoppedCalculationMarksTheReportAsPrevious()
+    {
+        QFETCH(QString, stop);
+        QFETCH(QString, message);
+        Calculate();
+        const std::shared_ptr<const RenderedReport> shown = Preview().Report();
+        QVERIFY(!Preview().IsPrevious());
+        QVERIFY(!Preview().previousNotice->isVisible());
+
+        const QString reference = Record().Text(ExperimentRecord::Reference1);
+        const QString positiveOd = Record().Absorbance(2, 0);
+        if (stop == QLatin1String("validity"))
+            Record().SetText(ExperimentRecord::Reference1, QStringLiteral("N<=0.01"));
+        else if (stop == QLatin1String("layout"))
+            Record().SetLayoutCode(7, 11, QStringLiteral("P"));
+        else
+            for (int row : {2, 3})
+                Record().SetAbsorbance(row, 0, QStringLiteral("1e308"));
+        window->Editor()->Calculate();
+        QCOMPARE(services->TakeMessages(), QStringList{message});
+        QCOMPARE(Preview().Report(), shown);
+        QVERIFY(Preview().IsPrevious());
+        QVERIFY(Preview().previousNotice->isVisible());
+        QVERIFY2(Preview().previousNotice->text().contains(QStringLiteral("previous calculation")),
+                 qPrintable(Preview().previousNotice->text()));
+        for (QToolButton* button : {Preview().printButton, Preview().exportJpegButton, Preview().exportPdfButton})
+            QVERIFY(!button->isEnabled());
+        QVERIFY(Preview().saveButton->isEnabled());
+        int printDialogs = 0;
+        Preview().printerInstalled = [] { return true; };
+        Preview().execPrintDialog = [&printDialogs](QPrinter&, int, int) {
+            ++printDialogs;
+            return false;
+        };
+        const int dialogs = services->dialogs.size();
+        Preview().Print();
+        Preview().ExportPdf();
+        Preview().ExportJpeg();
+        QCOMPARE(printDialogs, 0);
+        QCOMPARE(services->dialogs.size(), dialogs);
+        QCOMPARE(services->TakeMessages(), QStringList());
+
+        // Re-labelled with the language like the rest of the window.
+        SetEnglish(false);
+        Preview().ApplyLanguage();
+        QVERIFY(Preview().previousNotice->text().startsWith(QStringLiteral("此报告是上一次计算的结果")));
+        SetEnglish(true);
+        Preview().ApplyLanguage();
+
+        Record().SetText(ExperimentRecord::Reference1, reference);
+        Record().SetLayoutCode(7, 11, QStringLiteral("-"));
+        Record().SetAbsorbance(2, 0, positiveOd);
+        Record().SetAbsorbance(3, 0, QStringLiteral("1.2000"));
+        Calculate();
+        QVERIFY(Preview().Report() != shown);
+        QVERIFY(!Preview().IsPrevious());
+        QVERIFY(!Preview().previousNotice->isVisible());
+        for (QToolButton* button : {Preview().printButton, Preview().exportJpegButton, Preview().exportPdfButton})
+            QVERIFY(button->isEnabled());
     }
 
     void printWithoutPrinterExplainsAndShowsNoDialog()
