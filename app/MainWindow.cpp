@@ -241,7 +241,11 @@ void MainWindow::CreateEditor()
     connect(editor, &ExperimentEditor::calculated, this, [this, editor] {
         ShowResultReport(m_preview, *editor, m_services,
                          {[this](QWidget* window, const QString& caption) { ShowInWorkspace(window, caption); },
-                          [this] { SaveData(); }});
+                          [this] { SaveData(); }, [this](const QString& text) { statusText->setText(text); }});
+    });
+    connect(editor, &ExperimentEditor::calculationStopped, this, [this] {
+        if (m_preview)
+            m_preview->MarkAsPrevious();
     });
 }
 
@@ -380,9 +384,10 @@ MainWindow::SaveOutcome MainWindow::SaveToChosenFile()
 
 QString MainWindow::ProposedFileName(const ExperimentRecord& record)
 {
-    return SafeFileName(record.Text(ExperimentRecord::ProductCode) + QLatin1Char('-') +
-                        record.Text(ExperimentRecord::KitName) + QLatin1Char('-') +
-                        record.TestDate().toString(QStringLiteral("yyyyMMdd")) + QStringLiteral(".ezz"));
+    // A long kit name is cut, never the test date or the extension.
+    return ::ProposedFileName(
+        record.Text(ExperimentRecord::ProductCode) + QLatin1Char('-') + record.Text(ExperimentRecord::KitName),
+        QLatin1Char('-') + record.TestDate().toString(QStringLiteral("yyyyMMdd")) + QStringLiteral(".ezz"));
 }
 
 void MainWindow::ShowHelp()

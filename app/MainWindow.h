@@ -56,7 +56,7 @@ public:
     void ShowInWorkspace(QWidget* window, const QString& caption);
     void ApplyLanguage();
 
-    // product code-kit name-test date (yyyyMMdd).ezz, made safe to stand as a file name.
+    // product code-kit name-test date (yyyyMMdd).ezz, made safe to stand as a file name and cut to its length.
     static QString ProposedFileName(const ExperimentRecord& record);
 
     // The windows this one opened, each null while it does not exist.

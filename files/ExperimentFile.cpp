@@ -4,6 +4,7 @@
 #include "base/UiServices.h"
 #include "files/FileMessages.h"
 #include "files/IniFile.h"
+#include "files/TextLengthLimit.h"
 #include "lang/Language.h"
 
 #include <QLocale>
@@ -128,9 +129,12 @@ bool LoadFromIni(ExperimentRecord& record, const QString& fileName, UiServices& 
     if (!first)
         return false;
     const QString& section = *first;
-    const auto read = [&](const QString& key) { return ini.ReadString(section, key); };
+    TextLengthLimit limit;
+    const auto read = [&](const QString& key) { return limit.Apply(key, ini.ReadString(section, key)); };
     const auto text = [&](Field field, const QString& key) { record.SetText(field, read(key)); };
-    record.SetOrderId(section);
+    // The grid values are long by nature; each of their cells is held to the limit instead.
+    const auto readGrid = [&](const QString& key) { return ini.ReadString(section, key); };
+    record.SetOrderId(limit.Apply(QStringLiteral("OrderID"), section));
 
     text(ExperimentRecord::ProductCode, QStringLiteral("ProductCode"));
     text(ExperimentRecord::KitName, QStringLiteral("KitName"));
@@ -162,16 +166,20 @@ bool LoadFromIni(ExperimentRecord& record, const QString& fileName, UiServices& 
     text(ExperimentRecord::SampleCount, QStringLiteral("SampleCount"));
 
     const int rows = record.SampleRowCount();
-    ForEachField(read(QStringLiteral("SampleSettings")), rows * 3, [&record](int index, const QString& field) {
-        record.SetSampleCell(index / 3, static_cast<ExperimentRecord::SampleColumn>(index % 3), field);
+    const QString samples = QStringLiteral("SampleSettings");
+    ForEachField(readGrid(samples), rows * 3, [&](int index, const QString& field) {
+        record.SetSampleCell(index / 3, static_cast<ExperimentRecord::SampleColumn>(index % 3),
+                             limit.Apply(samples, field));
     });
     constexpr int cols = ExperimentRecord::kCols;
-    ForEachField(
-        read(QStringLiteral("PlateLayout")), ExperimentRecord::kWells,
-        [&record](int index, const QString& field) { record.SetLayoutCode(index / cols, index % cols, field); });
-    ForEachField(
-        read(QStringLiteral("AbsorbanceValues")), ExperimentRecord::kWells,
-        [&record](int index, const QString& field) { record.SetAbsorbance(index / cols, index % cols, field); });
+    const QString layout = QStringLiteral("PlateLayout");
+    ForEachField(readGrid(layout), ExperimentRecord::kWells, [&](int index, const QString& field) {
+        record.SetLayoutCode(index / cols, index % cols, limit.Apply(layout, field));
+    });
+    const QString absorbances = QStringLiteral("AbsorbanceValues");
+    ForEachField(readGrid(absorbances), ExperimentRecord::kWells, [&](int index, const QString& field) {
+        record.SetAbsorbance(index / cols, index % cols, limit.Apply(absorbances, field));
+    });
 
     if (reader) {
         const int model = ini.ReadInteger(section, QStringLiteral("ReaderModelIdx"), -1);
@@ -187,6 +195,7 @@ bool LoadFromIni(ExperimentRecord& record, const QString& fileName, UiServices& 
 
     record.SetTestDate(ParseTestDate(read(QStringLiteral("TestDate"))));
 
+    limit.ShowWarning(services);
     services.ShowMessage(Translate(QStringLiteral("加载成功")));
     record.MarkSaved();
     return true;

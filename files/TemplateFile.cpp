@@ -3,6 +3,7 @@
 #include "base/UiServices.h"
 #include "files/FileMessages.h"
 #include "files/IniFile.h"
+#include "files/TextLengthLimit.h"
 #include "lang/Language.h"
 
 namespace {
@@ -46,8 +47,10 @@ bool ImportTemplate(ExperimentRecord& record, const QString& fileName, UiService
     if (!first)
         return false;
     const QString& section = *first;
+    TextLengthLimit limit;
     const auto text = [&](Field field, const char16_t* key) {
-        record.SetText(field, ini.ReadString(section, QString::fromUtf16(key)));
+        const QString name = QString::fromUtf16(key);
+        record.SetText(field, limit.Apply(name, ini.ReadString(section, name)));
     };
     text(ExperimentRecord::ProductCode, u"ProductCode");
     text(ExperimentRecord::KitName, u"KitName");
@@ -63,6 +66,7 @@ bool ImportTemplate(ExperimentRecord& record, const QString& fileName, UiService
     text(ExperimentRecord::AdditionalCondition, u"AdditionalCondition");
     record.SetAdditionalConditionSwitch(!record.Text(ExperimentRecord::AdditionalCondition).isEmpty());
     record.MarkChanged();
+    limit.ShowWarning(services);
     services.ShowMessage(Translate(QStringLiteral("导入成功")));
     return true;
 }

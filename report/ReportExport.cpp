@@ -26,7 +26,9 @@ void SetError(QString* error, const QString& text)
 
 QString ExportFileName(const QDate& testDate, const QString& reportTitle)
 {
-    return SafeFileName(testDate.toString(QStringLiteral("yyyyMMdd")) + QLatin1Char('-') + reportTitle);
+    // Room for the ".pdf" or ".jpg" the export appends.
+    return ProposedFileName(testDate.toString(QStringLiteral("yyyyMMdd")) + QLatin1Char('-') + reportTitle, QString(),
+                            4);
 }
 
 QString ReportCreatorName()

@@ -6,7 +6,8 @@
 class RenderedReport;
 
 // The name an export proposes, without extension: the test date as "yyyyMMdd", "-", the report title; characters
-// that cannot stand in a file name become "_".
+// that cannot stand in a file name become "_", and a long title is cut so the name with ".pdf" or ".jpg" fits the
+// file system's limit of 255 bytes.
 QString ExportFileName(const QDate& testDate, const QString& reportTitle);
 
 // The name of this program as PDF documents record their creator.

@@ -14,6 +14,8 @@
 #include <QStringEncoder>
 #include <QTemporaryDir>
 
+#include <functional>
+
 namespace {
 
 using R = ExperimentRecord;
@@ -493,6 +495,60 @@ TEST_F(ExperimentFileTest, TruncatedFilesNeverCrash)
     ASSERT_TRUE(LoadFromIni(target, cut, services));
     EXPECT_EQ(target.SampleTable(), record.SampleTable());
     EXPECT_EQ(target.LayoutCode(7, 11), record.LayoutCode(7, 11));
+}
+
+// A value longer than anyone types (a damaged or hostile file) is cut on loading, with one warning naming the keys;
+// grid values are cut cell by cell, since the grids themselves are long by nature.
+struct LongValueCase
+{
+    const char* name;
+    const char* line; // "Key=%1": %1 becomes the long text
+    int length;
+    const char* cutKeys;
+    std::function<QString(const ExperimentRecord&)> loaded;
+};
+
+class LongValues : public ExperimentFileTest, public ::testing::WithParamInterface<LongValueCase>
+{
+};
+
+TEST_P(LongValues, AreCutWithOneWarning)
+{
+    const LongValueCase& c = GetParam();
+    const QString long_ = QString(c.length, u'猪');
+    const QString path = WriteFile("long.ezz", QStringLiteral("SampleCount=2\nSampleRepeats=1\n") +
+                                                   QString::fromUtf8(c.line).arg(long_));
+    ASSERT_TRUE(LoadFromIni(record, path, services));
+    const QString expected = c.cutKeys
+                                 ? QStringLiteral("These values were longer than 1000 characters; only their first "
+                                                  "1000 characters were read: ") +
+                                       QString::fromUtf8(c.cutKeys)
+                                 : QString();
+    EXPECT_EQ(services.messages, (c.cutKeys ? QStringList{expected, kLoaded} : QStringList{kLoaded}));
+    EXPECT_EQ(c.loaded(record), long_.left(1000));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, LongValues,
+                         ::testing::Values(
+                             // three bytes a character: a value of over 10 MB
+                             LongValueCase{"KitNameOfTenMegabytes", "KitName=%1", 3'500'000, "KitName",
+                                           [](const ExperimentRecord& r) { return r.Text(R::KitName); }},
+                             LongValueCase{"FormulaJustAtTheLimit", "ThresholdFormula=%1", 1000, nullptr,
+                                           [](const ExperimentRecord& r) { return r.Text(R::ThresholdFormula); }},
+                             LongValueCase{"Remark", "SampleSettings=S1,%1,1,S2,,1", 5000, "SampleSettings",
+                                           [](const ExperimentRecord& r) { return r.SampleTable().at(0).remark; }},
+                             LongValueCase{"AbsorbanceCell", "AbsorbanceValues=0.1,%1", 3000, "AbsorbanceValues",
+                                           [](const ExperimentRecord& r) { return r.Absorbance(0, 1); }},
+                             LongValueCase{"TwoKeys", "Tester=%1\nReviewer=%1", 2000, "Tester, Reviewer",
+                                           [](const ExperimentRecord& r) { return r.Text(R::Reviewer); }}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(ExperimentFileTest, CutNeverSplitsACharacterOutsideTheBasicPlane)
+{
+    // 999 letters, then characters of two UTF-16 units each: the 1000th unit would be half of one.
+    const QString path = WriteFile("pair.ezz", "KitName=" + QString(999, u'a') + QString("😀").repeated(5));
+    ASSERT_TRUE(LoadFromIni(record, path, services));
+    EXPECT_EQ(record.Text(R::KitName), QString(999, u'a'));
 }
 
 TEST_F(ExperimentFileTest, FailedSaveNamesTheFileAndKeepsTheOldOne)

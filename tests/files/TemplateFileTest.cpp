@@ -208,4 +208,17 @@ TEST_F(TemplateFileTest, FailedSaveShowsNoSuccess)
     EXPECT_TRUE(services.messages[0].contains(QDir::toNativeSeparators(path)));
 }
 
+TEST_F(TemplateFileTest, ImportCutsLongValuesWithOneWarning)
+{
+    const QString path = Path("long.etm");
+    WriteUtf8(path, "[Template]\r\nKitName=" + QString(1500, u'x') + "\r\nThresholdFormula=SP=(S-N)/(P-N)\r\n");
+    ASSERT_TRUE(ImportTemplate(record, path, services));
+    EXPECT_EQ(record.Text(R::KitName), QString(1000, u'x'));
+    EXPECT_EQ(record.Text(R::ThresholdFormula), QStringLiteral("SP=(S-N)/(P-N)"));
+    EXPECT_EQ(services.messages,
+              (QStringList{"These values were longer than 1000 characters; only their first 1000 characters were "
+                           "read: KitName",
+                           kImported}));
+}
+
 } // namespace

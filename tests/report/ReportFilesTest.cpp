@@ -50,6 +50,13 @@ TEST(ExportFileNameTest, EnglishTitleOfAnElisaKit)
     EXPECT_EQ(ExportFileName(report.testDate, report.title), "20261205-Swine Fever Antibody Test Data Analysis Report");
 }
 
+TEST(ExportFileNameTest, LongTitleLeavesRoomForTheExtension)
+{
+    const QString name = ExportFileName(QDate(2026, 12, 5), QString(2000, u'羊'));
+    // "20261205-" and 80 characters of three bytes: 249 bytes, and ".pdf" still fits into 255.
+    EXPECT_EQ(name, "20261205-" + QString(80, u'羊'));
+}
+
 class CsvTest : public ::testing::Test
 {
 protected:
