@@ -2,6 +2,7 @@
 
 #include "report/HistogramPainter.h"
 #include "report/ReportFonts.h"
+#include "report/TextFitting.h"
 
 #include <QPageSize>
 #include <QPaintDevice>
@@ -21,14 +22,6 @@ QRectF ToDevice(const QRectF& mm, const QRectF& paperRect, double pxPerMm)
 {
     return QRectF(paperRect.left() + mm.left() * pxPerMm, paperRect.top() + mm.top() * pxPerMm, mm.width() * pxPerMm,
                   mm.height() * pxPerMm);
-}
-
-QString WithLineBreaks(QString text)
-{
-    // A CR, LF or CRLF in a cell's text all break the line.
-    text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
-    text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
-    return text;
 }
 
 } // namespace
@@ -84,17 +77,16 @@ void RenderedReport::PaintItem(QPainter& painter, const PageItem& item, const QR
             // Shaping with the CJK font's OpenType features picks digit glyphs that PDF readers cannot map back to
             // characters, so searching or copying "S12" from the PDF would find "S". Our scripts need no shaping.
             font.setStyleStrategy(QFont::PreferNoShaping);
+            const QRectF textBox =
+                box.adjusted(kGapXMm * pxPerMm, kGapYMm * pxPerMm, -kGapXMm * pxPerMm, -kGapYMm * pxPerMm);
+            const FittedText fitted =
+                FitText(item.text, font, textBox.size(), style.fit, style.minFontScale, painter.device());
             painter.save();
-            painter.setFont(font);
+            painter.setFont(fitted.font);
             painter.setPen(style.textColor);
             if (style.clip)
                 painter.setClipRect(box, Qt::IntersectClip);
-            const QRectF textBox =
-                box.adjusted(kGapXMm * pxPerMm, kGapYMm * pxPerMm, -kGapXMm * pxPerMm, -kGapYMm * pxPerMm);
-            int flags = static_cast<int>(style.alignment) | Qt::TextDontClip;
-            if (style.wordWrap)
-                flags |= Qt::TextWordWrap;
-            painter.drawText(textBox, flags, WithLineBreaks(item.text));
+            painter.drawText(textBox, static_cast<int>(style.alignment) | Qt::TextDontClip, fitted.text);
             painter.restore();
         }
         const double line = kLineMm * pxPerMm;

@@ -60,6 +60,26 @@ void EmitBand(RenderedPage& page, const ReportBand& band, QPointF origin, const 
     }
 }
 
+// The header's cells that repeat on later pages, moved up so the first of them stands at the band's top.
+ReportBand RepeatedHeads(const ReportBand& header)
+{
+    ReportBand heads;
+    heads.name = header.name;
+    double top = header.height;
+    double bottom = 0;
+    for (const ReportObject& object : header.objects) {
+        if (object.repeatsOnLaterPages) {
+            heads.objects.append(object);
+            top = std::min(top, object.rect.top());
+            bottom = std::max(bottom, object.rect.bottom());
+        }
+    }
+    for (ReportObject& object : heads.objects)
+        object.rect.translate(0, -top);
+    heads.height = heads.objects.isEmpty() ? 0 : bottom - top;
+    return heads;
+}
+
 } // namespace
 
 void CellStyle::SetFrame(std::initializer_list<Side> sides, const QColor& color)
@@ -107,6 +127,7 @@ RenderedReport LayoutReport(const ReportTemplate& design, const VariableLookup& 
     for (const ReportObject& object : design.overlay.objects)
         firstPageBottom = std::min(firstPageBottom, design.overlayTop + object.rect.top());
 
+    const ReportBand heads = RepeatedHeads(design.header);
     QVector<QVector<Placement>> pages(1);
     double y = 0;
     auto place = [&](const ReportBand& band, int record) {
@@ -115,6 +136,10 @@ RenderedReport LayoutReport(const ReportTemplate& design, const VariableLookup& 
         if (y > 0 && y + band.InkHeight() > bottom + kEpsilon) {
             pages.append(QVector<Placement>());
             y = 0;
+            if (record >= 0 && !heads.objects.isEmpty()) {
+                pages.last().append({&heads, 0, -1});
+                y = heads.height;
+            }
         }
         pages.last().append({&band, y, record});
         y += band.height;

@@ -6,6 +6,8 @@
 #include <QString>
 #include <QVector>
 
+#include "report/TextFitting.h"
+
 #include <array>
 #include <functional>
 #include <optional>
@@ -27,7 +29,9 @@ struct CellStyle
     QColor fill;                 // invalid: transparent
     std::array<QColor, 4> frame; // line colour per Side; invalid: that side is not drawn
     Qt::Alignment alignment = Qt::AlignCenter;
-    bool wordWrap = true;
+    // How a text too long for the box is fitted into it, and how far (a fraction of fontPoints) it may shrink.
+    TextFit fit = TextFit::Wrap;
+    double minFontScale = 1.0;
     bool clip = true;
 
     bool HasFrame(Side side) const { return frame[side].isValid(); }
@@ -50,6 +54,8 @@ struct ReportObject
     // Only template cells set this: their bracketed names ("[sampleId]", "[PAGE#]") are replaced while laying out.
     // Filled texts stay literal, so a kit name holding brackets is shown as typed.
     bool expandNames = false;
+    // A header cell that heads the row columns: repeated at the top of every later page on which the rows go on.
+    bool repeatsOnLaterPages = false;
     QImage picture;
 
     // How far down from the band's top the object puts ink: a cell that draws only its top line reaches no lower
@@ -100,6 +106,7 @@ struct ReportTemplate
 using VariableLookup = std::function<std::optional<QString>(const QString& name, int record)>;
 
 // Lays the bands out on pages. Rows flow from page to page; on page 1 they stop above the overlay's opaque
-// objects, so no row is ever hidden under them. "[PAGE#]" and "[TOTALPAGES#]" give the page number and count.
+// objects, so no row is ever hidden under them. A later page that goes on with the rows starts with the header's
+// cells that repeat on later pages (the column heads). "[PAGE#]" and "[TOTALPAGES#]" give the page number and count.
 // The result owns copies of every text and picture.
 RenderedReport LayoutReport(const ReportTemplate& design, const VariableLookup& lookup);

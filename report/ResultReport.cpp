@@ -14,6 +14,9 @@ namespace {
 constexpr double kTitlePoints = 18.0;
 constexpr double kCaptionPoints = 9.75;
 constexpr double kTextPoints = 9.0;
+// How far a long text may shrink before it wraps or is cut: the title to 12 points, other values to 6.75.
+constexpr double kTitleFloor = 12.0 / kTitlePoints;
+constexpr double kValueFloor = 0.75;
 
 enum class Look { Caption, Label, Value, Row, FooterLabel, FooterValue };
 
@@ -34,13 +37,21 @@ CellStyle StyleOf(Look look)
         style.SetFrame({CellStyle::Left, CellStyle::Top, CellStyle::Right, CellStyle::Bottom}, ReportAccentColor());
         break;
     case Look::Value:
+        style.fit = TextFit::ShrinkThenWrap;
+        style.minFontScale = kValueFloor;
+        break;
     case Look::Row:
+        // A row is one line: a long remark must not reach into its neighbours.
+        style.fit = TextFit::ShrinkThenElide;
+        style.minFontScale = kValueFloor;
         break;
     case Look::FooterLabel:
         style.alignment = Qt::AlignRight | Qt::AlignVCenter;
         break;
     case Look::FooterValue:
         style.alignment = Qt::AlignLeft | Qt::AlignVCenter;
+        style.fit = TextFit::ShrinkThenElide;
+        style.minFontScale = kValueFloor;
         break;
     }
     return style;
@@ -69,6 +80,7 @@ ReportObject HeadCell(const char* name, double x, double w, const QString& text,
 {
     ReportObject object = Cell(name, x, 83.6, w, 10.0, Look::Label, text);
     object.style.SetFrame(whiteSides, Qt::white);
+    object.repeatsOnLaterPages = true;
     return object;
 }
 
@@ -131,6 +143,7 @@ ReportTemplate ResultReportTemplate()
     design.title.objects = {logo, Cell("Memo1", 40.0, 0.0, 149.4, 16.4, Look::Value)};
     design.title.objects.last().style.fontPoints = kTitlePoints;
     design.title.objects.last().style.bold = true;
+    design.title.objects.last().style.minFontScale = kTitleFloor;
 
     design.header.name = QStringLiteral("Header1");
     design.header.height = 94.0;
@@ -175,7 +188,7 @@ ReportTemplate ResultReportTemplate()
     design.rows.height = 4.4;
     design.rows.objects = {
         RowCell("Memo93", 0.0, 24.2, "[sampleId]"),   RowCell("Memo92", 24.3, 33.2, "[wells]"),
-        RowCell("Memo94", 57.6, 25.9, "[averageOd]"),  RowCell("Memo95", 83.6, 27.9, "[value]"),
+        RowCell("Memo94", 57.6, 25.9, "[averageOd]"), RowCell("Memo95", 83.6, 27.9, "[value]"),
         RowCell("Memo96", 111.6, 27.7, "[judgment]"), RowCell("Memo99", 139.0, 51.0, "[remark]"),
     };
 
@@ -301,9 +314,9 @@ QString ReportDateText(const QDate& date)
 std::optional<QString> ResultRowVariable(const ResultSet& rows, const QString& name, int record)
 {
     static const std::pair<QLatin1String, QStringList ResultSet::*> kVariables[] = {
-        {QLatin1String("sampleId"), &ResultSet::sampleIds}, {QLatin1String("wells"), &ResultSet::wells},
+        {QLatin1String("sampleId"), &ResultSet::sampleIds},   {QLatin1String("wells"), &ResultSet::wells},
         {QLatin1String("averageOd"), &ResultSet::averageOds}, {QLatin1String("value"), &ResultSet::values},
-        {QLatin1String("judgment"), &ResultSet::judgments}, {QLatin1String("remark"), &ResultSet::remarks},
+        {QLatin1String("judgment"), &ResultSet::judgments},   {QLatin1String("remark"), &ResultSet::remarks},
     };
     for (const auto& [variable, list] : kVariables) {
         if (name.compare(variable, Qt::CaseInsensitive) == 0)

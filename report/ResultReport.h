@@ -52,5 +52,6 @@ QString CvText(const std::optional<double>& cv);
 // The test date as year, month, day with the regional date separator ("2026/12/15" under most settings).
 QString ReportDateText(const QDate& date);
 
-// A row variable (sampleId, wells, averageOd, value, judgment, remark, in any letter case) for one record; nullopt for other names.
+// A row variable (sampleId, wells, averageOd, value, judgment, remark, in any letter case) for one record; nullopt for
+// other names.
 std::optional<QString> ResultRowVariable(const ResultSet& rows, const QString& name, int record);

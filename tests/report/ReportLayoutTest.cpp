@@ -12,7 +12,8 @@ namespace {
 
 constexpr double kEps = 1e-6;
 const QStringList kRowCells = {"Memo93", "Memo92", "Memo94", "Memo95", "Memo96", "Memo99"};
-const QStringList kFirstPageOnly = {"Picture2", "Memo1", "Memo75", "Memo12", "Memo13", "Memo32", "Memo89", "Memo85"};
+const QStringList kFirstPageOnly = {"Picture2", "Memo1", "Memo75", "Memo12", "Memo13", "Memo32", "Memo90"};
+const QStringList kColumnHeads = {"Memo89", "Memo30", "Memo84", "Memo86", "Memo87", "Memo85"};
 
 RenderedReport RenderRows(int n)
 {
@@ -60,6 +61,19 @@ TEST_P(PageFlowTest, EveryRowOnceInOrderAndNeverUnderTheHistogram)
         EXPECT_EQ(page.ItemsNamed("Picture1").size(), p == 0 ? 1 : 0);
         if (p == 0)
             histogram = page.ItemsNamed("Picture1").front();
+        // Every page with rows has the column heads above them: page 1 in its header, later pages at their top.
+        const auto rowsHere = page.ItemsNamed("Memo93");
+        for (const QString& name : kColumnHeads) {
+            const auto heads = page.ItemsNamed(name);
+            ASSERT_EQ(heads.size(), p == 0 || !rowsHere.isEmpty() ? 1 : 0) << name.toStdString();
+            if (heads.isEmpty())
+                continue;
+            EXPECT_EQ(heads.front()->text, report.pages[0].ItemsNamed(name).front()->text);
+            if (p > 0) {
+                EXPECT_NEAR(heads.front()->rect.top(), 10.0, kEps) << name.toStdString();
+                EXPECT_NEAR(rowsHere.front()->rect.top(), heads.front()->rect.bottom(), kEps);
+            }
+        }
 
         const double footerTop = page.ItemsNamed("Memo2").front()->rect.top() - 1.0;
         for (const PageItem* cell : page.ItemsNamed("Memo93")) {
@@ -86,10 +100,11 @@ TEST_P(PageFlowTest, EveryRowOnceInOrderAndNeverUnderTheHistogram)
     }
 }
 
-// Page 1 holds 20 rows above the histogram, later pages 61.
+// Page 1 holds 20 rows above the histogram, later pages 59 under the repeated column heads; the closing rule
+// needs a little room under the last row.
 INSTANTIATE_TEST_SUITE_P(RowCounts, PageFlowTest,
                          ::testing::Values(FlowCase{0, 1}, FlowCase{1, 1}, FlowCase{20, 1}, FlowCase{21, 2},
-                                           FlowCase{40, 2}, FlowCase{80, 2}, FlowCase{93, 3}),
+                                           FlowCase{40, 2}, FlowCase{78, 2}, FlowCase{79, 3}, FlowCase{93, 3}),
                          [](const auto& info) { return "Rows" + std::to_string(info.param.rows); });
 
 TEST(ReportLayoutTest, BandsStandWhereTheDesignPutsThem)
@@ -102,8 +117,9 @@ TEST(ReportLayoutTest, BandsStandWhereTheDesignPutsThem)
     EXPECT_NEAR(first.ItemsNamed("Memo93").front()->rect.top(), 121.0, kEps);
     EXPECT_EQ(first.ItemsNamed("Picture1").front()->rect, QRectF(70.5, 213.1, 128.5, 59.0));
     EXPECT_NEAR(first.ItemsNamed("SysMemo1").front()->rect.top(), 10.0 + 277.0 - 7.4 + 0.9, kEps);
-    // Page 2 starts its rows at the top of the printable area.
-    EXPECT_NEAR(report.pages[1].ItemsNamed("Memo93").front()->rect.top(), 10.0, kEps);
+    // Page 2 starts with the column heads at the top of the printable area, its rows under them.
+    EXPECT_EQ(report.pages[1].ItemsNamed("Memo89").front()->rect, QRectF(10.0, 10.0, 24.2, 10.0));
+    EXPECT_NEAR(report.pages[1].ItemsNamed("Memo93").front()->rect.top(), 20.0, kEps);
     // Row variables resolve to the lists, the calculated value through value, the judgment through judgment.
     const ResultSet rows = MakeRows(93);
     const RenderedPage& last = report.pages[2];
@@ -123,8 +139,8 @@ TEST(ReportLayoutTest, RowVariablesIgnoreLetterCase)
         const char* name;
         const QStringList& list;
     };
-    const Case cases[] = {{"SAMPLEID", rows.sampleIds}, {"Wells", rows.wells}, {"averageod", rows.averageOds},
-                          {"VALUE", rows.values}, {"JudGMent", rows.judgments}, {"Remark", rows.remarks}};
+    const Case cases[] = {{"SAMPLEID", rows.sampleIds}, {"Wells", rows.wells},        {"averageod", rows.averageOds},
+                          {"VALUE", rows.values},       {"JudGMent", rows.judgments}, {"Remark", rows.remarks}};
     for (const Case& c : cases)
         EXPECT_EQ(ResultRowVariable(rows, c.name, 4), c.list[4]) << c.name;
     EXPECT_FALSE(ResultRowVariable(rows, "averageOds", 0).has_value());

@@ -5,9 +5,12 @@
 #include "lang/Language.h"
 #include "report/HistogramPainter.h"
 #include "report/ReportExport.h"
+#include "report/ReportFonts.h"
 #include "report/ResultReport.h"
+#include "report/TextFitting.h"
 #include "support/ScriptedServices.h"
 
+#include <QFontMetricsF>
 #include <QImage>
 #include <QPainter>
 #include <QProcess>
@@ -271,6 +274,136 @@ private Q_SLOTS:
                 differing += std::abs(qGray(at96.pixel(x, y)) - qGray(device200.pixel(x, y))) > 64;
         }
         QVERIFY2(differing < at96.width() * at96.height() / 4 / 200, qPrintable(QString::number(differing)));
+    }
+
+    // Long texts stay inside their cells: the title shrinks and then wraps, a row cell shrinks and is then cut with
+    // "…", a label keeps its own line breaks. Boxes are in millimetres, fonts in points, on a 200 dpi device.
+    void fitText_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("fit");
+        QTest::addColumn<QSizeF>("boxMm");
+        QTest::addColumn<double>("points");
+        QTest::addColumn<double>("floorScale");
+        QTest::addColumn<bool>("shrunk");
+        QTest::addColumn<bool>("shortened");
+        QTest::addColumn<int>("lines");
+        const QSizeF title(148.4, 15.9);
+        const QSizeF remark(49.9, 4.1);
+        const int wrap = static_cast<int>(TextFit::ShrinkThenWrap);
+        const int elide = static_cast<int>(TextFit::ShrinkThenElide);
+        QTest::newRow("short title") << QStringLiteral("猪瘟病毒抗体检测数据分析报告") << wrap << title << 18.0
+                                     << 2.0 / 3 << false << false << 1;
+        QTest::newRow("title shrinks") << QString(28, u'猪') << wrap << title << 18.0 << 2.0 / 3 << true << false << 1;
+        QTest::newRow("title wraps at the floor")
+            << QString(40, u'猪') << wrap << title << 18.0 << 2.0 / 3 << true << false << 2;
+        QTest::newRow("title cut at the floor")
+            << QString(300, u'猪') << wrap << title << 18.0 << 2.0 / 3 << true << true << 2;
+        QTest::newRow("short remark") << QStringLiteral("sow 17") << elide << remark << 9.0 << 0.75 << false << false
+                                      << 1;
+        QTest::newRow("remark shrinks") << QStringLiteral("sow 17 from pen 4, second bleeding") << elide << remark
+                                        << 9.0 << 0.75 << true << false << 1;
+        QTest::newRow("remark cut") << QString(120, u'x') << elide << remark << 9.0 << 0.75 << true << true << 1;
+        QTest::newRow("remark line breaks become blanks")
+            << QStringLiteral("a\r\nb") << elide << remark << 9.0 << 0.75 << false << false << 1;
+        QTest::newRow("label keeps its break") << QStringLiteral("计算值\r(SP)") << static_cast<int>(TextFit::Wrap)
+                                               << QSizeF(27.4, 9.5) << 9.0 << 1.0 << false << false << 2;
+    }
+
+    void fitText()
+    {
+        QFETCH(QString, text);
+        QFETCH(int, fit);
+        QFETCH(QSizeF, boxMm);
+        QFETCH(double, points);
+        QFETCH(double, floorScale);
+        QFETCH(bool, shrunk);
+        QFETCH(bool, shortened);
+        QFETCH(int, lines);
+        EnsureReportFonts();
+        QImage device(8, 8, QImage::Format_RGB32);
+        device.setDotsPerMeterX(7874);
+        device.setDotsPerMeterY(7874);
+        QFont font(QStringLiteral("Microsoft YaHei"));
+        font.setPointSizeF(points);
+        const QSizeF box = boxMm * 200 / 25.4;
+
+        const FittedText fitted = FitText(text, font, box, static_cast<TextFit>(fit), floorScale, &device);
+        const QStringList shown = fitted.text.split(QLatin1Char('\n'));
+        QCOMPARE(shown.size(), lines);
+        QCOMPARE(fitted.font.pointSizeF() < points, shrunk);
+        QVERIFY(fitted.font.pointSizeF() >= points * floorScale - 1e-9);
+        QCOMPARE(fitted.shortened, shortened);
+        QCOMPARE(fitted.text.endsWith(QChar(0x2026)), shortened);
+        const QFontMetricsF metrics(fitted.font, &device);
+        for (const QString& line : shown)
+            QVERIFY2(metrics.horizontalAdvance(line) <= box.width() + 0.5, qPrintable(line));
+        if (!shortened)
+            QCOMPARE(QString(fitted.text).remove(QLatin1Char('\n')).remove(QLatin1Char(' ')),
+                     QString(text).remove(QLatin1Char('\r')).remove(QLatin1Char('\n')).remove(QLatin1Char(' ')));
+    }
+
+    // In the PDF, whose text layer keeps even clipped text, every word of a long title and a long remark stands
+    // inside its own cell: nothing reaches the neighbouring row or beyond the title's box.
+    void longTextsStayInTheirCellsInThePdf()
+    {
+        if (!HaveTools())
+            QSKIP("poppler-utils (pdftotext, pdffonts, pdfinfo) are not installed");
+        const LanguageScope language(true);
+        ScriptedServices services;
+        ExperimentRecord record(services);
+        FillKitFields(record);
+        QStringList kit;
+        QStringList remark;
+        for (int i = 1; i <= 60; ++i) {
+            kit << QStringLiteral("kt%1").arg(i, 2, 10, QLatin1Char('0'));
+            remark << QStringLiteral("lr%1").arg(i, 2, 10, QLatin1Char('0'));
+        }
+        record.SetText(ExperimentRecord::KitName, kit.join(QLatin1Char(' ')));
+        record.Results = MakeRows(8);
+        record.Results.remarks[5] = remark.join(QLatin1Char(' '));
+        ResultReport filled;
+        FillResultReport(filled, record, MakeHistogram());
+        const RenderedReport report = RenderResultReport(filled);
+        const QString pdf = m_dir.filePath(QStringLiteral("long-texts.pdf"));
+        QString error;
+        QVERIFY2(ExportPdf(report, pdf, &error), qPrintable(error));
+
+        const QRectF titleBox = report.pages[0].ItemsNamed(QStringLiteral("Memo1")).front()->rect;
+        const QRectF kitBox = report.pages[0].ItemsNamed(QStringLiteral("Memo23")).front()->rect;
+        const QRectF remarkBox = report.pages[0].ItemsNamed(QStringLiteral("Memo99"))[5]->rect;
+        const auto inside = [](const QRectF& box, const QRectF& word) {
+            return box.adjusted(-0.3, -0.3, 0.3, 0.3).contains(word);
+        };
+        int kitWords = 0;
+        int remarkWords = 0;
+        bool cut = false;
+        for (const PdfWord& word : ReadWords(pdf)) {
+            if (word.text.startsWith(QLatin1String("kt"))) {
+                ++kitWords;
+                QVERIFY2(inside(titleBox, word.mm) || inside(kitBox, word.mm),
+                         qPrintable(QStringLiteral("%1 at %2,%3 %4x%5; title %6,%7 %8x%9")
+                                        .arg(word.text)
+                                        .arg(word.mm.x())
+                                        .arg(word.mm.y())
+                                        .arg(word.mm.width())
+                                        .arg(word.mm.height())
+                                        .arg(titleBox.x())
+                                        .arg(titleBox.y())
+                                        .arg(titleBox.width())
+                                        .arg(titleBox.height())));
+            } else if (word.text.startsWith(QLatin1String("lr"))) {
+                ++remarkWords;
+                QVERIFY2(inside(remarkBox, word.mm), qPrintable(word.text));
+            }
+            // The cut may fall inside a word ("l…") or just after one ("…"); the words are read back in NFKC, in
+            // which the ellipsis is three full stops.
+            if (inside(remarkBox, word.mm) && word.text.endsWith(QLatin1String("...")))
+                cut = true;
+        }
+        QVERIFY(kitWords > 0);
+        QVERIFY(remarkWords > 0);
+        QVERIFY2(cut, "the long remark ends in an ellipsis");
     }
 
     void exportsReportFailures()
