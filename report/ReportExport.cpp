@@ -2,6 +2,7 @@
 
 #include "base/AppFolders.h"
 #include "base/FileWriting.h"
+#include "report/PdfTextLayer.h"
 #include "report/RenderedReport.h"
 
 #include <QBuffer>
@@ -36,11 +37,10 @@ QString ReportCreatorName()
     return QStringLiteral("Corvane Vet ELISA Calculator");
 }
 
-bool ExportPdf(const RenderedReport& report, const QString& path, QString* error)
+QByteArray PdfDocument(const RenderedReport& report)
 {
-    // The document is built in memory and then written in one step, so a failed export never leaves half a PDF
-    // under the chosen name and a full disk is reported, not taken for success.
-    QBuffer buffer;
+    QByteArray pdf;
+    QBuffer buffer(&pdf);
     buffer.open(QIODevice::WriteOnly);
     {
         QPdfWriter writer(&buffer);
@@ -51,10 +51,8 @@ bool ExportPdf(const RenderedReport& report, const QString& path, QString* error
         writer.setTitle(report.title);
         writer.setCreator(ReportCreatorName());
         QPainter painter;
-        if (!painter.begin(&writer)) {
-            SetError(error, QStringLiteral("cannot start the PDF document"));
-            return false;
-        }
+        if (!painter.begin(&writer))
+            return {};
         const QRectF paper(QPointF(0, 0), QSizeF(writer.pageLayout().fullRectPixels(kPdfDpi).size()));
         for (int page = 0; page < report.PageCount(); ++page) {
             if (page > 0)
@@ -63,7 +61,20 @@ bool ExportPdf(const RenderedReport& report, const QString& path, QString* error
         }
         painter.end();
     }
-    return WriteWholeFile(path, buffer.data(), error);
+    RepairToUnicodeMaps(pdf);
+    return pdf;
+}
+
+bool ExportPdf(const RenderedReport& report, const QString& path, QString* error)
+{
+    // The document is built in memory and then written in one step, so a failed export never leaves half a PDF
+    // under the chosen name and a full disk is reported, not taken for success.
+    const QByteArray pdf = PdfDocument(report);
+    if (pdf.isEmpty()) {
+        SetError(error, QStringLiteral("cannot start the PDF document"));
+        return false;
+    }
+    return WriteWholeFile(path, pdf, error);
 }
 
 bool ExportJpeg(const RenderedReport& report, const QString& path, QString* error, double dpi, int quality)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QDate>
 #include <QString>
 
@@ -12,6 +13,10 @@ QString ExportFileName(const QDate& testDate, const QString& reportTitle);
 
 // The name of this program as PDF documents record their creator.
 QString ReportCreatorName();
+
+// Every page as one A4 PDF document (version 1.6, 200 dpi, fonts embedded, the report title as document title), with
+// a text layer that reads back as the printed text. Empty when the document cannot be started.
+QByteArray PdfDocument(const RenderedReport& report);
 
 // Writes every page into one A4 PDF (version 1.6, 200 dpi, fonts embedded, the report title as document title).
 // Returns false and sets error when the file cannot be written.

@@ -10,16 +10,20 @@
 #include "report/TextFitting.h"
 #include "support/ScriptedServices.h"
 
+#include <QFont>
 #include <QFontMetricsF>
 #include <QImage>
 #include <QPainter>
 #include <QProcess>
+#include <QRawFont>
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
 #include <atomic>
+#include <utility>
 
 namespace {
 
@@ -77,15 +81,12 @@ QVector<PdfWord> ReadWords(const QString& pdf)
         }
         const QRectF points(QPointF(m.captured(1).toDouble(), m.captured(2).toDouble()),
                             QPointF(m.captured(3).toDouble(), m.captured(4).toDouble()));
-        // Qt's PDF writer maps a glyph back to its lowest code point, so a character that shares its glyph with a
-        // compatibility character (一 and the Kangxi radical ⼀) reads back as the latter; NFKC undoes that.
         QString text = m.captured(5);
         text.replace(QLatin1String("&lt;"), QLatin1String("<"))
             .replace(QLatin1String("&gt;"), QLatin1String(">"))
             .replace(QLatin1String("&quot;"), QLatin1String("\""))
             .replace(QLatin1String("&amp;"), QLatin1String("&"));
-        words.append({page, QRectF(points.topLeft() / kPointsPerMm, points.bottomRight() / kPointsPerMm),
-                      text.normalized(QString::NormalizationForm_KC)});
+        words.append({page, QRectF(points.topLeft() / kPointsPerMm, points.bottomRight() / kPointsPerMm), text});
     }
     return words;
 }
@@ -101,9 +102,7 @@ int PdfPageCount(const QVector<PdfWord>& words)
 // Whether the first word of the item's text stands on that page with its centre inside the item's box.
 bool ShownInPlace(const QVector<PdfWord>& words, int page, const PageItem& item)
 {
-    const QString first = item.text.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts)
-                              .value(0)
-                              .normalized(QString::NormalizationForm_KC);
+    const QString first = item.text.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts).value(0);
     const QRectF box = item.rect.adjusted(-0.5, -0.5, 0.5, 0.5);
     for (const PdfWord& word : words) {
         if (word.page == page && word.text.startsWith(first) && box.contains(word.mm.center()))
@@ -147,6 +146,8 @@ private Q_SLOTS:
     {
         BuildDictionary();
         QVERIFY(m_dir.isValid());
+        m_dir.setAutoRemove(false);
+        qWarning() << m_dir.path();
     }
 
     void pdfEmbedsFontsAndShowsTextsInPlace_data()
@@ -219,6 +220,71 @@ private Q_SLOTS:
                 return w.page == page && w.text == QLatin1String("HISTOGRAMAREA");
             });
             QCOMPARE(histogramShown, page == 0);
+        }
+    }
+
+    // Remarks are what a lab searches for and copies into its information system: the PDF's text must read back
+    // exactly as printed, with no normalisation on the reader's side.
+    void pdfTextIsThePrintedText_data()
+    {
+        QTest::addColumn<QStringList>("remarks");
+        QTest::newRow("radical look-alikes") << QStringList{QStringLiteral("羊3号"), QStringLiteral("方法"),
+                                                            QStringLiteral("一二三"), QStringLiteral("立禾母")};
+        QTest::newRow("spaces and punctuation")
+            << QStringList{QStringLiteral("猪场1 第2栏"), QStringLiteral("1–2天"), QStringLiteral("〈猪〉")};
+        // Every ideograph the report's font draws with the glyph of a radical, twelve to a remark so each fits its
+        // cell. Backwards: ten or more glyphs in a row whose look-alikes follow one another in code order are written
+        // as one range, which the repair leaves whole; no real text lists the radicals in their dictionary order.
+        EnsureReportFonts();
+        const QRawFont font =
+            QRawFont::fromFont(QFont(QStringLiteral("Microsoft YaHei")), QFontDatabase::SimplifiedChinese);
+        QString unified;
+        for (char16_t c = 0x4E00; c <= 0x9FFF; ++c)
+            unified += QChar(c);
+        const QList<quint32> unifiedGlyphs = font.glyphIndexesForString(unified);
+        QStringList ideographs;
+        QString chunk;
+        for (char16_t radical = 0x2FDF; radical >= 0x2E80; --radical) {
+            const QList<quint32> glyph = font.glyphIndexesForString(QString(QChar(radical)));
+            const qsizetype at = glyph.value(0) ? unifiedGlyphs.indexOf(glyph[0]) : -1;
+            if (at < 0)
+                continue;
+            chunk += unified[at];
+            if (chunk.size() == 12)
+                ideographs << std::exchange(chunk, QString());
+        }
+        ideographs << chunk;
+        QVERIFY(ideographs.size() > 20);
+        QTest::newRow("every radical's ideograph") << ideographs;
+    }
+
+    void pdfTextIsThePrintedText()
+    {
+        if (!HaveTools())
+            QSKIP("poppler-utils (pdftotext, pdffonts, pdfinfo) are not installed");
+        QFETCH(QStringList, remarks);
+        const LanguageScope language(false);
+        ScriptedServices services;
+        ExperimentRecord record(services);
+        FillKitFields(record);
+        record.Results = MakeRows(3 + remarks.size());
+        for (int i = 0; i < remarks.size(); ++i)
+            record.Results.remarks[3 + i] = remarks[i];
+        ResultReport report;
+        FillResultReport(report, record, MakeHistogram());
+        const QString pdf = m_dir.filePath(QStringLiteral("text-%1.pdf").arg(QTest::currentDataTag()));
+        QString error;
+        QVERIFY2(ExportPdf(RenderResultReport(report, nullptr), pdf, &error), qPrintable(error));
+
+        const QStringList lines =
+            Run(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")})
+                .split(QLatin1Char('\n'));
+        // The labels are printed text too ("检测方法", "一、基本参数").
+        for (const QString& printed :
+             remarks + QStringList{QStringLiteral("检测方法"), QStringLiteral("一、基本参数")}) {
+            const bool found =
+                std::any_of(lines.begin(), lines.end(), [&](const QString& line) { return line.contains(printed); });
+            QVERIFY2(found, qPrintable(printed));
         }
     }
 
