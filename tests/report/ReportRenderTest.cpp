@@ -146,8 +146,6 @@ private Q_SLOTS:
     {
         BuildDictionary();
         QVERIFY(m_dir.isValid());
-        m_dir.setAutoRemove(false);
-        qWarning() << m_dir.path();
     }
 
     void pdfEmbedsFontsAndShowsTextsInPlace_data()
