@@ -5,7 +5,7 @@
 #include "experiment/ExperimentEditor.h"
 #include "lang/Language.h"
 #include "lang/ReportPreviewLanguage.h"
-#include "report/HistogramChart.h"
+#include "report/HistogramDrawing.h"
 #include "report/PreviewIcons.h"
 #include "report/RenderedReport.h"
 #include "report/ReportExport.h"
@@ -459,7 +459,7 @@ void ShowResultReport(QPointer<ReportPreviewWindow>& slot, const ExperimentEdito
     ResultReport report;
     FillResultReport(report, editor.Record(), editor.Histogram());
     auto rendered =
-        std::make_shared<const RenderedReport>(RenderResultReport(report, std::make_shared<ChartHistogramPainter>()));
+        std::make_shared<const RenderedReport>(RenderResultReport(report, std::make_shared<HistogramDrawing>()));
     window.ShowReport(std::move(rendered), ExportFileName(report.testDate, report.title));
 
     const QString caption = Lang(u"实验报告");

@@ -4,9 +4,6 @@
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QTextStream>
-#ifdef CORVANE_CLI_CHART
-#include <QApplication>
-#endif
 
 #include <cstring>
 #include <memory>
@@ -25,6 +22,9 @@ Commands:
       Evaluate a formula and print its value.
   report FILE.ezz [--lang en|zh] [--pdf OUT.pdf] [--jpeg OUT.jpg] [--csv OUT.csv] [--od PLATE_FILE ...]
       Calculate as calc does (with the same --od, --block and --sheet) and write the report in the requested forms.
+  report FILE.ezz... [--lang en|zh] [--pdf-dir DIR] [--jpeg-dir DIR] [--csv-dir DIR]
+      Report many files on all cores, one output per experiment named by its export file name (the order ID
+      added where names collide). Progress on stderr; a bad file is reported and skipped (exit status 1).
   --help
       Show this text.
 )";
@@ -33,18 +33,14 @@ Commands:
 
 int main(int argc, char* argv[])
 {
-    // The report paints text and draws its chart with Qt Charts, which needs a QApplication; on a machine without a
-    // display it runs on the offscreen platform unless the user chose a platform.
+    // The report paints text, which needs a QGuiApplication; on a machine without a display it runs on the offscreen
+    // platform unless the user chose a platform.
     std::unique_ptr<QCoreApplication> app;
     if (argc > 1 && std::strcmp(argv[1], "report") == 0) {
         if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") &&
             qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
             qputenv("QT_QPA_PLATFORM", "offscreen");
-#ifdef CORVANE_CLI_CHART
-        app = std::make_unique<QApplication>(argc, argv);
-#else
         app = std::make_unique<QGuiApplication>(argc, argv);
-#endif
     } else {
         app = std::make_unique<QCoreApplication>(argc, argv);
     }

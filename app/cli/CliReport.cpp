@@ -1,15 +1,14 @@
 #include "app/cli/CliCommands.h"
 #include "app/cli/CliSupport.h"
+#include "report/HistogramDrawing.h"
+#include "report/ReportBatch.h"
 #include "report/ReportCsv.h"
 #include "report/ReportExport.h"
 #include "report/ResultReport.h"
 
-#ifdef CORVANE_CLI_CHART
-#include "report/HistogramChart.h"
-#endif
-
 #include <QTextStream>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -18,16 +17,6 @@ int BadUsage(const QString& error)
 {
     QTextStream(stderr) << error << "\nSee corvane-elisa-cli --help\n";
     return CliBadUsage;
-}
-
-std::shared_ptr<const HistogramPainter> ChartPainter()
-{
-#ifdef CORVANE_CLI_CHART
-    return std::make_shared<ChartHistogramPainter>();
-#else
-    QTextStream(stderr) << "report: built without charts; the histogram area stays empty\n";
-    return nullptr;
-#endif
 }
 
 } // namespace
@@ -40,10 +29,25 @@ int RunReportCommand(const QStringList& arguments)
     QString jpeg;
     QString csv;
     CliPlateOption plate;
+    BatchOutputs folders;
     if (!TakeLanguageOption(args, error) || !TakeValueOption(args, QStringLiteral("--pdf"), pdf, error) ||
         !TakeValueOption(args, QStringLiteral("--jpeg"), jpeg, error) ||
-        !TakeValueOption(args, QStringLiteral("--csv"), csv, error) || !TakePlateOptions(args, plate, error))
+        !TakeValueOption(args, QStringLiteral("--csv"), csv, error) || !TakePlateOptions(args, plate, error) ||
+        !TakeValueOption(args, QStringLiteral("--pdf-dir"), folders.pdfDir, error) ||
+        !TakeValueOption(args, QStringLiteral("--jpeg-dir"), folders.jpegDir, error) ||
+        !TakeValueOption(args, QStringLiteral("--csv-dir"), folders.csvDir, error))
         return BadUsage(error);
+    const bool anyOption = std::any_of(args.begin(), args.end(), [](const QString& a) { return a.startsWith("--"); });
+    if (!folders.IsEmpty()) {
+        if (!pdf.isEmpty() || !jpeg.isEmpty() || !csv.isEmpty())
+            return BadUsage(QStringLiteral("report takes either output files or output folders, not both"));
+        // One plate file belongs to one experiment.
+        if (!plate.file.isEmpty())
+            return BadUsage(QStringLiteral("--od takes one FILE.ezz, not output folders"));
+        if (args.isEmpty() || anyOption)
+            return BadUsage(QStringLiteral("report needs one or more FILE.ezz"));
+        return RunReportBatch(args, folders);
+    }
     if (args.size() != 1 || args.first().startsWith(QLatin1String("--")))
         return BadUsage(QStringLiteral("report needs exactly one FILE.ezz"));
 
@@ -58,7 +62,8 @@ int RunReportCommand(const QStringList& arguments)
     ResultReport report;
     FillResultReport(report, *run.record, run.outcome.histogram);
     const bool pictures = !pdf.isEmpty() || !jpeg.isEmpty();
-    const RenderedReport rendered = RenderResultReport(report, pictures ? ChartPainter() : nullptr);
+    const RenderedReport rendered =
+        RenderResultReport(report, pictures ? std::make_shared<HistogramDrawing>() : nullptr);
 
     QTextStream out(stdout);
     out << "Pages: " << rendered.PageCount() << "\n";

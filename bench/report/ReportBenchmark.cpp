@@ -3,12 +3,12 @@
 #include "base/QuietUiServices.h"
 #include "experiment/ExperimentRecord.h"
 #include "lang/Language.h"
-#include "report/HistogramChart.h"
+#include "report/HistogramDrawing.h"
 #include "report/ReportExport.h"
 #include "report/ResultReport.h"
 
-#include <QApplication>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
@@ -64,7 +64,7 @@ RenderedReport FillAndRender(const FullPlate& plate, std::shared_ptr<const Histo
 void BM_FillRenderPdf(benchmark::State& state)
 {
     const FullPlate plate;
-    const auto chart = std::make_shared<ChartHistogramPainter>();
+    const auto chart = std::make_shared<HistogramDrawing>();
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("report.pdf"));
     int pages = 0;
@@ -90,7 +90,7 @@ BENCHMARK(BM_FillAndRender)->Unit(benchmark::kMillisecond);
 void BM_ExportJpeg(benchmark::State& state)
 {
     const FullPlate plate;
-    const RenderedReport rendered = FillAndRender(plate, std::make_shared<ChartHistogramPainter>());
+    const RenderedReport rendered = FillAndRender(plate, std::make_shared<HistogramDrawing>());
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("report.jpg"));
     for (auto _ : state) {
@@ -108,7 +108,7 @@ int main(int argc, char** argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
+    QGuiApplication app(argc, argv);
     BuildDictionary();
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

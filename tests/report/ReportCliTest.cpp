@@ -101,9 +101,7 @@ TEST_F(ReportCliTest, WritesPdfJpegAndCsvWithoutADisplay)
     const QString words = QString::fromUtf8(text.readAllStandardOutput());
     EXPECT_TRUE(words.contains("S92"));
     EXPECT_TRUE(words.contains(QRegularExpression("3\\s*/\\s*3"))) << words.toStdString();
-#ifdef CORVANE_CLI_HAS_CHART
     EXPECT_TRUE(words.contains("OD Distribution Histogram")) << words.toStdString();
-#endif
 }
 
 TEST_F(ReportCliTest, NothingWrittenWhenTheCalculationStops)

@@ -1,0 +1,118 @@
+#include "app/cli/CliCommands.h"
+#include "app/cli/CliSupport.h"
+#include "files/ExperimentFile.h"
+#include "report/ReportBatch.h"
+#include "report/ReportExport.h"
+#include "report/ResultReport.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QTextStream>
+#include <QThread>
+
+#include <atomic>
+#include <memory>
+#include <mutex>
+
+namespace {
+
+// Loads the file's first experiment with every message collected, not shown; nullptr with `error` set when the
+// file cannot be read or holds no experiment.
+std::unique_ptr<ExperimentRecord> LoadQuietly(const QString& fileName, CliServices& services, QString& error)
+{
+    if (!QFileInfo(fileName).isFile()) {
+        error = QStringLiteral("cannot read the file");
+        return nullptr;
+    }
+    auto record = std::make_unique<ExperimentRecord>(services);
+    record->ResetToNew();
+    if (!LoadFromIni(*record, fileName, services)) {
+        error = services.messages.isEmpty() ? QStringLiteral("no experiment in the file") : services.messages.last();
+        return nullptr;
+    }
+    services.messages.clear();
+    return record;
+}
+
+// Progress and failures on stderr, one line each, from any thread.
+class BatchLog
+{
+public:
+    explicit BatchLog(int total) : m_total(total) {}
+
+    void Done(const QString& file, const QString& output)
+    {
+        Line(QStringLiteral("[%1/%2] %3 -> %4").arg(++m_done).arg(m_total).arg(file, output));
+    }
+
+    void Failed(const QString& file, const QString& why)
+    {
+        ++m_failed;
+        Line(QStringLiteral("[%1/%2] %3 skipped: %4").arg(++m_done).arg(m_total).arg(file, why));
+    }
+
+    int Failures() const { return m_failed; }
+
+private:
+    void Line(const QString& text)
+    {
+        const std::lock_guard<std::mutex> lock(m_mutex);
+        QTextStream(stderr) << text << "\n";
+    }
+
+    const int m_total;
+    std::atomic<int> m_done{0};
+    std::atomic<int> m_failed{0};
+    std::mutex m_mutex;
+};
+
+} // namespace
+
+int RunReportBatch(const QStringList& files, const BatchOutputs& outputs)
+{
+    for (const QString& dir : {outputs.pdfDir, outputs.csvDir, outputs.jpegDir}) {
+        if (!dir.isEmpty() && !QDir().mkpath(dir)) {
+            QTextStream(stderr) << "report: cannot create the folder " << dir << "\n";
+            return CliBadUsage;
+        }
+    }
+    const int threads = QThread::idealThreadCount();
+    const int count = static_cast<int>(files.size());
+
+    // First the names, so that experiments sharing an export name are told apart whatever order they finish in.
+    QVector<BatchName> names(count);
+    QStringList loadErrors(count);
+    RunInParallel(count, threads, [&](int i) {
+        CliServices services;
+        if (const auto record = LoadQuietly(files[i], services, loadErrors[i]))
+            names[i] = {ExportFileName(record->TestDate().date(), ReportTitle(record->Text(ExperimentRecord::KitName))),
+                        record->OrderId()};
+    });
+    const QStringList outputNames = UniqueOutputNames(names);
+
+    BatchLog log(count);
+    RunInParallel(count, threads, [&](int i) {
+        if (!loadErrors[i].isEmpty()) {
+            log.Failed(files[i], loadErrors[i]);
+            return;
+        }
+        CliServices services;
+        QString error;
+        const auto record = LoadQuietly(files[i], services, error);
+        if (!record) {
+            log.Failed(files[i], error);
+            return;
+        }
+        const CalculationOutcome outcome = CalculateResults(*record, services);
+        if (!outcome.completed()) {
+            log.Failed(files[i], services.messages.join(QStringLiteral("; ")));
+            return;
+        }
+        if (WriteReportOutputs(*record, outcome.histogram, outputNames[i], outputs, &error))
+            log.Done(files[i], outputNames[i]);
+        else
+            log.Failed(files[i], error);
+    });
+    QTextStream(stderr) << "report: " << count - log.Failures() << " of " << count << " experiments written\n";
+    return log.Failures() == 0 ? CliCompleted : CliStopped;
+}
