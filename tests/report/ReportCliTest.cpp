@@ -5,6 +5,7 @@
 #include "lang/Language.h"
 #include "support/ScriptedServices.h"
 
+#include <QDir>
 #include <QFile>
 #include <QImageReader>
 #include <QProcess>
@@ -41,7 +42,8 @@ class ReportCliTest : public ::testing::Test
 {
 protected:
     // A full plate: positive and negative controls twice, 92 single-well samples.
-    QString SavePlate(const char* positiveLimit)
+    QString SavePlate(const char* positiveLimit, const QString& name = QStringLiteral("plate"),
+                      const QString& kitName = QString(), const QString& orderId = QString())
     {
         ScriptedServices services;
         ExperimentRecord record(services);
@@ -49,6 +51,10 @@ protected:
         FillKitFields(record);
         record.ApplyMethodPreset(0);
         record.SetText(ExperimentRecord::Reference2, QString::fromLatin1(positiveLimit));
+        if (!kitName.isEmpty())
+            record.SetText(ExperimentRecord::KitName, kitName);
+        if (!orderId.isEmpty())
+            record.SetOrderId(orderId);
         record.SetText(ExperimentRecord::SampleRepeats, QStringLiteral("1"));
         record.SetText(ExperimentRecord::SampleCount, QStringLiteral("92"));
         int well = 0;
@@ -63,7 +69,7 @@ protected:
         put("N", 0.12);
         for (int s = 1; s <= 92; ++s)
             put(QStringLiteral("S%1").arg(s), 0.05 + (s * 37 % 100) / 70.0);
-        const QString path = dir.filePath(QStringLiteral("plate.ezz"));
+        const QString path = dir.filePath(name + QStringLiteral(".ezz"));
         EXPECT_TRUE(SaveToFile(record, path, services));
         return path;
     }
@@ -124,6 +130,62 @@ TEST_F(ReportCliTest, BadArgumentsAndUnwritableOutputs)
         RunWithoutDisplay({"report", SavePlate("P>=0.6"), "--pdf", dir.filePath("missing/out.pdf")});
     EXPECT_EQ(result.status, 2);
     EXPECT_TRUE(result.err.contains("cannot write")) << result.err.toStdString();
+}
+
+TEST_F(ReportCliTest, BatchNamesEachOutputAndSkipsBadFiles)
+{
+    // Two experiments share their export name; one file holds no experiment, one is missing, one stops.
+    const QStringList files = {
+        SavePlate("P>=0.6", "a", QStringLiteral("Swine Fever Antibody ELISA Kit"), QStringLiteral("20261205000001")),
+        SavePlate("P>=0.6", "b", QStringLiteral("Swine Fever Antibody ELISA Kit"), QStringLiteral("20261205000002")),
+        SavePlate("P>=0.6", "c", QStringLiteral("PRRS Antibody ELISA Kit"), QStringLiteral("20261205000003")),
+        SavePlate("P>=5", "stops", QStringLiteral("PRV gE ELISA Kit"), QStringLiteral("20261205000004")),
+        dir.filePath("missing.ezz"),
+    };
+    QFile empty(dir.filePath("empty.ezz"));
+    ASSERT_TRUE(empty.open(QIODevice::WriteOnly));
+    empty.close();
+    const QString pdfs = dir.filePath("pdf");
+    const QString csvs = dir.filePath("out/csv");
+    const CliResult result = RunWithoutDisplay(QStringList{"report"} + files +
+                                               QStringList{empty.fileName(), "--pdf-dir", pdfs, "--csv-dir", csvs});
+    EXPECT_EQ(result.status, 1) << result.err.toStdString();
+
+    const QString fever = QStringLiteral("20261205-Swine Fever Antibody Test Data Analysis Report");
+    // In name order.
+    const QStringList expected = {"20261205-PRRS Antibody Test Data Analysis Report", fever + "-20261205000001",
+                                  fever + "-20261205000002"};
+    QStringList pdfNames;
+    QStringList csvNames;
+    for (const QString& base : expected) {
+        pdfNames << base + ".pdf";
+        csvNames << base + ".csv";
+    }
+    EXPECT_EQ(QDir(pdfs).entryList(QDir::Files, QDir::Name), pdfNames);
+    EXPECT_EQ(QDir(csvs).entryList(QDir::Files, QDir::Name), csvNames);
+    for (const char* skipped : {"stops.ezz skipped", "missing.ezz skipped", "empty.ezz skipped"})
+        EXPECT_TRUE(result.err.contains(QLatin1String(skipped))) << skipped << "\n" << result.err.toStdString();
+    EXPECT_TRUE(result.err.contains("3 of 6 experiments written")) << result.err.toStdString();
+    EXPECT_EQ(result.err.count(QRegularExpression("^\\[\\d/6\\] ", QRegularExpression::MultilineOption)), 6);
+
+    // The same file twice: the second copy gets a number of its own rather than overwriting the first.
+    const CliResult twice = RunWithoutDisplay({"report", files[2], files[2], "--pdf-dir", pdfs, "--lang", "en"});
+    EXPECT_EQ(twice.status, 0) << twice.err.toStdString();
+    EXPECT_TRUE(QFile::exists(pdfs + "/20261205-PRRS Antibody Test Data Analysis Report-20261205000003.pdf"));
+    EXPECT_TRUE(QFile::exists(pdfs + "/20261205-PRRS Antibody Test Data Analysis Report-20261205000003-2.pdf"));
+}
+
+TEST_F(ReportCliTest, BatchUsageErrors)
+{
+    const QString plate = SavePlate("P>=0.6");
+    EXPECT_EQ(RunWithoutDisplay({"report", "--pdf-dir", dir.filePath("p")}).status, 2);
+    EXPECT_EQ(RunWithoutDisplay({"report", plate, "--pdf-dir", dir.filePath("p"), "--pdf", "x.pdf"}).status, 2);
+    EXPECT_EQ(RunWithoutDisplay({"report", plate, "--pdf-dir"}).status, 2);
+    // A folder that cannot be made.
+    QFile blocker(dir.filePath("file"));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    EXPECT_EQ(RunWithoutDisplay({"report", plate, "--pdf-dir", dir.filePath("file/pdf")}).status, 2);
 }
 
 } // namespace
