@@ -1,7 +1,9 @@
 #include "app/AppStartup.h"
 
+#include "app/Artwork.h"
 #include "lang/Language.h"
 
+#include <QApplication>
 #include <QFont>
 
 void PrepareApplication()
@@ -10,4 +12,12 @@ void PrepareApplication()
     const QStringList substitutes = {QStringLiteral("Noto Sans CJK SC"), QStringLiteral("WenQuanYi Micro Hei")};
     QFont::insertSubstitutions(QStringLiteral("Microsoft YaHei"), substitutes);
     QFont::insertSubstitutions(QStringLiteral("微软雅黑"), substitutes);
+}
+
+void SetUpApplication()
+{
+    QApplication::setApplicationName(QStringLiteral("corvane-elisa"));
+    QGuiApplication::setDesktopFileName(QStringLiteral("corvane-elisa"));
+    QApplication::setWindowIcon(Artwork::ApplicationIcon());
+    PrepareApplication();
 }

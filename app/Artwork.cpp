@@ -207,7 +207,9 @@ QPixmap Icon(CommandIcon which)
 QIcon ApplicationIcon()
 {
     QIcon icon;
-    for (int size : {16, 24, 32, 48, 64, 128, 256}) {
+    // The sizes a window's title bar and task switcher use. Launchers and menus take the large ones from the
+    // installed scalable icon, so painting 128 and 256 pixels here (most of the work) would only slow the start.
+    for (int size : {16, 24, 32, 48, 64}) {
         QPixmap pixmap = Transparent(size, size);
         QPainter p(&pixmap);
         PaintAppIcon(p, size);

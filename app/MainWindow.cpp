@@ -17,6 +17,8 @@
 #include "report/ReportPreviewWindow.h"
 
 #include <QCloseEvent>
+#include <QFontDatabase>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QVBoxLayout>
@@ -41,7 +43,11 @@ QString Lang(const char16_t* chinese)
 
 QFont DesignFont()
 {
-    QFont font(QStringLiteral("Tahoma"));
+    // Where the design's Tahoma is missing, the desktop's own font rather than a fallback search for a family that
+    // is not there.
+    static const QString family = QFontDatabase::hasFamily(QStringLiteral("Tahoma")) ? QStringLiteral("Tahoma")
+                                                                                     : QGuiApplication::font().family();
+    QFont font(family);
     font.setPixelSize(11);
     return font;
 }

@@ -1,5 +1,4 @@
 #include "app/AppStartup.h"
-#include "app/Artwork.h"
 #include "app/MainWindow.h"
 #include "app/QtUiServices.h"
 #include "desktop/DesktopSession.h"
@@ -47,10 +46,7 @@ int main(int argc, char* argv[])
     }
 
     QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("corvane-elisa"));
-    QGuiApplication::setDesktopFileName(QStringLiteral("corvane-elisa"));
-    QApplication::setWindowIcon(Artwork::ApplicationIcon());
-    PrepareApplication();
+    SetUpApplication();
     if (options.english)
         SetEnglish(*options.english);
 

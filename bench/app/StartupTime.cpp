@@ -1,14 +1,22 @@
-// Start-up of the program's main window on the offscreen platform: the time from process start and from main()
-// to the first paint of the main window, and the resident memory at that moment. Without arguments it runs
-// itself several times and prints the median; with --once it measures one start.
+// Start-up of the program against a bare Qt window on the same display: process start to the first paint of the
+// main window with the experiment editor painted too (bare: a maximised QMainWindow whose QTableWidget has
+// painted), and resident memory at that moment. Runs both alternately and prints medians and their ratio.
+//   bench_app_startup [RUNS]          alternating runs, RUNS of each (default 15)
+//   bench_app_startup --once program|bare
+// Uses the display in DISPLAY (start Xvfb and a window manager first, see README), else the offscreen platform.
 #include "app/AppStartup.h"
-#include "app/QtUiServices.h"
 #include "app/MainWindow.h"
+#include "app/QtUiServices.h"
+#include "desktop/DesktopSession.h"
+#include "experiment/ExperimentEditor.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QMainWindow>
 #include <QProcess>
+#include <QTableWidget>
+#include <QTemporaryDir>
 #include <QTimer>
 
 #include <algorithm>
@@ -35,53 +43,80 @@ double MsSinceProcessStart()
     return nowMs - startTicks * 1000.0 / static_cast<double>(sysconf(_SC_CLK_TCK));
 }
 
-double StatusKb(const char* key)
+double ResidentMb()
 {
     QFile status(QStringLiteral("/proc/self/status"));
     if (!status.open(QIODevice::ReadOnly))
         return -1;
     for (const QByteArray& line : status.readAll().split('\n')) {
-        if (line.startsWith(key))
-            return line.mid(static_cast<int>(qstrlen(key))).trimmed().split(' ').value(0).toDouble();
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024.0;
     }
     return -1;
 }
 
-class FirstPaint final : public QObject
+// Ends the event loop once every watched widget has received its first paint event.
+class FirstPaints final : public QObject
 {
 public:
-    explicit FirstPaint(QElapsedTimer& clock) : m_clock(clock) {}
-    double fromMain = -1;
+    explicit FirstPaints(std::vector<QWidget*> widgets) : m_waiting(std::move(widgets))
+    {
+        for (QWidget* widget : m_waiting)
+            widget->installEventFilter(this);
+    }
     double fromProcess = -1;
+    double residentMb = -1;
 
 protected:
-    bool eventFilter(QObject*, QEvent* event) override
+    bool eventFilter(QObject* watched, QEvent* event) override
     {
-        if (event->type() == QEvent::Paint && fromMain < 0) {
-            fromMain = m_clock.nsecsElapsed() / 1e6;
-            fromProcess = MsSinceProcessStart();
-            QTimer::singleShot(0, qApp, &QCoreApplication::quit);
+        if (event->type() == QEvent::Paint) {
+            m_waiting.erase(std::remove(m_waiting.begin(), m_waiting.end(), watched), m_waiting.end());
+            if (m_waiting.empty() && fromProcess < 0) {
+                fromProcess = MsSinceProcessStart();
+                residentMb = ResidentMb();
+                QTimer::singleShot(0, qApp, &QCoreApplication::quit);
+            }
         }
         return false;
     }
 
 private:
-    QElapsedTimer& m_clock;
+    std::vector<QWidget*> m_waiting;
 };
 
-int MeasureOnce(int argc, char** argv, QElapsedTimer& clock)
+int MeasureOnce(int argc, char** argv, bool bare)
 {
     QApplication app(argc, argv);
-    PrepareApplication();
-    QtUiServices services;
-    MainWindow window(services);
-    FirstPaint watcher(clock);
-    window.installEventFilter(&watcher);
-    window.showMaximized();
-    QApplication::exec();
-    std::printf("%.1f %.1f %.1f %.1f\n", watcher.fromProcess, watcher.fromMain, StatusKb("VmRSS:") / 1024.0,
-                StatusKb("VmHWM:") / 1024.0);
-    return watcher.fromMain < 0 ? 1 : 0;
+    double fromProcess = -1;
+    double residentMb = -1;
+    if (bare) {
+        QMainWindow window;
+        auto* table = new QTableWidget(9, 13);
+        window.setCentralWidget(table);
+        FirstPaints watcher({&window, table->viewport()});
+        window.showMaximized();
+        QApplication::exec();
+        fromProcess = watcher.fromProcess;
+        residentMb = watcher.residentMb;
+    } else {
+        SetUpApplication();
+        QtUiServices services;
+        // The session as the program keeps one, in a scratch folder: no settings or recovery copies of the user's.
+        QTemporaryDir scratch;
+        DesktopSession session(
+            {scratch.filePath(QStringLiteral("settings.ini")), scratch.filePath(QStringLiteral("recovery"))});
+        auto* window = new MainWindow(services);
+        window->AttachSession(session);
+        FirstPaints watcher({window, window->Editor()});
+        window->showMaximized();
+        QApplication::exec();
+        fromProcess = watcher.fromProcess;
+        residentMb = watcher.residentMb;
+        delete window;
+    }
+    std::printf("%.2f %.2f\n", fromProcess, residentMb);
+    return fromProcess < 0 ? 1 : 0;
 }
 
 double Median(std::vector<double> values)
@@ -90,36 +125,50 @@ double Median(std::vector<double> values)
     return values.empty() ? 0 : values[values.size() / 2];
 }
 
+struct Sample
+{
+    std::vector<double> ms;
+    std::vector<double> mb;
+};
+
+bool RunChild(const char* self, const char* kind, Sample& sample)
+{
+    QProcess child;
+    child.start(QString::fromLocal8Bit(self), {QStringLiteral("--once"), QLatin1String(kind)});
+    if (!child.waitForFinished(30000) || child.exitCode() != 0) {
+        std::fprintf(stderr, "%s run failed: %s\n", kind, child.readAllStandardError().constData());
+        return false;
+    }
+    const QList<QByteArray> values = child.readAllStandardOutput().trimmed().split(' ');
+    sample.ms.push_back(values.value(0).toDouble());
+    sample.mb.push_back(values.value(1).toDouble());
+    return true;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
-    QElapsedTimer clock;
-    clock.start();
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    if (argc > 1 && qstrcmp(argv[1], "--once") == 0)
-        return MeasureOnce(argc, argv, clock);
+    if (argc > 2 && qstrcmp(argv[1], "--once") == 0)
+        return MeasureOnce(argc, argv, qstrcmp(argv[2], "bare") == 0);
 
-    constexpr int kRuns = 7;
-    std::vector<double> fromProcess, fromMain, rss, peak;
-    for (int run = 0; run < kRuns; ++run) {
-        QProcess child;
-        child.start(QString::fromLocal8Bit(argv[0]), {QStringLiteral("--once")});
-        if (!child.waitForFinished(30000) || child.exitCode() != 0) {
-            std::fprintf(stderr, "run %d failed: %s\n", run, child.readAllStandardError().constData());
+    const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 15;
+    Sample program;
+    Sample bare;
+    // Alternating, so a change in the machine's load falls on both alike.
+    for (int run = 0; run < runs; ++run) {
+        if (!RunChild(argv[0], "program", program) || !RunChild(argv[0], "bare", bare))
             return 1;
-        }
-        const QList<QByteArray> values = child.readAllStandardOutput().trimmed().split(' ');
-        fromProcess.push_back(values.value(0).toDouble());
-        fromMain.push_back(values.value(1).toDouble());
-        rss.push_back(values.value(2).toDouble());
-        peak.push_back(values.value(3).toDouble());
     }
-    std::printf("main window start-up, median of %d offscreen runs\n", kRuns);
-    std::printf("  process start to first paint: %7.1f ms  (target < 300 ms)\n", Median(fromProcess));
-    std::printf("  main() to first paint:        %7.1f ms\n", Median(fromMain));
-    std::printf("  resident memory at paint:     %7.1f MB  (peak %.1f MB, target < 80 MB)\n", Median(rss),
-                Median(peak));
+    const char* platform = qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") ? "X display" : "offscreen";
+    std::printf("process start to first paint (main window and editor / bare window and table), median of %d "
+                "alternating runs on the %s\n",
+                runs, platform);
+    std::printf("  program: %7.1f ms  %6.1f MB\n", Median(program.ms), Median(program.mb));
+    std::printf("  bare:    %7.1f ms  %6.1f MB\n", Median(bare.ms), Median(bare.mb));
+    std::printf("  ratio:   %7.2f     %6.2f     (target <= 1.3 for both)\n", Median(program.ms) / Median(bare.ms),
+                Median(program.mb) / Median(bare.mb));
     return 0;
 }
