@@ -2,6 +2,7 @@
 
 #include <QChar>
 #include <QString>
+#include <QVector>
 
 #include <algorithm>
 #include <cstring>
@@ -112,14 +113,45 @@ qsizetype SkipSpaces(const QByteArray& data, qsizetype at, qsizetype end)
     return at;
 }
 
-// One "N beginbfrange ... endbfrange" block: lines "<first> <last> <dst>" or "<first> <last> [<dst> ...]". A single
-// destination over several glyphs starts a run of consecutive code points; such a run is left alone, since a
-// look-alike replaced in it would break the run for the glyphs after it.
-int RepairRanges(QByteArray& data, qsizetype at, qsizetype end)
+// A replacement that changes the file's length, made after the in-place ones.
+struct Edit
+{
+    qsizetype at = 0;
+    qsizetype length = 0;
+    QByteArray text;
+};
+
+QByteArray Hex4(int value)
+{
+    QByteArray text("<0000>");
+    WriteHex4(text, 0, value);
+    return text;
+}
+
+// A run "<first> <last> <dst>" maps glyph first + i to dst + i. When a look-alike falls in it, the run is rewritten
+// as a list of destinations, which is longer.
+void ExpandRun(qsizetype lineStart, qsizetype lineEnd, int first, int last, int destination, QVector<Edit>& edits)
+{
+    bool lookAlike = false;
+    QByteArray list = Hex4(first) + ' ' + Hex4(last) + " [";
+    for (int glyph = first; glyph <= last; ++glyph) {
+        const char32_t code = static_cast<char32_t>(destination + glyph - first);
+        const char32_t printed = PrintedCharacterFor(code);
+        lookAlike |= printed != code && printed <= 0xFFFF;
+        list += Hex4(static_cast<int>(printed <= 0xFFFF ? printed : code)) + ' ';
+    }
+    list += ']';
+    if (lookAlike)
+        edits.append({lineStart, lineEnd - lineStart, list});
+}
+
+// One "N beginbfrange ... endbfrange" block: lines "<first> <last> <dst>" or "<first> <last> [<dst> ...]".
+int RepairRanges(QByteArray& data, qsizetype at, qsizetype end, QVector<Edit>& edits)
 {
     int changed = 0;
     while (true) {
         at = SkipSpaces(data, at, end);
+        const qsizetype lineStart = at;
         const int first = ReadHex4(data, at);
         if (first < 0)
             return changed;
@@ -137,16 +169,23 @@ int RepairRanges(QByteArray& data, qsizetype at, qsizetype end)
             if (at >= end || data[at] != ']')
                 return changed;
             ++at;
+        } else if (first == last) {
+            changed += RepairDestination(data, at);
+            at += 6;
         } else {
-            if (first == last)
-                changed += RepairDestination(data, at);
+            const int destination = ReadHex4(data, at);
+            if (destination < 0 || last < first)
+                return changed;
+            const qsizetype before = edits.size();
+            ExpandRun(lineStart, at + 6, first, last, destination, edits);
+            changed += edits.size() > before ? 1 : 0;
             at += 6;
         }
     }
 }
 
 // One "N beginbfchar ... endbfchar" block: lines "<glyph> <dst>".
-int RepairChars(QByteArray& data, qsizetype at, qsizetype end)
+int RepairChars(QByteArray& data, qsizetype at, qsizetype end, QVector<Edit>&)
 {
     int changed = 0;
     while (true) {
@@ -162,7 +201,7 @@ int RepairChars(QByteArray& data, qsizetype at, qsizetype end)
 }
 
 int RepairBlocks(QByteArray& data, qsizetype from, qsizetype to, const char* begin, const char* finish,
-                 int (*repair)(QByteArray&, qsizetype, qsizetype))
+                 int (*repair)(QByteArray&, qsizetype, qsizetype, QVector<Edit>&), QVector<Edit>& edits)
 {
     int changed = 0;
     qsizetype at = from;
@@ -171,10 +210,116 @@ int RepairBlocks(QByteArray& data, qsizetype from, qsizetype to, const char* beg
         const qsizetype end = data.indexOf(finish, start);
         if (end < 0 || end > to)
             break;
-        changed += repair(data, start, end);
+        changed += repair(data, start, end, edits);
         at = end;
     }
     return changed;
+}
+
+qsizetype ReadNumber(const QByteArray& data, qsizetype at, qsizetype* value)
+{
+    qsizetype end = at;
+    *value = 0;
+    while (end < data.size() && data[end] >= '0' && data[end] <= '9')
+        *value = *value * 10 + (data[end++] - '0');
+    return end > at ? end : -1;
+}
+
+// The edit that gives the stream holding `at` its new direct length; false when the stream's dictionary does not
+// state it as a plain number.
+bool LengthEdit(const QByteArray& pdf, qsizetype at, qsizetype growth, Edit& edit)
+{
+    const qsizetype stream = pdf.lastIndexOf("stream", at);
+    const qsizetype key = pdf.lastIndexOf("/Length ", stream);
+    if (stream < 0 || key < 0 || pdf.lastIndexOf("obj", stream) > key)
+        return false;
+    const qsizetype digits = key + 8;
+    qsizetype length = 0;
+    const qsizetype end = ReadNumber(pdf, digits, &length);
+    if (end < 0 || (pdf[end] != ' ' && pdf[end] != '>' && pdf[end] != '/' && pdf[end] != '\n'))
+        return false;
+    edit = {digits, end - digits, QByteArray::number(length + growth)};
+    return true;
+}
+
+// Applies edits that change the file's length, and moves every offset of the cross-reference table and of
+// "startxref" with them. Leaves the file as it was and returns false when its structure is not the plain one Qt
+// writes (one table, direct stream lengths).
+bool ApplyEdits(QByteArray& pdf, const QVector<Edit>& edits)
+{
+    const qsizetype startKey = pdf.lastIndexOf("startxref");
+    qsizetype tableAt = 0;
+    if (startKey < 0 || ReadNumber(pdf, SkipSpaces(pdf, startKey + 9, pdf.size()), &tableAt) < 0 ||
+        !pdf.mid(tableAt, 4).startsWith("xref"))
+        return false;
+    QVector<Edit> all = edits;
+    for (const Edit& edit : edits) {
+        Edit length;
+        if (!LengthEdit(pdf, edit.at, edit.text.size() - edit.length, length))
+            return false;
+        all.append(length);
+    }
+    // Several runs in one stream: one length edit holding their sum (only length edits can share a place).
+    std::sort(all.begin(), all.end(), [](const Edit& a, const Edit& b) { return a.at < b.at; });
+    QVector<Edit> merged;
+    for (const Edit& edit : all) {
+        if (!merged.isEmpty() && merged.last().at == edit.at && merged.last().length == edit.length) {
+            const qsizetype original = pdf.mid(edit.at, edit.length).toLongLong();
+            merged.last().text =
+                QByteArray::number(merged.last().text.toLongLong() + edit.text.toLongLong() - original);
+            continue;
+        }
+        merged.append(edit);
+    }
+    const auto moved = [&](qsizetype offset) {
+        qsizetype shift = 0;
+        for (const Edit& edit : merged) {
+            if (edit.at + edit.length <= offset)
+                shift += edit.text.size() - edit.length;
+        }
+        return offset + shift;
+    };
+
+    // The table: "xref", "0 COUNT", then COUNT entries of 20 bytes, "OOOOOOOOOO GGGGG n" and a two-byte line end.
+    qsizetype at = SkipSpaces(pdf, tableAt + 4, pdf.size());
+    qsizetype firstObject = 0;
+    qsizetype count = 0;
+    at = ReadNumber(pdf, at, &firstObject);
+    if (at < 0 || (at = ReadNumber(pdf, at + 1, &count)) < 0)
+        return false;
+    at = SkipSpaces(pdf, at, pdf.size());
+    if (at + count * 20 > pdf.size())
+        return false;
+    QVector<std::pair<qsizetype, qsizetype>> entries; // where the entry stands, the offset it holds
+    for (qsizetype i = 0; i < count; ++i) {
+        const qsizetype entry = at + i * 20;
+        qsizetype offset = 0;
+        if (ReadNumber(pdf, entry, &offset) != entry + 10)
+            return false;
+        if (pdf[entry + 17] == 'n')
+            entries.append({entry, offset});
+    }
+
+    QByteArray result;
+    result.reserve(pdf.size() + 1024);
+    qsizetype copied = 0;
+    for (const Edit& edit : merged) {
+        result += pdf.mid(copied, edit.at - copied);
+        result += edit.text;
+        copied = edit.at + edit.length;
+    }
+    result += pdf.mid(copied);
+    for (const auto& [entry, offset] : entries) {
+        const QByteArray text = QByteArray::number(moved(offset)).rightJustified(10, '0');
+        result.replace(moved(entry), 10, text);
+    }
+    const qsizetype newStartKey = moved(startKey);
+    const qsizetype digits = SkipSpaces(result, newStartKey + 9, result.size());
+    qsizetype unused = 0;
+    const qsizetype digitsEnd = ReadNumber(result, digits, &unused);
+    result.replace(digits, digitsEnd - digits, QByteArray::number(moved(tableAt)));
+    pdf = result;
+    return true;
 }
 
 } // namespace
@@ -214,14 +359,17 @@ int RepairToUnicodeMaps(QByteArray& pdf)
     // A to-Unicode map is a stream of its own; only such streams are touched, never page content or font data.
     static const char kMapName[] = "/CMapName /Adobe-Identity-UCS";
     int changed = 0;
+    QVector<Edit> edits;
     qsizetype at = 0;
     while ((at = pdf.indexOf(kMapName, at)) >= 0) {
         const qsizetype end = pdf.indexOf("endcmap", at);
         if (end < 0)
             break;
-        changed += RepairBlocks(pdf, at, end, "beginbfrange", "endbfrange", RepairRanges);
-        changed += RepairBlocks(pdf, at, end, "beginbfchar", "endbfchar", RepairChars);
+        changed += RepairBlocks(pdf, at, end, "beginbfrange", "endbfrange", RepairRanges, edits);
+        changed += RepairBlocks(pdf, at, end, "beginbfchar", "endbfchar", RepairChars, edits);
         at = end;
     }
+    if (!edits.isEmpty() && !ApplyEdits(pdf, edits))
+        changed -= static_cast<int>(edits.size());
     return changed;
 }

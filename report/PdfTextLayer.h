@@ -12,7 +12,8 @@
 // for the figure dash, the CJK angle brackets for the old angle brackets; `codePoint` itself otherwise.
 char32_t PrintedCharacterFor(char32_t codePoint);
 
-// Rewrites the entries of every to-Unicode map in the document that name such a look-alike, in place: each
-// replacement has the length of what it replaces, so every offset of the file (and its cross-reference table)
-// stays valid. Returns the number of entries changed.
+// Rewrites the entries of every to-Unicode map in the document that name such a look-alike. Single entries are
+// replaced in place (same length); a run of consecutive code points that holds a look-alike is written out as a
+// list, and the stream's length, the cross-reference table and "startxref" move with it. A file whose structure is
+// not the plain one Qt writes keeps its runs as they are. Returns the number of entries and runs changed.
 int RepairToUnicodeMaps(QByteArray& pdf);

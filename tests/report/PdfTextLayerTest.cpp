@@ -1,14 +1,21 @@
 // The to-Unicode maps of a written PDF: look-alike characters become the printed ones, in place.
 #include "report/PdfTextLayer.h"
 
+#include <QVector>
+
 #include <gtest/gtest.h>
 
 namespace {
 
+QByteArray MapBody(const char* ranges)
+{
+    return QByteArray("/CIDInit /ProcSet findresource begin\nbegincmap\n/CMapName /Adobe-Identity-UCS def\n") + ranges +
+           "endcmap\n";
+}
+
 QByteArray Map(const char* ranges)
 {
-    return QByteArray("stream\n/CIDInit /ProcSet findresource begin\nbegincmap\n/CMapName /Adobe-Identity-UCS def\n") +
-           ranges + "endcmap\nendstream\n";
+    return "stream\n" + MapBody(ranges) + "endstream\n";
 }
 
 struct MapCase
@@ -58,6 +65,51 @@ INSTANTIATE_TEST_SUITE_P(Maps, RepairToUnicodeMapsTest,
                              std::replace(name.begin(), name.end(), '-', '_');
                              return name;
                          });
+
+// A small file laid out as Qt writes it: objects, a to-Unicode stream with a direct length, the table, startxref.
+QByteArray SmallPdf(const QByteArray& map)
+{
+    QByteArray pdf = "%PDF-1.6\n";
+    QVector<qsizetype> offsets;
+    const auto object = [&](const QByteArray& body) {
+        offsets.append(pdf.size());
+        pdf += QByteArray::number(offsets.size()) + " 0 obj\n" + body + "\nendobj\n";
+    };
+    object("<< /Type /Catalog >>");
+    object("<< /Length " + QByteArray::number(map.size()) + " >>\nstream\n" + map + "\nendstream");
+    object("<< /Type /Font /ToUnicode 2 0 R >>");
+    const qsizetype table = pdf.size();
+    pdf += "xref\n0 " + QByteArray::number(offsets.size() + 1) + "\n0000000000 65535 f \n";
+    for (qsizetype offset : offsets)
+        pdf += QByteArray::number(offset).rightJustified(10, '0') + " 00000 n \n";
+    pdf += "trailer\n<<\n/Size 4\n>>\nstartxref\n" + QByteArray::number(table) + " \n%%EOF\n";
+    return pdf;
+}
+
+TEST(RepairToUnicodeMapsTest, RunWithALookAlikeGrowsAndTheTableFollows)
+{
+    // Glyphs 0x10..0x19 are the radicals ⼀ .. ⼉ in a row: 一 丨 丶 丿 乙 亅 二 亠 人 儿.
+    const QByteArray before = MapBody("2 beginbfrange\n<0010> <0019> <2F00>\n<0020> <0029> <0030>\nendbfrange\n");
+    QByteArray pdf = SmallPdf(before);
+    EXPECT_EQ(RepairToUnicodeMaps(pdf), 1);
+
+    const QByteArray list = "<0010> <0019> [<4E00> <4E28> <4E36> <4E3F> <4E59> <4E85> <4E8C> <4EA0> <4EBA> <513F> ]";
+    EXPECT_TRUE(pdf.contains(list)) << pdf.toStdString();
+    EXPECT_TRUE(pdf.contains("<0020> <0029> <0030>")); // digits: a run without look-alikes stays a run
+
+    // Every offset points at its object, the length is the stream's, startxref points at the table.
+    const qsizetype startxref = pdf.lastIndexOf("startxref\n") + 10;
+    const qsizetype table = pdf.mid(startxref, pdf.indexOf(' ', startxref) - startxref).toLongLong();
+    ASSERT_TRUE(pdf.mid(table).startsWith("xref\n0 4\n"));
+    for (int object = 1; object <= 3; ++object) {
+        const qsizetype offset = pdf.mid(table + 9 + object * 20, 10).toLongLong();
+        EXPECT_TRUE(pdf.mid(offset).startsWith(QByteArray::number(object) + " 0 obj")) << object;
+    }
+    const qsizetype streamStart = pdf.indexOf("stream\n") + 7;
+    const qsizetype streamEnd = pdf.indexOf("\nendstream");
+    const qsizetype lengthAt = pdf.indexOf("/Length ") + 8;
+    EXPECT_EQ(pdf.mid(lengthAt, pdf.indexOf(' ', lengthAt) - lengthAt).toLongLong(), streamEnd - streamStart);
+}
 
 TEST(RepairToUnicodeMapsTest, TouchesNothingOutsideTheMaps)
 {

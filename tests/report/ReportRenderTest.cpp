@@ -231,8 +231,8 @@ private Q_SLOTS:
         QTest::newRow("spaces and punctuation")
             << QStringList{QStringLiteral("猪场1 第2栏"), QStringLiteral("1–2天"), QStringLiteral("〈猪〉")};
         // Every ideograph the report's font draws with the glyph of a radical, twelve to a remark so each fits its
-        // cell. Backwards: ten or more glyphs in a row whose look-alikes follow one another in code order are written
-        // as one range, which the repair leaves whole; no real text lists the radicals in their dictionary order.
+        // cell. In the radicals' own order: ten or more glyphs in a row whose look-alikes follow one another are
+        // written as one run.
         EnsureReportFonts();
         const QRawFont font =
             QRawFont::fromFont(QFont(QStringLiteral("Microsoft YaHei")), QFontDatabase::SimplifiedChinese);
@@ -242,7 +242,7 @@ private Q_SLOTS:
         const QList<quint32> unifiedGlyphs = font.glyphIndexesForString(unified);
         QStringList ideographs;
         QString chunk;
-        for (char16_t radical = 0x2FDF; radical >= 0x2E80; --radical) {
+        for (char16_t radical = 0x2E80; radical <= 0x2FDF; ++radical) {
             const QList<quint32> glyph = font.glyphIndexesForString(QString(QChar(radical)));
             const qsizetype at = glyph.value(0) ? unifiedGlyphs.indexOf(glyph[0]) : -1;
             if (at < 0)
