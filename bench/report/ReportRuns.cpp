@@ -68,7 +68,7 @@ int main(int argc, char** argv)
         for (Tool& tool : tools) {
             QProcess process;
             process.setProcessEnvironment(env);
-            process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+            process.setStandardErrorFile(QProcess::nullDevice());
             const double cpuBefore = CpuMsOfChildren();
             QElapsedTimer clock;
             clock.start();
