@@ -12,6 +12,31 @@
 
 #include <utility>
 
+namespace {
+
+// Small enough for a 1366-pixel screen, large enough that "0.0000" stays readable.
+constexpr int kMinCellWidth = 40;
+constexpr int kMinCellHeight = 22;
+
+// The grid gives its headers their size itself (one cell high, one cell wide). Measuring the text of every section
+// for a size hint that the fixed size overrides anyway was the slowest part of building a grid.
+class CellSizedHeader final : public QHeaderView
+{
+public:
+    using QHeaderView::QHeaderView;
+
+    QSize sizeHint() const override
+    {
+        if (orientation() == Qt::Horizontal && minimumHeight() > 0 && minimumHeight() == maximumHeight())
+            return QSize(length(), minimumHeight());
+        if (orientation() == Qt::Vertical && minimumWidth() > 0 && minimumWidth() == maximumWidth())
+            return QSize(minimumWidth(), length());
+        return QHeaderView::sizeHint();
+    }
+};
+
+} // namespace
+
 PlateCellDelegate::PlateCellDelegate(QString emptyText, QObject* parent)
     : QStyledItemDelegate(parent), m_emptyText(std::move(emptyText))
 {}
@@ -38,6 +63,11 @@ void PlateCellDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opt
 
 PlateGridView::PlateGridView(PlateGridModel* model, QWidget* parent) : QTableView(parent)
 {
+    setHorizontalHeader(new CellSizedHeader(Qt::Horizontal, this));
+    setVerticalHeader(new CellSizedHeader(Qt::Vertical, this));
+    // One cell of the smallest grid until the first resize gives the real size.
+    horizontalHeader()->setFixedHeight(kMinCellHeight);
+    verticalHeader()->setFixedWidth(kMinCellWidth);
     setModel(model);
     setSelectionMode(QAbstractItemView::ContiguousSelection);
     setSelectionBehavior(QAbstractItemView::SelectItems);
@@ -56,8 +86,7 @@ PlateGridView::PlateGridView(PlateGridModel* model, QWidget* parent) : QTableVie
     m_corner = findChild<QAbstractButton*>();
     if (m_corner)
         m_corner->installEventFilter(this);
-    // Small enough for a 1366-pixel screen, large enough that "0.0000" stays readable.
-    setMinimumSize(13 * 40 + 14, 9 * 22 + 10);
+    setMinimumSize(13 * kMinCellWidth + 14, 9 * kMinCellHeight + 10);
 }
 
 WellRange PlateGridView::Selection() const
@@ -95,8 +124,8 @@ void PlateGridView::resizeEvent(QResizeEvent* event)
     m_cellHeight = std::max(1, (height() - 10) / 9);
     horizontalHeader()->setDefaultSectionSize(m_cellWidth);
     verticalHeader()->setDefaultSectionSize(m_cellHeight);
-    horizontalHeader()->setFixedHeight(m_cellHeight);
-    verticalHeader()->setFixedWidth(m_cellWidth);
+    horizontalHeader()->setFixedHeight(kMinCellHeight);
+    verticalHeader()->setFixedWidth(kMinCellWidth);
 }
 
 bool PlateGridView::eventFilter(QObject* watched, QEvent* event)

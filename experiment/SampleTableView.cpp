@@ -35,13 +35,14 @@ SampleTableView::SampleTableView(SampleTableModel* model, ExperimentRecord& reco
     : QTableView(parent), m_record(record)
 {
     setObjectName(QStringLiteral("sampleTable"));
+    // Hidden before the model arrives: a visible row header would first measure the numbers of a hundred rows.
+    verticalHeader()->hide();
     setModel(model);
     setItemDelegate(new SampleCellDelegate(this));
     setEditTriggers(QAbstractItemView::AnyKeyPressed | QAbstractItemView::DoubleClicked |
                     QAbstractItemView::EditKeyPressed);
     setSelectionMode(QAbstractItemView::SingleSelection);
     setTabKeyNavigation(false);
-    verticalHeader()->hide();
     verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 8);
     horizontalHeader()->setHighlightSections(false);
     horizontalHeader()->setSectionsClickable(false);

@@ -1,6 +1,7 @@
 // Start-up of the program against a bare Qt window on the same display: process start to the first paint of the
 // main window with the experiment editor painted too (bare: a maximised QMainWindow whose QTableWidget has
-// painted), and resident memory at that moment. Runs both alternately and prints medians and their ratio.
+// painted), the CPU time used until then (steadier than wall time on a busy machine), and resident memory at that
+// moment. Runs both alternately and prints medians and their ratio.
 //   bench_app_startup [RUNS]          alternating runs, RUNS of each (default 15)
 //   bench_app_startup --once program|bare
 // Uses the display in DISPLAY (start Xvfb and a window manager first, see README), else the offscreen platform.
@@ -22,6 +23,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <ctime>
+#include <sys/resource.h>
 #include <unistd.h>
 #include <vector>
 
@@ -41,6 +43,15 @@ double MsSinceProcessStart()
     clock_gettime(CLOCK_BOOTTIME, &now);
     const double nowMs = now.tv_sec * 1000.0 + now.tv_nsec / 1e6;
     return nowMs - startTicks * 1000.0 / static_cast<double>(sysconf(_SC_CLK_TCK));
+}
+
+// CPU time (user and system) this process has used so far.
+double CpuMs()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1000.0 +
+           (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1000.0;
 }
 
 double ResidentMb()
@@ -65,6 +76,7 @@ public:
             widget->installEventFilter(this);
     }
     double fromProcess = -1;
+    double cpuMs = -1;
     double residentMb = -1;
 
 protected:
@@ -74,6 +86,7 @@ protected:
             m_waiting.erase(std::remove(m_waiting.begin(), m_waiting.end(), watched), m_waiting.end());
             if (m_waiting.empty() && fromProcess < 0) {
                 fromProcess = MsSinceProcessStart();
+                cpuMs = CpuMs();
                 residentMb = ResidentMb();
                 QTimer::singleShot(0, qApp, &QCoreApplication::quit);
             }
@@ -89,6 +102,7 @@ int MeasureOnce(int argc, char** argv, bool bare)
 {
     QApplication app(argc, argv);
     double fromProcess = -1;
+    double cpuMs = -1;
     double residentMb = -1;
     if (bare) {
         QMainWindow window;
@@ -98,6 +112,7 @@ int MeasureOnce(int argc, char** argv, bool bare)
         window.showMaximized();
         QApplication::exec();
         fromProcess = watcher.fromProcess;
+        cpuMs = watcher.cpuMs;
         residentMb = watcher.residentMb;
     } else {
         SetUpApplication();
@@ -112,10 +127,11 @@ int MeasureOnce(int argc, char** argv, bool bare)
         window->showMaximized();
         QApplication::exec();
         fromProcess = watcher.fromProcess;
+        cpuMs = watcher.cpuMs;
         residentMb = watcher.residentMb;
         delete window;
     }
-    std::printf("%.2f %.2f\n", fromProcess, residentMb);
+    std::printf("%.2f %.2f %.2f\n", fromProcess, cpuMs, residentMb);
     return fromProcess < 0 ? 1 : 0;
 }
 
@@ -128,6 +144,7 @@ double Median(std::vector<double> values)
 struct Sample
 {
     std::vector<double> ms;
+    std::vector<double> cpuMs;
     std::vector<double> mb;
 };
 
@@ -141,7 +158,8 @@ bool RunChild(const char* self, const char* kind, Sample& sample)
     }
     const QList<QByteArray> values = child.readAllStandardOutput().trimmed().split(' ');
     sample.ms.push_back(values.value(0).toDouble());
-    sample.mb.push_back(values.value(1).toDouble());
+    sample.cpuMs.push_back(values.value(1).toDouble());
+    sample.mb.push_back(values.value(2).toDouble());
     return true;
 }
 
@@ -166,9 +184,12 @@ int main(int argc, char** argv)
     std::printf("process start to first paint (main window and editor / bare window and table), median of %d "
                 "alternating runs on the %s\n",
                 runs, platform);
-    std::printf("  program: %7.1f ms  %6.1f MB\n", Median(program.ms), Median(program.mb));
-    std::printf("  bare:    %7.1f ms  %6.1f MB\n", Median(bare.ms), Median(bare.mb));
-    std::printf("  ratio:   %7.2f     %6.2f     (target <= 1.3 for both)\n", Median(program.ms) / Median(bare.ms),
+    std::printf("            wall      CPU       memory\n");
+    std::printf("  program: %7.1f ms %7.1f ms %6.1f MB\n", Median(program.ms), Median(program.cpuMs),
+                Median(program.mb));
+    std::printf("  bare:    %7.1f ms %7.1f ms %6.1f MB\n", Median(bare.ms), Median(bare.cpuMs), Median(bare.mb));
+    std::printf("  ratio:   %7.2f    %7.2f    %6.2f     (target <= 1.3 for time and memory)\n",
+                Median(program.ms) / Median(bare.ms), Median(program.cpuMs) / Median(bare.cpuMs),
                 Median(program.mb) / Median(bare.mb));
     return 0;
 }
