@@ -124,8 +124,8 @@ void PlateGridView::resizeEvent(QResizeEvent* event)
     m_cellHeight = std::max(1, (height() - 10) / 9);
     horizontalHeader()->setDefaultSectionSize(m_cellWidth);
     verticalHeader()->setDefaultSectionSize(m_cellHeight);
-    horizontalHeader()->setFixedHeight(kMinCellHeight);
-    verticalHeader()->setFixedWidth(kMinCellWidth);
+    horizontalHeader()->setFixedHeight(m_cellHeight);
+    verticalHeader()->setFixedWidth(m_cellWidth);
 }
 
 bool PlateGridView::eventFilter(QObject* watched, QEvent* event)
