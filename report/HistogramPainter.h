@@ -7,9 +7,8 @@
 
 class QPainter;
 
-// Draws the OD distribution histogram into a rectangle of a page. The report core knows only this interface; the
-// chart drawing lives in a library that needs a QApplication, so report layout and export stay usable (and
-// testable) without one.
+// Draws the OD distribution histogram into a rectangle of a page. The report's own drawing is HistogramDrawing;
+// tests put a marker in its place to see where the picture goes.
 class HistogramPainter
 {
 public:
