@@ -22,11 +22,14 @@
 #include <QDateEdit>
 #include <QGridLayout>
 #include <QGroupBox>
+#include <QIcon>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
+#include <QPixmap>
+#include <QPolygonF>
 #include <QShortcut>
-#include <QStyle>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -64,6 +67,24 @@ constexpr int kMiddleWidth = 361;
 QString Tr(const char16_t* chinese)
 {
     return Translate(QString::fromUtf16(chinese));
+}
+
+// An open folder, drawn here: the style's standard icon would first search the desktop's icon themes, which took a
+// quarter of the editor's construction.
+QIcon OpenFolderIcon()
+{
+    QPixmap pixmap(24, 24);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(QColor(0x7A, 0x5B, 0x12), 1.5));
+    painter.setBrush(QColor(0xF2, 0xC9, 0x4C));
+    painter.drawPolygon(QPolygonF({QPointF(2, 20), QPointF(2, 5), QPointF(9, 5), QPointF(11, 7), QPointF(19, 7),
+                                   QPointF(19, 10), QPointF(2, 10)}));
+    painter.setBrush(QColor(0xF7, 0xDA, 0x7A));
+    painter.drawPolygon(QPolygonF({QPointF(2, 20), QPointF(6, 11), QPointF(22, 11), QPointF(18, 20)}));
+    painter.end();
+    return QIcon(pixmap);
 }
 
 QGridLayout* GridIn(QGroupBox* box)
@@ -302,7 +323,7 @@ QWidget* ExperimentEditor::BuildRightPart()
     QAction* importFile = m_absorbanceGrid->ImportFileAction();
     importFile->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_I));
     importFile->setShortcutContext(Qt::WidgetWithChildrenShortcut);
-    importFile->setIcon(style()->standardIcon(QStyle::SP_DialogOpenButton));
+    importFile->setIcon(OpenFolderIcon());
     addAction(importFile);
     m_absorbanceImport = new QToolButton(absorbanceBox);
     m_absorbanceImport->setObjectName(QStringLiteral("importAbsorbancesButton"));
