@@ -2,12 +2,17 @@
 #include "ReportFixtures.h"
 
 #include "lang/Language.h"
+#include "report/ReportBatch.h"
 #include "report/ReportCsv.h"
 #include "report/ReportExport.h"
 #include "report/ResultReport.h"
 #include "support/ScriptedServices.h"
 
 #include <QTemporaryDir>
+
+#include <algorithm>
+#include <atomic>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -166,6 +171,57 @@ TEST_F(CsvTest, ExportWritesTheFileOrReportsWhyNot)
     EXPECT_EQ(file.readAll(), ResultRowsCsv(record));
     EXPECT_FALSE(ExportCsv(record, dir.filePath(QStringLiteral("missing/rows.csv")), &error));
     EXPECT_FALSE(error.isEmpty());
+}
+
+} // namespace
+
+namespace {
+
+struct NamesCase
+{
+    const char* what;
+    QVector<BatchName> names;
+    QStringList expected;
+};
+
+class UniqueOutputNamesTest : public ::testing::TestWithParam<NamesCase>
+{
+};
+
+TEST_P(UniqueOutputNamesTest, EveryOutputGetsANameOfItsOwn)
+{
+    EXPECT_EQ(UniqueOutputNames(GetParam().names), GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Batches, UniqueOutputNamesTest,
+    ::testing::Values(
+        NamesCase{"distinct", {{"20261205-A", "1"}, {"20261205-B", "2"}}, {"20261205-A", "20261205-B"}},
+        // Both colliding experiments get their order ID, whichever comes first; the third keeps its plain name.
+        NamesCase{"collision",
+                  {{"20261205-A", "2"}, {"20261205-B", "3"}, {"20261205-A", "1"}},
+                  {"20261205-A-2", "20261205-B", "20261205-A-1"}},
+        // The same file listed twice.
+        NamesCase{"same order ID",
+                  {{"20261205-A", "7"}, {"20261205-A", "7"}, {"20261205-A", "7"}},
+                  {"20261205-A-7", "20261205-A-7-2", "20261205-A-7-3"}},
+        NamesCase{"empty batch", {}, {}}),
+    [](const auto& info) {
+        std::string name = info.param.what;
+        std::replace(name.begin(), name.end(), ' ', '_');
+        return name;
+    });
+
+TEST(RunInParallelTest, EveryIndexOnceWhateverTheThreadCount)
+{
+    for (const int threads : {0, 1, 2, 8}) {
+        for (const int count : {0, 1, 5, 100}) {
+            std::vector<std::atomic<int>> runs(static_cast<std::size_t>(count));
+            RunInParallel(count, threads, [&](int index) { ++runs[static_cast<std::size_t>(index)]; });
+            for (int i = 0; i < count; ++i)
+                EXPECT_EQ(runs[static_cast<std::size_t>(i)].load(), 1) << threads << " threads, " << count << " items";
+        }
+    }
 }
 
 } // namespace
