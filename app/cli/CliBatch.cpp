@@ -105,7 +105,9 @@ int RunReportBatch(const QStringList& files, const BatchOutputs& outputs)
         }
         const CalculationOutcome outcome = CalculateResults(*record, services);
         if (!outcome.completed()) {
-            log.Failed(files[i], services.messages.join(QStringLiteral("; ")));
+            // As for one report: a calculation that stopped, or left a sample unjudged, gives no report.
+            log.Failed(files[i], services.messages.isEmpty() ? QStringLiteral("not every sample could be judged")
+                                                             : services.messages.join(QStringLiteral("; ")));
             return;
         }
         if (WriteReportOutputs(*record, outcome.histogram, outputNames[i], outputs, &error))

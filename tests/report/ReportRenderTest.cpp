@@ -460,9 +460,8 @@ private Q_SLOTS:
                 ++remarkWords;
                 QVERIFY2(inside(remarkBox, word.mm), qPrintable(word.text));
             }
-            // The cut may fall inside a word ("l…") or just after one ("…"); the words are read back in NFKC, in
-            // which the ellipsis is three full stops.
-            if (inside(remarkBox, word.mm) && word.text.endsWith(QLatin1String("...")))
+            // The cut may fall inside a word ("l…") or just after one ("…"); the text layer reads back as printed.
+            if (inside(remarkBox, word.mm) && word.text.endsWith(QChar(0x2026)))
                 cut = true;
         }
         QVERIFY(kitWords > 0);
