@@ -45,8 +45,9 @@ QFont DesignFont()
 {
     // Where the design's Tahoma is missing, the desktop's own font rather than a fallback search for a family that
     // is not there. The plain family list: hasFamily() would ask fontconfig to resolve the name as an alias.
-    static const QString family = QFontDatabase::families().contains(QStringLiteral("Tahoma")) ? QStringLiteral("Tahoma")
-                                                                                     : QGuiApplication::font().family();
+    static const QString family = QFontDatabase::families().contains(QStringLiteral("Tahoma"))
+                                      ? QStringLiteral("Tahoma")
+                                      : QGuiApplication::font().family();
     QFont font(family);
     font.setPixelSize(11);
     return font;
