@@ -31,7 +31,7 @@ constexpr int kTopBarHeight = 73;
 constexpr int kStatusHeight = 30;
 constexpr int kRightsWidth = 329;
 
-const char16_t kUnsavedQuestion[] = u"你辛辛苦苦填入的数据没有保存，点\"是\"保存。";
+const char16_t kUnsavedQuestion[] = u"你辛辛苦苦填入的数据没有保存，现在保存吗？";
 const char16_t kOpenEditorFirst[] = u"请先打开实验设置窗口";
 const char16_t kRightsNotice[] = u"版权所有 © 2026 岱禾生物科技有限公司 保留所有权利";
 const QString kEzzFilter = QStringLiteral("EZZ files (*.ezz)");
@@ -241,7 +241,7 @@ void MainWindow::CreateEditor()
         return;
     auto* editor = new ExperimentEditor(m_services);
     m_editor = editor;
-    connect(editor, &ExperimentEditor::saveDataRequested, this, [this] { SaveData(); });
+    editor->SetSaveCommand([this] { return SaveData() == SaveOutcome::Saved; });
     connect(editor, &ExperimentEditor::readerRequested, this, [this] { Run(&MainWindow::ReadFromReader); });
     connect(editor, &ExperimentEditor::absorbanceImportRequested, this, [this] { ImportAbsorbances(QString()); });
     connect(editor, &ExperimentEditor::absorbanceFileDropped, this, &MainWindow::ImportAbsorbances);
@@ -280,22 +280,38 @@ void MainWindow::ResetOnFirstShow()
 
 void MainWindow::closeEvent(QCloseEvent* event)
 {
-    bool keepOpen = false;
-    RunCommand(m_services, [this, &keepOpen] {
-        if (!m_editor || !m_editor->Record().IsModified())
-            return;
-        // Cancelling the save dialog still closes (the user chose), but a save that failed keeps the program
-        // open so the data can be saved elsewhere.
-        if (m_services.AskYesNo(Lang(kUnsavedQuestion)))
-            keepOpen = SaveData() == SaveOutcome::Failed;
-        else
+    bool mayClose = false;
+    RunCommand(m_services, [this, &mayClose] {
+        SaveChoice answer = SaveChoice::Save;
+        mayClose = SettleUnsavedWork(&answer);
+        // Work the user chose not to keep needs no recovery copy either.
+        if (mayClose && answer == SaveChoice::DontSave)
             DiscardRecoveryCopy();
     });
-    if (keepOpen) {
+    if (!mayClose) {
         event->ignore();
         return;
     }
     event->accept();
+}
+
+bool MainWindow::SettleUnsavedWork(SaveChoice* answer)
+{
+    if (!m_editor || !m_editor->Record().IsModified())
+        return true;
+    const SaveChoice choice = m_services.AskSaveChanges(Lang(kUnsavedQuestion));
+    if (answer)
+        *answer = choice;
+    switch (choice) {
+    case SaveChoice::Save:
+        // A cancelled save dialog or a failed save keeps the data where it is.
+        return SaveToChosenFile() == SaveOutcome::Saved;
+    case SaveChoice::DontSave:
+        return true;
+    case SaveChoice::Cancel:
+        break;
+    }
+    return false;
 }
 
 void MainWindow::Run(void (MainWindow::*command)())
@@ -329,10 +345,9 @@ void MainWindow::OpenData()
 
 bool MainWindow::MayReplaceExperiment()
 {
-    // Opening replaces the editor's record, so unsaved work is offered for saving first; a save that did not
-    // happen stops the opening.
-    return !(m_editor && m_editor->Record().IsModified() && m_services.AskYesNo(Lang(kUnsavedQuestion)) &&
-             SaveToChosenFile() != SaveOutcome::Saved);
+    // Opening replaces the editor's record, so unsaved work is offered for saving first; Cancel or a save that
+    // did not happen stops the opening.
+    return SettleUnsavedWork();
 }
 
 void MainWindow::OpenChosenFile()

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "base/UiServices.h"
+
 #include <QPointer>
 #include <QWidget>
 
@@ -114,6 +116,9 @@ private:
     void ResetOnFirstShow();
     void CreateEditor();
     SaveOutcome SaveToChosenFile();
+    // Asks Save / Don't Save / Cancel when the editor holds unsaved data; true when the caller may go on (nothing
+    // unsaved, saved, or discarded by choice). answer, when given, receives the user's choice if one was asked.
+    bool SettleUnsavedWork(SaveChoice* answer = nullptr);
     void OpenChosenFile();
     bool MayReplaceExperiment();
     void LoadExperiment(const QString& fileName);

@@ -5,8 +5,10 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QFileDialog>
+#include <QGridLayout>
 #include <QGuiApplication>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QScreen>
 
 namespace {
@@ -16,9 +18,26 @@ QString AppTitle()
     return Translate(QStringLiteral("岱禾动物疫病计算软件"));
 }
 
+} // namespace
+
+void FitTitle(QMessageBox& box)
+{
+    // Room for the title in a bold title-bar font plus the window manager's icon and buttons on the bar.
+    QFont titleFont = box.font();
+    titleFont.setBold(true);
+    titleFont.setPointSizeF(titleFont.pointSizeF() * 1.1);
+    const int wanted = QFontMetrics(titleFont).horizontalAdvance(box.windowTitle()) + 160;
+    if (auto* grid = qobject_cast<QGridLayout*>(box.layout()))
+        grid->addItem(new QSpacerItem(wanted, 0, QSizePolicy::Minimum, QSizePolicy::Fixed), grid->rowCount(), 0, 1,
+                      grid->columnCount());
+}
+
+namespace {
+
 // Message boxes stand in the middle of the screen, not of the window that asked.
 int ExecCentred(QMessageBox& box)
 {
+    FitTitle(box);
     box.adjustSize();
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {
         const QRect area = screen->availableGeometry();
@@ -63,6 +82,24 @@ bool QtUiServices::AskYesNo(const QString& text)
     QMessageBox box(QMessageBox::Question, AppTitle(), text, QMessageBox::Yes | QMessageBox::No,
                     QApplication::activeWindow());
     return ExecCentred(box) == QMessageBox::Yes;
+}
+
+SaveChoice QtUiServices::AskSaveChanges(const QString& text)
+{
+    QMessageBox box(QMessageBox::Question, AppTitle(), text,
+                    QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, QApplication::activeWindow());
+    box.setDefaultButton(QMessageBox::Save);
+    box.setEscapeButton(QMessageBox::Cancel);
+    // Qt names this button after the platform ("Discard", "Close without Saving"); the desktop convention is ours.
+    box.button(QMessageBox::Discard)->setText(Translate(QStringLiteral("不保存")));
+    switch (ExecCentred(box)) {
+    case QMessageBox::Save:
+        return SaveChoice::Save;
+    case QMessageBox::Discard:
+        return SaveChoice::DontSave;
+    default:
+        return SaveChoice::Cancel;
+    }
 }
 
 QString QtUiServices::OpenFileName(const FileDialogRequest& request)

@@ -2,7 +2,12 @@
 
 #include "base/UiServices.h"
 
+class QMessageBox;
 class QWidget;
+
+// Makes a message box wide enough that the title bar shows the whole program name: the box's own width follows
+// its text and buttons only, and a window manager cuts a longer title in the middle.
+void FitTitle(QMessageBox& box);
 
 // The services on Qt Widgets: modal boxes and dialogs parented to the active window, the system clipboard.
 class QtUiServices final : public UiServices
@@ -10,6 +15,7 @@ class QtUiServices final : public UiServices
 public:
     void ShowMessage(const QString& text) override;
     bool AskYesNo(const QString& text) override;
+    SaveChoice AskSaveChanges(const QString& text) override;
     QString OpenFileName(const FileDialogRequest& request) override;
     QString SaveFileName(const FileDialogRequest& request) override;
     QString ClipboardText() override;

@@ -176,7 +176,9 @@ void Workspace::CloseActivePage()
             }
         }
         if (form && form->property(kEmbeddedWindow).toBool()) {
-            form->close();
+            // A window that refuses (the user cancelled closing the editor) keeps its page.
+            if (!form->close())
+                return;
             delete page.data();
             if (i > 0)
                 setCurrentIndex(i - 1);

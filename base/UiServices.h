@@ -12,6 +12,9 @@ struct FileDialogRequest
     QString fileName; // proposed name (save) or pre-selected file (open)
 };
 
+// The answers to the question about unsaved work, as desktop programs offer them.
+enum class SaveChoice { Save, DontSave, Cancel };
+
 // Everything the window-free code needs from the user interface. The program passes the Qt implementation;
 // tests pass a scripted one that records messages and answers questions. Texts arrive already in the current
 // language: callers pass them through Translate themselves.
@@ -24,6 +27,12 @@ public:
     virtual void ShowMessage(const QString& text) = 0;
     // Yes/No question; true for Yes.
     virtual bool AskYesNo(const QString& text) = 0;
+    // Save / Don't Save / Cancel about unsaved work; Escape and closing the box answer Cancel. The default serves
+    // services that cannot offer a third button: Yes saves, No discards.
+    virtual SaveChoice AskSaveChanges(const QString& text)
+    {
+        return AskYesNo(text) ? SaveChoice::Save : SaveChoice::DontSave;
+    }
     // Return the chosen path, or an empty text when the user cancelled.
     virtual QString OpenFileName(const FileDialogRequest& request) = 0;
     virtual QString SaveFileName(const FileDialogRequest& request) = 0;

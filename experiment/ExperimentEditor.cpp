@@ -508,12 +508,24 @@ void ExperimentEditor::showEvent(QShowEvent* event)
 
 void ExperimentEditor::closeEvent(QCloseEvent* event)
 {
-    if (m_record->IsModified()) {
-        bool save = false;
-        RunCommand(m_services,
-                   [&] { save = m_services.AskYesNo(Tr(u"你辛辛苦苦填入的数据没有保存，点\"是\"保存。")); });
-        if (save)
-            RunCommand(m_services, [this] { Q_EMIT saveDataRequested(); });
+    bool mayClose = !m_record->IsModified();
+    if (!mayClose) {
+        RunCommand(m_services, [&] {
+            switch (m_services.AskSaveChanges(Tr(u"你辛辛苦苦填入的数据没有保存，现在保存吗？"))) {
+            case SaveChoice::Save:
+                mayClose = m_save && m_save();
+                break;
+            case SaveChoice::DontSave:
+                mayClose = true;
+                break;
+            case SaveChoice::Cancel:
+                break;
+            }
+        });
+    }
+    if (!mayClose) {
+        event->ignore();
+        return;
     }
     event->accept();
     deleteLater();

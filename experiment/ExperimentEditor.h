@@ -6,6 +6,7 @@
 #include <QHash>
 #include <QWidget>
 
+#include <functional>
 #include <memory>
 
 class PlateGridModel;
@@ -28,7 +29,8 @@ class UiServices;
 //
 // The record is the single source of truth: every control shows its field through the record's signals, and every
 // user edit goes through the record's setters, so values set from code (presets, loading, imports) appear without
-// their rules running twice. Closing the window asks about unsaved data and then destroys it (deleteLater).
+// their rules running twice. Closing the window asks Save / Don't Save / Cancel about unsaved data and, unless the
+// user cancelled or the save did not happen, destroys it (deleteLater).
 class ExperimentEditor final : public QWidget
 {
     Q_OBJECT
@@ -69,9 +71,11 @@ public:
     AbsorbanceGridView* AbsorbanceGrid() const { return m_absorbanceGrid; }
     CalculateButton* CalculateControl() const { return m_calculate; }
 
+    // What Save does when the window closes with unsaved data (the main window's Save Data); returns true when
+    // the data was saved. Without one, Save keeps the window open.
+    void SetSaveCommand(std::function<bool()> save) { m_save = std::move(save); }
+
 Q_SIGNALS:
-    // The user answered Yes to the unsaved-data question while closing: the main window's Save Data runs.
-    void saveDataRequested();
     // A calculation reached its report: the report preview shows the new results.
     void calculated();
     // A calculation stopped before its report: a report on screen belongs to an earlier calculation.
@@ -125,4 +129,5 @@ private:
     QString m_histogramTitle;
     QString m_histogramHint;
     bool m_shown = false;
+    std::function<bool()> m_save;
 };

@@ -272,6 +272,9 @@ const DictionaryRow kRows[] = {
     // Loading a damaged or hostile file: texts cut to length.
     {u"以下内容超过%1个字符，只读入了前%1个字符：%2",
      u"These values were longer than %1 characters; only their first %1 characters were read: %2"},
+    // Daily-use fixes: save question, absorbance typing, reader ports and timeouts, formula messages, hints.
+    {u"你辛辛苦苦填入的数据没有保存，现在保存吗？", u"The data you entered has not been saved. Save it now?"},
+    {u"不保存", u"Don't Save"},
 };
 
 } // namespace

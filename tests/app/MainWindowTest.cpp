@@ -32,7 +32,7 @@ const QDateTime kNow(QDate(2026, 3, 9), QTime(10, 20, 30));
 
 QString Unsaved()
 {
-    return Translate(QStringLiteral("你辛辛苦苦填入的数据没有保存，点\"是\"保存。"));
+    return Translate(QStringLiteral("你辛辛苦苦填入的数据没有保存，现在保存吗？"));
 }
 
 class MainWindowTest : public ::testing::Test
@@ -103,7 +103,7 @@ struct CloseCase
 {
     const char* name;
     bool edit;
-    QList<bool> answers;
+    QList<SaveChoice> answers;
     enum { NoDialog, Cancel, Good, Bad } save;
     bool closes;
     bool fileWritten;
@@ -113,13 +113,13 @@ class ClosePrompt : public MainWindowTest, public ::testing::WithParamInterface<
 {
 };
 
-TEST_P(ClosePrompt, AsksOnlyAboutUnsavedDataAndStaysOpenOnlyWhenTheSaveFailed)
+TEST_P(ClosePrompt, AsksOnlyAboutUnsavedDataAndClosesOnlyWhenNothingIsLost)
 {
     const CloseCase& c = GetParam();
     if (c.edit)
         Record().SetText(ExperimentRecord::ProductCode, QStringLiteral("PRV"));
-    for (bool answer : c.answers)
-        services.yesNoAnswers.enqueue(answer);
+    for (SaveChoice answer : c.answers)
+        services.saveChoices.enqueue(answer);
     const QString target = c.save == CloseCase::Bad ? UnwritablePath() : PathIn(QStringLiteral("closing.ezz"));
     if (c.save == CloseCase::Cancel)
         services.saveAnswers.enqueue(QString());
@@ -132,8 +132,13 @@ TEST_P(ClosePrompt, AsksOnlyAboutUnsavedDataAndStaysOpenOnlyWhenTheSaveFailed)
     if (c.edit) {
         EXPECT_EQ(services.questions.constFirst(), Unsaved());
     }
-    EXPECT_TRUE(services.yesNoAnswers.isEmpty() && services.saveAnswers.isEmpty());
+    EXPECT_TRUE(services.saveChoices.isEmpty() && services.saveAnswers.isEmpty());
     EXPECT_EQ(QFile::exists(target), c.fileWritten);
+    // Whatever kept the window open kept the data with it.
+    if (!c.closes) {
+        EXPECT_TRUE(Record().IsModified());
+        EXPECT_EQ(Record().Text(ExperimentRecord::ProductCode), QStringLiteral("PRV"));
+    }
     if (c.save == CloseCase::Bad) {
         ASSERT_EQ(services.messages.size(), 1);
         EXPECT_TRUE(services.messages.constFirst().contains(QStringLiteral("experiment.ezz")));
@@ -141,13 +146,15 @@ TEST_P(ClosePrompt, AsksOnlyAboutUnsavedDataAndStaysOpenOnlyWhenTheSaveFailed)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Paths, ClosePrompt,
-                         ::testing::Values(CloseCase{"Clean", false, {}, CloseCase::NoDialog, true, false},
-                                           CloseCase{"No", true, {false}, CloseCase::NoDialog, true, false},
-                                           CloseCase{"YesThenCancel", true, {true}, CloseCase::Cancel, true, false},
-                                           CloseCase{"YesAndSaved", true, {true}, CloseCase::Good, true, true},
-                                           CloseCase{"YesButSaveFailed", true, {true}, CloseCase::Bad, false, false}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Paths, ClosePrompt,
+    ::testing::Values(CloseCase{"Clean", false, {}, CloseCase::NoDialog, true, false},
+                      CloseCase{"DontSave", true, {SaveChoice::DontSave}, CloseCase::NoDialog, true, false},
+                      CloseCase{"Cancel", true, {SaveChoice::Cancel}, CloseCase::NoDialog, false, false},
+                      CloseCase{"SaveThenCancelDialog", true, {SaveChoice::Save}, CloseCase::Cancel, false, false},
+                      CloseCase{"SaveAndSaved", true, {SaveChoice::Save}, CloseCase::Good, true, true},
+                      CloseCase{"SaveButSaveFailed", true, {SaveChoice::Save}, CloseCase::Bad, false, false}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(MainWindowTest, AfterASuccessfulSaveClosingAsksNothingUntilTheNextEdit)
 {
@@ -158,7 +165,7 @@ TEST_F(MainWindowTest, AfterASuccessfulSaveClosingAsksNothingUntilTheNextEdit)
     EXPECT_FALSE(Record().IsModified());
 
     Record().SetText(ExperimentRecord::Tester, QStringLiteral("Li"));
-    services.yesNoAnswers.enqueue(false);
+    services.saveChoices.enqueue(SaveChoice::DontSave);
     EXPECT_TRUE(window->close());
     EXPECT_EQ(services.questions.size(), 1);
 }
@@ -302,7 +309,7 @@ TEST_F(OpenData, LoadsIntoTheExistingEditorTab)
 TEST_F(OpenData, CancelledDialogChangesNothing)
 {
     Record().SetText(ExperimentRecord::ProductCode, QStringLiteral("MINE"));
-    services.yesNoAnswers.enqueue(false);
+    services.saveChoices.enqueue(SaveChoice::DontSave);
     services.openAnswers.enqueue(QString());
     window->OpenData();
     EXPECT_EQ(Record().Text(ExperimentRecord::ProductCode), QStringLiteral("MINE"));
@@ -313,7 +320,7 @@ TEST_F(OpenData, CancelledDialogChangesNothing)
 struct OpenCase
 {
     const char* name;
-    bool saveFirst;         // answer to the unsaved-data question
+    SaveChoice saveFirst;   // answer to the unsaved-data question
     const char* saveAnswer; // null: no save dialog expected; "": cancelled; else a file name
     bool opened;            // whether the open dialog came and the file was loaded
     const char* productCodeAfter;
@@ -328,7 +335,7 @@ TEST_P(OpenWithUnsavedWork, OffersToSaveFirstAndOpensOnlyWhenNothingIsLost)
     const OpenCase& c = GetParam();
     const QString path = SavedFile();
     Record().SetText(ExperimentRecord::ProductCode, QStringLiteral("MINE"));
-    services.yesNoAnswers.enqueue(c.saveFirst);
+    services.saveChoices.enqueue(c.saveFirst);
     const QString mine = PathIn(QStringLiteral("mine.ezz"));
     if (c.saveAnswer)
         services.saveAnswers.enqueue(*c.saveAnswer ? mine : QString());
@@ -347,9 +354,10 @@ TEST_P(OpenWithUnsavedWork, OffersToSaveFirstAndOpensOnlyWhenNothingIsLost)
 }
 
 INSTANTIATE_TEST_SUITE_P(Answers, OpenWithUnsavedWork,
-                         ::testing::Values(OpenCase{"NoDiscards", false, nullptr, true, "SAVED"},
-                                           OpenCase{"YesSavesThenOpens", true, "mine", true, "SAVED"},
-                                           OpenCase{"YesButSaveCancelledStops", true, "", false, "MINE"}),
+                         ::testing::Values(OpenCase{"DontSaveDiscards", SaveChoice::DontSave, nullptr, true, "SAVED"},
+                                           OpenCase{"CancelStops", SaveChoice::Cancel, nullptr, false, "MINE"},
+                                           OpenCase{"SaveThenOpens", SaveChoice::Save, "mine", true, "SAVED"},
+                                           OpenCase{"SaveCancelledStops", SaveChoice::Save, "", false, "MINE"}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // --- language and help ---

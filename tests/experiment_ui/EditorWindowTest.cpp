@@ -579,33 +579,46 @@ private Q_SLOTS:
     void closingAsksAboutUnsavedData_data()
     {
         QTest::addColumn<bool>("changed");
-        QTest::addColumn<bool>("answer");
+        QTest::addColumn<int>("answer"); // a SaveChoice
+        QTest::addColumn<bool>("saveSucceeds");
         QTest::addColumn<int>("questions");
         QTest::addColumn<int>("saves");
-        QTest::addRow("nothing changed") << false << false << 0 << 0;
-        QTest::addRow("changed, No") << true << false << 1 << 0;
-        QTest::addRow("changed, Yes") << true << true << 1 << 1;
+        QTest::addColumn<bool>("closes");
+        QTest::addRow("nothing changed") << false << 0 << false << 0 << 0 << true;
+        QTest::addRow("changed, Don't Save") << true << int(SaveChoice::DontSave) << false << 1 << 0 << true;
+        QTest::addRow("changed, Cancel") << true << int(SaveChoice::Cancel) << false << 1 << 0 << false;
+        QTest::addRow("changed, Save, saved") << true << int(SaveChoice::Save) << true << 1 << 1 << true;
+        QTest::addRow("changed, Save, not saved") << true << int(SaveChoice::Save) << false << 1 << 1 << false;
     }
 
     void closingAsksAboutUnsavedData()
     {
         QFETCH(bool, changed);
-        QFETCH(bool, answer);
+        QFETCH(int, answer);
+        QFETCH(bool, saveSucceeds);
         QFETCH(int, questions);
         QFETCH(int, saves);
+        QFETCH(bool, closes);
         if (changed)
             TypeInto(Edit(R::Tester), QStringLiteral("Li"));
-        services->yesNoAnswers << answer;
-        QSignalSpy save(editor.data(), &ExperimentEditor::saveDataRequested);
+        services->saveChoices << SaveChoice(answer);
+        int saveCalls = 0;
+        editor->SetSaveCommand([&] {
+            ++saveCalls;
+            return saveSucceeds;
+        });
 
-        editor->close();
+        QCOMPARE(editor->close(), closes);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 
         QCOMPARE(services->questions.size(), questions);
         if (questions)
-            QCOMPARE(services->questions.first(), QStringLiteral("Unsaved data, click \"Yes\" to save."));
-        QCOMPARE(save.count(), saves);
-        QVERIFY(editor.isNull());
+            QCOMPARE(services->questions.first(),
+                     QStringLiteral("The data you entered has not been saved. Save it now?"));
+        QCOMPARE(saveCalls, saves);
+        QCOMPARE(editor.isNull(), closes);
+        if (!closes)
+            QCOMPARE(Record().Text(R::Tester), QStringLiteral("Li"));
     }
 
     void firstShowClearsTheChangeFlagOnly()

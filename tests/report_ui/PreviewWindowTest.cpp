@@ -476,7 +476,7 @@ private Q_SLOTS:
         Calculate();
         const QStringList shown = ReportTexts(*Preview().Report());
         Tabs().setCurrentIndex(0);
-        services->yesNoAnswers << false;
+        services->saveChoices << SaveChoice::DontSave;
         window->Editor()->close();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QVERIFY(!window->Editor());

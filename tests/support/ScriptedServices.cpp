@@ -13,6 +13,14 @@ bool ScriptedServices::AskYesNo(const QString& text)
     return yesNoAnswers.dequeue();
 }
 
+SaveChoice ScriptedServices::AskSaveChanges(const QString& text)
+{
+    questions.append(text);
+    if (saveChoices.isEmpty())
+        throw UnscriptedPrompt("unscripted save question: " + text.toStdString());
+    return saveChoices.dequeue();
+}
+
 QString ScriptedServices::OpenFileName(const FileDialogRequest& request)
 {
     dialogs.append(request);

@@ -20,6 +20,7 @@ public:
 
     void ShowMessage(const QString& text) override;
     bool AskYesNo(const QString& text) override;
+    SaveChoice AskSaveChanges(const QString& text) override;
     QString OpenFileName(const FileDialogRequest& request) override;
     QString SaveFileName(const FileDialogRequest& request) override;
     QString ClipboardText() override { return clipboard; }
@@ -27,10 +28,11 @@ public:
 
     // Answers, consumed in order. An empty file name answers "cancelled".
     QQueue<bool> yesNoAnswers;
+    QQueue<SaveChoice> saveChoices;
     QQueue<QString> openAnswers;
     QQueue<QString> saveAnswers;
 
-    // What happened.
+    // What happened. Questions of both kinds are recorded in the order asked.
     QStringList messages;
     QStringList questions;
     QList<FileDialogRequest> dialogs;
