@@ -21,6 +21,7 @@
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QStatusTipEvent>
 #include <QVBoxLayout>
 
 namespace {
@@ -226,6 +227,17 @@ void MainWindow::PlaceTopBar()
         panels[i]->move(topBar->width() - (kDesignWidth - kPanels[i].x), 2);
 }
 
+bool MainWindow::event(QEvent* event)
+{
+    // Status tips that controls send up their parents (the hint of a grid cell under the mouse) end here.
+    if (event->type() == QEvent::StatusTip) {
+        const QString tip = static_cast<QStatusTipEvent*>(event)->tip();
+        statusText->setText(tip.isEmpty() ? hints->Hint() : tip);
+        return true;
+    }
+    return QWidget::event(event);
+}
+
 bool MainWindow::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == topBar && event->type() == QEvent::Resize)
@@ -242,6 +254,7 @@ void MainWindow::CreateEditor()
     auto* editor = new ExperimentEditor(m_services);
     m_editor = editor;
     editor->SetSaveCommand([this] { return SaveData() == SaveOutcome::Saved; });
+    connect(editor, &ExperimentEditor::statusMessage, statusText, &QLabel::setText);
     connect(editor, &ExperimentEditor::readerRequested, this, [this] { Run(&MainWindow::ReadFromReader); });
     connect(editor, &ExperimentEditor::absorbanceImportRequested, this, [this] { ImportAbsorbances(QString()); });
     connect(editor, &ExperimentEditor::absorbanceFileDropped, this, &MainWindow::ImportAbsorbances);

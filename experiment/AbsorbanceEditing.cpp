@@ -58,6 +58,20 @@ QStringList SplitDelimited(const QString& text, QChar delimiter)
     return items;
 }
 
+// The number a cell's text stands for; a lone comma is a decimal comma.
+std::optional<double> AbsorbanceNumber(const QString& text)
+{
+    QString value = text.trimmed();
+    // Spreadsheets in many locales write a decimal comma; one comma and no point can only be that.
+    if (value.count(QLatin1Char(',')) == 1 && !value.contains(QLatin1Char('.')))
+        value.replace(QLatin1Char(','), QLatin1Char('.'));
+    bool ok = false;
+    const double number = ParseDecimal(value, &ok);
+    if (!ok)
+        return std::nullopt;
+    return number;
+}
+
 } // namespace
 
 QString SaturationMark()
@@ -74,15 +88,26 @@ QString NormalizeAbsorbance(const QString& text)
 {
     if (IsSaturationMark(text))
         return SaturationMark();
-    QString value = text.trimmed();
-    // Spreadsheets in many locales write a decimal comma; one comma and no point can only be that.
-    if (value.count(QLatin1Char(',')) == 1 && !value.contains(QLatin1Char('.')))
-        value.replace(QLatin1Char(','), QLatin1Char('.'));
-    bool ok = false;
-    const double number = ParseDecimal(value, &ok);
-    if (!ok)
+    const std::optional<double> number = AbsorbanceNumber(text);
+    return number ? FormatFixed(*number, 4) : kZero;
+}
+
+std::optional<QString> ReadTypedAbsorbance(const QString& text)
+{
+    if (text.trimmed().isEmpty())
         return kZero;
-    return FormatFixed(number, 4);
+    if (IsSaturationMark(text))
+        return SaturationMark();
+    const std::optional<double> number = AbsorbanceNumber(text);
+    if (!number)
+        return std::nullopt;
+    return FormatFixed(*number, 4);
+}
+
+bool IsOutsideReaderRange(const QString& text)
+{
+    const std::optional<double> number = AbsorbanceNumber(text);
+    return number && (*number < kLowestReading || *number > kHighestReading);
 }
 
 void NormalizeAllAbsorbances(ExperimentRecord& record)
@@ -148,6 +173,8 @@ AbsorbanceKey ClassifyAbsorbanceKey(QChar& ch)
 {
     if (ch == QChar(0x3002))
         ch = QLatin1Char('.');
+    else if (ch == QChar(0xFF0C))
+        ch = QLatin1Char(',');
     switch (ch.unicode()) {
     case 3:
         return AbsorbanceKey::Copy;
@@ -162,8 +189,10 @@ AbsorbanceKey ClassifyAbsorbanceKey(QChar& ch)
     default:
         break;
     }
-    if (ch == QLatin1Char('.') || (ch >= QLatin1Char('0') && ch <= QLatin1Char('9')))
+    if (ch == QLatin1Char('.') || ch == QLatin1Char(',') || (ch >= QLatin1Char('0') && ch <= QLatin1Char('9')))
         return AbsorbanceKey::Value;
+    if (ch == QLatin1Char('-'))
+        return AbsorbanceKey::Sign;
     return AbsorbanceKey::Discard;
 }
 

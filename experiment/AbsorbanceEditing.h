@@ -25,6 +25,17 @@ bool IsSaturationMark(const QString& text);
 // is not a number gives "0.0000".
 QString NormalizeAbsorbance(const QString& text);
 
+// A value typed into a cell, read as pasting reads it (a lone decimal comma counts as the point): its "0.0000" form,
+// "0.0000" for an empty text, nothing for a text that is not a number ("1.2.3"), which must not replace the well's
+// value.
+std::optional<QString> ReadTypedAbsorbance(const QString& text);
+
+// Absorbance readers measure from about -0.5 to 10; a value outside that range is kept but is most likely a typing
+// slip (a decimal point too few). False for texts that are not numbers.
+bool IsOutsideReaderRange(const QString& text);
+constexpr double kLowestReading = -0.5;
+constexpr double kHighestReading = 10.0;
+
 // Normalises all 96 wells in plate order (column by column); only wells whose text differs are written.
 void NormalizeAllAbsorbances(ExperimentRecord& record);
 
@@ -50,17 +61,18 @@ std::optional<WellRange> PasteAbsorbances(ExperimentRecord& record, const WellRa
 
 // What a typed character does in the absorbance grid.
 enum class AbsorbanceKey {
-    Discard, // dropped: letters, space, signs, every character not listed below
+    Discard, // dropped: letters, space, "+", every character not listed below
     Copy,    // Ctrl+C (code 3)
     Paste,   // Ctrl+V (code 22)
     Escape,  // code 27
     Clear,   // Backspace (code 8)
     Enter,   // code 13
-    Value,   // "." or a digit: goes into the cell
+    Value,   // ".", "," (a decimal comma) or a digit: goes into the cell
+    Sign,    // "-": goes into the cell only as its first character
 };
 
-// Classifies one typed character. The ideographic full stop "。" of Chinese input methods is turned into "." first
-// (ch is changed in place).
+// Classifies one typed character. The ideographic full stop "。" and the full-width comma "，" of Chinese input
+// methods are turned into "." and "," first (ch is changed in place).
 AbsorbanceKey ClassifyAbsorbanceKey(QChar& ch);
 
 // The well that becomes current when Enter is pressed: one well further in plate order (A1, B1, ..., H1, A2, ...,

@@ -56,6 +56,8 @@ AbsorbanceGridView::AbsorbanceGridView(PlateGridModel* model, ExperimentRecord& 
     setObjectName(QStringLiteral("absorbanceGrid"));
     setEditTriggers(QAbstractItemView::AnyKeyPressed | QAbstractItemView::DoubleClicked);
     setItemDelegate(new AbsorbanceCellDelegate(this));
+    // Hovering a well sends its status tip (the hint of an implausible value) towards the status bar.
+    setMouseTracking(true);
     m_menu->addSeparator();
     m_clear = m_menu->addAction(QString());
     m_menu->addSeparator();
@@ -150,6 +152,11 @@ QChar AbsorbanceGridView::KeyChar(const QKeyEvent* event)
 
 void AbsorbanceGridView::keyPressEvent(QKeyEvent* event)
 {
+    if (event->matches(QKeySequence::SelectAll)) {
+        selectAll();
+        Q_EMIT selectionTouched();
+        return;
+    }
     QChar ch = KeyChar(event);
     if (ch.isNull()) {
         PlateGridView::keyPressEvent(event);
@@ -175,9 +182,11 @@ void AbsorbanceGridView::keyPressEvent(QKeyEvent* event)
         EnterWalk();
         break;
     case AbsorbanceKey::Value:
+    case AbsorbanceKey::Sign: // the first character of a new value
         m_record.MarkChanged();
         if (ch != typed) {
-            QKeyEvent converted(QEvent::KeyPress, Qt::Key_Period, Qt::NoModifier, QString(ch));
+            QKeyEvent converted(QEvent::KeyPress, ch == QLatin1Char('.') ? Qt::Key_Period : Qt::Key_Comma,
+                                Qt::NoModifier, QString(ch));
             PlateGridView::keyPressEvent(&converted);
         } else {
             PlateGridView::keyPressEvent(event);
@@ -189,6 +198,8 @@ void AbsorbanceGridView::keyPressEvent(QKeyEvent* event)
 
 bool AbsorbanceGridView::EditorKey(QWidget* editor, QKeyEvent* event)
 {
+    if (event->matches(QKeySequence::SelectAll))
+        return false;
     QChar ch = KeyChar(event);
     if (ch.isNull())
         return false;
@@ -196,13 +207,24 @@ bool AbsorbanceGridView::EditorKey(QWidget* editor, QKeyEvent* event)
         commitData(editor);
         PlateGridView::closeEditor(editor, QAbstractItemDelegate::NoHint);
     };
+    auto* line = qobject_cast<QLineEdit*>(editor);
     const QChar typed = ch;
     switch (ClassifyAbsorbanceKey(ch)) {
     case AbsorbanceKey::Discard:
         return true;
     case AbsorbanceKey::Escape:
-        closeEditor();
+        // The toolkit's convention: the cell goes back to the value it had.
+        PlateGridView::closeEditor(editor, QAbstractItemDelegate::RevertModelCache);
         return true;
+    case AbsorbanceKey::Sign: {
+        // Only at the start of the value: before everything typed so far, or replacing all of it.
+        const bool atStart = line && (line->selectionStart() == 0 ||
+                                      (line->cursorPosition() == 0 && !line->text().startsWith(QLatin1Char('-'))));
+        if (!atStart)
+            return true;
+        m_record.MarkChanged();
+        return false;
+    }
     case AbsorbanceKey::Copy:
         closeEditor();
         N1Click();
@@ -223,7 +245,7 @@ bool AbsorbanceGridView::EditorKey(QWidget* editor, QKeyEvent* event)
     case AbsorbanceKey::Value:
         m_record.MarkChanged();
         if (ch != typed) {
-            if (auto* line = qobject_cast<QLineEdit*>(editor))
+            if (line)
                 line->insert(QString(ch));
             return true;
         }

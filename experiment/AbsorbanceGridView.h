@@ -7,10 +7,12 @@ class QAction;
 class QMenu;
 class UiServices;
 
-// The absorbance grid. Typed characters pass the grid's key filter ("。" becomes ".", only digits and
-// "." reach a cell); Enter walks the wells in plate order; before any cell becomes current all 96 values are
-// normalised to "0.0000" form; Ctrl+C / Ctrl+V / Backspace copy, paste and clear the selection, as the pop-up menu
-// does. Every change of a value marks the experiment changed. A file dropped on the grid is handed on for import.
+// The absorbance grid. Typed characters pass the grid's key filter ("。" becomes ".", only digits, "." and a
+// decimal comma reach a cell, "-" only as a value's first character); Enter walks the wells in plate order and
+// Escape in an open cell restores its value; before any cell becomes current all 96 values are normalised to
+// "0.0000" form; Ctrl+C / Ctrl+V / Backspace copy, paste and clear the selection, as the pop-up menu does, and
+// Ctrl+A selects every well. Every change of a value marks the experiment changed. A file dropped on the grid is
+// handed on for import.
 class AbsorbanceGridView final : public PlateGridView
 {
     Q_OBJECT

@@ -284,7 +284,8 @@ QWidget* ExperimentEditor::BuildMiddleColumn()
     QLineEdit* sampleRepeats = AddEdit(R::SampleRepeats, "sampleRepeatsEdit");
     countRow->addWidget(sampleRepeats);
     samplesLayout->addLayout(countRow);
-    // Digits only, typed: Ctrl+C/V/X are dropped too; text pasted from the field's own menu is not filtered.
+    // Digits only, typed: Ctrl+C/V/X are dropped too (Ctrl+A passes); text pasted from the field's own menu is not
+    // filtered.
     count->installEventFilter(this);
     sampleRepeats->installEventFilter(this);
 
@@ -347,6 +348,7 @@ QWidget* ExperimentEditor::BuildRightPart()
     connect(m_absorbanceGrid, &AbsorbanceGridView::fileImportRequested, this,
             &ExperimentEditor::absorbanceImportRequested);
     connect(m_absorbanceGrid, &AbsorbanceGridView::fileDropped, this, &ExperimentEditor::absorbanceFileDropped);
+    connect(m_absorbanceModel, &PlateGridModel::statusMessage, this, &ExperimentEditor::statusMessage);
     return part;
 }
 
@@ -410,10 +412,16 @@ void ExperimentEditor::ShowAdditionalSwitch()
 
 bool ExperimentEditor::eventFilter(QObject* watched, QEvent* event)
 {
+    // A count is typed digit by digit; rows the digits on the way removed come back until the user leaves the field.
+    if (watched == m_edits.value(R::SampleCount) &&
+        (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut))
+        m_record->RememberRemovedSampleRows(event->type() == QEvent::FocusIn);
     if (event->type() == QEvent::KeyPress &&
         (watched == m_edits.value(R::SampleCount) || watched == m_edits.value(R::SampleRepeats))) {
-        const QString text = static_cast<QKeyEvent*>(event)->text();
-        if (!text.isEmpty() && !IsCountKey(text.front()))
+        const auto* key = static_cast<QKeyEvent*>(event);
+        const QString text = key->text();
+        // Select-all passes, so that typing replaces a count instead of adding digits to it.
+        if (!text.isEmpty() && !IsCountKey(text.front()) && !key->matches(QKeySequence::SelectAll))
             return true;
     }
     return QWidget::eventFilter(watched, event);

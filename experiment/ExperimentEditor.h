@@ -86,6 +86,8 @@ Q_SIGNALS:
     void absorbanceImportRequested();
     // A file was dropped on the absorbance grid.
     void absorbanceFileDropped(const QString& path);
+    // A line for the main window's status bar (why a typed value was refused, a value to check).
+    void statusMessage(const QString& text);
 
 protected:
     void showEvent(QShowEvent* event) override;

@@ -111,6 +111,7 @@ void ExperimentRecord::RunSampleCountRule()
             return;
         }
     }
+    RememberRows();
     if (count <= 0) {
         ResetSampleTable(QVector<SampleRow>(1));
         MarkChanged();
@@ -121,12 +122,36 @@ void ExperimentRecord::RunSampleCountRule()
         return;
     }
     const QString& repeats = m_texts[SampleRepeats];
+    const QVector<SampleRow>& kept = m_rememberRows ? m_removedRows : m_samples;
     QVector<SampleRow> rows(count);
-    for (int k = 0; k < count; ++k)
-        rows[k] = {QStringLiteral("S%1").arg(k + 1), QString(), repeats.isEmpty() ? QStringLiteral("1") : repeats};
+    for (int k = 0; k < count; ++k) {
+        if (k < kept.size() && !kept[k].id.isEmpty())
+            rows[k] = kept[k];
+        else
+            rows[k] = {QStringLiteral("S%1").arg(k + 1), QString(), repeats.isEmpty() ? QStringLiteral("1") : repeats};
+    }
     ResetSampleTable(std::move(rows));
-    RunSampleRepeatsRule();
     MarkChanged();
+}
+
+void ExperimentRecord::RememberRows()
+{
+    if (!m_rememberRows)
+        return;
+    for (int k = 0; k < m_samples.size(); ++k) {
+        if (m_samples[k].id.isEmpty())
+            continue;
+        if (k >= m_removedRows.size())
+            m_removedRows.resize(k + 1);
+        m_removedRows[k] = m_samples[k];
+    }
+}
+
+void ExperimentRecord::RememberRemovedSampleRows(bool on)
+{
+    m_rememberRows = on;
+    if (!on)
+        m_removedRows.clear();
 }
 
 void ExperimentRecord::RunSampleRepeatsRule()

@@ -100,6 +100,11 @@ public:
     void SetControlRepeats(Field control, const QString& text) { SetText(control, text); }
 
     // --- sample table ---
+    // A new sample count keeps the rows that remain (IDs, remarks, replicates) and adds or removes rows at the end;
+    // new rows take SampleRepeats. While remembering is on (the user is typing a count, digit by digit), rows that
+    // a smaller count removed come back when the count grows again: "12" -> "2" -> "20" keeps rows 1 to 12.
+    // Turning it off forgets them.
+    void RememberRemovedSampleRows(bool on);
     const QVector<SampleRow>& SampleTable() const { return m_samples; }
     int SampleRowCount() const { return static_cast<int>(m_samples.size()); }
     // Edits one cell of an existing row (a key typed in the table, or loading); marks the record changed.
@@ -155,6 +160,7 @@ private:
     void RunControlRepeatsRule(Field field);
     void RefuseOverLimit(Field field);
     void ResetSampleTable(QVector<SampleRow> rows);
+    void RememberRows();
 
     UiServices& m_services;
     std::array<QString, FieldCount> m_texts;
@@ -162,6 +168,8 @@ private:
     int m_methodIdx = -1;
     bool m_additionalSwitch = false;
     QVector<SampleRow> m_samples;
+    bool m_rememberRows = false;
+    QVector<SampleRow> m_removedRows; // by table index; rows with an empty ID are not remembered
     std::array<QString, kWells> m_layout;
     std::array<QString, kWells> m_absorbance;
     QString m_orderId;

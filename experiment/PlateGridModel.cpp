@@ -1,6 +1,17 @@
 #include "experiment/PlateGridModel.h"
 
+#include "experiment/AbsorbanceEditing.h"
 #include "experiment/ExperimentRecord.h"
+#include "lang/Language.h"
+
+namespace {
+
+QString WellName(int row, int col)
+{
+    return QChar(u'A' + row) + QString::number(col + 1);
+}
+
+} // namespace
 
 PlateGridModel::PlateGridModel(ExperimentRecord& record, Content content, QObject* parent)
     : QAbstractTableModel(parent), m_record(record), m_content(content)
@@ -23,10 +34,40 @@ int PlateGridModel::columnCount(const QModelIndex& parent) const
 
 QVariant PlateGridModel::data(const QModelIndex& index, int role) const
 {
-    if (!index.isValid() || (role != Qt::DisplayRole && role != Qt::EditRole))
+    if (!index.isValid())
         return {};
-    return m_content == LayoutCodes ? m_record.LayoutCode(index.row(), index.column())
-                                    : m_record.Absorbance(index.row(), index.column());
+    if (role == Qt::DisplayRole || role == Qt::EditRole)
+        return m_content == LayoutCodes ? m_record.LayoutCode(index.row(), index.column())
+                                        : m_record.Absorbance(index.row(), index.column());
+    if (m_content != Absorbances || !IsOutsideReaderRange(m_record.Absorbance(index.row(), index.column())))
+        return {};
+    switch (role) {
+    case Qt::ForegroundRole:
+        return WarningText();
+    case Qt::BackgroundRole:
+        return WarningBackground();
+    case Qt::ToolTipRole:
+    case Qt::StatusTipRole:
+        return OutOfRangeHint();
+    default:
+        return {};
+    }
+}
+
+QColor PlateGridModel::WarningText()
+{
+    return QColor(176, 0, 32);
+}
+
+QColor PlateGridModel::WarningBackground()
+{
+    return QColor(255, 236, 179);
+}
+
+QString PlateGridModel::OutOfRangeHint() const
+{
+    return Translate(QStringLiteral("超出酶标仪的测量范围（%1 至 %2），请核对数值。"))
+        .arg(QStringLiteral("-0.5"), QStringLiteral("10"));
 }
 
 QVariant PlateGridModel::headerData(int section, Qt::Orientation orientation, int role) const
@@ -52,7 +93,19 @@ bool PlateGridModel::setData(const QModelIndex& index, const QVariant& value, in
 {
     if (!index.isValid() || role != Qt::EditRole || m_content != Absorbances)
         return false;
-    m_record.SetAbsorbance(index.row(), index.column(), value.toString());
+    const int row = index.row();
+    const int col = index.column();
+    const QString typed = value.toString();
+    const std::optional<QString> absorbance = ReadTypedAbsorbance(typed);
+    if (!absorbance) {
+        Q_EMIT statusMessage(Translate(QStringLiteral("“%1”不是数值，%2 仍为 %3。"))
+                                 .arg(typed, WellName(row, col), m_record.Absorbance(row, col)));
+        return false;
+    }
+    m_record.SetAbsorbance(row, col, *absorbance);
+    if (IsOutsideReaderRange(*absorbance))
+        Q_EMIT statusMessage(WellName(row, col) + QStringLiteral(" ") + *absorbance + QStringLiteral(": ") +
+                             OutOfRangeHint());
     return true;
 }
 

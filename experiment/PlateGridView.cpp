@@ -51,6 +51,13 @@ void PlateCellDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opt
                         : text == m_emptyText    ? QColor(192, 192, 192)
                         : IsSaturationMark(text) ? QColor(192, 0, 0)
                                                  : palette.color(QPalette::Text);
+    // A model's warning colours (an implausible absorbance) show unless the cell is selected.
+    if (!selected) {
+        if (const QVariant warning = index.data(Qt::BackgroundRole); warning.canConvert<QColor>())
+            background = warning.value<QColor>();
+        if (const QVariant warning = index.data(Qt::ForegroundRole); warning.canConvert<QColor>())
+            foreground = warning.value<QColor>();
+    }
     painter->save();
     painter->fillRect(option.rect, background);
     painter->setPen(foreground);

@@ -7,8 +7,9 @@
 
 class PlateGridModel;
 
-// Paints a well as both plate grids do: highlight colours when selected, otherwise the base colour with the text in
-// silver when it is the grid's "empty" text; one line, centred, an ellipsis when it does not fit.
+// Paints a well as both plate grids do: highlight colours when selected, otherwise the model's warning colours
+// when it gives any, else the base colour with the text in silver when it is the grid's "empty" text; one line,
+// centred, an ellipsis when it does not fit.
 class PlateCellDelegate : public QStyledItemDelegate
 {
     Q_OBJECT

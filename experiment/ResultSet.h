@@ -9,11 +9,11 @@
 struct ResultSet
 {
     QStringList sampleIds;  // row ID
-    QStringList wells; // well positions
-    QStringList averageOds;  // average OD
-    QStringList values; // calculated value
+    QStringList wells;      // well positions
+    QStringList averageOds; // average OD
+    QStringList values;     // calculated value
     QStringList judgments;  // judgment
-    QStringList remarks;  // remark
+    QStringList remarks;    // remark
     // Empty when undefined (fewer than two sample rows, or a mean of 0).
     std::optional<double> odCv;
 

@@ -55,8 +55,8 @@ SampleTableView::SampleTableView(SampleTableModel* model, ExperimentRecord& reco
 bool SampleTableView::FilterKey(QKeyEvent* event, QWidget* editor)
 {
     const QString text = event->text();
-    if (text.isEmpty() || event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter ||
-        event->key() == Qt::Key_Escape || event->key() == Qt::Key_Tab)
+    if (text.isEmpty() || event->matches(QKeySequence::SelectAll) || event->key() == Qt::Key_Return ||
+        event->key() == Qt::Key_Enter || event->key() == Qt::Key_Escape || event->key() == Qt::Key_Tab)
         return false;
     if (m_record.ColNum == ExperimentRecord::RepeatsColumn && !IsCountKey(text.front()))
         return true;

@@ -275,6 +275,9 @@ const DictionaryRow kRows[] = {
     // Daily-use fixes: save question, absorbance typing, reader ports and timeouts, formula messages, hints.
     {u"你辛辛苦苦填入的数据没有保存，现在保存吗？", u"The data you entered has not been saved. Save it now?"},
     {u"不保存", u"Don't Save"},
+    {u"“%1”不是数值，%2 仍为 %3。", u"\"%1\" is not a number; %2 keeps %3."},
+    {u"超出酶标仪的测量范围（%1 至 %2），请核对数值。",
+     u"Outside a reader's range (%1 to %2): please check the value."},
 };
 
 } // namespace

@@ -160,24 +160,17 @@ TEST_F(RecordTest, RefusedRepeatsThatStillExceedWithDefaultStopAfterSecondMessag
     EXPECT_TRUE(record.Text(R::PositiveCtrlRepeats).isEmpty());
 }
 
-TEST_F(RecordTest, SampleCountBuildsRowsAndLosesRemarks)
+TEST_F(RecordTest, SampleCountBuildsRowsAndRepeatsFollowTheirField)
 {
     record.SetText(R::SampleRepeats, QString());
     record.SetText(R::SampleCount, QStringLiteral("3"));
     EXPECT_EQ(Ids(), (QStringList{"S1", "S2", "S3"}));
     EXPECT_EQ(Repeats(), QStringList(3, QStringLiteral("1")));
 
-    record.SetSampleCell(0, R::RemarkColumn, QStringLiteral("calf 12"));
-    record.SetSampleCell(1, R::RepeatsColumn, QStringLiteral("3"));
-    record.SetText(R::SampleCount, QStringLiteral("4"));
-    EXPECT_EQ(Ids(), (QStringList{"S1", "S2", "S3", "S4"}));
-    EXPECT_TRUE(record.SampleTable().at(0).remark.isEmpty());
-    EXPECT_EQ(Repeats(), QStringList(4, QStringLiteral("1")));
-
     record.SetText(R::SampleRepeats, QStringLiteral("0"));
-    EXPECT_EQ(Repeats(), QStringList(4, QStringLiteral("0")));
+    EXPECT_EQ(Repeats(), QStringList(3, QStringLiteral("0")));
     record.SetText(R::SampleRepeats, QStringLiteral("2"));
-    EXPECT_EQ(Repeats(), QStringList(4, QStringLiteral("2")));
+    EXPECT_EQ(Repeats(), QStringList(3, QStringLiteral("2")));
 
     for (const char* none : {"0", "-3", ""}) {
         record.SetText(R::SampleCount, QStringLiteral("2"));
@@ -187,6 +180,54 @@ TEST_F(RecordTest, SampleCountBuildsRowsAndLosesRemarks)
     }
     EXPECT_TRUE(services.messages.isEmpty());
 }
+
+// From 12 rows, each with the remark "r<k>" and row 2 with 3 replicates, through a sequence of counts.
+struct CountCase
+{
+    const char* name;
+    bool remembering; // the user is typing into the count field
+    std::vector<const char*> counts;
+    int rows;
+    int remarksKept; // rows 1..remarksKept still hold their remark; later rows are new and empty
+};
+
+class CountChange : public RecordTest, public ::testing::WithParamInterface<CountCase>
+{
+};
+
+TEST_P(CountChange, KeepsTheRowsThatRemain)
+{
+    const CountCase& c = GetParam();
+    record.SetText(R::SampleCount, QStringLiteral("12"));
+    for (int k = 0; k < 12; ++k)
+        record.SetSampleCell(k, R::RemarkColumn, QStringLiteral("r%1").arg(k + 1));
+    record.SetSampleCell(1, R::RepeatsColumn, QStringLiteral("3"));
+    record.RememberRemovedSampleRows(c.remembering);
+    for (const char* count : c.counts)
+        record.SetText(R::SampleCount, QString::fromUtf8(count));
+
+    ASSERT_EQ(record.SampleRowCount(), c.rows);
+    for (int k = 0; k < c.rows; ++k) {
+        const SampleRow& row = record.SampleTable().at(k);
+        EXPECT_EQ(row.id, QStringLiteral("S%1").arg(k + 1));
+        EXPECT_EQ(row.remark, k < c.remarksKept ? QStringLiteral("r%1").arg(k + 1) : QString()) << k;
+        EXPECT_EQ(row.repeats, k == 1 ? QStringLiteral("3") : QStringLiteral("1")) << k;
+    }
+    // Leaving the field forgets the removed rows.
+    record.RememberRemovedSampleRows(false);
+    record.SetText(R::SampleCount, QStringLiteral("1"));
+    record.SetText(R::SampleCount, QStringLiteral("12"));
+    EXPECT_TRUE(record.SampleTable().at(11).remark.isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Counts, CountChange,
+                         ::testing::Values(CountCase{"Grow", false, {"20"}, 20, 12},
+                                           CountCase{"Shrink", false, {"5"}, 5, 5},
+                                           CountCase{"TypedOverSelection", true, {"2", "20"}, 20, 12},
+                                           CountCase{"EmptiedThenTyped", true, {"", "1", "15"}, 15, 12},
+                                           CountCase{"RefusedOverTheLimit", true, {"99", "12"}, 12, 12},
+                                           CountCase{"FromCodeNothingComesBack", false, {"2", "20"}, 20, 2}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(RecordTest, SampleCountThatIsNotAWholeNumberChangesNothing)
 {

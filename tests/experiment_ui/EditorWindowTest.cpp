@@ -400,17 +400,102 @@ private Q_SLOTS:
         QCOMPARE(QApplication::focusWidget(), grid);
         QCOMPARE(Record().Absorbance(3, 4), QStringLiteral("0.0000"));
 
-        // Escape keeps what was typed; moving on normalises it.
+        // Escape in an open cell gives the cell its value back; Enter keeps what was typed.
+        Record().SetAbsorbance(3, 4, QStringLiteral("0.2500"));
         Type(grid, QStringLiteral("1.5"));
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
-        QCOMPARE(Record().Absorbance(3, 4), QStringLiteral("1.5"));
-        QTest::keyClick(grid, Qt::Key_Return);
+        QCOMPARE(QApplication::focusWidget(), grid);
+        QCOMPARE(Record().Absorbance(3, 4), QStringLiteral("0.2500"));
+        Type(grid, QStringLiteral("1.5"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
         QCOMPARE(Record().Absorbance(3, 4), QStringLiteral("1.5000"));
         QCOMPARE(SelectionText(grid), QStringLiteral("E5:E5"));
 
         grid->SetSelection({11, 7, 11, 7});
         QTest::keyClick(grid, Qt::Key_Return);
         QCOMPARE(SelectionText(grid), QStringLiteral("A1:A1"));
+    }
+
+    void typedAbsorbancesReadAsPasted_data()
+    {
+        QTest::addColumn<QString>("keys");
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<QString>("status");
+        QTest::addRow("decimal comma") << "0,512"
+                                       << "0.5120" << QString();
+        QTest::addRow("comma of a Chinese input method") << QStringLiteral("1，2") << "1.2000" << QString();
+        QTest::addRow("minus sign first") << "-0.05"
+                                          << "-0.0500" << QString();
+        QTest::addRow("minus sign later dropped") << "0.-5"
+                                                  << "0.5000" << QString();
+        QTest::addRow("not a number keeps the value")
+            << "1.2.3"
+            << "0.7000" << QStringLiteral("\"1.2.3\" is not a number; A1 keeps 0.7000.");
+        QTest::addRow("implausible value kept, with a hint")
+            << "12"
+            << "12.0000"
+            << QStringLiteral("A1 12.0000: Outside a reader's range (-0.5 to 10): please check the value.");
+    }
+
+    void typedAbsorbancesReadAsPasted()
+    {
+        QFETCH(QString, keys);
+        QFETCH(QString, value);
+        QFETCH(QString, status);
+        Record().SetAbsorbance(0, 0, QStringLiteral("0.7000"));
+        AbsorbanceGridView* grid = editor->AbsorbanceGrid();
+        grid->setFocus();
+        grid->SetSelection({0, 0, 0, 0});
+        QSignalSpy shown(editor.data(), &ExperimentEditor::statusMessage);
+        Type(grid, keys);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QCOMPARE(Record().Absorbance(0, 0), value);
+        QCOMPARE(shown.isEmpty() ? QString() : shown.last().at(0).toString(), status);
+    }
+
+    void selectAllWorksInEveryEdit()
+    {
+        // Typing over a selected count replaces it instead of adding digits to it ("129").
+        Record().SetText(R::SampleCount, QStringLiteral("12"));
+        Record().SetSampleCell(11, R::RemarkColumn, QStringLiteral("calf 12"));
+        QLineEdit* count = Edit(R::SampleCount);
+        count->setFocus();
+        QTest::keyClick(count, Qt::Key_A, Qt::ControlModifier);
+        QCOMPARE(count->selectedText(), QStringLiteral("12"));
+        QTest::keyClicks(count, QStringLiteral("20"));
+        QCOMPARE(Record().Text(R::SampleCount), QStringLiteral("20"));
+        // The "2" on the way removed rows 3 to 12 for a moment; they are back.
+        QCOMPARE(editor->SampleTable()->model()->rowCount(), 20);
+        QCOMPARE(Record().SampleTable().at(11).remark, QStringLiteral("calf 12"));
+        for (R::Field field : {R::ProductCode, R::SampleRepeats, R::Reference1, R::BlankRepeats}) {
+            QLineEdit* edit = Edit(field);
+            edit->setFocus();
+            edit->setText(QStringLiteral("abc"));
+            edit->deselect();
+            QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+            QCOMPARE(edit->selectedText(), QStringLiteral("abc"));
+        }
+        // An open absorbance cell, and the grid itself (every well).
+        AbsorbanceGridView* grid = editor->AbsorbanceGrid();
+        grid->setFocus();
+        grid->SetSelection({0, 0, 0, 0});
+        Type(grid, QStringLiteral("0.25"));
+        auto* cell = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+        QVERIFY(cell);
+        QTest::keyClick(cell, Qt::Key_A, Qt::ControlModifier);
+        QCOMPARE(cell->selectedText(), QStringLiteral("0.25"));
+        QTest::keyClick(cell, Qt::Key_Return);
+        QTest::keyClick(grid, Qt::Key_A, Qt::ControlModifier);
+        QCOMPARE(SelectionText(grid), QStringLiteral("A1:H12"));
+        // A replicates cell of the sample table, which takes digits only.
+        SampleTableView* table = editor->SampleTable();
+        table->setFocus();
+        table->setCurrentIndex(table->model()->index(0, R::RepeatsColumn));
+        Type(table, QStringLiteral("3"));
+        auto* repeats = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+        QVERIFY(repeats);
+        QTest::keyClick(repeats, Qt::Key_A, Qt::ControlModifier);
+        QCOMPARE(repeats->selectedText(), QStringLiteral("3"));
     }
 
     void absorbanceClipboardKeysAndMenu_data()

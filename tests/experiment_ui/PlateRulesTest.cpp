@@ -308,6 +308,74 @@ INSTANTIATE_TEST_SUITE_P(
                       TextCase{"1e70",
                                "10000000000000000000000000000000000000000000000000000000000000000000000.0000"}));
 
+// What the cell editor hands to the grid's model when the user finishes typing into A1, which held 0.7000.
+struct TypedCase
+{
+    const char* typed;
+    const char* stored;
+    bool accepted;
+    bool warned;        // shown in the warning colour with a hint
+    const char* status; // the status-bar line, "" for none
+};
+
+class TypedValue : public ::testing::TestWithParam<TypedCase>
+{
+};
+
+TEST_P(TypedValue, ReadsAsPastingDoesAndNeverTurnsTextIntoZero)
+{
+    const TypedCase& c = GetParam();
+    SetEnglish(true);
+    ScriptedServices services;
+    ExperimentRecord record(services);
+    record.SetAbsorbance(0, 0, QStringLiteral("0.7000"));
+    PlateGridModel model(record, PlateGridModel::Absorbances);
+    QSignalSpy status(&model, &PlateGridModel::statusMessage);
+    const QModelIndex a1 = model.index(0, 0);
+
+    EXPECT_EQ(model.setData(a1, QString::fromUtf8(c.typed)), c.accepted);
+
+    EXPECT_EQ(record.Absorbance(0, 0), QString::fromUtf8(c.stored));
+    EXPECT_EQ(record.Absorbance(0, 0), NormalizeAbsorbance(QString::fromUtf8(c.stored))) << "kept in 0.0000 form";
+    EXPECT_EQ(a1.data(Qt::ForegroundRole).isValid(), c.warned);
+    EXPECT_EQ(a1.data(Qt::ToolTipRole).isValid(), c.warned);
+    if (*c.status) {
+        ASSERT_EQ(status.count(), 1);
+        EXPECT_EQ(status.at(0).at(0).toString(), QString::fromUtf8(c.status));
+    } else {
+        EXPECT_EQ(status.count(), 0);
+    }
+}
+
+const char kRangeHint[] = "Outside a reader's range (-0.5 to 10): please check the value.";
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, TypedValue,
+    ::testing::Values(TypedCase{"0,512", "0.5120", true, false, ""}, TypedCase{"1,2", "1.2000", true, false, ""},
+                      TypedCase{"-0.05", "-0.0500", true, false, ""}, TypedCase{"", "0.0000", true, false, ""},
+                      TypedCase{"1.2.3", "0.7000", false, false, "\"1.2.3\" is not a number; A1 keeps 0.7000."},
+                      TypedCase{"1,2,3", "0.7000", false, false, "\"1,2,3\" is not a number; A1 keeps 0.7000."},
+                      TypedCase{"10", "10.0000", true, false, ""}, TypedCase{"-0.5", "-0.5000", true, false, ""},
+                      TypedCase{"512", "512.0000", true, true,
+                                "A1 512.0000: Outside a reader's range (-0.5 to 10): "
+                                "please check the value."},
+                      TypedCase{"-0.51", "-0.5100", true, true,
+                                "A1 -0.5100: Outside a reader's range (-0.5 to 10): "
+                                "please check the value."}));
+
+TEST(TypedValue, LoadedImplausibleValuesAreMarkedToo)
+{
+    SetEnglish(true);
+    ScriptedServices services;
+    ExperimentRecord record(services);
+    PlateGridModel model(record, PlateGridModel::Absorbances);
+    record.SetAbsorbance(3, 4, QStringLiteral("10.0001"));
+    EXPECT_EQ(model.index(3, 4).data(Qt::ToolTipRole).toString(), QString::fromUtf8(kRangeHint));
+    EXPECT_FALSE(model.index(3, 5).data(Qt::ToolTipRole).isValid());
+    PlateGridModel layout(record, PlateGridModel::LayoutCodes);
+    EXPECT_FALSE(layout.index(3, 4).data(Qt::ForegroundRole).isValid());
+}
+
 TEST(NormaliseAll, RewritesOnlyWellsThatDiffer)
 {
     ScriptedServices services;
@@ -343,12 +411,12 @@ INSTANTIATE_TEST_SUITE_P(
     Keys, KeyFilter,
     ::testing::Values(KeyCase{u'。', AbsorbanceKey::Value, u'.'}, KeyCase{u'.', AbsorbanceKey::Value, u'.'},
                       KeyCase{u'0', AbsorbanceKey::Value, u'0'}, KeyCase{u'9', AbsorbanceKey::Value, u'9'},
-                      KeyCase{u'a', AbsorbanceKey::Discard, u'a'}, KeyCase{u'-', AbsorbanceKey::Discard, u'-'},
+                      KeyCase{u'a', AbsorbanceKey::Discard, u'a'}, KeyCase{u'-', AbsorbanceKey::Sign, u'-'},
                       KeyCase{u'+', AbsorbanceKey::Discard, u'+'}, KeyCase{u' ', AbsorbanceKey::Discard, u' '},
-                      KeyCase{u',', AbsorbanceKey::Discard, u','}, KeyCase{3, AbsorbanceKey::Copy, 3},
-                      KeyCase{22, AbsorbanceKey::Paste, 22}, KeyCase{8, AbsorbanceKey::Clear, 8},
-                      KeyCase{13, AbsorbanceKey::Enter, 13}, KeyCase{27, AbsorbanceKey::Escape, 27},
-                      KeyCase{24, AbsorbanceKey::Discard, 24}));
+                      KeyCase{u',', AbsorbanceKey::Value, u','}, KeyCase{u'，', AbsorbanceKey::Value, u','},
+                      KeyCase{3, AbsorbanceKey::Copy, 3}, KeyCase{22, AbsorbanceKey::Paste, 22},
+                      KeyCase{8, AbsorbanceKey::Clear, 8}, KeyCase{13, AbsorbanceKey::Enter, 13},
+                      KeyCase{27, AbsorbanceKey::Escape, 27}, KeyCase{24, AbsorbanceKey::Discard, 24}));
 
 struct EnterCase
 {
@@ -405,7 +473,7 @@ TEST_F(Models, PlateModelFollowsTheRecordAndEditsOnlyAbsorbances)
     EXPECT_FALSE(layout.setData(layout.index(0, 0), QStringLiteral("N")));
     EXPECT_FALSE(layout.flags(layout.index(0, 0)).testFlag(Qt::ItemIsEditable));
     EXPECT_TRUE(values.setData(values.index(7, 11), QStringLiteral("1.5")));
-    EXPECT_EQ(record.Absorbance(7, 11), QStringLiteral("1.5"));
+    EXPECT_EQ(record.Absorbance(7, 11), QStringLiteral("1.5000"));
     EXPECT_EQ(valueSpy.count(), 1);
 
     EXPECT_EQ(layout.headerData(0, Qt::Horizontal).toString(), QStringLiteral("1"));
