@@ -278,6 +278,9 @@ const DictionaryRow kRows[] = {
     {u"“%1”不是数值，%2 仍为 %3。", u"\"%1\" is not a number; %2 keeps %3."},
     {u"超出酶标仪的测量范围（%1 至 %2），请核对数值。",
      u"Outside a reader's range (%1 to %2): please check the value."},
+    {u"酶标仪%1秒内没有应答，读数已停止，吸光度没有改变。\n请检查端口“%2”的连接和酶标仪型号。",
+     u"The reader did not answer for %1 seconds: the reading was stopped and no absorbance was changed.\nCheck the "
+     u"connection on the port \"%2\" and the reader model."},
 };
 
 } // namespace

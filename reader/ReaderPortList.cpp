@@ -1,5 +1,7 @@
 #include "reader/ReaderPortList.h"
 
+#include <QRegularExpression>
+
 QString ReaderPortList::FixedDevice(int number)
 {
 #ifdef Q_OS_WIN
@@ -28,8 +30,41 @@ QStringList ReaderPortList::Names() const
 {
     QStringList names;
     for (const PortTarget& entry : m_entries)
-        names << entry.name;
+        names << entry.Label();
     return names;
+}
+
+int ReaderPortList::IndexOfText(const QString& text) const
+{
+    const QString wanted = text.trimmed();
+    if (wanted.isEmpty())
+        return -1;
+    for (int i = 0; i < Count(); ++i) {
+        const PortTarget& entry = m_entries.at(i);
+        if (entry.Label() == wanted || entry.name.compare(wanted, Qt::CaseInsensitive) == 0)
+            return i;
+    }
+    return -1;
+}
+
+PortTarget ReaderPortList::TargetForText(const QString& text) const
+{
+    const int index = IndexOfText(text);
+    if (index >= 0)
+        return m_entries.at(index);
+    const QString device = text.trimmed();
+    return {device, device};
+}
+
+bool ReaderPortList::LooksLikeDevice(const QString& text)
+{
+#ifdef Q_OS_WIN
+    static const QRegularExpression com(QStringLiteral("^COM[0-9]{1,3}$"), QRegularExpression::CaseInsensitiveOption);
+    return com.match(text).hasMatch();
+#else
+    return text.startsWith(QLatin1String("/dev/")) && !text.contains(QLatin1String("/../")) &&
+           !text.contains(QLatin1Char('\n'));
+#endif
 }
 
 PortTarget ReaderPortList::TargetAt(int index) const
@@ -39,7 +74,7 @@ PortTarget ReaderPortList::TargetAt(int index) const
 
 QString ReaderPortList::StoredName(int index) const
 {
-    return index >= kFixedPorts && index < Count() ? m_entries.at(index).name : QString();
+    return index >= kFixedPorts && index < Count() ? m_entries.at(index).device : QString();
 }
 
 int ReaderPortList::IndexOfName(const QString& name) const
@@ -47,7 +82,7 @@ int ReaderPortList::IndexOfName(const QString& name) const
     if (name.isEmpty())
         return -1;
     for (int i = kFixedPorts; i < Count(); ++i) {
-        if (m_entries.at(i).name == name)
+        if (m_entries.at(i).device == name || m_entries.at(i).name == name)
             return i;
     }
     return -1;

@@ -8,15 +8,19 @@
 #include "reader/ReaderPort.h"
 #include "reader/ReaderProtocol.h"
 
-ReaderSession::ReaderSession(ReaderPort& port, OneShotTimer& silence, OneShotTimer& pause, UiServices& services,
-                             QObject* parent)
-    : QObject(parent), m_port(port), m_pauseTimer(pause), m_services(services),
+QString PortTarget::Label() const
+{
+    if (name.isEmpty() || name == device)
+        return device;
+    return name + QStringLiteral(" (") + device + QLatin1Char(')');
+}
+
+ReaderSession::ReaderSession(ReaderPort& port, OneShotTimer& silence, OneShotTimer& pause, OneShotTimer& answer,
+                             UiServices& services, QObject* parent)
+    : QObject(parent), m_port(port), m_pauseTimer(pause), m_answerTimer(answer), m_services(services),
       m_framer(silence, [this](const QByteArray& block) { HandleBlock(block); })
 {
-    m_port.OnBytes([this](const QByteArray& bytes) {
-        if (!m_done)
-            m_framer.Feed(bytes);
-    });
+    m_port.OnBytes([this](const QByteArray& bytes) { BytesArrived(bytes); });
     m_port.OnLost([this](const QString& reason) { LinkLost(reason); });
 }
 
@@ -51,6 +55,7 @@ void ReaderSession::ToggleConnection()
     }
     if (m_connectTag == 1) {
         m_port.Close();
+        AbandonReading();
         SetDisconnected();
         return;
     }
@@ -58,7 +63,7 @@ void ReaderSession::ToggleConnection()
     QString error;
     if (!m_port.Open(m_target.device, LineSettingsOf(m_modelIdx), &error)) {
         m_port.Close();
-        m_services.ShowMessage(Translate(QStringLiteral("无法打开端口“%1”。\n%2")).arg(m_target.name, error));
+        m_services.ShowMessage(Translate(QStringLiteral("无法打开端口“%1”。\n%2")).arg(m_target.Label(), error));
         return;
     }
     // Readings are decoded with the weight of the model whose line settings the port was opened with.
@@ -94,12 +99,58 @@ void ReaderSession::StartReading()
     m_readEnabled = false;
     m_trayEnabled = false;
     m_connectEnabled = false;
+    m_reading = true;
+    m_heldReading.clear();
+    AwaitAnswer();
     Notify();
+}
+
+void ReaderSession::BytesArrived(const QByteArray& bytes)
+{
+    if (m_done)
+        return;
+    // Any byte shows the reader is alive; the pauses are this side's own waiting.
+    if (m_reading && m_pause == Pause::None)
+        AwaitAnswer();
+    m_framer.Feed(bytes);
+}
+
+void ReaderSession::AwaitAnswer()
+{
+    m_answerTimer.Start(kAnswerTimeoutMs, [this] { AnswerTimedOut(); });
+}
+
+void ReaderSession::AnswerTimedOut()
+{
+    if (m_done || !m_reading)
+        return;
+    AbandonReading();
+    m_connectEnabled = true;
+    m_trayEnabled = true;
+    m_readEnabled = m_trayTag == 0;
+    m_progress = 0;
+    Notify();
+    m_services.ShowMessage(
+        Translate(QStringLiteral("酶标仪%1秒内没有应答，读数已停止，吸光度没有改变。\n请检查端口“%2”的连接和"
+                                 "酶标仪型号。"))
+            .arg(kAnswerTimeoutMs / 1000)
+            .arg(m_target.Label()));
+}
+
+void ReaderSession::AbandonReading()
+{
+    m_answerTimer.Stop();
+    m_reading = false;
+    m_heldReading.clear();
+    m_framer.Reset();
 }
 
 void ReaderSession::Shutdown()
 {
     m_done = true;
+    m_answerTimer.Stop();
+    m_reading = false;
+    m_heldReading.clear();
     m_pauseTimer.Stop();
     m_pause = Pause::None;
     m_waiting.clear();
@@ -126,17 +177,22 @@ void ReaderSession::ProcessBlock(const QByteArray& block)
         Notify();
         break;
     case ReaderMessage::End:
+        m_answerTimer.Stop();
+        m_reading = false;
+        if (m_record && !m_heldReading.isEmpty()) {
+            for (const WellReading& well : std::as_const(m_heldReading))
+                m_record->SetAbsorbance(well.row, well.col, well.od);
+            m_record->MarkChanged();
+        }
+        m_heldReading.clear();
         m_progress = 100;
         Notify();
         StartPause(Pause::AfterEnd);
         break;
     case ReaderMessage::Data:
+        // Held until the end message, so that a reading that breaks off leaves the plate as it was.
+        m_heldReading += DecodeReading(block, m_connectedK);
         m_progress = 80;
-        if (m_record) {
-            ParseReading(block, m_connectedK, *m_record);
-            // Marked at once: closing the window before "end" must not lose the values without a question.
-            m_record->MarkChanged();
-        }
         Notify();
         StartPause(Pause::AfterData);
         break;
@@ -147,6 +203,7 @@ void ReaderSession::ProcessBlock(const QByteArray& block)
 
 void ReaderSession::StartPause(Pause kind)
 {
+    m_answerTimer.Stop();
     m_pause = kind;
     m_pauseTimer.Start(kPauseMs, [this] { PauseElapsed(); });
 }
@@ -159,6 +216,8 @@ void ReaderSession::PauseElapsed()
         m_progress = 90;
         Notify();
         SendCommand(ReaderCommand::Acknowledge);
+        if (m_reading)
+            AwaitAnswer();
     } else if (kind == Pause::AfterEnd) {
         m_trayEnabled = true;
         m_connectEnabled = true;
@@ -184,9 +243,10 @@ void ReaderSession::LinkLost(const QString& reason)
         m_pauseTimer.Stop();
         m_pause = Pause::None;
         m_waiting.clear();
+        AbandonReading();
     }
     SetDisconnected();
-    m_services.ShowMessage(Translate(QStringLiteral("端口“%1”的连接已中断。\n%2")).arg(m_target.name, reason));
+    m_services.ShowMessage(Translate(QStringLiteral("端口“%1”的连接已中断。\n%2")).arg(m_target.Label(), reason));
 }
 
 void ReaderSession::SendCommand(const QByteArray& command)

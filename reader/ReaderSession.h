@@ -2,6 +2,7 @@
 
 #include "experiment/ExperimentRecord.h"
 #include "reader/BlockFramer.h"
+#include "reader/ReaderProtocol.h"
 
 #include <QByteArray>
 #include <QObject>
@@ -20,16 +21,22 @@ struct PortTarget
     QString device;
 
     bool IsValid() const { return !device.isEmpty(); }
+    // How messages name the port: "Com3 (/dev/ttyS2)", or the device alone when it has no other name.
+    QString Label() const;
 };
 
 // The reader window's logic without the window: selections, connection and tray state, the enabled state of the
 // three buttons, the progress, and the conversation with the reader. The window shows what this object says.
 //
-// A reading: "sb12" is sent; "start" sets the progress to 40; the data block is written into the record
-// (progress 80, the record marked changed), and after a pause of kPauseMs the progress goes to 90 and "e" is sent;
-// "end" sets 100 and after another pause re-enables the tray and connect buttons, marks the record changed and
-// emits finished(). The pauses keep each step visible without blocking the event loop; blocks that arrive during
-// a pause are handled after it, in order.
+// A reading: "sb12" is sent; "start" sets the progress to 40; the data block is decoded and held (progress 80),
+// and after a pause of kPauseMs the progress goes to 90 and "e" is sent; "end" writes the held values into the record
+// (marking it changed), sets 100 and after another pause re-enables the tray and connect buttons and emits
+// finished(). The pauses keep each step visible without blocking the event loop; blocks that arrive during a pause
+// are handled after it, in order.
+//
+// A reading either completes or leaves the record as it was: while the reader owes an answer, kAnswerTimeoutMs
+// without a byte ends the reading with a message, as do a lost link and closing the window; the held values are
+// dropped and the buttons of the connected state come back.
 class ReaderSession final : public QObject
 {
     Q_OBJECT
@@ -37,10 +44,12 @@ class ReaderSession final : public QObject
 
 public:
     static constexpr int kPauseMs = 1000;
+    static constexpr int kAnswerTimeoutMs = 10000;
 
-    // The port, timers and services must outlive the session.
-    ReaderSession(ReaderPort& port, OneShotTimer& silence, OneShotTimer& pause, UiServices& services,
-                  QObject* parent = nullptr);
+    // The port, timers and services must outlive the session. silence frames the received blocks, pause times the
+    // visible steps, answer watches for a reader that stopped answering.
+    ReaderSession(ReaderPort& port, OneShotTimer& silence, OneShotTimer& pause, OneShotTimer& answer,
+                  UiServices& services, QObject* parent = nullptr);
     ~ReaderSession() override;
 
     // The experiment that readings go to; none means readings are answered but written nowhere.
@@ -73,6 +82,8 @@ public:
 
     // A block as the framer delivers it; public so that tests can hand over whole blocks.
     void HandleBlock(const QByteArray& block);
+    // True from Read until the end message, a timeout or a lost link.
+    bool IsReading() const { return m_reading; }
 
 Q_SIGNALS:
     // Any of the shown states above changed.
@@ -87,12 +98,17 @@ private:
     void StartPause(Pause kind);
     void PauseElapsed();
     void LinkLost(const QString& reason);
+    void BytesArrived(const QByteArray& bytes);
+    void AwaitAnswer();
+    void AnswerTimedOut();
+    void AbandonReading();
     void SendCommand(const QByteArray& command);
     void SetDisconnected();
     void Notify();
 
     ReaderPort& m_port;
     OneShotTimer& m_pauseTimer;
+    OneShotTimer& m_answerTimer;
     UiServices& m_services;
     BlockFramer m_framer;
     QPointer<ExperimentRecord> m_record; // cleared should the editor go first
@@ -109,6 +125,8 @@ private:
     int m_progress = 0;
 
     Pause m_pause = Pause::None;
+    bool m_reading = false;
+    QVector<WellReading> m_heldReading; // decoded, written into the record at the end message
     QQueue<QByteArray> m_waiting;
     bool m_done = false;
 };

@@ -4,9 +4,11 @@
 #include "lang/Language.h"
 #include "reader/ReaderModels.h"
 
+#include <QAbstractItemView>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSerialPortInfo>
@@ -24,7 +26,7 @@ ReaderPortList SystemPortList()
 } // namespace
 
 ReaderWindow::ReaderWindow(UiServices& services, QWidget* parent)
-    : QDialog(parent), m_session(m_port, m_silence, m_pause, services), m_ports(SystemPortList())
+    : QDialog(parent), m_session(m_port, m_silence, m_pause, m_answer, services), m_ports(SystemPortList())
 {
     setObjectName(QStringLiteral("ReaderWindow"));
     setAttribute(Qt::WA_DeleteOnClose);
@@ -50,6 +52,11 @@ ReaderWindow::ReaderWindow(UiServices& services, QWidget* parent)
     portList->setObjectName(QStringLiteral("portList"));
     portList->setGeometry(70, 50, 170, 24);
     portList->addItems(m_ports.Names());
+    // Any device can be typed; what is typed is not added to the list.
+    portList->setEditable(true);
+    portList->setInsertPolicy(QComboBox::NoInsert);
+    portList->lineEdit()->setPlaceholderText(ReaderPortList::FixedDevice(1));
+    portList->view()->setMinimumWidth(portList->view()->sizeHintForColumn(0) + 24);
     portList->setCurrentIndex(-1);
 
     connectButton = new QPushButton(this);
@@ -71,7 +78,7 @@ ReaderWindow::ReaderWindow(UiServices& services, QWidget* parent)
     progress->setTextVisible(false);
 
     connect(modelList, &QComboBox::currentIndexChanged, this, [this](int index) { m_session.SetModelIdx(index); });
-    connect(portList, &QComboBox::currentIndexChanged, this, &ReaderWindow::PortPicked);
+    connect(portList, &QComboBox::currentTextChanged, this, &ReaderWindow::PortTextChanged);
     connect(connectButton, &QPushButton::clicked, this, &ReaderWindow::ToggleConnection);
     connect(trayButton, &QPushButton::clicked, this, &ReaderWindow::ToggleTray);
     connect(readButton, &QPushButton::clicked, this, &ReaderWindow::ReadPlate);
@@ -112,14 +119,13 @@ void ReaderWindow::SetRecord(ExperimentRecord* record)
 
 void ReaderWindow::UseDevice(const QString& device)
 {
-    const QSignalBlocker blocker(portList);
     portList->setCurrentIndex(-1);
-    m_session.SetTarget({device, device});
+    portList->setEditText(device);
 }
 
-void ReaderWindow::PortPicked(int index)
+void ReaderWindow::PortTextChanged(const QString& text)
 {
-    m_session.SetTarget(m_ports.TargetAt(index));
+    m_session.SetTarget(m_ports.TargetForText(text));
 }
 
 int ReaderWindow::ReaderModelIndex() const
@@ -129,7 +135,7 @@ int ReaderWindow::ReaderModelIndex() const
 
 int ReaderWindow::PortIndex() const
 {
-    return ReaderPortList::StoredIndex(portList->currentIndex());
+    return ReaderPortList::StoredIndex(m_ports.IndexOfText(portList->currentText()));
 }
 
 int ReaderWindow::ReaderModelCount() const
@@ -154,15 +160,24 @@ void ReaderWindow::SetPortIndex(int index)
 
 QString ReaderWindow::PortName() const
 {
-    return m_ports.StoredName(portList->currentIndex());
+    const int index = m_ports.IndexOfText(portList->currentText());
+    if (index >= 0)
+        return m_ports.StoredName(index);
+    // A typed device travels by its path.
+    return m_session.Target().device;
 }
 
 bool ReaderWindow::SetPortName(const QString& name)
 {
     const int index = m_ports.IndexOfName(name);
-    if (index < 0)
+    if (index >= 0) {
+        portList->setCurrentIndex(index);
+        return true;
+    }
+    // A device this machine does not list, such as a pseudo-terminal: only what can be a device goes into the box.
+    if (!ReaderPortList::LooksLikeDevice(name))
         return false;
-    portList->setCurrentIndex(index);
+    UseDevice(name);
     return true;
 }
 

@@ -37,8 +37,8 @@ public:
     // The experiment readings are written into; may change between showings.
     void SetRecord(ExperimentRecord* record);
 
-    // Links the window to a device the system does not list (a pseudo-terminal, for example), as if it had been
-    // picked from the port list; a later pick from the list replaces it.
+    // Puts a device the system does not list (a pseudo-terminal, for example) into the port box, as if the user had
+    // typed it; a later pick from the list replaces it.
     void UseDevice(const QString& device);
 
     ReaderSession& Session() { return m_session; }
@@ -74,11 +74,12 @@ protected:
 
 private:
     void ShowState();
-    void PortPicked(int index);
+    void PortTextChanged(const QString& text);
 
     SerialReaderPort m_port;
     QtOneShotTimer m_silence;
     QtOneShotTimer m_pause;
+    QtOneShotTimer m_answer;
     ReaderSession m_session;
     ReaderPortList m_ports;
 };

@@ -84,9 +84,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     ScriptPort port;
     ManualTimer silence;
     ManualTimer pause;
+    ManualTimer answer;
     int finished = 0;
     {
-        ReaderSession session(port, silence, pause, services);
+        ReaderSession session(port, silence, pause, answer, services);
         QObject::connect(&session, &ReaderSession::finished, [&] { ++finished; });
         session.SetRecord(&record);
         bool shutDown = false; // the window closed: its buttons no longer matter
@@ -146,6 +147,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                 if (op & 0x80) {
                     session.Shutdown();
                     shutDown = true;
+                } else {
+                    answer.Fire(); // the reader fell silent
                 }
                 break;
             }

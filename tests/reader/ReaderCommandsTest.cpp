@@ -96,7 +96,7 @@ TEST_F(ReaderCommandsTest, SelectionsTravelThroughFilesAndTheLanguageCommandRela
     ASSERT_NE(window->Reader(), nullptr);
     EXPECT_FALSE(window->Reader()->isVisible());
     EXPECT_EQ(window->Reader()->modelList->currentIndex(), 4);
-    EXPECT_EQ(window->Reader()->portList->currentText(), QStringLiteral("Com3"));
+    EXPECT_EQ(window->Reader()->portList->currentText(), QStringLiteral("Com3 (/dev/ttyS2)"));
 
     window->ToggleLanguage();
     EXPECT_EQ(window->Reader()->windowTitle(), QStringLiteral("酶标仪读数"));

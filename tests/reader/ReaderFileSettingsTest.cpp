@@ -73,7 +73,7 @@ TEST_F(ReaderFileSettingsTest, UnlistedIndexTravelsByName)
     ListedReader saved;
     saved.model = 2;
     saved.port = 9;
-    EXPECT_EQ(Save(&saved), QStringLiteral("ttyUSB0"));
+    EXPECT_EQ(Save(&saved), QStringLiteral("/dev/ttyUSB0"));
     const QStringList keys = Keys();
     ASSERT_GE(keys.size(), 3);
     EXPECT_EQ(keys.mid(keys.size() - 3), (QStringList{"ReaderModelIdx", "PortNoIdx", "PortName"}));

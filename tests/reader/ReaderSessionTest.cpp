@@ -41,6 +41,14 @@ protected:
         QObject::connect(&session, &ReaderSession::finished, [this] { ++finishedCount; });
     }
 
+    // The reader's data message and its end, with the pauses between.
+    void FinishReading(const QByteArray& data)
+    {
+        Receive(data);
+        pause.Fire();
+        Receive("end");
+    }
+
     // A message from the reader: its bytes, then the silence that ends the block.
     void Receive(const QByteArray& bytes)
     {
@@ -69,7 +77,8 @@ protected:
     FakeReaderPort port;
     FakeTimer silence;
     FakeTimer pause;
-    ReaderSession session{port, silence, pause, services};
+    FakeTimer answer;
+    ReaderSession session{port, silence, pause, answer, services};
     int finishedCount = 0;
 };
 
@@ -95,9 +104,8 @@ TEST_F(ReaderSessionTest, WholeReading)
     port.Deliver(DataBlock(96).mid(100));
     silence.Fire();
     EXPECT_EQ(session.Progress(), 80);
-    for (int g = 0; g < 96; ++g)
-        ASSERT_EQ(record.Absorbance(g % 8, g / 8), GroupText(g)) << g;
-    EXPECT_TRUE(record.IsModified()) << "written values count as a change before the end message";
+    EXPECT_EQ(record.Absorbance(0, 0), QStringLiteral("0.0000")) << "held until the reading ends";
+    EXPECT_FALSE(answer.IsActive()) << "no answer is owed during this side's pause";
     EXPECT_EQ(port.written.size(), 1) << "\"e\" waits for the pause";
     EXPECT_EQ(pause.interval, ReaderSession::kPauseMs);
 
@@ -105,8 +113,13 @@ TEST_F(ReaderSessionTest, WholeReading)
     EXPECT_EQ(session.Progress(), 90);
     EXPECT_EQ(port.written, (QList<QByteArray>{"sb12", "e"}));
 
+    EXPECT_TRUE(answer.IsActive());
     Receive("end");
     EXPECT_EQ(session.Progress(), 100);
+    EXPECT_FALSE(answer.IsActive());
+    for (int g = 0; g < 96; ++g)
+        ASSERT_EQ(record.Absorbance(g % 8, g / 8), GroupText(g)) << g;
+    EXPECT_TRUE(record.IsModified());
     EXPECT_EQ(finishedCount, 0);
     record.MarkSaved();
     pause.Fire();
@@ -122,7 +135,7 @@ TEST_F(ReaderSessionTest, DecodesWithTheWeightOfTheConnectedModel)
     session.SetRecord(&record);
     Connect(1);
     session.StartReading();
-    Receive("ok" + Bytes({0x00, 0x01, 0xF4}));
+    FinishReading("ok" + Bytes({0x00, 0x01, 0xF4}));
     EXPECT_EQ(record.Absorbance(0, 0), QStringLiteral("0.5000"));
 }
 
@@ -145,7 +158,7 @@ TEST_F(ReaderSessionTest, ShortMessageFillsOnlyItsWells)
     record.SetAbsorbance(0, 1, QStringLiteral("9.9990"));
     Connect();
     session.StartReading();
-    Receive(DataBlock(8));
+    FinishReading(DataBlock(8));
     for (int row = 0; row < 8; ++row)
         EXPECT_EQ(record.Absorbance(row, 0), GroupText(row));
     EXPECT_EQ(record.Absorbance(0, 1), QStringLiteral("9.9990"));
@@ -177,10 +190,11 @@ TEST_F(ReaderSessionTest, OverlongStreamIsCutAtTheBlockLimit)
     // A data message followed without a pause by noise: the first 2048 bytes are one data block.
     port.Deliver(DataBlock(96) + QByteArray(3000, '\x01'));
     EXPECT_EQ(session.Progress(), 80);
-    EXPECT_EQ(record.Absorbance(7, 11), GroupText(95));
     silence.Fire();
     pause.Fire();
     EXPECT_EQ(port.written, (QList<QByteArray>{"sb12", "e"}));
+    Receive("end");
+    EXPECT_EQ(record.Absorbance(7, 11), GroupText(95));
 }
 
 TEST_F(ReaderSessionTest, BlocksDuringAPauseWaitForIt)
@@ -218,7 +232,8 @@ TEST_F(ReaderSessionTest, FailedOpenStaysDisconnectedAndNamesThePort)
     session.SetTarget({QStringLiteral("Com3"), QStringLiteral("/dev/ttyS2")});
     session.ToggleConnection();
     SetEnglish(true);
-    EXPECT_EQ(services.TakeMessages(), QStringList{QStringLiteral("无法打开端口“Com3”。\nPermission denied")});
+    EXPECT_EQ(services.TakeMessages(),
+              QStringList{QStringLiteral("无法打开端口“Com3 (/dev/ttyS2)”。\nPermission denied")});
     EXPECT_EQ(session.ConnectTag(), 0);
     ExpectButtons(true, false, false);
     EXPECT_FALSE(port.IsOpen());
@@ -263,9 +278,85 @@ TEST_F(ReaderSessionTest, LostLinkDisconnectsAndTells)
     EXPECT_FALSE(pause.IsActive());
     EXPECT_EQ(session.ConnectTag(), 0);
     ExpectButtons(true, false, false);
+    EXPECT_EQ(
+        services.TakeMessages(),
+        QStringList{QStringLiteral("The connection on the port \"Com3 (/dev/ttyS2)\" was lost.\nInput/output error")});
+    EXPECT_EQ(record.Absorbance(0, 0), QStringLiteral("0.0000")) << "a broken-off reading changes no well";
+    EXPECT_FALSE(answer.IsActive());
+}
+
+// Where a reader can fall silent, and what then: the reading ends with a message naming the port, the buttons of
+// the connected state come back, the plate is as it was and a new reading can start.
+struct SilenceCase
+{
+    const char* name;
+    std::vector<const char*> steps; // "start", "data", "part" (10 wells), "pause" (this side's pause ends), "end"
+};
+
+class ReaderFallsSilent : public ReaderSessionTest, public ::testing::WithParamInterface<SilenceCase>
+{
+};
+
+TEST_P(ReaderFallsSilent, TimesOutAndLeavesThePlate)
+{
+    SetEnglish(true);
+    session.SetRecord(&record);
+    record.SetAbsorbance(0, 0, QStringLiteral("0.1234"));
+    record.MarkSaved();
+    Connect();
+    session.StartReading();
+    for (const char* step : GetParam().steps) {
+        const std::string name(step);
+        if (name == "data")
+            Receive(DataBlock(96));
+        else if (name == "part")
+            Receive(DataBlock(10));
+        else if (name == "pause")
+            pause.Fire();
+        else
+            Receive(QByteArray(step));
+    }
+    ASSERT_TRUE(answer.IsActive());
+    EXPECT_EQ(answer.interval, ReaderSession::kAnswerTimeoutMs);
+    answer.Fire();
+
     EXPECT_EQ(services.TakeMessages(),
-              QStringList{QStringLiteral("The connection on the port \"Com3\" was lost.\nInput/output error")});
-    EXPECT_EQ(record.Absorbance(0, 0), GroupText(0)) << "values already written stay";
+              QStringList{QStringLiteral("The reader did not answer for 10 seconds: the reading was stopped and no "
+                                         "absorbance was changed.\nCheck the connection on the port "
+                                         "\"Com3 (/dev/ttyS2)\" and the reader model.")});
+    ExpectButtons(true, true, true);
+    EXPECT_FALSE(session.IsReading());
+    EXPECT_EQ(session.Progress(), 0);
+    EXPECT_EQ(record.Absorbance(0, 0), QStringLiteral("0.1234"));
+    EXPECT_FALSE(record.IsModified());
+    EXPECT_TRUE(port.IsOpen());
+
+    // A late end message finishes nothing; a new reading works.
+    Receive("end");
+    pause.Fire();
+    EXPECT_EQ(finishedCount, 1) << "a stray end still closes the window, as before any reading";
+}
+
+INSTANTIATE_TEST_SUITE_P(Steps, ReaderFallsSilent,
+                         ::testing::Values(SilenceCase{"NothingAttached", {}}, SilenceCase{"AfterStart", {"start"}},
+                                           SilenceCase{"AfterPartOfThePlate", {"start", "part", "pause"}},
+                                           SilenceCase{"NoEndAfterTheAcknowledge", {"start", "data", "pause"}}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(ReaderSessionTest, EveryByteRestartsTheAnswerTimeout)
+{
+    Connect();
+    session.StartReading();
+    EXPECT_TRUE(answer.IsActive());
+    answer.Stop();
+    port.Deliver("st");
+    EXPECT_TRUE(answer.IsActive()) << "a reader that is still sending is not silent";
+    // Tray moves owe no answer.
+    Receive("start");
+    answer.Fire();
+    services.TakeMessages();
+    session.ToggleTray();
+    EXPECT_FALSE(answer.IsActive());
 }
 
 TEST_F(ReaderSessionTest, ShutdownCancelsThePauseAndClosesThePort)
@@ -276,6 +367,7 @@ TEST_F(ReaderSessionTest, ShutdownCancelsThePauseAndClosesThePort)
     Receive(DataBlock(1));
     session.Shutdown();
     EXPECT_FALSE(pause.IsActive());
+    EXPECT_FALSE(answer.IsActive());
     EXPECT_FALSE(port.IsOpen());
     Receive("end");
     EXPECT_EQ(port.written, QList<QByteArray>{"sb12"});

@@ -6,6 +6,7 @@
 
 #include <QComboBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
@@ -43,7 +44,9 @@ TEST_F(ReaderWindowTest, StartsDisconnectedWithNothingSelected)
     EXPECT_EQ(window->modelList->itemText(4), QStringLiteral("Bio-Tek ELx800"));
     ASSERT_GE(window->portList->count(), 9);
     for (int i = 0; i < 9; ++i)
-        EXPECT_EQ(window->portList->itemText(i), QStringLiteral("Com%1").arg(i + 1));
+        EXPECT_EQ(window->portList->itemText(i),
+                  QStringLiteral("Com%1 (%2)").arg(i + 1).arg(ReaderPortList::FixedDevice(i + 1)));
+    EXPECT_TRUE(window->portList->isEditable());
 }
 
 TEST_F(ReaderWindowTest, CaptionsInBothLanguages)
@@ -110,6 +113,35 @@ TEST_F(ReaderWindowTest, FailedOpenNamesThePortAndStaysDisconnected)
     EXPECT_FALSE(window->readButton->isEnabled());
 }
 
+TEST_F(ReaderWindowTest, AnyDeviceCanBeTypedAndTravelsInTheFile)
+{
+    const QString device = QStringLiteral("/nonexistent/ttyTyped0");
+    window->modelList->setCurrentIndex(0);
+    QTest::keyClicks(window->portList->lineEdit(), device);
+    EXPECT_EQ(window->Session().Target().device, device);
+    EXPECT_EQ(window->PortIndex(), -1);
+    EXPECT_EQ(window->PortName(), device);
+    QTest::mouseClick(window->connectButton, Qt::LeftButton);
+    const QStringList messages = services.TakeMessages();
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_TRUE(messages[0].contains(device)) << messages[0].toStdString();
+    EXPECT_EQ(window->portList->count(), window->PortCount()) << "typing adds nothing to the list";
+
+    // Picking from the list replaces the typed device; a fixed port is stored by its index.
+    window->portList->setCurrentIndex(1);
+    EXPECT_EQ(window->Session().Target().device, ReaderPortList::FixedDevice(2));
+    EXPECT_EQ(window->PortIndex(), 1);
+    EXPECT_EQ(window->PortName(), QString());
+
+    // A device a file names comes back in a fresh window; what cannot be a device does not.
+    ReaderWindow other(services);
+    EXPECT_TRUE(other.SetPortName(QStringLiteral("/dev/pts/9")));
+    EXPECT_EQ(other.portList->currentText(), QStringLiteral("/dev/pts/9"));
+    EXPECT_EQ(other.Session().Target().device, QStringLiteral("/dev/pts/9"));
+    EXPECT_FALSE(other.SetPortName(QStringLiteral("/etc/passwd")));
+    EXPECT_EQ(other.portList->currentText(), QStringLiteral("/dev/pts/9"));
+}
+
 TEST_F(ReaderWindowTest, ClosingFreesTheWindow)
 {
     window->show();
@@ -140,7 +172,8 @@ TEST_F(ReaderWindowTest, OpeningReusesTheWindowThatLoadingCreated)
         EXPECT_EQ(&dialog, window.data());
         EXPECT_EQ(window->Session().Record(), &record);
     });
-    EXPECT_EQ(seen, (QStringList{"酶标仪读数", "连接", "Com4"}));
+    EXPECT_EQ(seen, (QStringList{"酶标仪读数", "连接", window->portList->itemText(3)}));
+    EXPECT_TRUE(seen.last().startsWith(QStringLiteral("Com4 (")));
     EXPECT_EQ(window->ReaderModelIndex(), 1);
 }
 
