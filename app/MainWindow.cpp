@@ -4,6 +4,7 @@
 #include "app/CommandPanel.h"
 #include "app/HelpWindow.h"
 #include "app/HintRouter.h"
+#include "app/WindowPlacement.h"
 #include "app/Workspace.h"
 #include "base/AppFolders.h"
 #include "base/CommandRunner.h"
@@ -22,6 +23,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QStatusTipEvent>
+#include <QTabBar>
 #include <QVBoxLayout>
 
 namespace {
@@ -96,6 +98,7 @@ MainWindow::MainWindow(UiServices& services, QWidget* parent) : QWidget(parent),
     showModal = [](QDialog& dialog) { dialog.exec(); };
     setFont(DesignFont());
     resize(kDesignWidth, kDesignHeight);
+    setMinimumSize(kSmallestMainWindow);
     setWindowTitle(Lang(u"岱禾动物疫病计算软件"));
 
     BuildTopBar();
@@ -305,7 +308,15 @@ void MainWindow::closeEvent(QCloseEvent* event)
         event->ignore();
         return;
     }
+    Q_EMIT closing();
     event->accept();
+}
+
+QSize MainWindow::DesignSize() const
+{
+    const QSize editor = m_editor ? m_editor->FullSize() : QSize(kDesignWidth, kDesignHeight);
+    const int chrome = kTopBarHeight + kStatusHeight + 1 + workspace->tabBar()->sizeHint().height() + 4;
+    return QSize(editor.width() + 4, editor.height() + chrome).expandedTo(kSmallestMainWindow);
 }
 
 bool MainWindow::SettleUnsavedWork(SaveChoice* answer)

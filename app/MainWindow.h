@@ -58,6 +58,9 @@ public:
     void ShowInWorkspace(QWidget* window, const QString& caption);
     void ApplyLanguage();
 
+    // The size at which the editor shows without scrolling; the window opens at it where the screen allows.
+    QSize DesignSize() const;
+
     // product code-kit name-test date (yyyyMMdd).ezz, made safe to stand as a file name and cut to its length.
     static QString ProposedFileName(const ExperimentRecord& record);
 
@@ -88,6 +91,11 @@ public:
     QToolButton* RecentButton() const { return m_recentButton; }
     QMenu* RecentMenu() const { return m_recentMenu; }
 
+Q_SIGNALS:
+    // The window accepted closing (no unsaved data is left behind); its placement can be kept now.
+    void closing();
+
+public:
     QWidget* topBar = nullptr;
     QLabel* banner = nullptr;
     QLabel* logo = nullptr;

@@ -1,6 +1,7 @@
 #include "app/AppStartup.h"
 #include "app/MainWindow.h"
 #include "app/QtUiServices.h"
+#include "app/WindowPlacement.h"
 #include "desktop/DesktopSession.h"
 #include "desktop/StartOptions.h"
 #include "lang/Language.h"
@@ -56,7 +57,10 @@ int main(int argc, char* argv[])
     window->setAttribute(Qt::WA_DeleteOnClose);
     window->AttachSession(session);
     window->OpenOnStart(options.files);
-    window->showMaximized();
+    // The window's size and place are kept between runs, beside the recent experiments.
+    QObject::connect(window.data(), &MainWindow::closing, window.data(),
+                     [&] { SavePlacement(*window, session.Settings()); });
+    ShowPlaced(*window, session.Settings(), window->DesignSize());
     const int status = QApplication::exec();
     delete window.data();
     return status;

@@ -29,6 +29,8 @@ public:
     ~DesktopSession();
 
     RecentExperiments& Recent() { return m_recent; }
+    // The user's settings file, for what else the program keeps between runs (the main window's placement).
+    QSettings& Settings() { return m_settings; }
     // This program's recovery copy; nothing when every slot is held by other running programs or the folder cannot
     // be made, and then no copy is kept.
     std::optional<RecoveryFile> Recovery() const;

@@ -29,6 +29,7 @@
 #include <QPainter>
 #include <QPixmap>
 #include <QPolygonF>
+#include <QScrollArea>
 #include <QShortcut>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -134,12 +135,30 @@ ExperimentEditor::~ExperimentEditor()
 
 void ExperimentEditor::BuildLayout()
 {
-    auto* columns = new QHBoxLayout(this);
+    // The three columns need about 1250 x 650 pixels; on a smaller screen the window scrolls instead of pushing the
+    // main window past the screen's edges.
+    auto* scroll = new QScrollArea(this);
+    scroll->setObjectName(QStringLiteral("editorScrollArea"));
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    m_content = new QWidget(scroll);
+    m_content->setObjectName(QStringLiteral("editorContent"));
+    m_content->setAutoFillBackground(true);
+    auto* columns = new QHBoxLayout(m_content);
     columns->setContentsMargins(6, 4, 6, 6);
     columns->setSpacing(6);
     columns->addWidget(BuildLeftColumn());
     columns->addWidget(BuildMiddleColumn());
     columns->addWidget(BuildRightPart(), 1);
+    scroll->setWidget(m_content);
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->addWidget(scroll);
+}
+
+QSize ExperimentEditor::FullSize() const
+{
+    return m_content->minimumSizeHint();
 }
 
 QLineEdit* ExperimentEditor::AddEdit(R::Field field, const char* name)

@@ -42,6 +42,9 @@ public:
 
     ExperimentRecord& Record() const { return *m_record; }
 
+    // The smallest size at which every control shows without scrolling.
+    QSize FullSize() const;
+
     // Re-labels every control in the current language; a default kit brand follows the language.
     void ApplyLanguage();
 
@@ -127,6 +130,7 @@ private:
     LayoutGridView* m_layoutGrid = nullptr;
     AbsorbanceGridView* m_absorbanceGrid = nullptr;
     CalculateButton* m_calculate = nullptr;
+    QWidget* m_content = nullptr; // the three columns, inside a scroll area
     HistogramData m_histogram;
     QString m_histogramTitle;
     QString m_histogramHint;

@@ -1,5 +1,6 @@
 // Starts the real program on the offscreen platform and checks it comes up and stays up.
 #include <QProcess>
+#include <QTemporaryDir>
 #include <QtTest>
 
 class SmokeTest : public QObject
@@ -12,6 +13,10 @@ private Q_SLOTS:
         QProcess program;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        // The window placement kept between runs stays out of the user's settings.
+        QTemporaryDir config;
+        QVERIFY(config.isValid());
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"), config.path());
         program.setProcessEnvironment(env);
         program.start(QStringLiteral(CORVANE_PROGRAM), {});
         QVERIFY(program.waitForStarted(5000));
