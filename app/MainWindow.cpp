@@ -286,6 +286,7 @@ void MainWindow::ResetOnFirstShow()
     accountName.clear();
     CreateEditor();
     m_editor->Record().ResetToNew();
+    m_toolkitTranslation.Follow(IsEnglish());
     ApplyLanguage();
     m_editor->ApplyLanguage();
     ShowInWorkspace(m_editor, Lang(u"实验设置"));
@@ -447,6 +448,7 @@ void MainWindow::ShowHelp()
 void MainWindow::ToggleLanguage()
 {
     SetEnglish(!IsEnglish());
+    m_toolkitTranslation.Follow(IsEnglish());
     ApplyLanguage();
     if (m_editor)
         m_editor->ApplyLanguage();

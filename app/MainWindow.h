@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/ToolkitTranslation.h"
 #include "base/UiServices.h"
 
 #include <QPointer>
@@ -158,4 +159,5 @@ private:
     QStringList m_startFiles;
     QToolButton* m_recentButton = nullptr;
     QMenu* m_recentMenu = nullptr;
+    ToolkitTranslation m_toolkitTranslation;
 };

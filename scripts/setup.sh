@@ -15,7 +15,7 @@ esac
 
 top=$(cd "$(dirname "$0")/.." && pwd)
 packages=(cmake ninja-build g++ pkg-config qt6-base-dev libqt6opengl6-dev qt6-serialport-dev qt6-charts-dev
-    libzip-dev fonts-noto-cjk libgtest-dev libgmock-dev socat poppler-utils)
+    libzip-dev fonts-noto-cjk libgtest-dev libgmock-dev socat poppler-utils qt6-translations-l10n)
 if [ "$mode" = run ]; then
     packages+=(qt6-qpa-plugins)
 else

@@ -17,6 +17,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
+#include <QLibraryInfo>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -361,6 +362,19 @@ INSTANTIATE_TEST_SUITE_P(Answers, OpenWithUnsavedWork,
                          [](const auto& info) { return std::string(info.param.name); });
 
 // --- language and help ---
+
+TEST_F(MainWindowTest, QtsOwnTextsFollowTheLanguage)
+{
+    if (!QFile::exists(QLibraryInfo::path(QLibraryInfo::TranslationsPath) + QStringLiteral("/qtbase_zh_CN.qm")))
+        GTEST_SKIP() << "Qt's translations are not installed (Debian package qt6-translations-l10n)";
+    const auto cancel = [] { return QCoreApplication::translate("QPlatformTheme", "Cancel"); };
+    EXPECT_EQ(cancel(), QStringLiteral("Cancel"));
+    window->ToggleLanguage();
+    EXPECT_EQ(cancel(), QStringLiteral("取消"));
+    EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "Save"), QStringLiteral("保存"));
+    window->ToggleLanguage();
+    EXPECT_EQ(cancel(), QStringLiteral("Cancel"));
+}
 
 TEST_F(MainWindowTest, LanguageCommandRelabelsOnlyExistingWindowsAndLeavesTabCaptions)
 {
