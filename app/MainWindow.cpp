@@ -484,7 +484,8 @@ void MainWindow::ShowInWorkspace(QWidget* window, const QString& caption)
 void MainWindow::ApplyLanguage()
 {
     setWindowTitle(Lang(u"岱禾动物疫病计算软件"));
-    languagePanel->Label()->setText(IsEnglish() ? QStringLiteral("EN") : QStringLiteral("中/EN"));
+    // The same caption as the user guide gives the button in each language.
+    languagePanel->Label()->setText(IsEnglish() ? QStringLiteral("En/中") : QStringLiteral("中/EN"));
     statusText->setText(Lang(u"准备就绪"));
     rightsNotice->setText(Lang(kRightsNotice));
     readingPanel->Label()->setText(Lang(u"读取"));

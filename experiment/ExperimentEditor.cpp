@@ -199,7 +199,9 @@ QWidget* ExperimentEditor::BuildLeftColumn()
     m_import = new QToolButton(kit);
     m_import->setObjectName(QStringLiteral("importTemplateButton"));
     m_import->setText(QStringLiteral("···"));
-    m_import->setAutoRaise(true);
+    // A raised button with its frame always drawn: flat, the three dots read as a text that cannot be clicked.
+    m_import->setAutoRaise(false);
+    m_import->setCursor(Qt::PointingHandCursor);
     m_import->setFixedWidth(28);
     connect(m_import, &QToolButton::clicked, this, &ExperimentEditor::ImportTemplate);
     kitGrid->addWidget(AddLabel("productCodeLabel"), 0, 0);

@@ -115,7 +115,7 @@ void ExperimentEditor::ApplyLanguage()
         {m_calculate, u"点击开始计算并生成报告"},
         {m_calculate->Icon(), u"点击开始计算并生成报告"},
         {m_calculate->Caption(), u"点击开始计算并生成报告"},
-        {m_layoutGrid, u"框选自动按标1->标6->P1->PN顺序标号，已编号单元格再次点击取消编号"},
+        {m_layoutGrid, u"框选孔位，按空白B、阳性P、阴性N、样本S1、S2…的顺序自动标号，已编号的孔再次点击取消编号"},
         {m_absorbanceGrid, u"输入吸光度值，可以用复制、粘贴快捷键"},
         {m_absorbanceImport, u"读入酶标仪软件导出的文件（CSV、TXT、XLSX），也可以把文件拖到吸光度表格上"},
     };

@@ -281,6 +281,9 @@ const DictionaryRow kRows[] = {
     {u"酶标仪%1秒内没有应答，读数已停止，吸光度没有改变。\n请检查端口“%2”的连接和酶标仪型号。",
      u"The reader did not answer for %1 seconds: the reading was stopped and no absorbance was changed.\nCheck the "
      u"connection on the port \"%2\" and the reader model."},
+    {u"框选孔位，按空白B、阳性P、阴性N、样本S1、S2…的顺序自动标号，已编号的孔再次点击取消编号",
+     u"Select wells to number them: blank B, positive P, negative N, then samples S1, S2, … Click a numbered well "
+     u"again to remove its number"},
 };
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "app/CommandPanel.h"
 #include "app/HelpWindow.h"
 #include "app/HintRouter.h"
+#include "app/QtUiServices.h"
 #include "app/Workspace.h"
 #include "base/AppFolders.h"
 #include "base/Clock.h"
@@ -18,6 +19,7 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QLibraryInfo>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -81,7 +83,7 @@ TEST_F(MainWindowTest, StartsInEnglishWithTheEditorInTheFirstTabAndNothingUnsave
     EXPECT_EQ(window->openDataPanel->Label()->text(), QStringLiteral("Open Data"));
     EXPECT_EQ(window->saveDataPanel->Label()->text(), QStringLiteral("Save Data"));
     EXPECT_EQ(window->helpPanel->Label()->text(), QStringLiteral("Help"));
-    EXPECT_EQ(window->languagePanel->Label()->text(), QStringLiteral("EN"));
+    EXPECT_EQ(window->languagePanel->Label()->text(), QStringLiteral("En/中"));
     EXPECT_EQ(window->statusText->text(), QStringLiteral("Ready"));
     EXPECT_EQ(window->openDataPanel->statusTip(), QStringLiteral("Open the historical experimental data"));
 
@@ -363,6 +365,29 @@ INSTANTIATE_TEST_SUITE_P(Answers, OpenWithUnsavedWork,
 
 // --- language and help ---
 
+TEST_F(MainWindowTest, TheLanguageButtonReadsAsTheUserGuideNamesIt)
+{
+    for (int i = 0; i < 2; ++i) {
+        const QString caption = window->languagePanel->Label()->text();
+        const QString guide = IsEnglish() ? EnglishUserGuide() : ChineseUserGuide();
+        EXPECT_TRUE(guide.contains(caption + (IsEnglish() ? QStringLiteral(":") : QStringLiteral("："))))
+            << caption.toStdString();
+        window->ToggleLanguage();
+    }
+}
+
+TEST(MessageBoxTitle, TheBoxIsWideEnoughForTheProgramName)
+{
+    const QString title = QStringLiteral("Corvane Vet ELISA Calculator");
+    QMessageBox box(QMessageBox::NoIcon, title, QStringLiteral("Saved successfully"), QMessageBox::Ok);
+    FitTitle(box);
+    box.adjustSize();
+    QFont bold = box.font();
+    bold.setBold(true);
+    EXPECT_GT(box.width(), QFontMetrics(bold).horizontalAdvance(title) + 100)
+        << "room for the title beside the window manager's buttons";
+}
+
 TEST_F(MainWindowTest, QtsOwnTextsFollowTheLanguage)
 {
     if (!QFile::exists(QLibraryInfo::path(QLibraryInfo::TranslationsPath) + QStringLiteral("/qtbase_zh_CN.qm")))
@@ -394,7 +419,7 @@ TEST_F(MainWindowTest, LanguageCommandRelabelsOnlyExistingWindowsAndLeavesTabCap
     window->ToggleLanguage();
     EXPECT_TRUE(IsEnglish());
     EXPECT_EQ(window->windowTitle(), QStringLiteral("Corvane Vet ELISA Calculator"));
-    EXPECT_EQ(window->languagePanel->Label()->text(), QStringLiteral("EN"));
+    EXPECT_EQ(window->languagePanel->Label()->text(), QStringLiteral("En/中"));
     EXPECT_EQ(window->statusText->text(), QStringLiteral("Ready"));
 }
 

@@ -19,6 +19,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
+#include <QRegularExpression>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -541,6 +542,39 @@ private Q_SLOTS:
         QCOMPARE(Record().Absorbance(0, 1), QStringLiteral("-0.0020"));
         QVERIFY(Record().IsModified());
         QVERIFY(services->messages.isEmpty());
+    }
+
+    void plateHintNamesTheOrderOfNumbering()
+    {
+        Record().SetText(R::BlankRepeats, QStringLiteral("1"));
+        Record().SetText(R::PositiveCtrlRepeats, QStringLiteral("1"));
+        Record().SetText(R::NegativeCtrlRepeats, QStringLiteral("1"));
+        Record().SetText(R::SampleCount, QStringLiteral("1"));
+        Drag(editor->LayoutGrid(), QStringLiteral("A1"), QStringLiteral("D1"));
+        QStringList given;
+        for (int row = 0; row < 4; ++row)
+            given << Record().LayoutCode(row, 0);
+        QCOMPARE(given, (QStringList{"B", "P", "N", "S1"}));
+        // The hint lists the codes in the order the grid gave them.
+        const QString hint = editor->LayoutGrid()->statusTip();
+        qsizetype at = -1;
+        for (const QString& code : given) {
+            const qsizetype next = hint.indexOf(QRegularExpression(QStringLiteral("\\b%1\\b").arg(code)), at + 1);
+            QVERIFY2(next > at, qPrintable(code + QStringLiteral(" in ") + hint));
+            at = next;
+        }
+    }
+
+    void importButtonLooksLikeAButton()
+    {
+        // Its frame is drawn at rest, not only under the mouse: the edge differs from the group's background.
+        QToolButton* button = editor->ImportButton();
+        const QImage image = button->grab().toImage();
+        const QColor background = button->parentWidget()->palette().color(QPalette::Window);
+        int edge = 0;
+        for (int x = 2; x < image.width() - 2; ++x)
+            edge += QColor(image.pixel(x, image.height() - 1)) != background ? 1 : 0;
+        QVERIFY2(edge > image.width() / 2, qPrintable(QString::number(edge)));
     }
 
     void readerMenuItemAsksForTheReader()

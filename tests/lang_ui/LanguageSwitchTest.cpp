@@ -38,7 +38,7 @@ struct Expected
 // A sample of each window's labels, each pattern and the texts that must not change.
 const Expected kTexts[] = {
     {Window::Main, "", "windowTitle", "Corvane Vet ELISA Calculator", "岱禾动物疫病计算软件"},
-    {Window::Main, "languageLabel", "text", "EN", "中/EN"},
+    {Window::Main, "languageLabel", "text", "En/中", "中/EN"},
     {Window::Main, "statusText", "text", "Ready", "准备就绪"},
     {Window::Main, "readingLabel", "text", "Reading", "读取"},
     {Window::Main, "saveDataLabel", "text", "Save Data", "保存数据"},
