@@ -2,6 +2,7 @@
 
 #include "base/SilentAbort.h"
 #include "base/UiServices.h"
+#include "calc/FormulaMessages.h"
 #include "experiment/AbsorbanceEditing.h"
 #include "experiment/ExperimentRecord.h"
 #include "experiment/NumberFormat.h"
@@ -47,7 +48,9 @@ private:
 // A formula step that failed after its message (if any) was shown or deliberately withheld.
 struct StepFailed
 {
-    QString message; // empty when the failure's message was shown already (scanner errors)
+    QString message;     // empty when the failure's message was shown already
+    int position = 0;    // where in the parser's text, when one place is to blame
+    QString reason = {}; // the message without its place, for messages that name the formula's field
 };
 
 QString WellName(int row, int col)
@@ -116,21 +119,25 @@ double NumberOf(const FormulaValue& value)
 FormulaValue Evaluate(FormulaParser& parser, const QString& text)
 {
     try {
+        parser.ThrowScanErrors(true);
         parser.SetExpression(text);
         parser.Compile();
         return parser.Execute();
     } catch (const FormulaError& error) {
-        throw StepFailed{error.Message()};
+        throw StepFailed{error.Message(), error.Position(), error.Reason()};
     } catch (const SilentAbort&) {
         throw StepFailed{};
     }
 }
 
-QString Substituted(QString text, std::initializer_list<QPair<QString, double>> quantities)
+// The message of a formula step that failed, naming the field and the place in the typed text; empty when the
+// failure's message was shown already.
+QString FailureMessage(R::Field field, const QString& typed, const PreparedFormula& prepared, const StepFailed& failure)
 {
-    for (const auto& quantity : quantities)
-        text.replace(quantity.first, PlainNumberText(quantity.second));
-    return text;
+    if (failure.message.isEmpty() && failure.reason.isEmpty())
+        return QString();
+    return FormulaFailureMessage(field, typed, prepared.TypedPosition(failure.position),
+                                 failure.reason.isEmpty() ? failure.message : failure.reason);
 }
 
 class Calculation
@@ -157,6 +164,11 @@ private:
     std::optional<QString> Judgment(const QString& name, double value, double s);
     void ComputeCv();
     void Show(const QString& text) { m_services.ShowMessage(text); }
+    void ShowFailure(const QString& text)
+    {
+        if (!text.isEmpty())
+            Show(text);
+    }
 
     R& m_record;
     OnceServices m_services;
@@ -315,17 +327,24 @@ bool Calculation::ApplyAdditionalRule()
         Show(Translate(QStringLiteral("未匹配到正确的 \"if ... then ... = ...\" 格式")));
         return true;
     }
-    const QString condition =
-        Substituted(match.captured(1).trimmed(), {{QStringLiteral("N"), m_n}, {QStringLiteral("P"), m_p}});
+    const QString captured = match.captured(1);
+    const QString trimmed = captured.trimmed();
+    const int conditionStart = static_cast<int>(match.capturedStart(1) + captured.indexOf(trimmed));
+    const PreparedFormula prepared =
+        PrepareFormula(rule, conditionStart, conditionStart + static_cast<int>(trimmed.size()),
+                       {{QStringLiteral("N"), m_n}, {QStringLiteral("P"), m_p}}, false);
+    const QString& condition = prepared.text;
     const QString target = match.captured(2).trimmed();
     const double newValue = ParseDecimalDef(match.captured(3).trimmed(), 0);
 
     FormulaParser parser(m_services);
+    parser.ThrowScanErrors(true);
     try {
         parser.SetExpression(condition);
         parser.Compile();
     } catch (const FormulaError& error) {
-        Show(error.Message());
+        Show(FormulaFailureMessage(R::AdditionalCondition, rule, prepared.TypedPosition(error.Position()),
+                                   error.Reason()));
         return false;
     } catch (const SilentAbort&) {
         return false;
@@ -364,15 +383,13 @@ bool Calculation::ValidityHolds()
                 Translate(QStringLiteral("实验成立条件%s为空！")).replace(QLatin1String("%s"), QString::number(i + 1)));
             return false;
         }
-        QString text = typed;
-        text.remove(QLatin1Char('%'));
-        text = Substituted(text, {{QStringLiteral("N"), m_n}, {QStringLiteral("P"), m_p}});
+        const PreparedFormula prepared = PrepareFormula(typed, 0, static_cast<int>(typed.size()),
+                                                        {{QStringLiteral("N"), m_n}, {QStringLiteral("P"), m_p}}, true);
         try {
-            if (!TruthOf(Evaluate(parser, text)))
+            if (!TruthOf(Evaluate(parser, prepared.text)))
                 falseConditions << FalseConditionText(i + 1, typed);
         } catch (const StepFailed& failure) {
-            if (!failure.message.isEmpty())
-                Show(failure.message);
+            ShowFailure(FailureMessage(references[i], typed, prepared, failure));
             return false;
         }
     }
@@ -443,15 +460,14 @@ std::optional<double> Calculation::ThresholdValue(double s, QString& suffix)
         Show(Translate(QStringLiteral("阈值公式为空")));
         return std::nullopt;
     }
-    expression =
-        Substituted(expression, {{QStringLiteral("S"), s}, {QStringLiteral("N"), m_n}, {QStringLiteral("P"), m_p}});
-    if (expression.contains(QLatin1Char('%'))) {
+    const PreparedFormula prepared =
+        PrepareFormula(formula, equals + 1, static_cast<int>(formula.size()),
+                       {{QStringLiteral("S"), s}, {QStringLiteral("N"), m_n}, {QStringLiteral("P"), m_p}}, true);
+    if (expression.contains(QLatin1Char('%')))
         suffix = QStringLiteral("%");
-        expression.remove(QLatin1Char('%'));
-    }
     try {
         FormulaParser parser(m_services);
-        const FormulaValue result = Evaluate(parser, expression);
+        const FormulaValue result = Evaluate(parser, prepared.text);
         // An unknown function gives no value (its message was shown).
         if (result.IsEmpty())
             return std::nullopt;
@@ -460,8 +476,7 @@ std::optional<double> Calculation::ThresholdValue(double s, QString& suffix)
             return std::nullopt;
         return value;
     } catch (const StepFailed& failure) {
-        if (!failure.message.isEmpty())
-            Show(failure.message);
+        ShowFailure(FailureMessage(R::ThresholdFormula, formula, prepared, failure));
         return std::nullopt;
     }
 }
@@ -471,21 +486,18 @@ std::optional<double> Calculation::ThresholdValue(double s, QString& suffix)
 std::optional<bool> Calculation::CriterionHolds(R::Field field, const char16_t* emptyMessage, const QString& name,
                                                 double value, double s)
 {
-    QString text = m_record.Text(field);
-    if (text.trimmed().isEmpty()) {
+    const QString& typed = m_record.Text(field);
+    if (typed.trimmed().isEmpty()) {
         Show(Translate(QString::fromUtf16(emptyMessage)));
         return std::nullopt;
     }
-    if (!name.isEmpty())
-        text.replace(name, PlainNumberText(value));
-    text.remove(QLatin1Char('%'));
-    text.replace(QLatin1String("S"), PlainNumberText(s));
+    const PreparedFormula prepared =
+        PrepareFormula(typed, 0, static_cast<int>(typed.size()), {{name, value}, {QStringLiteral("S"), s}}, true);
     try {
         FormulaParser parser(m_services);
-        return TruthOf(Evaluate(parser, text));
+        return TruthOf(Evaluate(parser, prepared.text));
     } catch (const StepFailed& failure) {
-        if (!failure.message.isEmpty())
-            Show(failure.message);
+        ShowFailure(FailureMessage(field, typed, prepared, failure));
         return std::nullopt;
     }
 }

@@ -159,7 +159,7 @@ void FormulaParser::Enter()
 
 void FormulaParser::PositionError(int position) const
 {
-    throw FormulaError(FormulaScanner::ErrorAt(Expression(), position));
+    throw FormulaError(FormulaScanner::ErrorAt(Expression(), position), position, QStringLiteral(u"表达式出错！"));
 }
 
 SyntaxNode* FormulaParser::NewNode(TokenKind op, int position)
@@ -190,8 +190,7 @@ SyntaxNode* FormulaParser::NewNode(TokenKind op, SyntaxNode* left, SyntaxNode* r
 }
 
 // Every binary level works alike: operands of the next level joined, left to right, by the level's operators.
-SyntaxNode* FormulaParser::ParseLeftAssociative(SyntaxNode* (FormulaParser::*operand)(),
-                                                    bool (*isOperator)(TokenKind))
+SyntaxNode* FormulaParser::ParseLeftAssociative(SyntaxNode* (FormulaParser::*operand)(), bool (*isOperator)(TokenKind))
 {
     SyntaxNode* left = (this->*operand)();
     for (;;) {
@@ -212,8 +211,7 @@ SyntaxNode* FormulaParser::ParseOr()
 
 SyntaxNode* FormulaParser::ParseAnd()
 {
-    return ParseLeftAssociative(&FormulaParser::ParseEquality,
-                                [](TokenKind t) { return t == TokenKind::And; });
+    return ParseLeftAssociative(&FormulaParser::ParseEquality, [](TokenKind t) { return t == TokenKind::And; });
 }
 
 SyntaxNode* FormulaParser::ParseEquality()
@@ -238,9 +236,8 @@ SyntaxNode* FormulaParser::ParseAdditive()
 
 SyntaxNode* FormulaParser::ParseMultiplicative()
 {
-    return ParseLeftAssociative(&FormulaParser::ParseUnary, [](TokenKind t) {
-        return t == TokenKind::Multiply || t == TokenKind::Divide;
-    });
+    return ParseLeftAssociative(&FormulaParser::ParseUnary,
+                                [](TokenKind t) { return t == TokenKind::Multiply || t == TokenKind::Divide; });
 }
 
 SyntaxNode* FormulaParser::ParseUnary()
@@ -270,13 +267,17 @@ SyntaxNode* FormulaParser::ParsePrimary()
         Enter();
         SyntaxNode* inner = ParseOr();
         if (m_scanner.Scan() != TokenKind::CloseBracket)
-            throw FormulaError(QString::fromUtf16(kBracketMismatch));
+            throw FormulaError(QString::fromUtf16(kBracketMismatch), position);
         Leave();
         return inner;
     }
     case TokenKind::Number: {
         SyntaxNode* node = NewNode(TokenKind::Number, position);
-        node->value = FormulaValue::FromNumber(LiteralToDouble(m_scanner.TokenSpan()));
+        try {
+            node->value = FormulaValue::FromNumber(LiteralToDouble(m_scanner.TokenSpan()));
+        } catch (const FormulaError& error) {
+            throw FormulaError(error.Message(), position);
+        }
         return node;
     }
     case TokenKind::Function:
@@ -299,7 +300,7 @@ SyntaxNode* FormulaParser::ParseFunctionCall()
     SyntaxNode* call = NewNode(TokenKind::Function, m_scanner.PrevPosition());
     call->name = m_scanner.TokenText(TokenKind::Function);
     if (m_scanner.Scan() != TokenKind::OpenBracket)
-        throw FormulaError(QString::fromUtf16(kOpenBracketExpected));
+        throw FormulaError(QString::fromUtf16(kOpenBracketExpected), call->position);
     Enter();
     ParseArguments(call);
     Leave();
@@ -355,7 +356,7 @@ FormulaValue FormulaParser::EvalNode(const SyntaxNode* node)
             return CheckedNumber(a * b);
         default:
             if (b == 0.0)
-                throw FormulaError(QString::fromUtf16(kDivisionByZero));
+                throw FormulaError(QString::fromUtf16(kDivisionByZero), node->position);
             return CheckedNumber(a / b);
         }
     }
@@ -402,7 +403,7 @@ FormulaValue FormulaParser::EvalNode(const SyntaxNode* node)
         const FormulaValue right = EvalNode(node->children[1]);
         RequireBooleans(left, right);
         return FormulaValue::FromBoolean(node->op == TokenKind::And ? left.AsBoolean() && right.AsBoolean()
-                                                                       : left.AsBoolean() || right.AsBoolean());
+                                                                    : left.AsBoolean() || right.AsBoolean());
     }
 
     case TokenKind::Not: {
@@ -431,15 +432,16 @@ FormulaValue FormulaParser::EvalNode(const SyntaxNode* node)
 
     case TokenKind::End:
 
-        if (node == m_root && std::all_of(m_scanner.Expression().cbegin(), m_scanner.Expression().cend(),
-                                          [](QChar c) { return FormulaScanner::IsBlank(c) || c == FormulaScanner::EndMark; }))
+        if (node == m_root && std::all_of(m_scanner.Expression().cbegin(), m_scanner.Expression().cend(), [](QChar c) {
+                return FormulaScanner::IsBlank(c) || c == FormulaScanner::EndMark;
+            }))
             throw FormulaError(QString::fromUtf16(kEmptyText));
         throw FormulaError(QStringLiteral(u"缺少运算数！在第") + QString::number(node->position) +
-                           QStringLiteral(u"个字符附近。"));
+                               QStringLiteral(u"个字符附近。"),
+                           node->position, QStringLiteral(u"缺少运算数！"));
 
     default:
         break;
     }
     throw FormulaError(QString::fromUtf16(kNotCompiled));
 }
-

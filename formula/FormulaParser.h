@@ -15,6 +15,7 @@
 //   - Compile errors ("括号没有匹配！", "函数调用， 期望出现左括号。", an unconvertible literal, text left over
 //     after the expression, nesting too deep) and evaluation errors (division by zero, overflow, a missing operand,
 //     values of the wrong kind) throw FormulaError; the caller decides whether to show FormulaError::Message().
+//     Where one place of the text is to blame, FormulaError::Position() gives it.
 //   - Calling an unknown function shows "函数<name>未定义！" and yields an empty value; evaluation goes on.
 // All formula messages are Chinese in both interface languages; they never pass through the dictionary.
 
@@ -61,6 +62,8 @@ public:
     QString Expression() const;
     // Takes a new text and rewinds the scanner; does not parse. Never throws.
     void SetExpression(const QString& value);
+    // Scanner errors throw FormulaError (with their position) instead of showing their message and aborting.
+    void ThrowScanErrors(bool on) { m_scanner.ThrowErrors(on); }
     // Replaces the tree with the tree of the current text. Throws SilentAbort (after showing the message) on a scanner
     // error and FormulaError on any other compile error; the tree is empty afterwards in both cases.
     void Compile();

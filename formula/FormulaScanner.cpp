@@ -1,5 +1,7 @@
 #include "formula/FormulaScanner.h"
 
+#include "formula/FormulaValue.h"
+
 #include "base/SilentAbort.h"
 #include "base/UiServices.h"
 
@@ -277,6 +279,8 @@ void FormulaScanner::ScanError()
     QString text = m_expression;
     if (!text.isEmpty() && text.back() == EndMark)
         text.chop(1);
+    if (m_throwErrors)
+        throw FormulaError(ErrorAt(text, m_position), m_position, QStringLiteral(u"无法识别的字符！"));
     m_services.ShowMessage(ErrorAt(text, m_position));
     throw SilentAbort();
 }

@@ -11,7 +11,7 @@ enum class TokenKind {
     Minus,        // reserved, never produced
     Subtract,     // - as the subtraction operator
     Multiply,     // *
-    Divide,     // /
+    Divide,       // /
     Greater,      // >
     Less,         // <
     GreaterEqual, // >=
@@ -25,8 +25,8 @@ enum class TokenKind {
     OpenBracket,  // (
     CloseBracket, // )
     Comma,        // ,
-    Variable,      // variable reference {$name}
-    Number,        // number literal, possibly negative
+    Variable,     // variable reference {$name}
+    Number,       // number literal, possibly negative
     End,          // end of the text
 };
 
@@ -56,8 +56,11 @@ public:
     void SetExpression(QString text);
     const Token& CurrentToken() const { return m_currentToken; }
 
-    // Throws SilentAbort after showing the scanner error message.
+    // Throws SilentAbort after showing the scanner error message (or FormulaError, see ThrowErrors).
     Token GetNextToken();
+    // Instead of showing its message, a scanner error throws FormulaError with the message and the position, for
+    // callers that name the formula in their own message.
+    void ThrowErrors(bool on) { m_throwErrors = on; }
     // Back to the start of the text.
     void Reset();
     // Takes back the last token; a second Retract without GetNextToken between changes nothing.
@@ -86,6 +89,7 @@ private:
     [[noreturn]] void ScanError();
 
     UiServices& m_services;
+    bool m_throwErrors = false;
     QString m_expression;
     const QChar* m_chars = nullptr; // m_expression's characters, read without bounds checks in the hot loop
     int m_length = 0;

@@ -130,4 +130,6 @@ bool FormulaValue::operator==(const FormulaValue& other) const
     return true;
 }
 
-FormulaError::FormulaError(const QString& message) : std::runtime_error(message.toStdString()), m_message(message) {}
+FormulaError::FormulaError(const QString& message, int position, const QString& reason)
+    : std::runtime_error(message.toStdString()), m_message(message), m_position(position), m_reason(reason)
+{}

@@ -47,9 +47,15 @@ private:
 class FormulaError : public std::runtime_error
 {
 public:
-    explicit FormulaError(const QString& message);
+    // position: 1-based character of the text where the error was found, 0 when no one place is to blame. reason:
+    // the message without its place, a fixed text the dictionary can translate; the message itself when empty.
+    explicit FormulaError(const QString& message, int position = 0, const QString& reason = QString());
     QString Message() const { return m_message; }
+    int Position() const { return m_position; }
+    QString Reason() const { return m_reason.isEmpty() ? m_message : m_reason; }
 
 private:
     QString m_message;
+    int m_position = 0;
+    QString m_reason;
 };

@@ -244,16 +244,67 @@ INSTANTIATE_TEST_SUITE_P(
                  "Conditions not met\nReference 1: 1>2 is false"},
         StopCase{"ValidityEmpty", "", "", CalculationOutcome::InvalidResult,
                  "Experiment validity condition 1 is empty!"},
-        StopCase{"ValidityBracket", "(N<=0.3", "", CalculationOutcome::InvalidResult, "括号没有匹配！"},
+        StopCase{"ValidityBracket", "(N<=0.3", "", CalculationOutcome::InvalidResult,
+                 "Reference 1: The brackets do not match! (near character 1 of \"(N<=0.3\")"},
         StopCase{"ValidityScannerError", "N<=0.3#", "", CalculationOutcome::InvalidResult,
-                 "表达式0.1<=0.3#出错！在第9个字符附近。"},
+                 "Reference 1: A character the formula language does not know! (near character 7 of \"N<=0.3#\")"},
         StopCase{"RuleWrongFormat", "N<=0.3", "when N<0.1 then N=0.1", CalculationOutcome::Completed,
                  "Invalid \"if ... then ... = ...\" format"},
         StopCase{"RuleOtherTarget", "N<=0.3", "if N<0.2 then X=0.1", CalculationOutcome::Completed, nullptr},
         StopCase{"RuleDoesNotCompile", "N<=0.3", "if (N<0.2 then N=0.1", CalculationOutcome::InvalidResult,
-                 "括号没有匹配！"},
+                 "Additional Condition: The brackets do not match! (near character 4 of \"if (N<0.2 then N=0.1\")"},
         StopCase{"RuleFailsWhenRun", "N<=0.3", "if N/0<1 then N=0.5", CalculationOutcome::Completed, nullptr}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A formula the user typed wrongly: the message names the field and the place in the typed text, although the
+// parser saw the text with the numbers put in (N = 0.1 here, SP and S longer still).
+struct FormulaFault
+{
+    const char* name;
+    R::Field field;
+    const char* typed;
+    const char* message;
+};
+
+class FormulaFaults : public ::testing::TestWithParam<FormulaFault>
+{
+};
+
+TEST_P(FormulaFaults, NameTheFieldAndThePlaceTheUserTyped)
+{
+    const FormulaFault& c = GetParam();
+    CalcFixture f;
+    SpPlate(f);
+    f.Set(c.field, c.typed);
+    CalculateResults(f.record, f.services);
+    EXPECT_EQ(f.services.messages, QStringList{QString::fromUtf8(c.message)});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Fields, FormulaFaults,
+    ::testing::Values(
+        FormulaFault{"Reference2", R::Reference2, "P>=0.5 & N<0.3",
+                     "Reference 2: A character the formula language does not know! (near character 8 of \"P>=0.5 & "
+                     "N<0.3\")"},
+        FormulaFault{"Threshold", R::ThresholdFormula, "SP=(S-N)/(P-N",
+                     "Thr. Formula: The brackets do not match! (near character 10 of \"SP=(S-N)/(P-N\")"},
+        FormulaFault{"ThresholdDivision", R::ThresholdFormula, "SP=(S-N)/(N-N)",
+                     "Thr. Formula: Division by zero! (near character 9 of \"SP=(S-N)/(N-N)\")"},
+        FormulaFault{"NegativeCriterion", R::NegativeJudgment, "SP<0.2 S",
+                     "Negative Criterion: The expression has an error! (near character 8 of \"SP<0.2 S\")"},
+        FormulaFault{"PositiveCriterion", R::PositiveJudgment, "SP>=0.2 and",
+                     "Positive Criterion: An operand is missing! (near character 12 of \"SP>=0.2 and\")"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(FormulaFaults, AreShownInChinese)
+{
+    CalcFixture f;
+    SpPlate(f);
+    f.Set(R::Reference1, "(N<=0.3");
+    SetEnglish(false);
+    CalculateResults(f.record, f.services);
+    EXPECT_EQ(f.services.messages, QStringList{QStringLiteral("参考1：括号没有匹配！（在“(N<=0.3”的第1个字符附近）")});
+}
 
 TEST(Calculation, AdditionalRuleChangesTheControlAndItsRow)
 {
