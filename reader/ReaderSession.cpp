@@ -180,8 +180,8 @@ void ReaderSession::ProcessBlock(const QByteArray& block)
         m_answerTimer.Stop();
         m_reading = false;
         if (m_record && !m_heldReading.isEmpty()) {
-            for (const WellReading& well : std::as_const(m_heldReading))
-                m_record->SetAbsorbance(well.row, well.col, well.od);
+            for (const QByteArray& data : std::as_const(m_heldReading))
+                ParseReading(data, m_connectedK, *m_record);
             m_record->MarkChanged();
         }
         m_heldReading.clear();
@@ -191,7 +191,7 @@ void ReaderSession::ProcessBlock(const QByteArray& block)
         break;
     case ReaderMessage::Data:
         // Held until the end message, so that a reading that breaks off leaves the plate as it was.
-        m_heldReading += DecodeReading(block, m_connectedK);
+        m_heldReading.append(block);
         m_progress = 80;
         Notify();
         StartPause(Pause::AfterData);

@@ -2,7 +2,6 @@
 
 #include "experiment/ExperimentRecord.h"
 #include "reader/BlockFramer.h"
-#include "reader/ReaderProtocol.h"
 
 #include <QByteArray>
 #include <QObject>
@@ -126,7 +125,7 @@ private:
 
     Pause m_pause = Pause::None;
     bool m_reading = false;
-    QVector<WellReading> m_heldReading; // decoded, written into the record at the end message
+    QList<QByteArray> m_heldReading; // data blocks, written into the record at the end message
     QQueue<QByteArray> m_waiting;
     bool m_done = false;
 };

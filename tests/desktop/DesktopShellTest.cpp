@@ -47,7 +47,7 @@ bool WaitFor(const std::function<bool()>& condition, std::chrono::milliseconds l
 
 QString UnsavedQuestion()
 {
-    return Translate(QStringLiteral("你辛辛苦苦填入的数据没有保存，点\"是\"保存。"));
+    return Translate(QStringLiteral("你辛辛苦苦填入的数据没有保存，现在保存吗？"));
 }
 
 DesktopSession::Locations LocationsIn(const QTemporaryDir& dir)
@@ -140,15 +140,15 @@ TEST_F(DesktopShellTest, FilesHandedOverAskAboutUnsavedWorkFirst)
     SessionWindow started(m_dir, m_services);
     started.Record().SetText(R::Tester, QStringLiteral("typed, not saved"));
 
-    // Yes, then the save dialog cancelled: the opening stops and the typed work stays.
-    m_services.yesNoAnswers.enqueue(true);
+    // Save, then the save dialog cancelled: the opening stops and the typed work stays.
+    m_services.saveChoices.enqueue(SaveChoice::Save);
     m_services.saveAnswers.enqueue(QString());
     started.window.OpenFiles({first});
     EXPECT_EQ(m_services.questions, QStringList{UnsavedQuestion()});
     EXPECT_EQ(started.Record().Text(R::Tester), QStringLiteral("typed, not saved"));
 
-    // No: the work is given up and the file opens; a second experiment file is named as not opened.
-    m_services.yesNoAnswers.enqueue(false);
+    // Don't Save: the work is given up and the file opens; a second experiment file is named as not opened.
+    m_services.saveChoices.enqueue(SaveChoice::DontSave);
     started.window.OpenFiles({first, second});
     EXPECT_EQ(started.Record().Text(R::ProductCode), QStringLiteral("FIRST"));
     ASSERT_EQ(m_services.messages.size(), 2);
@@ -264,7 +264,7 @@ TEST_F(DesktopShellTest, ClosingWithNoThrowsTheCopyAway)
     const RecoveryFile copy = started.window.RecoveryKeeper()->File();
     ASSERT_TRUE(copy.Exists());
 
-    m_services.yesNoAnswers.enqueue(false);
+    m_services.saveChoices.enqueue(SaveChoice::DontSave);
     EXPECT_TRUE(started.window.close());
     EXPECT_FALSE(copy.Exists());
 }
