@@ -23,7 +23,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QStatusTipEvent>
-#include <QTabBar>
 #include <QVBoxLayout>
 
 namespace {
@@ -316,8 +315,10 @@ void MainWindow::closeEvent(QCloseEvent* event)
 QSize MainWindow::DesignSize() const
 {
     const QSize editor = m_editor ? m_editor->FullSize() : QSize(kDesignWidth, kDesignHeight);
-    const int chrome = kTopBarHeight + kStatusHeight + 1 + workspace->tabBar()->sizeHint().height() + 4;
-    return QSize(editor.width() + 4, editor.height() + chrome).expandedTo(kSmallestMainWindow);
+    // Before the first show the workspace has no tab yet; a tab row and the page's frame take about 40 pixels.
+    constexpr int kTabRowAndFrame = 40;
+    const int chrome = kTopBarHeight + kStatusHeight + 1 + kTabRowAndFrame;
+    return QSize(editor.width() + 8, editor.height() + chrome).expandedTo(kSmallestMainWindow);
 }
 
 bool MainWindow::SettleUnsavedWork(SaveChoice* answer)

@@ -242,7 +242,13 @@ TEST_F(ExperimentFileTest, SavingAgainUpdatesEveryKeyInPlace)
     ASSERT_EQ(lines.size(), 27);
     EXPECT_EQ(lines[3], "KitName=renamed");
     EXPECT_EQ(lines[20], "SampleCount=2");
-    EXPECT_EQ(lines[22], "SampleSettings=S1,,1,S2,,1");
+    // A smaller count keeps the remaining rows with their remarks.
+    ASSERT_EQ(record.SampleRowCount(), 2);
+    const SampleRow& first = record.SampleTable().at(0);
+    const SampleRow& second = record.SampleTable().at(1);
+    EXPECT_FALSE(first.remark.isEmpty());
+    EXPECT_EQ(lines[22], QStringLiteral("SampleSettings=S1,%1,%2,S2,%3,%4")
+                             .arg(first.remark, first.repeats, second.remark, second.repeats));
     EXPECT_TRUE(lines[23].endsWith(",-"));
 }
 
