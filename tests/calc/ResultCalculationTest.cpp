@@ -359,14 +359,18 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, FormulaFailures,
     ::testing::Values(FormulaFailureCase{"EmptyFormula", "", nullptr, nullptr, "Threshold formula is empty"},
                       FormulaFailureCase{"NameOnly", "SP= ", nullptr, nullptr, "Threshold formula is empty"},
-                      FormulaFailureCase{"ZeroDivisor", "SP=S/(P-P)", nullptr, nullptr, "除数为零！"},
+                      FormulaFailureCase{"ZeroDivisor", "SP=S/(P-P)", nullptr, nullptr,
+                                         "Thr. Formula: Division by zero! (near character 5 of \"SP=S/(P-P)\")"},
                       FormulaFailureCase{"UnknownFunction", "SP=foo(S)", nullptr, nullptr, "函数foo未定义！"},
                       FormulaFailureCase{"EmptyNegative", nullptr, " ", nullptr, "Negative criterion is empty"},
                       FormulaFailureCase{"EmptyPositive", nullptr, nullptr, "", "Positive criterion is empty"},
                       // every letter left after substitution is a function name without "("
-                      FormulaFailureCase{"CriterionWithN", nullptr, "N<0.2", nullptr, "函数调用， 期望出现左括号。"},
+                      FormulaFailureCase{"CriterionWithN", nullptr, "N<0.2", nullptr,
+                                         "Negative Criterion: A function call needs an opening bracket. (near "
+                                         "character 1 of \"N<0.2\")"},
                       FormulaFailureCase{"NegativeHoldsPositiveFails", nullptr, "SP<0.5", "P>0",
-                                         "函数调用， 期望出现左括号。"}),
+                                         "Positive Criterion: A function call needs an opening bracket. (near "
+                                         "character 1 of \"P>0\")"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Calculation, OnlyTheFailingSampleIsLeftUnjudged)
