@@ -122,13 +122,9 @@ bool SaveToFile(ExperimentRecord& record, const QString& fileName, UiServices& s
     return true;
 }
 
-bool LoadFromIni(ExperimentRecord& record, const QString& fileName, UiServices& services, ReaderSettings* reader)
+void LoadExperimentSection(ExperimentRecord& record, const IniFile& ini, const QString& section, ReaderSettings* reader,
+                           UiServices* services)
 {
-    IniFile ini;
-    const std::optional<QString> first = ReadFirstSection(ini, fileName, services);
-    if (!first)
-        return false;
-    const QString& section = *first;
     TextLengthLimit limit;
     const auto read = [&](const QString& key) { return limit.Apply(key, ini.ReadString(section, key)); };
     const auto text = [&](Field field, const QString& key) { record.SetText(field, read(key)); };
@@ -195,8 +191,18 @@ bool LoadFromIni(ExperimentRecord& record, const QString& fileName, UiServices& 
 
     record.SetTestDate(ParseTestDate(read(QStringLiteral("TestDate"))));
 
-    limit.ShowWarning(services);
-    services.ShowMessage(Translate(QStringLiteral("加载成功")));
+    if (services)
+        limit.ShowWarning(*services);
     record.MarkSaved();
+}
+
+bool LoadFromIni(ExperimentRecord& record, const QString& fileName, UiServices& services, ReaderSettings* reader)
+{
+    IniFile ini;
+    const std::optional<QString> first = ReadFirstSection(ini, fileName, services);
+    if (!first)
+        return false;
+    LoadExperimentSection(record, ini, *first, reader, &services);
+    services.ShowMessage(Translate(QStringLiteral("加载成功")));
     return true;
 }

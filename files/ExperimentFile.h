@@ -24,6 +24,11 @@ public:
     virtual bool SetPortName(const QString&) { return false; }
 };
 
+// Fills the record from one section of a document as LoadFromIni does, without its success message; the record is
+// marked saved. The warning about cut texts goes to the services when given.
+void LoadExperimentSection(ExperimentRecord& record, const IniFile& ini, const QString& section,
+                           ReaderSettings* reader = nullptr, UiServices* services = nullptr);
+
 // Writes the record into the section named by its OrderID (given now if empty). Returns false after showing a
 // message that names the file when writing failed; the caller then shows no success message.
 bool SaveToFile(ExperimentRecord& record, const QString& fileName, UiServices& services,

@@ -175,6 +175,18 @@ QStringList IniFile::SectionNames() const
     return names;
 }
 
+QString IniFile::SectionText(const QString& section) const
+{
+    const int s = FindSection(section);
+    if (s < 0)
+        return QString();
+    QString out;
+    AppendWithCrLf(out, View(m_sections[s].header));
+    for (const Entry& entry : m_sections[s].entries)
+        AppendWithCrLf(out, View(entry.line));
+    return out;
+}
+
 QStringView IniFile::KeyOf(const Entry& entry) const
 {
     return Trimmed(View({entry.line.begin, entry.eq}));

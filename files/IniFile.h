@@ -40,6 +40,9 @@ public:
     bool Write(const QString& fileName, QString* error) const;
 
     QStringList SectionNames() const;
+    // The lines of the first section of that name as they stand, its header included, each ended by CRLF; empty
+    // when there is no such section.
+    QString SectionText(const QString& section) const;
     QString ReadString(const QString& section, const QString& key, const QString& def = QString()) const;
     // The value as a whole decimal number; def when the key is missing or its value is not one.
     int ReadInteger(const QString& section, const QString& key, int def) const;
