@@ -48,6 +48,9 @@ struct ExperimentFacts
     QString positiveRepeats;
     QString negativeRepeats;
     QString blankRepeats;
+    // The sample table's IDs and remarks, which searches also match.
+    QStringList sampleIds;
+    QStringList remarks;
 };
 
 // The outcome of the experiment's last calculation. Control averages are blank-corrected and include the
@@ -67,8 +70,8 @@ struct StoredExperiment
 {
     ExperimentFacts facts;
     StoredCalculation calculation;
-    QString sectionText; // the experiment file's section, "[OrderID]" line included, so nothing is ever lost
-    int revision = 0;    // 1 for the first recording of an order ID
+    QString sectionText;  // the experiment file's section, "[OrderID]" line included, so nothing is ever lost
+    int revision = 0;     // 1 for the first recording of an order ID
     QDateTime recordedAt; // UTC
 };
 

@@ -1,0 +1,121 @@
+#include "records/ExperimentSnapshot.h"
+
+#include "app/QuietUiServices.h"
+#include "calc/ResultCalculation.h"
+#include "experiment/ExperimentRecord.h"
+#include "experiment/NumberFormat.h"
+#include "files/ExperimentFile.h"
+#include "files/IniFile.h"
+
+#include <QLocale>
+
+namespace {
+
+const QString kDateFormat = QStringLiteral("yyyy-MM-dd HH:mm:ss");
+
+ExperimentFacts FactsOf(const ExperimentRecord& record)
+{
+    using F = ExperimentRecord;
+    ExperimentFacts facts;
+    facts.orderId = record.OrderID();
+    facts.testDate = record.TestDate();
+    facts.productCode = record.Text(F::ProductCode);
+    facts.kitName = record.Text(F::KitName);
+    facts.kitBrand = record.Text(F::KitBrand);
+    facts.kitLot = record.Text(F::KitLotNo);
+    facts.testMethod = record.Text(F::TestMethod);
+    facts.tester = record.Text(F::Tester);
+    facts.reviewer = record.Text(F::Reviewer);
+    facts.methodIndex = record.JudgmentMethodIdx();
+    facts.sampleCount = record.Text(F::SampleCount);
+    facts.sampleRepeats = record.Text(F::SampleRepeats);
+    facts.positiveRepeats = record.Text(F::PositiveCtrlRepeats);
+    facts.negativeRepeats = record.Text(F::NegativeCtrlRepeats);
+    facts.blankRepeats = record.Text(F::BlankRepeats);
+    for (const SampleRow& row : record.SampleTable()) {
+        if (!row.id.isEmpty())
+            facts.sampleIds << row.id;
+        if (!row.remark.isEmpty())
+            facts.remarks << row.remark;
+    }
+    return facts;
+}
+
+StoredCalculation Calculate(ExperimentRecord& record, QuietUiServices& quiet)
+{
+    StoredCalculation calc;
+    const CalculationOutcome outcome = CalculateResults(record, quiet);
+    if (outcome.stop == CalculationOutcome::LayoutError)
+        return calc;
+    calc.validity = outcome.completed() ? Validity::Valid : Validity::Invalid;
+    const ResultSet& results = record.Results;
+    for (int i = 0; i < results.RowCount(); ++i) {
+        StoredResultRow row{results.YPBH.value(i),  results.YPKWZ.value(i), results.YPOD.value(i),
+                            results.YPJSZ.value(i), results.YPJS.value(i),  results.YPBZ.value(i)};
+        if (row.IsControl()) {
+            bool ok = false;
+            const double od = ParseDecimal(row.averageOd, &ok);
+            std::optional<double>& control = row.sampleId == QLatin1String("B")   ? calc.blank
+                                             : row.sampleId == QLatin1String("P") ? calc.positive
+                                                                                  : calc.negative;
+            if (ok)
+                control = od;
+        }
+        calc.rows << row;
+    }
+    if (outcome.completed())
+        calc.cv = results.CVOD;
+    return calc;
+}
+
+} // namespace
+
+QString ExperimentSectionText(ExperimentRecord& record, const ReaderSettings* reader)
+{
+    IniFile ini;
+    WriteExperimentSection(ini, record, reader);
+    return ini.SectionText(record.OrderID());
+}
+
+std::optional<StoredExperiment> SnapshotOfSection(const IniFile& ini, const QString& section, QString* reason)
+{
+    const auto refuse = [reason](const QString& why) -> std::optional<StoredExperiment> {
+        if (reason)
+            *reason = why;
+        return std::nullopt;
+    };
+    const QString noKey = QStringLiteral("\x01");
+    if (ini.ReadString(section, QStringLiteral("PlateLayout"), noKey) == noKey)
+        return refuse(QStringLiteral("section [%1] holds no plate layout").arg(section));
+    const QString date = ini.ReadString(section, QStringLiteral("TestDate"));
+    if (!QLocale::c().toDateTime(date.trimmed(), kDateFormat).isValid())
+        return refuse(QStringLiteral("section [%1]: the test date \"%2\" cannot be read").arg(section, date));
+
+    QuietUiServices quiet;
+    ExperimentRecord record(quiet);
+    LoadExperimentSection(record, ini, section);
+    StoredExperiment experiment;
+    experiment.facts = FactsOf(record);
+    experiment.sectionText = ini.SectionText(section);
+    experiment.calculation = Calculate(record, quiet);
+    return experiment;
+}
+
+std::optional<StoredExperiment> SnapshotOfRecord(ExperimentRecord& record, const ReaderSettings* reader,
+                                                 QString* reason)
+{
+    IniFile ini;
+    WriteExperimentSection(ini, record, reader);
+    return SnapshotOfSection(ini, record.OrderID(), reason);
+}
+
+bool LoadStoredExperiment(ExperimentRecord& record, const StoredExperiment& experiment, ReaderSettings* reader)
+{
+    IniFile ini;
+    ini.Parse(experiment.sectionText.toUtf8());
+    const QStringList sections = ini.SectionNames();
+    if (sections.isEmpty())
+        return false;
+    LoadExperimentSection(record, ini, sections.first(), reader);
+    return true;
+}

@@ -1,0 +1,29 @@
+#pragma once
+
+#include "records/StoredExperiment.h"
+
+#include <QString>
+
+#include <optional>
+
+class ExperimentRecord;
+class IniFile;
+class ReaderSettings;
+
+// The experiment's section as an experiment file holds it, its "[OrderID]" line first. Gives the record its order
+// ID now when it has none, as saving would.
+QString ExperimentSectionText(ExperimentRecord& record, const ReaderSettings* reader = nullptr);
+
+// What is recorded of one section of an experiment file: its facts, its text as it stands and the outcome of
+// calculating it again (quietly, in the current language). Nothing, with the reason in reason, when the section
+// does not hold an experiment (no plate layout, or a test date that does not read as one).
+std::optional<StoredExperiment> SnapshotOfSection(const IniFile& ini, const QString& section, QString* reason);
+
+// The same for the experiment open in the editor.
+std::optional<StoredExperiment> SnapshotOfRecord(ExperimentRecord& record, const ReaderSettings* reader,
+                                                 QString* reason);
+
+// Fills the record from a recorded experiment's section text, as opening its file would (without a message).
+// False when the text holds no section.
+bool LoadStoredExperiment(ExperimentRecord& record, const StoredExperiment& experiment,
+                          ReaderSettings* reader = nullptr);

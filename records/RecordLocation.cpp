@@ -1,0 +1,110 @@
+#include "records/RecordLocation.h"
+
+#include <QDir>
+#include <QSettings>
+#include <QStandardPaths>
+#include <QUrl>
+#include <QUrlQuery>
+
+namespace {
+
+const QString kSettingKey = QStringLiteral("Records/Database");
+
+std::optional<RecordLocation> Refuse(QString* error, const QString& reason)
+{
+    if (error)
+        *error = reason;
+    return std::nullopt;
+}
+
+std::optional<RecordLocation> ParsePostgres(const QString& text, QString* error)
+{
+    const QUrl url(text, QUrl::StrictMode);
+    if (!url.isValid())
+        return Refuse(error, QStringLiteral("not a valid database address: %1").arg(text));
+    if (!url.password().isEmpty()) {
+        return Refuse(error, QStringLiteral("the database address must not hold a password; put it in ~/.pgpass "
+                                            "(or the file PGPASSFILE names) or in PGPASSWORD"));
+    }
+    RecordLocation location;
+    location.engine = RecordLocation::Engine::Postgres;
+    location.host = url.host();
+    location.port = url.port(5432);
+    location.database = url.path().mid(1);
+    location.user = url.userName();
+    const QUrlQuery query(url);
+    if (query.hasQueryItem(QStringLiteral("user")))
+        location.user = query.queryItemValue(QStringLiteral("user"), QUrl::FullyDecoded);
+    if (query.hasQueryItem(QStringLiteral("host")))
+        location.host = query.queryItemValue(QStringLiteral("host"), QUrl::FullyDecoded);
+    if (query.hasQueryItem(QStringLiteral("password")))
+        return Refuse(error, QStringLiteral("the database address must not hold a password"));
+    if (location.database.isEmpty() || location.database.contains(u'/'))
+        return Refuse(error, QStringLiteral("the database address names no database: %1").arg(text));
+    return location;
+}
+
+} // namespace
+
+RecordLocation RecordLocation::DefaultSqlite()
+{
+    RecordLocation location;
+    const QString folder = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+    QDir().mkpath(folder);
+    location.path = QDir(folder).filePath(QStringLiteral("records.sqlite"));
+    return location;
+}
+
+std::optional<RecordLocation> RecordLocation::Parse(const QString& text, QString* error)
+{
+    const QString trimmed = text.trimmed();
+    if (trimmed.startsWith(QLatin1String("sqlite:"), Qt::CaseInsensitive)) {
+        RecordLocation location;
+        location.path = trimmed.mid(7);
+        if (location.path.startsWith(QLatin1String("//")))
+            location.path = location.path.mid(2);
+        if (location.path.isEmpty())
+            return Refuse(error, QStringLiteral("the database address names no file: %1").arg(text));
+        return location;
+    }
+    if (trimmed.startsWith(QLatin1String("postgresql://"), Qt::CaseInsensitive) ||
+        trimmed.startsWith(QLatin1String("postgres://"), Qt::CaseInsensitive))
+        return ParsePostgres(trimmed, error);
+    return Refuse(error, QStringLiteral("a database address starts with sqlite: or postgresql:// (%1)").arg(text));
+}
+
+QString RecordLocation::ToText() const
+{
+    if (engine == Engine::Sqlite)
+        return QStringLiteral("sqlite:") + path;
+    QUrl url;
+    url.setScheme(QStringLiteral("postgresql"));
+    const bool socketFolder = host.startsWith(u'/');
+    url.setHost(socketFolder || host.isEmpty() ? QStringLiteral("localhost") : host);
+    url.setPort(port);
+    url.setPath(u'/' + database);
+    QUrlQuery query;
+    if (!user.isEmpty())
+        query.addQueryItem(QStringLiteral("user"), user);
+    if (socketFolder)
+        query.addQueryItem(QStringLiteral("host"), host);
+    url.setQuery(query);
+    return url.toString();
+}
+
+RecordLocation ConfiguredRecordLocation()
+{
+    const QString text = QSettings().value(kSettingKey).toString();
+    if (text.isEmpty())
+        return RecordLocation::DefaultSqlite();
+    return RecordLocation::Parse(text, nullptr).value_or(RecordLocation::DefaultSqlite());
+}
+
+void SetConfiguredRecordLocation(const RecordLocation& location)
+{
+    QSettings settings;
+    if (location.engine == RecordLocation::Engine::Sqlite && location.path == RecordLocation::DefaultSqlite().path)
+        settings.remove(kSettingKey);
+    else
+        settings.setValue(kSettingKey, location.ToText());
+}

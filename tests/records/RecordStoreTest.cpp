@@ -1,0 +1,285 @@
+#include "StoreFixture.h"
+
+#include "support/GTestQt.h"
+
+#include <QSqlDatabase>
+#include <QSqlQuery>
+
+#include <thread>
+
+namespace {
+
+const QDateTime kMay3 = QDateTime(QDate(2023, 5, 3), QTime(15, 18, 42));
+
+QStringList OrderIds(const QVector<ExperimentSummary>& found)
+{
+    QStringList ids;
+    for (const ExperimentSummary& summary : found)
+        ids << summary.facts.orderId;
+    return ids;
+}
+
+using RecordStoreTest = StoreFixture;
+
+TEST_P(RecordStoreTest, KeepsEverythingOfAnExperiment)
+{
+    const StoredExperiment written =
+        MakeExperiment("20230503151842123", kMay3, "猪瘟抗体", "L2305", 3, {"farm 7", "", "复检"});
+    ASSERT_TRUE(m_store.Record(written)) << m_store.LastError().toStdString();
+
+    const std::optional<StoredExperiment> read = m_store.Latest("20230503151842123");
+    ASSERT_TRUE(read);
+    EXPECT_EQ(read->revision, 1);
+    EXPECT_EQ(read->sectionText, written.sectionText);
+    EXPECT_EQ(read->facts.testDate, kMay3);
+    EXPECT_EQ(read->facts.kitName, "猪瘟抗体");
+    EXPECT_EQ(read->facts.kitLot, "L2305");
+    EXPECT_EQ(read->facts.sampleCount, "3");
+    EXPECT_EQ(read->calculation.validity, Validity::Valid);
+    EXPECT_EQ(read->calculation.positive, 1.2);
+    EXPECT_EQ(read->calculation.negative, 0.1);
+    EXPECT_FALSE(read->calculation.blank);
+    EXPECT_EQ(read->calculation.cv, 0.25);
+    EXPECT_EQ(read->calculation.rows, written.calculation.rows);
+    EXPECT_TRUE(read->recordedAt.isValid());
+    EXPECT_EQ(m_store.SchemaVersion(), 1);
+}
+
+TEST_P(RecordStoreTest, EachChangedRecordingIsANewRevisionAndTheListShowsTheLatest)
+{
+    StoredExperiment experiment = MakeExperiment("20230503151842123", kMay3, "PRRS", "L1");
+    ASSERT_TRUE(m_store.Record(experiment));
+    const auto again = m_store.Record(experiment);
+    ASSERT_TRUE(again);
+    experiment.sectionText += "Tester=Wang\r\n";
+    experiment.facts.tester = "Wang";
+    const auto changed = m_store.Record(experiment);
+    ASSERT_TRUE(changed);
+    EXPECT_NE(*again, *changed);
+
+    const auto revisions = m_store.Revisions("20230503151842123");
+    ASSERT_TRUE(revisions);
+    ASSERT_EQ(revisions->size(), 2) << "an unchanged recording adds nothing";
+    EXPECT_EQ(revisions->at(0).facts.tester, "Li Wei");
+    EXPECT_EQ(revisions->at(1).facts.tester, "Wang");
+    EXPECT_EQ(revisions->at(1).revision, 2);
+
+    const auto found = m_store.Find({});
+    ASSERT_TRUE(found);
+    ASSERT_EQ(found->size(), 1);
+    EXPECT_EQ(found->at(0).revision, 2);
+    EXPECT_EQ(found->at(0).facts.tester, "Wang");
+    EXPECT_EQ(found->at(0).resultSampleCount, 3);
+}
+
+struct SearchCase
+{
+    const char* name;
+    QDate from;
+    QDate to;
+    QString text;
+    QStringList expected; // newest test date first
+};
+
+class RecordSearchTest : public StoreFixture
+{
+protected:
+    void SetUp() override
+    {
+        StoreFixture::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        const auto record = [this](const StoredExperiment& experiment) {
+            ASSERT_TRUE(m_store.Record(experiment)) << m_store.LastError().toStdString();
+        };
+        record(MakeExperiment("A", QDateTime(QDate(2024, 3, 1), QTime(0, 0)), "猪瘟抗体", "L-100", 2, {"Farm_7"}));
+        record(MakeExperiment("B", QDateTime(QDate(2024, 3, 5), QTime(23, 59, 59)), "PRRS Antibody", "L-200", 2,
+                              {"100% sure"}));
+        record(MakeExperiment("C", QDateTime(QDate(2024, 3, 6), QTime(8, 0)), "PRRS Antibody", "L-300", 2, {"retest"}));
+    }
+};
+
+const SearchCase kSearches[] = {
+    {"Everything", {}, {}, "", {"C", "B", "A"}},
+    {"ToDayIsIncluded", {}, QDate(2024, 3, 5), "", {"B", "A"}},
+    {"FromDayIsIncluded", QDate(2024, 3, 5), {}, "", {"C", "B"}},
+    {"OneDay", QDate(2024, 3, 1), QDate(2024, 3, 1), "", {"A"}},
+    {"KitWithoutRegardToCase", {}, {}, "prrs antibody", {"C", "B"}},
+    {"ChineseKit", {}, {}, "瘟抗", {"A"}},
+    {"Lot", {}, {}, "l-300", {"C"}},
+    {"Tester", {}, {}, "li wei", {"C", "B", "A"}},
+    {"Reviewer", {}, {}, "Zhang", {"C", "B", "A"}},
+    {"Remark", {}, {}, "retest", {"C"}},
+    {"SampleId", {}, {}, "s2", {"C", "B", "A"}},
+    {"PercentIsLiteral", {}, {}, "0% s", {"B"}},
+    {"UnderscoreIsLiteral", {}, {}, "m_7", {"A"}},
+    {"UnderscoreMatchesNoOtherCharacter", {}, {}, "farm 7", {}},
+    {"QuoteIsLiteral", {}, {}, "'; DROP TABLE experiments; --", {}},
+    {"DateAndText", QDate(2024, 3, 6), {}, "prrs", {"C"}},
+    {"NoMatchAcrossFields", {}, {}, "l-100li", {}},
+    {"SeparatorIsNotSearchable", {}, {}, "l-100\x1fli", {}},
+};
+
+TEST_P(RecordSearchTest, FindsByDateRangeAndText)
+{
+    for (const SearchCase& search : kSearches) {
+        SCOPED_TRACE(search.name);
+        RecordQuery query;
+        query.from = search.from;
+        query.to = search.to;
+        query.text = search.text;
+        const auto found = m_store.Find(query);
+        ASSERT_TRUE(found) << m_store.LastError().toStdString();
+        EXPECT_EQ(OrderIds(*found), search.expected);
+    }
+    const auto all = m_store.Find({});
+    ASSERT_TRUE(all);
+    EXPECT_EQ(all->size(), 3) << "the search text never reaches SQL as SQL";
+}
+
+TEST_P(RecordStoreTest, DeletedRecordsLeaveTheListButStayUntilPurged)
+{
+    ASSERT_TRUE(m_store.Record(MakeExperiment("A", kMay3, "PRRS", "L1")));
+    ASSERT_TRUE(m_store.Record(MakeExperiment("B", kMay3, "PRRS", "L1")));
+    StoredExperiment second = MakeExperiment("B", kMay3, "PRRS", "L1");
+    second.sectionText += "Reviewer=X\r\n";
+    ASSERT_TRUE(m_store.Record(second));
+
+    ASSERT_TRUE(m_store.MarkDeleted({"B"}));
+    EXPECT_EQ(OrderIds(*m_store.Find({})), QStringList{"A"});
+    EXPECT_TRUE(m_store.Latest("B")) << "a deleted record stays readable";
+    EXPECT_EQ(m_store.ControlTrend({})->size(), 1);
+
+    EXPECT_EQ(m_store.PurgeDeleted(), 2) << "both revisions of B";
+    EXPECT_FALSE(m_store.Latest("B"));
+    EXPECT_TRUE(m_store.Latest("A"));
+    EXPECT_EQ(m_store.PurgeDeleted(), 0);
+
+    ASSERT_TRUE(m_store.Record(MakeExperiment("A", kMay3, "PRRS", "L1")));
+    EXPECT_EQ(m_store.Revisions("A")->size(), 1);
+    ASSERT_TRUE(m_store.MarkDeleted({"A"}));
+    ASSERT_TRUE(m_store.Record(MakeExperiment("A", kMay3, "PRRS", "L1")));
+    EXPECT_EQ(OrderIds(*m_store.Find({})), QStringList{"A"}) << "saving a deleted experiment again brings it back";
+}
+
+TEST_P(RecordStoreTest, ControlTrendOfAKitAndLotInTestDateOrder)
+{
+    const auto day = [](int d) { return QDateTime(QDate(2024, 4, d), QTime(9, 0)); };
+    StoredExperiment late = MakeExperiment("late", day(20), "PRRS", "L1");
+    late.calculation.positive = 1.5;
+    StoredExperiment invalid = MakeExperiment("invalid", day(10), "PRRS", "L1");
+    invalid.calculation.validity = Validity::Invalid;
+    invalid.calculation.negative = 0.45;
+    invalid.calculation.rows.resize(2);
+    StoredExperiment layoutError = MakeExperiment("uncalculated", day(12), "PRRS", "L1");
+    layoutError.calculation = StoredCalculation();
+    for (const StoredExperiment& experiment :
+         {late, invalid, layoutError, MakeExperiment("early", day(1), "PRRS", "L1"),
+          MakeExperiment("other lot", day(2), "PRRS", "L2"), MakeExperiment("other kit", day(3), "CSFV", "L1")})
+        ASSERT_TRUE(m_store.Record(experiment)) << m_store.LastError().toStdString();
+
+    ControlTrendQuery query;
+    query.kitName = "PRRS";
+    query.kitLot = "L1";
+    const auto trend = m_store.ControlTrend(query);
+    ASSERT_TRUE(trend);
+    ASSERT_EQ(trend->size(), 3);
+    EXPECT_EQ(trend->at(0).orderId, "early");
+    EXPECT_EQ(trend->at(1).orderId, "invalid");
+    EXPECT_EQ(trend->at(1).validity, Validity::Invalid);
+    EXPECT_EQ(trend->at(1).negative, 0.45);
+    EXPECT_EQ(trend->at(2).orderId, "late");
+    EXPECT_EQ(trend->at(2).positive, 1.5);
+    EXPECT_EQ(trend->at(2).testDate, day(20));
+
+    query.kitLot.clear();
+    query.from = QDate(2024, 4, 2);
+    query.to = QDate(2024, 4, 10);
+    EXPECT_EQ(m_store.ControlTrend(query)->size(), 2) << "other lot and invalid";
+
+    const auto kits = m_store.RecordedKits();
+    ASSERT_TRUE(kits);
+    ASSERT_EQ(kits->size(), 3);
+    EXPECT_EQ(kits->at(1).kitName, "PRRS");
+    EXPECT_EQ(kits->at(1).kitLot, "L1");
+    EXPECT_EQ(kits->at(1).experimentCount, 3);
+}
+
+TEST_P(RecordStoreTest, KnowsASectionItHoldsAlready)
+{
+    const StoredExperiment experiment = MakeExperiment("A", kMay3, "PRRS", "L1");
+    EXPECT_EQ(m_store.ContainsSection("A", experiment.sectionText), false);
+    ASSERT_TRUE(m_store.Record(experiment));
+    EXPECT_EQ(m_store.ContainsSection("A", experiment.sectionText), true);
+    EXPECT_EQ(m_store.ContainsSection("A", experiment.sectionText + "x"), false);
+}
+
+TEST_P(RecordStoreTest, OpeningAgainKeepsTheRecordsAndANewerSchemaIsRefused)
+{
+    ASSERT_TRUE(m_store.Record(MakeExperiment("A", kMay3, "PRRS", "L1")));
+    m_store.Close();
+    ASSERT_TRUE(m_store.Open(m_location)) << m_store.LastError().toStdString();
+    EXPECT_EQ(m_store.Find({})->size(), 1);
+    EXPECT_EQ(m_store.SchemaVersion(), 1);
+    m_store.Close();
+
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(GetParam() == RecordLocation::Engine::Sqlite ? "QSQLITE" : "QPSQL",
+                                                    "newer-schema");
+        db.setDatabaseName(m_location.engine == RecordLocation::Engine::Sqlite ? m_location.path : m_location.database);
+        db.setHostName(m_location.host);
+        db.setPort(m_location.port);
+        db.setUserName(m_location.user);
+        ASSERT_TRUE(db.open());
+        QSqlQuery(db).exec("INSERT INTO schema_version (version) VALUES (99)");
+        db.close();
+    }
+    QSqlDatabase::removeDatabase("newer-schema");
+    EXPECT_FALSE(m_store.Open(m_location));
+    EXPECT_TRUE(m_store.LastError().contains("newer version")) << m_store.LastError().toStdString();
+}
+
+TEST_P(RecordStoreTest, TwoWritersAtOnceLoseNothing)
+{
+    constexpr int kEach = 15;
+    const auto writer = [this](const QString& prefix, bool* ok) {
+        RecordStore store;
+        *ok = store.Open(m_location);
+        for (int i = 0; *ok && i < kEach; ++i) {
+            StoredExperiment shared = MakeExperiment("shared", kMay3, "PRRS", prefix);
+            shared.sectionText += QStringLiteral("Tester=%1-%2\r\n").arg(prefix).arg(i);
+            *ok = store.Record(shared) && store.Record(MakeExperiment(prefix + QString::number(i), kMay3, "PRRS", "L"));
+            if (!*ok)
+                ADD_FAILURE() << store.LastError().toStdString();
+        }
+    };
+    bool firstOk = false;
+    bool secondOk = false;
+    std::thread first(writer, QStringLiteral("a"), &firstOk);
+    std::thread second(writer, QStringLiteral("b"), &secondOk);
+    first.join();
+    second.join();
+    ASSERT_TRUE(firstOk && secondOk);
+
+    const auto revisions = m_store.Revisions("shared");
+    ASSERT_TRUE(revisions);
+    ASSERT_EQ(revisions->size(), 2 * kEach);
+    for (int i = 0; i < revisions->size(); ++i)
+        EXPECT_EQ(revisions->at(i).revision, i + 1);
+    EXPECT_EQ(m_store.Find({})->size(), 2 * kEach + 1) << "one latest revision per order ID";
+}
+
+TEST_P(RecordStoreTest, RefusesAnExperimentWithoutOrderId)
+{
+    EXPECT_FALSE(m_store.Record(MakeExperiment("", kMay3, "PRRS", "L1")));
+    EXPECT_FALSE(m_store.LastError().isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, RecordStoreTest,
+                         ::testing::Values(RecordLocation::Engine::Sqlite, RecordLocation::Engine::Postgres),
+                         EngineName);
+INSTANTIATE_TEST_SUITE_P(Engines, RecordSearchTest,
+                         ::testing::Values(RecordLocation::Engine::Sqlite, RecordLocation::Engine::Postgres),
+                         EngineName);
+
+} // namespace

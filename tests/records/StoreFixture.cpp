@@ -1,0 +1,77 @@
+#include "StoreFixture.h"
+
+#include "PostgresServer.h"
+
+void StoreFixture::SetUp()
+{
+    if (GetParam() == RecordLocation::Engine::Sqlite) {
+        ASSERT_TRUE(m_folder.isValid());
+        m_location.path = m_folder.filePath(QStringLiteral("records.sqlite"));
+    } else {
+        QString why;
+        PostgresServer* server = SharedPostgresServer(&why);
+        if (!server && why.contains(QLatin1String("not installed")))
+            GTEST_SKIP() << why.toStdString();
+        ASSERT_NE(server, nullptr) << why.toStdString();
+        m_location = server->NewDatabase();
+    }
+    ASSERT_TRUE(m_store.Open(m_location)) << m_store.LastError().toStdString();
+}
+
+std::unique_ptr<RecordStore> StoreFixture::OpenAnother() const
+{
+    auto store = std::make_unique<RecordStore>();
+    if (!store->Open(m_location))
+        ADD_FAILURE() << store->LastError().toStdString();
+    return store;
+}
+
+std::string EngineName(const ::testing::TestParamInfo<RecordLocation::Engine>& info)
+{
+    return info.param == RecordLocation::Engine::Sqlite ? "SQLite" : "PostgreSQL";
+}
+
+StoredExperiment MakeExperiment(const QString& orderId, const QDateTime& testDate, const QString& kitName,
+                                const QString& kitLot, int samples, const QStringList& remarks)
+{
+    StoredExperiment experiment;
+    ExperimentFacts& facts = experiment.facts;
+    facts.orderId = orderId;
+    facts.testDate = testDate;
+    facts.productCode = QStringLiteral("PC-") + kitName.left(3);
+    facts.kitName = kitName;
+    facts.kitBrand = QStringLiteral("Corvane");
+    facts.kitLot = kitLot;
+    facts.testMethod = QStringLiteral("ELISA");
+    facts.tester = QStringLiteral("Li Wei");
+    facts.reviewer = QStringLiteral("Zhang Min");
+    facts.methodIndex = 0;
+    facts.sampleCount = QString::number(samples);
+    facts.sampleRepeats = QStringLiteral("1");
+    facts.positiveRepeats = QStringLiteral("2");
+    facts.negativeRepeats = QStringLiteral("2");
+    facts.blankRepeats = QStringLiteral("0");
+    StoredCalculation& calc = experiment.calculation;
+    calc.validity = Validity::Valid;
+    calc.positive = 1.2;
+    calc.negative = 0.1;
+    calc.cv = 0.25;
+    calc.rows << StoredResultRow{QStringLiteral("P"), QStringLiteral("A1,B1"), QStringLiteral("1.2000"), {}, {}, {}}
+              << StoredResultRow{QStringLiteral("N"), QStringLiteral("C1,D1"), QStringLiteral("0.1000"), {}, {}, {}};
+    for (int i = 1; i <= samples; ++i) {
+        const QString id = QStringLiteral("S%1").arg(i);
+        const QString remark = remarks.value(i - 1);
+        facts.sampleIds << id;
+        if (!remark.isEmpty())
+            facts.remarks << remark;
+        calc.rows << StoredResultRow{id,
+                                     QStringLiteral("E%1").arg(i),
+                                     QStringLiteral("0.%1").arg(1000 + i),
+                                     QStringLiteral("0.35"),
+                                     QStringLiteral("+"),
+                                     remark};
+    }
+    experiment.sectionText =
+        QStringLiteral("[%1]\r\nProductCode=%2\r\nKitName=%3\r\n").arg(orderId, facts.productCode, kitName);
+    return experiment;
+}

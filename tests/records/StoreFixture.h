@@ -1,0 +1,31 @@
+#pragma once
+
+#include "records/RecordStore.h"
+
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+// Runs a test against a fresh records database of one engine: an SQLite file in a temporary folder, or a new
+// database on the test program's own PostgreSQL server (skipped only when PostgreSQL is not installed).
+class StoreFixture : public ::testing::TestWithParam<RecordLocation::Engine>
+{
+protected:
+    void SetUp() override;
+
+    // A second connection to the same database, as another program instance or PC would have.
+    std::unique_ptr<RecordStore> OpenAnother() const;
+
+    QTemporaryDir m_folder;
+    RecordLocation m_location;
+    RecordStore m_store;
+};
+
+std::string EngineName(const ::testing::TestParamInfo<RecordLocation::Engine>& info);
+
+// An experiment as recording would give it: a valid S/P calculation with control rows P and N and one row per
+// sample, the samples' remarks as given.
+StoredExperiment MakeExperiment(const QString& orderId, const QDateTime& testDate, const QString& kitName,
+                                const QString& kitLot, int samples = 3, const QStringList& remarks = {});
