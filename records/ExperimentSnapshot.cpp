@@ -1,6 +1,6 @@
 #include "records/ExperimentSnapshot.h"
 
-#include "app/QuietUiServices.h"
+#include "base/QuietUiServices.h"
 #include "calc/ResultCalculation.h"
 #include "experiment/ExperimentRecord.h"
 #include "experiment/NumberFormat.h"
@@ -17,7 +17,7 @@ ExperimentFacts FactsOf(const ExperimentRecord& record)
 {
     using F = ExperimentRecord;
     ExperimentFacts facts;
-    facts.orderId = record.OrderID();
+    facts.orderId = record.OrderId();
     facts.testDate = record.TestDate();
     facts.productCode = record.Text(F::ProductCode);
     facts.kitName = record.Text(F::KitName);
@@ -50,8 +50,8 @@ StoredCalculation Calculate(ExperimentRecord& record, QuietUiServices& quiet)
     calc.validity = outcome.completed() ? Validity::Valid : Validity::Invalid;
     const ResultSet& results = record.Results;
     for (int i = 0; i < results.RowCount(); ++i) {
-        StoredResultRow row{results.YPBH.value(i),  results.YPKWZ.value(i), results.YPOD.value(i),
-                            results.YPJSZ.value(i), results.YPJS.value(i),  results.YPBZ.value(i)};
+        StoredResultRow row{results.sampleIds.value(i), results.wells.value(i),     results.averageOds.value(i),
+                            results.values.value(i),    results.judgments.value(i), results.remarks.value(i)};
         if (row.IsControl()) {
             bool ok = false;
             const double od = ParseDecimal(row.averageOd, &ok);
@@ -64,7 +64,7 @@ StoredCalculation Calculate(ExperimentRecord& record, QuietUiServices& quiet)
         calc.rows << row;
     }
     if (outcome.completed())
-        calc.cv = results.CVOD;
+        calc.cv = results.odCv;
     return calc;
 }
 
@@ -74,7 +74,7 @@ QString ExperimentSectionText(ExperimentRecord& record, const ReaderSettings* re
 {
     IniFile ini;
     WriteExperimentSection(ini, record, reader);
-    return ini.SectionText(record.OrderID());
+    return ini.SectionText(record.OrderId());
 }
 
 std::optional<StoredExperiment> SnapshotOfSection(const IniFile& ini, const QString& section, QString* reason)
@@ -106,7 +106,7 @@ std::optional<StoredExperiment> SnapshotOfRecord(ExperimentRecord& record, const
 {
     IniFile ini;
     WriteExperimentSection(ini, record, reader);
-    return SnapshotOfSection(ini, record.OrderID(), reason);
+    return SnapshotOfSection(ini, record.OrderId(), reason);
 }
 
 bool LoadStoredExperiment(ExperimentRecord& record, const StoredExperiment& experiment, ReaderSettings* reader)

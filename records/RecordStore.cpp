@@ -1,6 +1,6 @@
 #include "records/RecordStore.h"
 
-#include "app/Clock.h"
+#include "base/Clock.h"
 #include "records/RecordSchema.h"
 
 #include <QDir>

@@ -2,83 +2,41 @@
 
 #include "base/FileWriting.h"
 #include "experiment/ExperimentRecord.h"
-#include "experiment/NumberFormat.h"
 #include "lang/Language.h"
+#include "report/CsvCells.h"
 
-namespace {
-
-enum class Column { Text, Number, Judgment };
-
-bool StartsLikeFormula(const QString& text)
+QString ResultRowsCsvHeadLine()
 {
-    if (text.isEmpty())
-        return false;
-    const QChar first = text.front();
-    return first == QLatin1Char('=') || first == QLatin1Char('+') || first == QLatin1Char('-') ||
-           first == QLatin1Char('@') || first == QLatin1Char('\t') || first == QLatin1Char('\r');
+    static const char16_t* const kHeads[] = {u"实验单号", u"产品货号", u"试剂盒名称", u"试剂盒批号",
+                                             u"检测日期", u"编号",     u"孔位置",     u"平均OD",
+                                             u"计算值",   u"判断结果", u"备注"};
+    QStringList heads;
+    for (const char16_t* head : kHeads)
+        heads << CsvCell(Translate(QString::fromUtf16(head)));
+    return CsvLine(heads);
 }
-
-QString Defused(const QString& text, Column column)
-{
-    bool isNumber = false;
-    if (column == Column::Number)
-        ParseDecimal(text, &isNumber);
-    const bool isSign = column == Column::Judgment && (text == QLatin1String("+") || text == QLatin1String("-"));
-    if (isNumber || isSign || !StartsLikeFormula(text))
-        return text;
-    return QLatin1Char('\'') + text;
-}
-
-QString Quoted(const QString& text)
-{
-    const bool needsQuotes = text.contains(QLatin1Char(',')) || text.contains(QLatin1Char('"')) ||
-                             text.contains(QLatin1Char('\r')) || text.contains(QLatin1Char('\n'));
-    if (!needsQuotes)
-        return text;
-    QString escaped = text;
-    escaped.replace(QLatin1String("\""), QLatin1String("\"\""));
-    return QLatin1Char('"') + escaped + QLatin1Char('"');
-}
-
-void AppendLine(QString& out, const QStringList& cells)
-{
-    out += cells.join(QLatin1Char(','));
-    out += QLatin1String("\r\n");
-}
-
-} // namespace
 
 QByteArray ResultRowsCsv(const ExperimentRecord& record)
 {
     using F = ExperimentRecord;
-    static const char16_t* const kHeads[] = {u"实验单号", u"产品货号", u"试剂盒名称", u"试剂盒批号",
-                                             u"检测日期", u"编号",     u"孔位置",     u"平均OD",
-                                             u"计算值",   u"判断结果", u"备注"};
-    QString out;
-    QStringList heads;
-    for (const char16_t* head : kHeads)
-        heads << Quoted(Translate(QString::fromUtf16(head)));
-    AppendLine(out, heads);
-
+    QString out = ResultRowsCsvHeadLine();
     const QStringList fixed = {
-        Quoted(Defused(record.OrderId(), Column::Text)),
-        Quoted(Defused(record.Text(F::ProductCode), Column::Text)),
-        Quoted(Defused(record.Text(F::KitName), Column::Text)),
-        Quoted(Defused(record.Text(F::KitLotNo), Column::Text)),
+        CsvCell(record.OrderId()),
+        CsvCell(record.Text(F::ProductCode)),
+        CsvCell(record.Text(F::KitName)),
+        CsvCell(record.Text(F::KitLotNo)),
         record.TestDate().date().toString(QStringLiteral("yyyy-MM-dd")),
     };
     const ResultSet& rows = record.Results;
     for (int r = 0; r < rows.RowCount(); ++r) {
         QStringList cells = fixed;
-        cells << Quoted(Defused(rows.sampleIds.value(r), Column::Text))
-              << Quoted(Defused(rows.wells.value(r), Column::Text))
-              << Quoted(Defused(rows.averageOds.value(r), Column::Number))
-              << Quoted(Defused(rows.values.value(r), Column::Number))
-              << Quoted(Defused(rows.judgments.value(r), Column::Judgment))
-              << Quoted(Defused(rows.remarks.value(r), Column::Text));
-        AppendLine(out, cells);
+        cells << CsvCell(rows.sampleIds.value(r)) << CsvCell(rows.wells.value(r))
+              << CsvCell(rows.averageOds.value(r), CsvColumn::Number)
+              << CsvCell(rows.values.value(r), CsvColumn::Number)
+              << CsvCell(rows.judgments.value(r), CsvColumn::Judgment) << CsvCell(rows.remarks.value(r));
+        out += CsvLine(cells);
     }
-    return QByteArray("\xEF\xBB\xBF") + out.toUtf8();
+    return CsvBytes(out);
 }
 
 bool ExportCsv(const ExperimentRecord& record, const QString& path, QString* error)

@@ -13,5 +13,8 @@ class ExperimentRecord;
 // single quote; numbers and the judgment signs "+" and "-" are written as they are.
 QByteArray ResultRowsCsv(const ExperimentRecord& record);
 
+// The header row of those columns in the current language, ended by CRLF.
+QString ResultRowsCsvHeadLine();
+
 // Writes ResultRowsCsv to path. Returns false and sets error when the file cannot be written.
 bool ExportCsv(const ExperimentRecord& record, const QString& path, QString* error = nullptr);

@@ -1,0 +1,74 @@
+#include "records/RecordImport.h"
+
+#include "files/IniFile.h"
+#include "records/ExperimentSnapshot.h"
+#include "records/RecordStore.h"
+
+#include <QDirIterator>
+
+QStringList RecordImporter::ExperimentFiles(const QString& folder)
+{
+    QStringList files;
+    QDirIterator it(folder, {QStringLiteral("*.ezz")}, QDir::Files | QDir::Readable | QDir::Hidden,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext())
+        files << it.next();
+    files.sort();
+    return files;
+}
+
+ImportSummary RecordImporter::ImportFolder(const QString& folder, const ImportProgress& progress)
+{
+    return ImportFiles(ExperimentFiles(folder), progress);
+}
+
+ImportSummary RecordImporter::ImportFiles(const QStringList& files, const ImportProgress& progress)
+{
+    ImportSummary summary;
+    for (const QString& file : files) {
+        ++summary.files;
+        if (!ImportFile(file, summary)) {
+            summary.storeFailure = m_store.LastError();
+            break;
+        }
+        if (progress && !progress(summary.files, static_cast<int>(files.size()))) {
+            summary.stopped = summary.files < files.size();
+            break;
+        }
+    }
+    return summary;
+}
+
+bool RecordImporter::ImportFile(const QString& file, ImportSummary& summary)
+{
+    IniFile ini;
+    QString error;
+    if (ini.Read(file, &error) != IniFile::ReadResult::Loaded) {
+        summary.problems.append({file, error.isEmpty() ? QStringLiteral("the file cannot be read") : error});
+        return true;
+    }
+    const QStringList sections = ini.SectionNames();
+    if (sections.isEmpty()) {
+        summary.problems.append({file, QStringLiteral("the file holds no experiment")});
+        return true;
+    }
+    for (const QString& section : sections) {
+        QString reason;
+        const std::optional<StoredExperiment> experiment = SnapshotOfSection(ini, section, &reason);
+        if (!experiment) {
+            summary.problems.append({file, reason});
+            continue;
+        }
+        const std::optional<bool> present = m_store.ContainsSection(section, experiment->sectionText);
+        if (!present)
+            return false;
+        if (*present) {
+            ++summary.alreadyPresent;
+            continue;
+        }
+        if (!m_store.Record(*experiment))
+            return false;
+        ++summary.imported;
+    }
+    return true;
+}

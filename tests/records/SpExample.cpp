@@ -1,0 +1,23 @@
+#include "SpExample.h"
+
+void FillSpExample(ExperimentRecord& record, const QString& kitName, const QString& kitLot)
+{
+    using R = ExperimentRecord;
+    record.ResetToNew();
+    record.SetText(R::ProductCode, QStringLiteral("PR-01"));
+    record.SetText(R::KitName, kitName);
+    record.SetText(R::KitLotNo, kitLot);
+    record.SetText(R::Tester, QStringLiteral("王芳"));
+    record.SetTestDate(QDateTime(QDate(2024, 5, 14), QTime(10, 30, 0)));
+    record.SetJudgmentMethodIdx(0);
+    record.ApplyMethodPreset(0);
+    record.SetText(R::SampleRepeats, QStringLiteral("2"));
+    record.SetText(R::SampleCount, QStringLiteral("2"));
+    record.SetSampleCell(0, R::RemarkColumn, QStringLiteral("猪场7 耳号1001"));
+    const char* const codes[] = {"P", "P", "N", "N", "S1", "S1", "S2", "S2"};
+    const char* const ods[] = {"1.25", "1.15", "0.11", "0.09", "0.50", "0.46", "0.20", "0.16"};
+    for (int row = 0; row < R::kRows; ++row) {
+        record.SetLayoutCode(row, 0, QString::fromLatin1(codes[row]));
+        record.SetAbsorbance(row, 0, QString::fromLatin1(ods[row]));
+    }
+}
