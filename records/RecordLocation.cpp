@@ -10,6 +10,10 @@ namespace {
 
 const QString kSettingKey = QStringLiteral("Records/Database");
 
+// The desktop program and the command-line tool share one settings file and one default database, whatever
+// name the running program has.
+const QString kProgramFolder = QStringLiteral("corvane-elisa");
+
 std::optional<RecordLocation> Refuse(QString* error, const QString& reason)
 {
     if (error)
@@ -49,7 +53,8 @@ std::optional<RecordLocation> ParsePostgres(const QString& text, QString* error)
 RecordLocation RecordLocation::DefaultSqlite()
 {
     RecordLocation location;
-    const QString folder = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+    const QString folder =
+        QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + u'/' + kProgramFolder;
     QDir().mkpath(folder);
     location.path = QDir(folder).filePath(QStringLiteral("records.sqlite"));
     return location;
@@ -94,7 +99,7 @@ QString RecordLocation::ToText() const
 
 RecordLocation ConfiguredRecordLocation()
 {
-    const QString text = QSettings().value(kSettingKey).toString();
+    const QString text = QSettings(kProgramFolder, kProgramFolder).value(kSettingKey).toString();
     if (text.isEmpty())
         return RecordLocation::DefaultSqlite();
     return RecordLocation::Parse(text, nullptr).value_or(RecordLocation::DefaultSqlite());
@@ -102,7 +107,7 @@ RecordLocation ConfiguredRecordLocation()
 
 void SetConfiguredRecordLocation(const RecordLocation& location)
 {
-    QSettings settings;
+    QSettings settings(kProgramFolder, kProgramFolder);
     if (location.engine == RecordLocation::Engine::Sqlite && location.path == RecordLocation::DefaultSqlite().path)
         settings.remove(kSettingKey);
     else

@@ -19,7 +19,8 @@ struct RecordLocation
     QString database;
     QString user;
 
-    // The records database of this user: records.sqlite in the user's application data folder.
+    // The records database of this user: corvane-elisa/records.sqlite in the user's data folder
+    // (~/.local/share on Linux).
     static RecordLocation DefaultSqlite();
 
     // "sqlite:PATH" or "postgresql://host[:port]/database?user=NAME[&host=/socket/folder]". Returns nothing and

@@ -25,6 +25,15 @@ Commands:
   report FILE.ezz... [--lang en|zh] [--pdf-dir DIR] [--jpeg-dir DIR] [--csv-dir DIR]
       Report many files on all cores, one output per experiment named by its export file name (the order ID
       added where names collide). Progress on stderr; a bad file is reported and skipped (exit status 1).
+  records import FOLDER [--db DB]
+      Record every experiment of every .ezz file in the folder and the folders below it.
+  records list [--from yyyy-MM-dd] [--to yyyy-MM-dd] [--query TEXT] [--json] [--db DB]
+      List the recorded experiments tested in the date range whose kit, product code, lot, tester, reviewer,
+      sample IDs or remarks contain the text.
+  records export --csv OUT.csv | --xlsx OUT.xlsx [--from D] [--to D] [--query TEXT] [--db DB]
+      Write the sample rows of the experiments that records list shows.
+      DB is sqlite:PATH or postgresql://HOST[:PORT]/DATABASE?user=NAME (the password comes from ~/.pgpass or
+      PGPASSWORD); without --db, the program's own records database.
   --help
       Show this text.
 )";
@@ -58,6 +67,8 @@ int main(int argc, char* argv[])
         return RunEvalCommand(rest);
     if (command == QLatin1String("report"))
         return RunReportCommand(rest);
+    if (command == QLatin1String("records"))
+        return RunRecordsCommand(rest);
     QTextStream err(stderr);
     if (!command.isEmpty())
         err << "Unknown command: " << command << "\n";

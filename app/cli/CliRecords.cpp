@@ -1,0 +1,188 @@
+#include "app/cli/CliCommands.h"
+#include "app/cli/CliSupport.h"
+#include "records/RecordExport.h"
+#include "records/RecordImport.h"
+#include "records/RecordStore.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTextStream>
+
+namespace {
+
+const QString kDay = QStringLiteral("yyyy-MM-dd");
+
+QString ValidityText(Validity validity)
+{
+    switch (validity) {
+    case Validity::Valid:
+        return QStringLiteral("valid");
+    case Validity::Invalid:
+        return QStringLiteral("invalid");
+    case Validity::NotCalculated:
+        break;
+    }
+    return QStringLiteral("not calculated");
+}
+
+// Takes "--db ADDRESS" out of args and opens that database (the program's own without it).
+bool OpenStore(QStringList& args, RecordStore& store, QString& error)
+{
+    QString address;
+    if (!TakeValueOption(args, QStringLiteral("--db"), address, error))
+        return false;
+    std::optional<RecordLocation> location = ConfiguredRecordLocation();
+    if (!address.isEmpty())
+        location = RecordLocation::Parse(address, &error);
+    if (!location)
+        return false;
+    if (!store.Open(*location)) {
+        error = store.LastError();
+        return false;
+    }
+    return true;
+}
+
+// Takes the list filters out of args: --from D, --to D (yyyy-MM-dd), --query TEXT.
+bool TakeQuery(QStringList& args, RecordQuery& query, QString& error)
+{
+    QString from;
+    QString to;
+    if (!TakeValueOption(args, QStringLiteral("--from"), from, error) ||
+        !TakeValueOption(args, QStringLiteral("--to"), to, error) ||
+        !TakeValueOption(args, QStringLiteral("--query"), query.text, error))
+        return false;
+    const auto day = [&error](const QString& text, QDate& date) {
+        if (text.isEmpty())
+            return true;
+        date = QDate::fromString(text, kDay);
+        if (!date.isValid())
+            error = QStringLiteral("a date is written yyyy-MM-dd, not ") + text;
+        return date.isValid();
+    };
+    return day(from, query.from) && day(to, query.to);
+}
+
+int Usage(const QString& error)
+{
+    QTextStream(stderr) << error << "\n";
+    return CliBadUsage;
+}
+
+int Import(QStringList args)
+{
+    RecordStore store;
+    QString error;
+    if (!OpenStore(args, store, error))
+        return Usage(error);
+    if (args.size() != 1)
+        return Usage(QStringLiteral("records import takes one folder"));
+    const ImportSummary summary = RecordImporter(store).ImportFolder(args.first());
+    QTextStream out(stdout);
+    out << "files: " << summary.files << "\nimported: " << summary.imported
+        << "\nalready present: " << summary.alreadyPresent << "\nunreadable: " << summary.problems.size() << "\n";
+    for (const ImportProblem& problem : summary.problems)
+        out << "  " << problem.file << ": " << problem.reason << "\n";
+    if (!summary.storeFailure.isEmpty())
+        return Usage(summary.storeFailure);
+    return summary.problems.isEmpty() ? CliCompleted : CliStopped;
+}
+
+QJsonObject ToJson(const ExperimentSummary& summary)
+{
+    const ExperimentFacts& facts = summary.facts;
+    return QJsonObject{{"orderId", facts.orderId},
+                       {"testDate", facts.testDate.toString(Qt::ISODate)},
+                       {"productCode", facts.productCode},
+                       {"kitName", facts.kitName},
+                       {"kitBrand", facts.kitBrand},
+                       {"kitLot", facts.kitLot},
+                       {"testMethod", facts.testMethod},
+                       {"tester", facts.tester},
+                       {"reviewer", facts.reviewer},
+                       {"sampleCount", facts.sampleCount},
+                       {"sampleRepeats", facts.sampleRepeats},
+                       {"positiveRepeats", facts.positiveRepeats},
+                       {"negativeRepeats", facts.negativeRepeats},
+                       {"blankRepeats", facts.blankRepeats},
+                       {"validity", ValidityText(summary.validity)},
+                       {"revision", summary.revision}};
+}
+
+int List(QStringList args)
+{
+    RecordStore store;
+    RecordQuery query;
+    QString error;
+    const bool json = TakeFlag(args, QStringLiteral("--json"));
+    if (!OpenStore(args, store, error) || !TakeQuery(args, query, error))
+        return Usage(error);
+    if (!args.isEmpty())
+        return Usage(QStringLiteral("unknown argument: ") + args.first());
+    const std::optional<QVector<ExperimentSummary>> found = store.Find(query);
+    if (!found)
+        return Usage(store.LastError());
+    QTextStream out(stdout);
+    if (json) {
+        QJsonArray rows;
+        for (const ExperimentSummary& summary : *found)
+            rows.append(ToJson(summary));
+        out << QJsonDocument(rows).toJson(QJsonDocument::Indented);
+        return CliCompleted;
+    }
+    for (const ExperimentSummary& summary : *found) {
+        const ExperimentFacts& facts = summary.facts;
+        out << facts.orderId << '\t' << facts.testDate.toString(kDay) << '\t' << facts.productCode << '\t'
+            << facts.kitName << '\t' << facts.kitLot << '\t' << facts.tester << '\t' << facts.sampleCount << '\t'
+            << ValidityText(summary.validity) << "\n";
+    }
+    out << "total: " << found->size() << "\n";
+    return CliCompleted;
+}
+
+int Export(QStringList args)
+{
+    RecordStore store;
+    RecordQuery query;
+    QString csv;
+    QString xlsx;
+    QString error;
+    if (!TakeValueOption(args, QStringLiteral("--csv"), csv, error) ||
+        !TakeValueOption(args, QStringLiteral("--xlsx"), xlsx, error) || !OpenStore(args, store, error) ||
+        !TakeQuery(args, query, error))
+        return Usage(error);
+    if (csv.isEmpty() == xlsx.isEmpty())
+        return Usage(QStringLiteral("records export takes either --csv FILE or --xlsx FILE"));
+    if (!args.isEmpty())
+        return Usage(QStringLiteral("unknown argument: ") + args.first());
+    const std::optional<QVector<ExperimentSummary>> found = store.Find(query);
+    if (!found)
+        return Usage(store.LastError());
+    QStringList orderIds;
+    for (const ExperimentSummary& summary : *found)
+        orderIds << summary.facts.orderId;
+    const std::optional<QVector<StoredExperiment>> experiments = store.LatestWithRows(orderIds);
+    if (!experiments)
+        return Usage(store.LastError());
+    const bool written = csv.isEmpty() ? ExportSampleRowsXlsx(*experiments, xlsx, &error)
+                                       : ExportSampleRowsCsv(*experiments, csv, &error);
+    if (!written)
+        return Usage(error);
+    QTextStream(stdout) << "experiments: " << experiments->size() << "\n";
+    return CliCompleted;
+}
+
+} // namespace
+
+int RunRecordsCommand(const QStringList& args)
+{
+    const QString action = args.value(0);
+    if (action == QLatin1String("import"))
+        return Import(args.mid(1));
+    if (action == QLatin1String("list"))
+        return List(args.mid(1));
+    if (action == QLatin1String("export"))
+        return Export(args.mid(1));
+    return Usage(QStringLiteral("records takes import, list or export"));
+}
