@@ -74,6 +74,16 @@ void DrawDisk(QPainter& p)
     p.drawLine(QPointF(18, 7.5), QPointF(18, 9.5));
 }
 
+void DrawList(QPainter& p)
+{
+    p.setPen(LinePen());
+    p.drawRoundedRect(QRectF(6, 4, 20, 24), 2, 2);
+    for (int y : {11, 16, 21}) {
+        p.drawPoint(QPointF(10.5, y));
+        p.drawLine(QPointF(14, y), QPointF(22, y));
+    }
+}
+
 void DrawHelp(QPainter& p)
 {
     p.setPen(LinePen());
@@ -199,6 +209,9 @@ QPixmap Icon(CommandIcon which)
         break;
     case CommandIcon::Language:
         DrawGlobe(p);
+        break;
+    case CommandIcon::Records:
+        DrawList(p);
         break;
     }
     return pixmap;

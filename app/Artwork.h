@@ -11,7 +11,7 @@ QPixmap Banner(const QSize& size);
 // The maker's logo for the top bar, 176 x 44.
 QPixmap Logo();
 
-enum class CommandIcon { Reading, OpenData, SaveData, Help, Language };
+enum class CommandIcon { Reading, OpenData, SaveData, Help, Language, Records };
 // White line icon of a command panel, 32 x 32 (the reader icon 32 x 34).
 QPixmap Icon(CommandIcon which);
 

@@ -112,6 +112,16 @@ QString QtUiServices::SaveFileName(const FileDialogRequest& request)
     return RunDialog(request, QFileDialog::AcceptSave);
 }
 
+QString QtUiServices::FolderName(const FileDialogRequest& request)
+{
+    QFileDialog dialog(QApplication::activeWindow(), request.title, request.initialDir);
+    dialog.setFileMode(QFileDialog::Directory);
+    dialog.setOption(QFileDialog::ShowDirsOnly);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return QString();
+    return dialog.selectedFiles().constFirst();
+}
+
 QString QtUiServices::ClipboardText()
 {
     return QGuiApplication::clipboard()->text();

@@ -18,6 +18,7 @@ public:
     SaveChoice AskSaveChanges(const QString& text) override;
     QString OpenFileName(const FileDialogRequest& request) override;
     QString SaveFileName(const FileDialogRequest& request) override;
+    QString FolderName(const FileDialogRequest& request) override;
     QString ClipboardText() override;
     void SetClipboardText(const QString& text) override;
 };

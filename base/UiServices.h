@@ -36,6 +36,13 @@ public:
     // Return the chosen path, or an empty text when the user cancelled.
     virtual QString OpenFileName(const FileDialogRequest& request) = 0;
     virtual QString SaveFileName(const FileDialogRequest& request) = 0;
+    // Return the chosen folder, or an empty text when the user cancelled; services without a folder dialog
+    // answer "cancelled".
+    virtual QString FolderName(const FileDialogRequest& request)
+    {
+        Q_UNUSED(request);
+        return QString();
+    }
 
     virtual QString ClipboardText() = 0;
     virtual void SetClipboardText(const QString& text) = 0;

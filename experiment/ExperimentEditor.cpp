@@ -479,6 +479,8 @@ void ExperimentEditor::Calculate()
             m_layoutGrid->setFocus();
         if (outcome.stop == CalculationOutcome::SaturatedWell)
             m_absorbanceGrid->setFocus();
+        if (outcome.replacedResults())
+            Q_EMIT resultsRenewed();
         if (!outcome.reachedReport()) {
             Q_EMIT calculationStopped();
             return;

@@ -83,6 +83,8 @@ Q_SIGNALS:
     void calculated();
     // A calculation stopped before its report: a report on screen belongs to an earlier calculation.
     void calculationStopped();
+    // A calculation passed the layout check and renewed the Result set, valid or not: the experiment is recorded.
+    void resultsRenewed();
     // "Read from Reader" was chosen in the absorbance grid's menu.
     void readerRequested();
     // "Import absorbances from file…" was chosen (menu, tool button or Ctrl+Shift+I).

@@ -6,6 +6,7 @@
 #include "experiment/NumberFormat.h"
 #include "files/ExperimentFile.h"
 #include "files/IniFile.h"
+#include "lang/Language.h"
 
 #include <QLocale>
 
@@ -86,10 +87,10 @@ std::optional<StoredExperiment> SnapshotOfSection(const IniFile& ini, const QStr
     };
     const QString noKey = QStringLiteral("\x01");
     if (ini.ReadString(section, QStringLiteral("PlateLayout"), noKey) == noKey)
-        return refuse(QStringLiteral("section [%1] holds no plate layout").arg(section));
+        return refuse(Translate(QStringLiteral("第[%1]节没有布板数据")).arg(section));
     const QString date = ini.ReadString(section, QStringLiteral("TestDate"));
     if (!QLocale::c().toDateTime(date.trimmed(), kDateFormat).isValid())
-        return refuse(QStringLiteral("section [%1]: the test date \"%2\" cannot be read").arg(section, date));
+        return refuse(Translate(QStringLiteral("第[%1]节的检测日期“%2”无法读取")).arg(section, date));
 
     QuietUiServices quiet;
     ExperimentRecord record(quiet);

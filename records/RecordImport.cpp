@@ -1,6 +1,7 @@
 #include "records/RecordImport.h"
 
 #include "files/IniFile.h"
+#include "lang/Language.h"
 #include "records/ExperimentSnapshot.h"
 #include "records/RecordStore.h"
 
@@ -44,12 +45,12 @@ bool RecordImporter::ImportFile(const QString& file, ImportSummary& summary)
     IniFile ini;
     QString error;
     if (ini.Read(file, &error) != IniFile::ReadResult::Loaded) {
-        summary.problems.append({file, error.isEmpty() ? QStringLiteral("the file cannot be read") : error});
+        summary.problems.append({file, error.isEmpty() ? Translate(QStringLiteral("文件中没有实验")) : error});
         return true;
     }
     const QStringList sections = ini.SectionNames();
     if (sections.isEmpty()) {
-        summary.problems.append({file, QStringLiteral("the file holds no experiment")});
+        summary.problems.append({file, Translate(QStringLiteral("文件中没有实验"))});
         return true;
     }
     for (const QString& section : sections) {

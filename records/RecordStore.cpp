@@ -456,6 +456,14 @@ std::optional<QVector<ExperimentSummary>> RecordStore::Find(const RecordQuery& r
         where += QLatin1String(" AND search_text LIKE ? ESCAPE '\\'");
         values << ContainsPattern(request.text.trimmed());
     }
+    if (!request.orderIds.isEmpty()) {
+        QStringList marks;
+        for (const QString& orderId : request.orderIds) {
+            marks << QStringLiteral("?");
+            values << orderId;
+        }
+        where += QStringLiteral(" AND order_id IN (%1)").arg(marks.join(u','));
+    }
     QString sql = QStringLiteral("SELECT %1 FROM experiments WHERE %2 ORDER BY test_date DESC, order_id DESC")
                       .arg(kFactColumns, where);
     if (request.limit > 0)

@@ -93,7 +93,8 @@ struct RecordQuery
     QDate from;
     QDate to;
     QString text;
-    int limit = 0; // 0: no limit
+    QStringList orderIds; // when not empty, only these experiments
+    int limit = 0;        // 0: no limit
 };
 
 // One calculated experiment of a kit for control trend charts.

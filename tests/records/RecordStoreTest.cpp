@@ -79,6 +79,7 @@ struct SearchCase
     QDate to;
     QString text;
     QStringList expected; // newest test date first
+    QStringList orderIds = {};
 };
 
 class RecordSearchTest : public StoreFixture
@@ -116,6 +117,7 @@ const SearchCase kSearches[] = {
     {"UnderscoreMatchesNoOtherCharacter", {}, {}, "farm 7", {}},
     {"QuoteIsLiteral", {}, {}, "'; DROP TABLE experiments; --", {}},
     {"DateAndText", QDate(2024, 3, 6), {}, "prrs", {"C"}},
+    {"OrderIds", {}, {}, "", {"C", "A"}, {"A", "C", "Z"}},
     {"NoMatchAcrossFields", {}, {}, "l-100li", {}},
     {"SeparatorIsNotSearchable", {}, {}, "l-100\x1fli", {}},
 };
@@ -128,6 +130,7 @@ TEST_P(RecordSearchTest, FindsByDateRangeAndText)
         query.from = search.from;
         query.to = search.to;
         query.text = search.text;
+        query.orderIds = search.orderIds;
         const auto found = m_store.Find(query);
         ASSERT_TRUE(found) << m_store.LastError().toStdString();
         EXPECT_EQ(OrderIds(*found), search.expected);

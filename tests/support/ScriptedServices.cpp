@@ -29,6 +29,14 @@ QString ScriptedServices::OpenFileName(const FileDialogRequest& request)
     return openAnswers.dequeue();
 }
 
+QString ScriptedServices::FolderName(const FileDialogRequest& request)
+{
+    dialogs.append(request);
+    if (folderAnswers.isEmpty())
+        throw UnscriptedPrompt("unscripted folder dialog: " + request.title.toStdString());
+    return folderAnswers.dequeue();
+}
+
 QString ScriptedServices::SaveFileName(const FileDialogRequest& request)
 {
     dialogs.append(request);

@@ -23,6 +23,7 @@ public:
     SaveChoice AskSaveChanges(const QString& text) override;
     QString OpenFileName(const FileDialogRequest& request) override;
     QString SaveFileName(const FileDialogRequest& request) override;
+    QString FolderName(const FileDialogRequest& request) override;
     QString ClipboardText() override { return clipboard; }
     void SetClipboardText(const QString& text) override { clipboard = text; }
 
@@ -31,6 +32,7 @@ public:
     QQueue<SaveChoice> saveChoices;
     QQueue<QString> openAnswers;
     QQueue<QString> saveAnswers;
+    QQueue<QString> folderAnswers;
 
     // What happened. Questions of both kinds are recorded in the order asked.
     QStringList messages;

@@ -1,0 +1,44 @@
+#pragma once
+
+#include "records/RecordLocation.h"
+#include "records/RecordStore.h"
+
+#include <memory>
+#include <optional>
+
+class ExperimentRecord;
+class ReaderSettings;
+class UiServices;
+
+// The program's link to its records database: opens it when first needed (at the configured location unless told
+// otherwise) and records experiments. Problems reach the user through the services as messages; recording never
+// throws and never stops the command that asked for it.
+class RecordKeeper final
+{
+    Q_DISABLE_COPY(RecordKeeper)
+
+public:
+    explicit RecordKeeper(UiServices& services);
+    ~RecordKeeper();
+
+    // Where to keep the records from now on; the next use opens it.
+    void SetLocation(const RecordLocation& location);
+    RecordLocation Location() const;
+
+    // The open store, opened now if needed; nullptr after showing why it cannot be opened.
+    RecordStore* Store();
+
+    // Records the experiment with a fresh calculation of it (giving it its order ID now if it has none). A failure
+    // shows one message; further failures stay quiet until a recording succeeds again, so a database that is down
+    // does not interrupt every save and calculation.
+    bool RecordExperiment(ExperimentRecord& record, const ReaderSettings* reader = nullptr);
+
+    // Shows a store failure of the window's own commands.
+    void ShowStoreFailure(const QString& error);
+
+private:
+    UiServices& m_services;
+    std::optional<RecordLocation> m_location;
+    std::unique_ptr<RecordStore> m_store;
+    bool m_failureShown = false;
+};

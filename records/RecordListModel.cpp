@@ -1,0 +1,170 @@
+#include "records/RecordListModel.h"
+
+#include "lang/Language.h"
+
+namespace {
+
+const char16_t* const kHeads[] = {u"实验单号", u"检测日期", u"产品货号", u"试剂盒名称", u"试剂盒批号",
+                                  u"检测人",   u"复核人",   u"样本数量", u"样本重复",   u"阳性重复",
+                                  u"阴性重复", u"空白重复", u"有效性"};
+static_assert(sizeof(kHeads) / sizeof(kHeads[0]) == RecordListModel::ColumnCount);
+
+QString ValidityText(Validity validity)
+{
+    switch (validity) {
+    case Validity::Valid:
+        return Translate(QStringLiteral("有效"));
+    case Validity::Invalid:
+        return Translate(QStringLiteral("无效"));
+    case Validity::NotCalculated:
+        break;
+    }
+    return Translate(QStringLiteral("未计算"));
+}
+
+QVariant Count(const QString& text)
+{
+    bool ok = false;
+    const int value = text.toInt(&ok);
+    return ok ? QVariant(value) : QVariant(-1);
+}
+
+} // namespace
+
+RecordListModel::RecordListModel(QObject* parent) : QAbstractTableModel(parent) {}
+
+void RecordListModel::SetExperiments(QVector<ExperimentSummary> experiments)
+{
+    beginResetModel();
+    m_experiments = std::move(experiments);
+    m_totalSamples = 0;
+    for (const ExperimentSummary& summary : m_experiments)
+        m_totalSamples += std::max(0, summary.facts.sampleCount.toInt());
+    endResetModel();
+}
+
+QString RecordListModel::OrderIdAt(int row) const
+{
+    return row >= 0 && row < m_experiments.size() ? m_experiments.at(row).facts.orderId : QString();
+}
+
+void RecordListModel::Relabel()
+{
+    Q_EMIT headerDataChanged(Qt::Horizontal, 0, ColumnCount - 1);
+    if (rowCount() > 0)
+        Q_EMIT dataChanged(index(0, 0), index(rowCount() - 1, ColumnCount - 1));
+}
+
+int RecordListModel::rowCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : static_cast<int>(m_experiments.size()) + 1;
+}
+
+int RecordListModel::columnCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : ColumnCount;
+}
+
+QVariant RecordListModel::data(const QModelIndex& index, int role) const
+{
+    if (!index.isValid())
+        return QVariant();
+    const bool total = index.row() == m_experiments.size();
+    if (role == TotalRole)
+        return total;
+    if (total)
+        return role == Qt::DisplayRole || role == SortRole ? TotalText(index.column()) : QVariant();
+    const ExperimentSummary& summary = m_experiments.at(index.row());
+    if (role == Qt::DisplayRole)
+        return Text(summary, index.column());
+    if (role == SortRole) {
+        const ExperimentFacts& facts = summary.facts;
+        switch (index.column()) {
+        case TestDateColumn:
+            return facts.testDate;
+        case SampleCountColumn:
+            return Count(facts.sampleCount);
+        case SampleRepeatsColumn:
+            return Count(facts.sampleRepeats);
+        case PositiveRepeatsColumn:
+            return Count(facts.positiveRepeats);
+        case NegativeRepeatsColumn:
+            return Count(facts.negativeRepeats);
+        case BlankRepeatsColumn:
+            return Count(facts.blankRepeats);
+        default:
+            return Text(summary, index.column());
+        }
+    }
+    if (role == Qt::TextAlignmentRole && index.column() >= SampleCountColumn && index.column() < ValidityColumn)
+        return QVariant::fromValue(Qt::AlignRight | Qt::AlignVCenter);
+    return QVariant();
+}
+
+QVariant RecordListModel::Text(const ExperimentSummary& summary, int column) const
+{
+    const ExperimentFacts& facts = summary.facts;
+    switch (column) {
+    case OrderIdColumn:
+        return facts.orderId;
+    case TestDateColumn:
+        return facts.testDate.toString(QStringLiteral("yyyy-MM-dd"));
+    case ProductCodeColumn:
+        return facts.productCode;
+    case KitNameColumn:
+        return facts.kitName;
+    case KitLotColumn:
+        return facts.kitLot;
+    case TesterColumn:
+        return facts.tester;
+    case ReviewerColumn:
+        return facts.reviewer;
+    case SampleCountColumn:
+        return facts.sampleCount;
+    case SampleRepeatsColumn:
+        return facts.sampleRepeats;
+    case PositiveRepeatsColumn:
+        return facts.positiveRepeats;
+    case NegativeRepeatsColumn:
+        return facts.negativeRepeats;
+    case BlankRepeatsColumn:
+        return facts.blankRepeats;
+    case ValidityColumn:
+        return ValidityText(summary.validity);
+    default:
+        return QVariant();
+    }
+}
+
+QVariant RecordListModel::TotalText(int column) const
+{
+    if (column == OrderIdColumn)
+        return QStringLiteral("%1 %2").arg(Translate(QStringLiteral("合计"))).arg(m_experiments.size());
+    if (column == SampleCountColumn)
+        return QString::number(m_totalSamples);
+    return QVariant();
+}
+
+QVariant RecordListModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation != Qt::Horizontal || role != Qt::DisplayRole || section < 0 || section >= ColumnCount)
+        return QAbstractTableModel::headerData(section, orientation, role);
+    return Translate(QString::fromUtf16(kHeads[section]));
+}
+
+RecordSortModel::RecordSortModel(QObject* parent) : QSortFilterProxyModel(parent)
+{
+    setSortRole(RecordListModel::SortRole);
+}
+
+bool RecordSortModel::lessThan(const QModelIndex& left, const QModelIndex& right) const
+{
+    const bool leftTotal = left.data(RecordListModel::TotalRole).toBool();
+    const bool rightTotal = right.data(RecordListModel::TotalRole).toBool();
+    if (leftTotal || rightTotal) {
+        // The totals row is "greatest" going up and "least" going down, so it ends last either way.
+        const bool ascending = sortOrder() == Qt::AscendingOrder;
+        return ascending ? rightTotal && !leftTotal : leftTotal && !rightTotal;
+    }
+    return QSortFilterProxyModel::lessThan(left, right);
+}

@@ -1,0 +1,288 @@
+#include "records/RecordsWindow.h"
+
+#include "base/AppFolders.h"
+#include "base/Clock.h"
+#include "base/CommandRunner.h"
+#include "base/UiServices.h"
+#include "lang/Language.h"
+#include "records/RecordExport.h"
+#include "records/RecordImport.h"
+#include "records/RecordKeeper.h"
+#include "records/RecordListModel.h"
+
+#include <QCoreApplication>
+#include <QDateEdit>
+#include <QDir>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressDialog>
+#include <QPushButton>
+#include <QTableView>
+#include <QVBoxLayout>
+
+namespace {
+
+const QString kDateFormat = QStringLiteral("yyyy-MM-dd");
+// The import summary lists this many unreadable files at most; the rest are counted.
+constexpr int kListedProblems = 15;
+// A month back from today is what the list shows when it opens.
+constexpr int kDaysShown = 31;
+
+QString Lang(const char16_t* chinese)
+{
+    return Translate(QString::fromUtf16(chinese));
+}
+
+QDateEdit* DatePicker(QWidget* parent, const QDate& date)
+{
+    auto* picker = new QDateEdit(date, parent);
+    picker->setCalendarPopup(true);
+    picker->setDisplayFormat(kDateFormat);
+    return picker;
+}
+
+QString ImportSummaryText(const ImportSummary& summary)
+{
+    QString text = Lang(u"载入完成：新增%1个实验，%2个已存在，%3处无法读取。")
+                       .arg(summary.imported)
+                       .arg(summary.alreadyPresent)
+                       .arg(summary.problems.size());
+    for (int i = 0; i < summary.problems.size() && i < kListedProblems; ++i) {
+        const ImportProblem& problem = summary.problems.at(i);
+        text += QStringLiteral("\n%1: %2").arg(QDir::toNativeSeparators(problem.file), problem.reason);
+    }
+    if (summary.problems.size() > kListedProblems)
+        text += QStringLiteral("\n…");
+    return text;
+}
+
+} // namespace
+
+RecordsWindow::RecordsWindow(RecordKeeper& records, UiServices& services, QWidget* parent)
+    : QWidget(parent), m_records(records), m_services(services)
+{
+    setObjectName(QStringLiteral("frmRecords"));
+    BuildControls();
+    ApplyLanguage();
+    Query();
+}
+
+RecordsWindow::~RecordsWindow() = default;
+
+void RecordsWindow::BuildControls()
+{
+    const QDate today = Clock::Now().date();
+    m_dateLabel = new QLabel(this);
+    m_from = DatePicker(this, today.addDays(-kDaysShown));
+    m_toLabel = new QLabel(this);
+    m_to = DatePicker(this, today);
+    m_search = new QLineEdit(this);
+    m_search->setClearButtonEnabled(true);
+    m_search->setMinimumWidth(200);
+    m_query = new QPushButton(this);
+    m_query->setDefault(true);
+    m_new = new QPushButton(this);
+    m_import = new QPushButton(this);
+    m_exportCsv = new QPushButton(this);
+    m_exportXlsx = new QPushButton(this);
+    m_delete = new QPushButton(this);
+
+    m_model = new RecordListModel(this);
+    m_sorted = new RecordSortModel(this);
+    m_sorted->setSourceModel(m_model);
+    m_table = new QTableView(this);
+    m_table->setModel(m_sorted);
+    m_table->setSortingEnabled(true);
+    m_table->sortByColumn(RecordListModel::TestDateColumn, Qt::DescendingOrder);
+    m_table->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_table->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_table->setAlternatingRowColors(true);
+    m_table->verticalHeader()->setVisible(false);
+    m_table->horizontalHeader()->setStretchLastSection(true);
+
+    auto* bar = new QHBoxLayout;
+    bar->addWidget(m_dateLabel);
+    bar->addWidget(m_from);
+    bar->addWidget(m_toLabel);
+    bar->addWidget(m_to);
+    bar->addSpacing(12);
+    bar->addWidget(m_search, 1);
+    bar->addWidget(m_query);
+    bar->addSpacing(24);
+    for (QPushButton* button : {m_new, m_import, m_exportCsv, m_exportXlsx, m_delete})
+        bar->addWidget(button);
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(bar);
+    layout->addWidget(m_table, 1);
+
+    connect(m_query, &QPushButton::clicked, this, [this] { Run(&RecordsWindow::Query); });
+    connect(m_search, &QLineEdit::returnPressed, this, [this] { Run(&RecordsWindow::Query); });
+    connect(m_new, &QPushButton::clicked, this, &RecordsWindow::newExperimentRequested);
+    connect(m_import, &QPushButton::clicked, this, [this] { Run(&RecordsWindow::ImportFolder); });
+    connect(m_exportCsv, &QPushButton::clicked, this,
+            [this] { RunCommand(m_services, [this] { ExportSelected(ExportFormat::Csv); }); });
+    connect(m_exportXlsx, &QPushButton::clicked, this,
+            [this] { RunCommand(m_services, [this] { ExportSelected(ExportFormat::Xlsx); }); });
+    connect(m_delete, &QPushButton::clicked, this, [this] { Run(&RecordsWindow::DeleteSelected); });
+    connect(m_table, &QTableView::doubleClicked, this, &RecordsWindow::OpenRow);
+}
+
+void RecordsWindow::Run(void (RecordsWindow::*command)())
+{
+    RunCommand(m_services, [this, command] { (this->*command)(); });
+}
+
+void RecordsWindow::ApplyLanguage()
+{
+    m_dateLabel->setText(Lang(u"实验日期："));
+    m_toLabel->setText(Lang(u"至"));
+    m_from->setToolTip(Lang(u"选择实验记录的起始日期"));
+    m_to->setToolTip(Lang(u"选择实验记录的结束日期"));
+    m_search->setPlaceholderText(Lang(u"查询记录"));
+    m_query->setText(Lang(u"点击查询"));
+    m_new->setText(Lang(u"新做实验"));
+    m_import->setText(Lang(u"载入记录"));
+    m_exportCsv->setText(Lang(u"导出CSV"));
+    m_exportXlsx->setText(Lang(u"导出Excel"));
+    m_delete->setText(Lang(u"删除"));
+    m_table->setToolTip(Lang(u"双击可打开实验记录"));
+    m_model->Relabel();
+}
+
+void RecordsWindow::Query()
+{
+    m_onlyOrderIds.clear();
+    Refresh();
+}
+
+void RecordsWindow::ShowOnly(const QStringList& orderIds)
+{
+    m_onlyOrderIds = orderIds;
+    Refresh();
+}
+
+void RecordsWindow::Refresh()
+{
+    RecordStore* store = m_records.Store();
+    if (!store)
+        return;
+    RecordQuery query;
+    if (m_onlyOrderIds.isEmpty()) {
+        query.from = m_from->date();
+        query.to = m_to->date();
+        query.text = m_search->text();
+    } else {
+        query.orderIds = m_onlyOrderIds;
+    }
+    std::optional<QVector<ExperimentSummary>> found = store->Find(query);
+    if (!found) {
+        m_records.ShowStoreFailure(store->LastError());
+        return;
+    }
+    m_model->SetExperiments(std::move(*found));
+}
+
+QStringList RecordsWindow::SelectedOrderIds() const
+{
+    QStringList ids;
+    for (const QModelIndex& index : m_table->selectionModel()->selectedRows()) {
+        const QString id = m_model->OrderIdAt(m_sorted->mapToSource(index).row());
+        if (!id.isEmpty())
+            ids << id;
+    }
+    return ids;
+}
+
+QString RecordsWindow::OrderIdInRow(int row) const
+{
+    return m_model->OrderIdAt(m_sorted->mapToSource(m_sorted->index(row, 0)).row());
+}
+
+void RecordsWindow::OpenRow(const QModelIndex& index)
+{
+    const QString orderId = m_model->OrderIdAt(m_sorted->mapToSource(index).row());
+    if (!orderId.isEmpty())
+        Q_EMIT openRequested(orderId);
+}
+
+void RecordsWindow::DeleteSelected()
+{
+    const QStringList ids = SelectedOrderIds();
+    if (ids.isEmpty()) {
+        m_services.ShowMessage(Lang(u"请先选择实验记录"));
+        return;
+    }
+    if (!m_services.AskYesNo(Lang(u"确定删除所选实验记录吗？")))
+        return;
+    RecordStore* store = m_records.Store();
+    if (!store)
+        return;
+    if (!store->MarkDeleted(ids))
+        m_records.ShowStoreFailure(store->LastError());
+    Refresh();
+}
+
+void RecordsWindow::ImportFolder()
+{
+    FileDialogRequest request;
+    request.title = Lang(u"载入记录");
+    request.initialDir = ExportFolder();
+    const QString folder = m_services.FolderName(request);
+    if (folder.isEmpty())
+        return;
+    RecordStore* store = m_records.Store();
+    if (!store)
+        return;
+    const QStringList files = RecordImporter::ExperimentFiles(folder);
+    QProgressDialog progress(Lang(u"正在载入记录…"), QString(), 0, static_cast<int>(files.size()), this);
+    progress.setWindowModality(Qt::WindowModal);
+    progress.setMinimumDuration(300);
+    const ImportSummary summary = RecordImporter(*store).ImportFiles(files, [&progress](int done, int) {
+        progress.setValue(done);
+        QCoreApplication::processEvents();
+        return !progress.wasCanceled();
+    });
+    progress.reset();
+    if (!summary.storeFailure.isEmpty())
+        m_records.ShowStoreFailure(summary.storeFailure);
+    m_services.ShowMessage(ImportSummaryText(summary));
+    Refresh();
+}
+
+void RecordsWindow::ExportSelected(ExportFormat format)
+{
+    const QStringList ids = SelectedOrderIds();
+    if (ids.isEmpty()) {
+        m_services.ShowMessage(Lang(u"请先选择实验记录"));
+        return;
+    }
+    const bool csv = format == ExportFormat::Csv;
+    FileDialogRequest request;
+    request.title = csv ? Lang(u"导出CSV") : Lang(u"导出Excel");
+    request.filter = csv ? QStringLiteral("CSV (*.csv)") : QStringLiteral("Excel (*.xlsx)");
+    request.defaultExt = csv ? QStringLiteral("csv") : QStringLiteral("xlsx");
+    request.initialDir = ExportFolder();
+    request.fileName =
+        QStringLiteral("records-%1.%2").arg(Clock::Now().toString(QStringLiteral("yyyyMMdd")), request.defaultExt);
+    const QString path = m_services.SaveFileName(request);
+    if (path.isEmpty())
+        return;
+    RecordStore* store = m_records.Store();
+    if (!store)
+        return;
+    const std::optional<QVector<StoredExperiment>> experiments = store->LatestWithRows(ids);
+    if (!experiments) {
+        m_records.ShowStoreFailure(store->LastError());
+        return;
+    }
+    QString error;
+    const bool written =
+        csv ? ExportSampleRowsCsv(*experiments, path, &error) : ExportSampleRowsXlsx(*experiments, path, &error);
+    if (written)
+        m_services.ShowMessage(Lang(u"导出成功"));
+    else
+        m_services.ShowMessage(Lang(u"无法导出文件“%1”。\n%2").arg(QDir::toNativeSeparators(path), error));
+}

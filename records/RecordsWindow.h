@@ -1,0 +1,83 @@
+#pragma once
+
+#include <QStringList>
+#include <QWidget>
+
+class QDateEdit;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QTableView;
+class RecordKeeper;
+class RecordListModel;
+class RecordSortModel;
+class UiServices;
+
+// The Experiment Records window, shown in a workspace tab: a date range and a search text select recorded
+// experiments, listed with their counts and validity above a totals row. A double-click asks the main window to
+// open the experiment; "新做实验" asks for a new one. Deleting only marks the records deleted. Records are loaded
+// from folders of experiment files and exported as CSV or .xlsx. The window reads and writes through the keeper;
+// every message and question goes through the services.
+class RecordsWindow final : public QWidget
+{
+    Q_OBJECT
+    Q_DISABLE_COPY(RecordsWindow)
+
+public:
+    enum class ExportFormat { Csv, Xlsx };
+
+    RecordsWindow(RecordKeeper& records, UiServices& services, QWidget* parent = nullptr);
+    ~RecordsWindow() override;
+
+    // Lists the experiments of the date range and search text.
+    void Query();
+    // Lists just these experiments, whatever their dates (the sections of one file, for example).
+    void ShowOnly(const QStringList& orderIds);
+    // Asks "确定删除所选实验记录吗？" and marks the selected records deleted.
+    void DeleteSelected();
+    // Asks for a folder and records every experiment file below it, then shows what happened.
+    void ImportFolder();
+    // Asks for a file name and writes the sample rows of the selected records.
+    void ExportSelected(ExportFormat format);
+    void ApplyLanguage();
+
+    QStringList SelectedOrderIds() const;
+    // The order ID shown in a row of the table as sorted; empty on the totals row.
+    QString OrderIdInRow(int row) const;
+
+    QDateEdit* FromDate() const { return m_from; }
+    QDateEdit* ToDate() const { return m_to; }
+    QLineEdit* SearchEdit() const { return m_search; }
+    QPushButton* QueryButton() const { return m_query; }
+    QTableView* Table() const { return m_table; }
+    RecordListModel* Model() const { return m_model; }
+
+Q_SIGNALS:
+    void openRequested(const QString& orderId);
+    void newExperimentRequested();
+
+private:
+    void BuildControls();
+    void Refresh();
+    void OpenRow(const QModelIndex& index);
+    void Run(void (RecordsWindow::*command)());
+
+    RecordKeeper& m_records;
+    UiServices& m_services;
+    QStringList m_onlyOrderIds;
+
+    QLabel* m_dateLabel = nullptr;
+    QDateEdit* m_from = nullptr;
+    QLabel* m_toLabel = nullptr;
+    QDateEdit* m_to = nullptr;
+    QLineEdit* m_search = nullptr;
+    QPushButton* m_query = nullptr;
+    QPushButton* m_new = nullptr;
+    QPushButton* m_import = nullptr;
+    QPushButton* m_exportCsv = nullptr;
+    QPushButton* m_exportXlsx = nullptr;
+    QPushButton* m_delete = nullptr;
+    QTableView* m_table = nullptr;
+    RecordListModel* m_model = nullptr;
+    RecordSortModel* m_sorted = nullptr;
+};
