@@ -15,6 +15,8 @@
 #include "lang/Language.h"
 #include "plateimport/PlatePreviewDialog.h"
 #include "reader/ReaderWindow.h"
+#include "records/RecordKeeper.h"
+#include "records/RecordsWindow.h"
 #include "report/ReportPreviewWindow.h"
 
 #include <QCloseEvent>
@@ -85,13 +87,17 @@ const PanelDesign kPanels[] = {
      "Save the experimental data"},
     {"helpPanel", 722, Artwork::CommandIcon::Help, 19, "helpLabel", "Help", "View the user guide"},
     {"languagePanel", 793, Artwork::CommandIcon::Language, 19, "languageLabel", "En/中", "Switch the language"},
+    // Added left of the design's five, one panel's step before the reading panel.
+    {"recordsPanel", 428, Artwork::CommandIcon::Records, 19, "recordsLabel", "Records", "Experiment Records"},
 };
+constexpr int kPanelCount = sizeof(kPanels) / sizeof(kPanels[0]);
 constexpr int kIconTop = 15;
 constexpr int kLabelTop = 47;
 
 } // namespace
 
-MainWindow::MainWindow(UiServices& services, QWidget* parent) : QWidget(parent), m_services(services)
+MainWindow::MainWindow(UiServices& services, QWidget* parent)
+    : QWidget(parent), m_services(services), m_keeper(std::make_unique<RecordKeeper>(services))
 {
     setObjectName(QStringLiteral("MainWindow"));
     showModal = [](QDialog& dialog) { dialog.exec(); };
@@ -150,6 +156,11 @@ HelpWindow* MainWindow::Help() const
     return m_help;
 }
 
+RecordsWindow* MainWindow::Records() const
+{
+    return m_records;
+}
+
 void MainWindow::BuildTopBar()
 {
     topBar = new QWidget(this);
@@ -166,10 +177,12 @@ void MainWindow::BuildTopBar()
     logo->setGeometry(20, 15, 176, 44);
     logo->setPixmap(Artwork::Logo());
 
-    CommandPanel** targets[] = {&readingPanel, &openDataPanel, &saveDataPanel, &helpPanel, &languagePanel};
-    void (MainWindow::*commands[])() = {&MainWindow::ReadFromReader, &MainWindow::OpenData, nullptr,
-                                        &MainWindow::ShowHelp, &MainWindow::ToggleLanguage};
-    for (int i = 0; i < 5; ++i) {
+    CommandPanel** targets[] = {&readingPanel, &openDataPanel, &saveDataPanel,
+                                &helpPanel,    &languagePanel, &recordsPanel};
+    void (MainWindow::*commands[])() = {
+        &MainWindow::ReadFromReader, &MainWindow::OpenData,       nullptr,
+        &MainWindow::ShowHelp,       &MainWindow::ToggleLanguage, &MainWindow::ShowRecords};
+    for (int i = 0; i < kPanelCount; ++i) {
         const PanelDesign& design = kPanels[i];
         auto* panel = new CommandPanel(QString::fromLatin1(design.name), topBar);
         panel->setStatusTip(QString::fromUtf8(design.hint));
@@ -224,8 +237,8 @@ void MainWindow::PlaceTopBar()
 {
     banner->setGeometry(topBar->rect());
     // The panels keep their distance from the right edge, as in the design.
-    CommandPanel* panels[] = {readingPanel, openDataPanel, saveDataPanel, helpPanel, languagePanel};
-    for (int i = 0; i < 5; ++i)
+    CommandPanel* panels[] = {readingPanel, openDataPanel, saveDataPanel, helpPanel, languagePanel, recordsPanel};
+    for (int i = 0; i < kPanelCount; ++i)
         panels[i]->move(topBar->width() - (kDesignWidth - kPanels[i].x), 2);
 }
 
@@ -260,6 +273,7 @@ void MainWindow::CreateEditor()
     connect(editor, &ExperimentEditor::readerRequested, this, [this] { Run(&MainWindow::ReadFromReader); });
     connect(editor, &ExperimentEditor::absorbanceImportRequested, this, [this] { ImportAbsorbances(QString()); });
     connect(editor, &ExperimentEditor::absorbanceFileDropped, this, &MainWindow::ImportAbsorbances);
+    connect(editor, &ExperimentEditor::resultsRenewed, this, [this] { RecordExperiment(); });
     connect(editor, &ExperimentEditor::calculated, this, [this, editor] {
         ShowResultReport(m_preview, *editor, m_services,
                          {[this](QWidget* window, const QString& caption) { ShowInWorkspace(window, caption); },
@@ -386,7 +400,7 @@ void MainWindow::OpenChosenFile()
     request.defaultExt = QStringLiteral("ezz");
     request.initialDir = ExportFolder();
     const QString fileName = m_services.OpenFileName(request);
-    if (!fileName.isEmpty())
+    if (!fileName.isEmpty() && !OfferRecordsChoice(fileName))
         LoadExperiment(fileName);
 }
 
@@ -427,6 +441,8 @@ MainWindow::SaveOutcome MainWindow::SaveToChosenFile()
     m_services.ShowMessage(Lang(u"保存成功"));
     record.MarkSaved();
     NoteRecentExperiment(fileName);
+    // The file is saved whatever happens to the records database; its failure is only reported.
+    m_keeper->RecordExperiment(record, m_reader.data());
     return SaveOutcome::Saved;
 }
 
@@ -457,6 +473,8 @@ void MainWindow::ToggleLanguage()
     ApplyLanguageToPreview();
     if (m_help)
         m_help->ApplyLanguage();
+    if (m_records)
+        m_records->ApplyLanguage();
     hints->Recompute();
 }
 
@@ -497,4 +515,6 @@ void MainWindow::ApplyLanguage()
     openDataPanel->setStatusTip(Lang(u"打开历史实验数据"));
     saveDataPanel->setStatusTip(Lang(u"保存当前实验数据"));
     ApplyLanguageToRecentButton();
+    recordsPanel->Label()->setText(Lang(u"记录"));
+    recordsPanel->setStatusTip(Lang(u"实验记录"));
 }

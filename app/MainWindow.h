@@ -7,6 +7,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <memory>
 
 class AutoSaver;
 class CommandPanel;
@@ -21,6 +22,8 @@ class QDialog;
 class QLabel;
 class QMenu;
 class QToolButton;
+class RecordKeeper;
+class RecordsWindow;
 class Workspace;
 class UiServices;
 
@@ -52,6 +55,8 @@ public:
     // The editor's "Import absorbances from file…" (path empty: ask for the file) and a file dropped on its
     // absorbance grid; the preview is shown through showModal.
     void ImportAbsorbances(const QString& path);
+    // Opens the Experiment Records tab, or brings it to the front.
+    void ShowRecords();
 
     // Status text follows the application's hint.
     void ShowHint(const HintRouter& sender);
@@ -70,6 +75,10 @@ public:
     ReaderWindow* Reader() const;
     ReportPreviewWindow* Preview() const;
     HelpWindow* Help() const;
+    RecordsWindow* Records() const;
+
+    // Where experiments are recorded: every save and every calculation that renews the results.
+    RecordKeeper& Keeper() { return *m_keeper; }
 
     // Shows a modal window (help, reader, import preview); tests replace it so nothing blocks.
     std::function<void(QDialog&)> showModal;
@@ -105,6 +114,7 @@ public:
     CommandPanel* saveDataPanel = nullptr;
     CommandPanel* helpPanel = nullptr;
     CommandPanel* languagePanel = nullptr;
+    CommandPanel* recordsPanel = nullptr;
     QWidget* statusBar = nullptr;
     QLabel* statusText = nullptr;
     QLabel* rightsNotice = nullptr;
@@ -132,6 +142,14 @@ private:
     void OpenChosenFile();
     bool MayReplaceExperiment();
     void LoadExperiment(const QString& fileName);
+    // Experiment records: recording, the records tab and what it asks of this window.
+    void RecordExperiment();
+    // Open Data met a file of several experiments: offers to load them into the records and choose there. True
+    // when the records tab took over.
+    bool OfferRecordsChoice(const QString& fileName);
+    void OpenRecordedExperiment(const QString& orderId);
+    void StartNewExperiment();
+    void ShowEditorTab();
     // Desktop session: start-up tasks, recent experiments, recovery copy, dropped files.
     void BuildRecentButton();
     void ApplyLanguageToRecentButton();
@@ -154,6 +172,8 @@ private:
     QPointer<ReaderWindow> m_reader;
     QPointer<ReportPreviewWindow> m_preview;
     QPointer<HelpWindow> m_help;
+    QPointer<RecordsWindow> m_records;
+    std::unique_ptr<RecordKeeper> m_keeper;
     DesktopSession* m_session = nullptr;
     AutoSaver* m_autoSaver = nullptr;
     QStringList m_startFiles;

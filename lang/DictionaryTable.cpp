@@ -319,6 +319,7 @@ const DictionaryRow kRows[] = {
     {u"导出Excel", u"Export Excel"},
     {u"请先选择实验记录", u"Select experiment records first"},
     {u"导出成功", u"Exported successfully"},
+    {u"记录", u"Records"},
 };
 
 } // namespace

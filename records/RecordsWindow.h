@@ -49,6 +49,8 @@ public:
     QDateEdit* ToDate() const { return m_to; }
     QLineEdit* SearchEdit() const { return m_search; }
     QPushButton* QueryButton() const { return m_query; }
+    QPushButton* DeleteButton() const { return m_delete; }
+    QPushButton* NewButton() const { return m_new; }
     QTableView* Table() const { return m_table; }
     RecordListModel* Model() const { return m_model; }
 

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QStandardPaths>
+
 #ifdef CORVANE_TEST_GUI
 #include "app/AppStartup.h"
 #include <QApplication>
@@ -17,6 +19,8 @@ int main(int argc, char** argv)
     qputenv("QT_QPA_PLATFORM",
             qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen") : qgetenv("QT_QPA_PLATFORM"));
     TestApplication app(argc, argv);
+    // Whatever a test records or keeps goes to a test folder, never into the user's own data.
+    QStandardPaths::setTestModeEnabled(true);
 #ifdef CORVANE_TEST_GUI
     PrepareApplication();
 #else

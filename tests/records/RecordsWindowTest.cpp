@@ -1,0 +1,302 @@
+// The Experiment Records tab of the main window, driven as a user would, with scripted dialogs and a records
+// database in a temporary folder.
+#include "SpExample.h"
+
+#include "app/MainWindow.h"
+#include "app/Workspace.h"
+#include "base/Clock.h"
+#include "experiment/ExperimentEditor.h"
+#include "files/ExperimentFile.h"
+#include "lang/Language.h"
+#include "records/ExperimentSnapshot.h"
+#include "records/RecordKeeper.h"
+#include "records/RecordListModel.h"
+#include "records/RecordsWindow.h"
+#include "support/GTestQt.h"
+#include "support/ScriptedServices.h"
+
+#include <QDateEdit>
+#include <QFile>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const QDateTime kNow(QDate(2024, 5, 31), QTime(17, 0));
+
+QString Unsaved()
+{
+    return Translate(QStringLiteral("你辛辛苦苦填入的数据没有保存，点\"是\"保存。"));
+}
+
+class RecordsWindowTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        SetEnglish(true);
+        Clock::SetFixed(kNow);
+        ASSERT_TRUE(m_dir.isValid());
+        m_location.path = m_dir.filePath("records.sqlite");
+        m_window = std::make_unique<MainWindow>(m_services);
+        m_window->Records().SetLocation(m_location);
+        m_window->ShowModal = [](QDialog&) {};
+        m_window->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(m_window.get()));
+    }
+
+    void TearDown() override
+    {
+        m_window.reset();
+        Clock::SetFixed(QDateTime());
+        SetEnglish(true);
+    }
+
+    // Records the S/P example for a kit, tested on a day of May 2024.
+    void RecordExample(const QString& orderId, const QString& kit, int day)
+    {
+        ScriptedServices services;
+        ExperimentRecord record(services);
+        FillSpExample(record, kit);
+        record.SetTestDate(QDateTime(QDate(2024, 5, day), QTime(9, 0)));
+        record.SetOrderId(orderId);
+        const auto snapshot = SnapshotOfRecord(record, nullptr, nullptr);
+        ASSERT_TRUE(snapshot);
+        ASSERT_TRUE(m_window->Records().Store()->Record(*snapshot));
+    }
+
+    RecordsWindow& OpenRecords()
+    {
+        m_window->RecordsPanelClick();
+        return *m_window->RecordsTab();
+    }
+
+    QStringList ListedOrderIds(RecordsWindow& records)
+    {
+        QStringList ids;
+        for (int row = 0; row + 1 < records.Table()->model()->rowCount(); ++row)
+            ids << records.OrderIdInRow(row);
+        return ids;
+    }
+
+    void SelectRow(RecordsWindow& records, int row) { records.Table()->selectRow(row); }
+
+    void DoubleClickRow(RecordsWindow& records, int row)
+    {
+        QTableView* table = records.Table();
+        const QRect cell = table->visualRect(table->model()->index(row, 1));
+        // A view takes a double click as one only after the press of the same click.
+        QTest::mousePress(table->viewport(), Qt::LeftButton, Qt::NoModifier, cell.center());
+        QTest::mouseRelease(table->viewport(), Qt::LeftButton, Qt::NoModifier, cell.center());
+        QTest::mouseDClick(table->viewport(), Qt::LeftButton, Qt::NoModifier, cell.center());
+    }
+
+    ScriptedServices m_services;
+    QTemporaryDir m_dir;
+    RecordLocation m_location;
+    std::unique_ptr<MainWindow> m_window;
+};
+
+TEST_F(RecordsWindowTest, QueriesByDateRangeAndTextWithATotalRow)
+{
+    RecordExample("A", "PRRS", 3);
+    RecordExample("B", "CSFV", 20);
+    RecordExample("C", "PRRS Antibody", 25);
+    RecordsWindow& records = OpenRecords();
+    EXPECT_EQ(m_window->PageControlEX1->count(), 2);
+    EXPECT_EQ(ListedOrderIds(records), QStringList({"C", "B", "A"})) << "the last month, newest first";
+
+    records.FromDate()->setDate(QDate(2024, 5, 10));
+    records.SearchEdit()->setText("prrs");
+    QTest::mouseClick(records.QueryButton(), Qt::LeftButton);
+    EXPECT_EQ(ListedOrderIds(records), QStringList{"C"});
+    const QAbstractItemModel* model = records.Table()->model();
+    EXPECT_EQ(model->index(1, RecordListModel::OrderIdColumn).data().toString(), "Total 1");
+    EXPECT_EQ(model->index(1, RecordListModel::SampleCountColumn).data().toString(), "2");
+    EXPECT_EQ(model->index(0, RecordListModel::ValidityColumn).data().toString(), "Valid");
+
+    records.FromDate()->setDate(QDate(2024, 1, 1));
+    records.SearchEdit()->clear();
+    QTest::mouseClick(records.QueryButton(), Qt::LeftButton);
+    records.Table()->sortByColumn(RecordListModel::KitNameColumn, Qt::AscendingOrder);
+    EXPECT_EQ(ListedOrderIds(records), QStringList({"B", "A", "C"}));
+    EXPECT_TRUE(model->index(3, 0).data(RecordListModel::TotalRole).toBool()) << "totals stay last";
+    EXPECT_TRUE(m_services.messages.isEmpty());
+}
+
+struct OpenCase
+{
+    const char* name;
+    bool edited;
+    QList<bool> answers;
+    QStringList saveAnswers;
+    bool opens;
+};
+
+class OpenFromRecords : public RecordsWindowTest, public ::testing::WithParamInterface<OpenCase>
+{
+};
+
+TEST_P(OpenFromRecords, DoubleClickOpensTheExperimentAfterAskingAboutUnsavedWork)
+{
+    const OpenCase& c = GetParam();
+    RecordExample("20240520090000001", "CSFV", 20);
+    RecordsWindow& records = OpenRecords();
+    ExperimentRecord& record = frmCalcEdit->Record();
+    if (c.edited)
+        record.SetText(ExperimentRecord::KitName, "draft");
+    for (bool answer : c.answers)
+        m_services.yesNoAnswers.enqueue(answer);
+    for (const QString& answer : c.saveAnswers)
+        m_services.saveAnswers.enqueue(answer.isEmpty() ? answer : m_dir.filePath(answer));
+
+    DoubleClickRow(records, 0);
+
+    EXPECT_EQ(m_services.questions, c.edited ? QStringList{Unsaved()} : QStringList());
+    EXPECT_TRUE(m_services.yesNoAnswers.isEmpty() && m_services.saveAnswers.isEmpty());
+    EXPECT_EQ(record.Text(ExperimentRecord::KitName), c.opens ? "CSFV" : "draft");
+    if (c.opens) {
+        EXPECT_EQ(record.OrderId(), "20240520090000001");
+        EXPECT_FALSE(record.IsModified());
+        EXPECT_EQ(m_services.messages.constLast(), "Loaded successfully");
+        EXPECT_EQ(m_window->PageControlEX1->currentIndex(), 0) << "the editor comes to the front";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, OpenFromRecords,
+                         ::testing::Values(OpenCase{"NothingUnsaved", false, {}, {}, true},
+                                           OpenCase{"UnsavedNotWanted", true, {false}, {}, true},
+                                           OpenCase{"UnsavedSavedFirst", true, {true}, {"draft.ezz"}, true},
+                                           OpenCase{"SaveCancelled", true, {true}, {""}, false}),
+                         [](const ::testing::TestParamInfo<OpenCase>& info) { return std::string(info.param.name); });
+
+TEST_F(RecordsWindowTest, DeletingAsksFirstAndOnlyMarksTheRecords)
+{
+    RecordExample("A", "PRRS", 3);
+    RecordExample("B", "CSFV", 20);
+    RecordsWindow& records = OpenRecords();
+    SelectRow(records, 0);
+    m_services.yesNoAnswers.append({false, true});
+    QPushButton* remove = records.DeleteButton();
+    ASSERT_EQ(remove->text(), "Delete");
+
+    QTest::mouseClick(remove, Qt::LeftButton);
+    EXPECT_EQ(ListedOrderIds(records), QStringList({"B", "A"}));
+    QTest::mouseClick(remove, Qt::LeftButton);
+    EXPECT_EQ(m_services.questions, QStringList(2, Translate(QStringLiteral("确定删除所选实验记录吗？"))));
+    EXPECT_EQ(ListedOrderIds(records), QStringList{"A"});
+    EXPECT_TRUE(m_window->Records().Store()->Latest("B")) << "still in the database";
+}
+
+TEST_F(RecordsWindowTest, ImportShowsASummary)
+{
+    ScriptedServices services;
+    ExperimentRecord record(services);
+    FillSpExample(record);
+    record.SetOrderId("20240515000000001");
+    ASSERT_TRUE(SaveToFile(record, m_dir.filePath("in/a.ezz"), services));
+    record.SetOrderId("20240515000000002");
+    ASSERT_TRUE(SaveToFile(record, m_dir.filePath("in/a.ezz"), services));
+    QFile bad(m_dir.filePath("in/sub/bad.ezz"));
+    QDir().mkpath(m_dir.filePath("in/sub"));
+    ASSERT_TRUE(bad.open(QIODevice::WriteOnly));
+    bad.close();
+
+    RecordsWindow& records = OpenRecords();
+    m_services.folderAnswers.enqueue(m_dir.filePath("in"));
+    records.ImportFolder();
+    ASSERT_EQ(m_services.messages.size(), 1);
+    const QString summary = m_services.messages.constFirst();
+    EXPECT_TRUE(summary.startsWith("Loading finished: 2 experiments added, 0 already present, 1 unreadable."))
+        << summary.toStdString();
+    EXPECT_TRUE(summary.contains("bad.ezz: The file holds no experiment")) << summary.toStdString();
+    EXPECT_EQ(ListedOrderIds(records).size(), 2);
+}
+
+TEST_F(RecordsWindowTest, RelabelsWithTheLanguageCommand)
+{
+    RecordExample("A", "PRRS", 3);
+    RecordsWindow& records = OpenRecords();
+    m_window->LangPanelClick();
+    EXPECT_EQ(records.QueryButton()->text(), "点击查询");
+    EXPECT_EQ(records.FromDate()->toolTip(), "选择实验记录的起始日期");
+    EXPECT_EQ(records.Table()->model()->headerData(RecordListModel::TestDateColumn, Qt::Horizontal).toString(),
+              "检测日期");
+    EXPECT_EQ(records.Table()->model()->index(1, 0).data().toString(), "合计 1");
+    EXPECT_EQ(records.Table()->model()->index(0, RecordListModel::ValidityColumn).data().toString(), "有效");
+    m_window->LangPanelClick();
+    EXPECT_EQ(records.QueryButton()->text(), "Click to Search");
+}
+
+TEST_F(RecordsWindowTest, CalculatingAndSavingRecordTheExperiment)
+{
+    FillSpExample(frmCalcEdit->Record());
+    frmCalcEdit->Button1Click();
+    RecordStore& store = *m_window->Records().Store();
+    const QString orderId = frmCalcEdit->Record().OrderId();
+    ASSERT_FALSE(orderId.isEmpty()) << "a calculated experiment has its order ID from then on";
+    auto latest = store.Latest(orderId);
+    ASSERT_TRUE(latest);
+    EXPECT_EQ(latest->calculation.validity, Validity::Valid);
+
+    m_services.saveAnswers.enqueue(m_dir.filePath("saved.ezz"));
+    EXPECT_EQ(m_window->SaveDataPanelClick(), MainWindow::SaveOutcome::Saved);
+    EXPECT_EQ(store.Revisions(orderId)->size(), 1) << "saving what was calculated adds no revision";
+
+    frmCalcEdit->Record().SetText(ExperimentRecord::Reviewer, "Chen");
+    m_services.saveAnswers.enqueue(m_dir.filePath("saved.ezz"));
+    m_window->SaveDataPanelClick();
+    EXPECT_EQ(store.Revisions(orderId)->size(), 2);
+    EXPECT_EQ(store.Latest(orderId)->facts.reviewer, "Chen");
+}
+
+TEST_F(RecordsWindowTest, ABrokenDatabaseNeverStopsSavingAndIsReportedOnce)
+{
+    QFile blocker(m_dir.filePath("blocker"));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    RecordLocation broken;
+    broken.path = m_dir.filePath("blocker/records.sqlite");
+    m_window->Records().SetLocation(broken);
+
+    frmCalcEdit->Record().SetText(ExperimentRecord::KitName, "PRRS");
+    m_services.saveAnswers.append({m_dir.filePath("one.ezz"), m_dir.filePath("two.ezz")});
+    EXPECT_EQ(m_window->SaveDataPanelClick(), MainWindow::SaveOutcome::Saved);
+    EXPECT_EQ(m_window->SaveDataPanelClick(), MainWindow::SaveOutcome::Saved);
+    EXPECT_TRUE(QFile::exists(m_dir.filePath("one.ezz")) && QFile::exists(m_dir.filePath("two.ezz")));
+    ASSERT_EQ(m_services.messages.size(), 3);
+    EXPECT_EQ(m_services.messages[0], "Saved successfully");
+    EXPECT_TRUE(m_services.messages[1].startsWith("The experiment could not be recorded."));
+    EXPECT_EQ(m_services.messages[2], "Saved successfully");
+}
+
+TEST_F(RecordsWindowTest, OpenDataOffersTheRecordsForAFileOfSeveralExperiments)
+{
+    ScriptedServices services;
+    ExperimentRecord record(services);
+    FillSpExample(record, "PRV");
+    const QString file = m_dir.filePath("two.ezz");
+    record.SetOrderId("20240501000000001");
+    ASSERT_TRUE(SaveToFile(record, file, services));
+    record.SetOrderId("20240501000000002");
+    record.SetText(ExperimentRecord::KitName, "PRRS");
+    ASSERT_TRUE(SaveToFile(record, file, services));
+
+    m_services.openAnswers.append({file, file});
+    m_services.yesNoAnswers.append({true, false});
+    m_window->OpenDataPanelClick();
+    ASSERT_NE(m_window->RecordsTab(), nullptr);
+    EXPECT_EQ(ListedOrderIds(*m_window->RecordsTab()), QStringList({"20240501000000002", "20240501000000001"}));
+    EXPECT_EQ(m_window->PageControlEX1->currentWidget()->findChild<RecordsWindow*>(), m_window->RecordsTab());
+
+    m_window->OpenDataPanelClick();
+    EXPECT_EQ(frmCalcEdit->Record().OrderId(), "20240501000000001") << "No opens the first experiment";
+}
+
+} // namespace
