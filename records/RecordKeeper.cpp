@@ -5,6 +5,12 @@
 #include "lang/Language.h"
 #include "records/ExperimentSnapshot.h"
 
+namespace {
+
+constexpr int kRetryDelayMs = 60000;
+
+} // namespace
+
 RecordKeeper::RecordKeeper(UiServices& services) : m_services(services) {}
 
 RecordKeeper::~RecordKeeper() = default;
@@ -14,6 +20,7 @@ void RecordKeeper::SetLocation(const RecordLocation& location)
     m_location = location;
     m_store.reset();
     m_failureShown = false;
+    m_retryAfter = QDeadlineTimer();
 }
 
 RecordLocation RecordKeeper::Location() const
@@ -39,12 +46,14 @@ bool RecordKeeper::RecordExperiment(ExperimentRecord& record, const ReaderSettin
     QString error;
     std::optional<StoredExperiment> snapshot = SnapshotOfRecord(record, reader, &error);
     if (snapshot) {
-        if (!m_store || !m_store->IsOpen()) {
+        if ((!m_store || !m_store->IsOpen()) && m_retryAfter.hasExpired()) {
             auto store = std::make_unique<RecordStore>();
-            if (store->Open(Location()))
+            if (store->Open(Location())) {
                 m_store = std::move(store);
-            else
+            } else {
                 error = store->LastError();
+                m_retryAfter.setRemainingTime(kRetryDelayMs);
+            }
         }
         if (m_store && m_store->IsOpen()) {
             if (m_store->Record(*snapshot)) {

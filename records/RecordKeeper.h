@@ -3,6 +3,8 @@
 #include "records/RecordLocation.h"
 #include "records/RecordStore.h"
 
+#include <QDeadlineTimer>
+
 #include <memory>
 #include <optional>
 
@@ -41,4 +43,7 @@ private:
     std::optional<RecordLocation> m_location;
     std::unique_ptr<RecordStore> m_store;
     bool m_failureShown = false;
+    // After a failed connection the next attempt waits a while, so an unreachable server does not hold up every
+    // save and calculation for its connection timeout.
+    QDeadlineTimer m_retryAfter;
 };

@@ -174,7 +174,7 @@ bool RecordStore::Open(const RecordLocation& location)
     if (sqlite) {
         QDir().mkpath(QFileInfo(location.path).absolutePath());
         m_db.setDatabaseName(location.path);
-        m_db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(kBusyTimeoutMs));
+        m_db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(m_busyTimeoutMs));
     } else {
         m_db.setHostName(location.host);
         m_db.setPort(location.port);

@@ -25,8 +25,9 @@ class RecordStore final
     Q_DISABLE_COPY(RecordStore)
 
 public:
-    // How long a write waits for another writer on SQLite before it gives up.
+    // How long a write waits for another writer on SQLite before it gives up, unless set before Open.
     static constexpr int kBusyTimeoutMs = 3000;
+    void SetBusyTimeout(int milliseconds) { m_busyTimeoutMs = milliseconds; }
 
     RecordStore();
     ~RecordStore();
@@ -42,8 +43,8 @@ public:
 
     // --- writing ---
     // Adds a revision of experiment.facts.orderId (the revision number and recording time are given here) and
-    // returns its row id. When the newest revision already holds the same section text and calculation, nothing
-    // is added and its row id is returned.
+    // returns its row id. When the newest revision already holds the same section text and validity (and is not
+    // deleted), nothing is added and its row id is returned.
     std::optional<qint64> Record(const StoredExperiment& experiment);
     // True when some revision of the order ID holds exactly this section text (an import seen before).
     std::optional<bool> ContainsSection(const QString& orderId, const QString& sectionText);
@@ -82,4 +83,5 @@ private:
     QString m_connectionName;
     QSqlDatabase m_db;
     QString m_lastError;
+    int m_busyTimeoutMs = kBusyTimeoutMs;
 };

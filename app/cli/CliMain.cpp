@@ -32,6 +32,8 @@ Commands:
       sample IDs or remarks contain the text.
   records export --csv OUT.csv | --xlsx OUT.xlsx [--from D] [--to D] [--query TEXT] [--db DB]
       Write the sample rows of the experiments that records list shows.
+  records purge [--db DB]
+      Remove the experiments deleted in the Experiment Records window for good.
       DB is sqlite:PATH or postgresql://HOST[:PORT]/DATABASE?user=NAME (the password comes from ~/.pgpass or
       PGPASSWORD); without --db, the program's own records database.
   --help

@@ -173,6 +173,21 @@ int Export(QStringList args)
     return CliCompleted;
 }
 
+int Purge(QStringList args)
+{
+    RecordStore store;
+    QString error;
+    if (!OpenStore(args, store, error))
+        return Usage(error);
+    if (!args.isEmpty())
+        return Usage(QStringLiteral("unknown argument: ") + args.first());
+    const std::optional<int> removed = store.PurgeDeleted();
+    if (!removed)
+        return Usage(store.LastError());
+    QTextStream(stdout) << "purged revisions: " << *removed << "\n";
+    return CliCompleted;
+}
+
 } // namespace
 
 int RunRecordsCommand(const QStringList& args)
@@ -184,5 +199,7 @@ int RunRecordsCommand(const QStringList& args)
         return List(args.mid(1));
     if (action == QLatin1String("export"))
         return Export(args.mid(1));
-    return Usage(QStringLiteral("records takes import, list or export"));
+    if (action == QLatin1String("purge"))
+        return Purge(args.mid(1));
+    return Usage(QStringLiteral("records takes import, list, export or purge"));
 }

@@ -2,6 +2,7 @@
 
 #include "support/GTestQt.h"
 
+#include <QDir>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 
@@ -242,6 +243,19 @@ TEST_P(RecordStoreTest, OpeningAgainKeepsTheRecordsAndANewerSchemaIsRefused)
     EXPECT_TRUE(m_store.LastError().contains("newer version")) << m_store.LastError().toStdString();
 }
 
+TEST(RecordStoreReachTest, AnUnreachableServerGivesAClearMessage)
+{
+    RecordLocation nowhere;
+    nowhere.engine = RecordLocation::Engine::Postgres;
+    nowhere.host = QDir::tempPath() + "/no-server-here";
+    nowhere.database = "records";
+    nowhere.user = "nobody";
+    RecordStore store;
+    EXPECT_FALSE(store.Open(nowhere));
+    EXPECT_TRUE(store.LastError().contains("cannot open the records database")) << store.LastError().toStdString();
+    EXPECT_FALSE(store.IsOpen());
+}
+
 TEST_P(RecordStoreTest, TwoWritersAtOnceLoseNothing)
 {
     constexpr int kEach = 15;
@@ -270,6 +284,29 @@ TEST_P(RecordStoreTest, TwoWritersAtOnceLoseNothing)
     for (int i = 0; i < revisions->size(); ++i)
         EXPECT_EQ(revisions->at(i).revision, i + 1);
     EXPECT_EQ(m_store.Find({})->size(), 2 * kEach + 1) << "one latest revision per order ID";
+}
+
+TEST(RecordStoreLockTest, ALockedDatabaseGivesAClearMessageAfterTheBusyTimeout)
+{
+    QTemporaryDir folder;
+    RecordLocation location;
+    location.path = folder.filePath("records.sqlite");
+    RecordStore store;
+    store.SetBusyTimeout(200);
+    ASSERT_TRUE(store.Open(location));
+    {
+        QSqlDatabase holder = QSqlDatabase::addDatabase("QSQLITE", "lock-holder");
+        holder.setDatabaseName(location.path);
+        ASSERT_TRUE(holder.open());
+        QSqlQuery lock(holder);
+        ASSERT_TRUE(lock.exec("BEGIN EXCLUSIVE"));
+        EXPECT_FALSE(store.Record(MakeExperiment("A", kMay3, "PRRS", "L1")));
+        EXPECT_TRUE(store.LastError().contains("busy or locked")) << store.LastError().toStdString();
+        lock.exec("ROLLBACK");
+        holder.close();
+    }
+    QSqlDatabase::removeDatabase("lock-holder");
+    EXPECT_TRUE(store.Record(MakeExperiment("A", kMay3, "PRRS", "L1"))) << "works again once the lock is gone";
 }
 
 TEST_P(RecordStoreTest, RefusesAnExperimentWithoutOrderId)

@@ -78,6 +78,12 @@ TEST_P(RecordsCliTest, ImportsListsAndExports)
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(file.readAll().count('\n'), 5) << "head and two samples of each experiment";
 
+    ASSERT_TRUE(m_store.MarkDeleted({"20240510090000001"}));
+    const CliResult purged = RunCli(QStringList{"records", "purge"} + m_db);
+    EXPECT_EQ(purged.status, 0) << purged.err.toStdString();
+    EXPECT_TRUE(purged.out.contains("purged revisions: 1")) << purged.out.toStdString();
+    EXPECT_FALSE(m_store.Latest("20240510090000001"));
+
     const QString xlsx = m_folder.filePath("out.xlsx");
     EXPECT_EQ(RunCli(QStringList{"records", "export", "--xlsx", xlsx, "--to", "2024-05-10"} + m_db).status, 0);
     EXPECT_TRUE(QFile::exists(xlsx));
@@ -96,7 +102,7 @@ TEST_P(RecordsCliTest, RefusesBadArguments)
         {"BadDate", {"records", "list", "--from", "10.05.2024"}, "yyyy-MM-dd"},
         {"PasswordInAddress", {"records", "list", "--db", "postgresql://u:pw@host/db"}, "password"},
         {"BothFormats", {"records", "export", "--csv", "a.csv", "--xlsx", "b.xlsx"}, "either"},
-        {"NoAction", {"records"}, "import, list or export"},
+        {"NoAction", {"records"}, "import, list, export or purge"},
     };
     for (const BadUsage& c : cases) {
         SCOPED_TRACE(c.name);
