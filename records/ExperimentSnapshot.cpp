@@ -73,8 +73,9 @@ StoredCalculation Calculate(ExperimentRecord& record, QuietUiServices& quiet)
 
 QString ExperimentSectionText(ExperimentRecord& record, const ReaderSettings* reader)
 {
+    record.AssignOrderIdIfEmpty();
     IniFile ini;
-    WriteExperimentSection(ini, record, reader);
+    WriteExperimentSection(ini, record.OrderId(), record, reader);
     return ini.SectionText(record.OrderId());
 }
 
@@ -105,8 +106,9 @@ std::optional<StoredExperiment> SnapshotOfSection(const IniFile& ini, const QStr
 std::optional<StoredExperiment> SnapshotOfRecord(ExperimentRecord& record, const ReaderSettings* reader,
                                                  QString* reason)
 {
+    record.AssignOrderIdIfEmpty();
     IniFile ini;
-    WriteExperimentSection(ini, record, reader);
+    WriteExperimentSection(ini, record.OrderId(), record, reader);
     return SnapshotOfSection(ini, record.OrderId(), reason);
 }
 

@@ -45,8 +45,8 @@ protected:
         ASSERT_TRUE(m_dir.isValid());
         m_location.path = m_dir.filePath("records.sqlite");
         m_window = std::make_unique<MainWindow>(m_services);
-        m_window->Records().SetLocation(m_location);
-        m_window->ShowModal = [](QDialog&) {};
+        m_window->Keeper().SetLocation(m_location);
+        m_window->showModal = [](QDialog&) {};
         m_window->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(m_window.get()));
     }
@@ -68,13 +68,13 @@ protected:
         record.SetOrderId(orderId);
         const auto snapshot = SnapshotOfRecord(record, nullptr, nullptr);
         ASSERT_TRUE(snapshot);
-        ASSERT_TRUE(m_window->Records().Store()->Record(*snapshot));
+        ASSERT_TRUE(m_window->Keeper().Store()->Record(*snapshot));
     }
 
     RecordsWindow& OpenRecords()
     {
-        m_window->RecordsPanelClick();
-        return *m_window->RecordsTab();
+        m_window->ShowRecords();
+        return *m_window->Records();
     }
 
     QStringList ListedOrderIds(RecordsWindow& records)
@@ -109,7 +109,7 @@ TEST_F(RecordsWindowTest, QueriesByDateRangeAndTextWithATotalRow)
     RecordExample("B", "CSFV", 20);
     RecordExample("C", "PRRS Antibody", 25);
     RecordsWindow& records = OpenRecords();
-    EXPECT_EQ(m_window->PageControlEX1->count(), 2);
+    EXPECT_EQ(m_window->workspace->count(), 2);
     EXPECT_EQ(ListedOrderIds(records), QStringList({"C", "B", "A"})) << "the last month, newest first";
 
     records.FromDate()->setDate(QDate(2024, 5, 10));
@@ -148,7 +148,7 @@ TEST_P(OpenFromRecords, DoubleClickOpensTheExperimentAfterAskingAboutUnsavedWork
     const OpenCase& c = GetParam();
     RecordExample("20240520090000001", "CSFV", 20);
     RecordsWindow& records = OpenRecords();
-    ExperimentRecord& record = frmCalcEdit->Record();
+    ExperimentRecord& record = m_window->Editor()->Record();
     if (c.edited)
         record.SetText(ExperimentRecord::KitName, "draft");
     for (bool answer : c.answers)
@@ -165,7 +165,7 @@ TEST_P(OpenFromRecords, DoubleClickOpensTheExperimentAfterAskingAboutUnsavedWork
         EXPECT_EQ(record.OrderId(), "20240520090000001");
         EXPECT_FALSE(record.IsModified());
         EXPECT_EQ(m_services.messages.constLast(), "Loaded successfully");
-        EXPECT_EQ(m_window->PageControlEX1->currentIndex(), 0) << "the editor comes to the front";
+        EXPECT_EQ(m_window->workspace->currentIndex(), 0) << "the editor comes to the front";
     }
 }
 
@@ -191,7 +191,7 @@ TEST_F(RecordsWindowTest, DeletingAsksFirstAndOnlyMarksTheRecords)
     QTest::mouseClick(remove, Qt::LeftButton);
     EXPECT_EQ(m_services.questions, QStringList(2, Translate(QStringLiteral("确定删除所选实验记录吗？"))));
     EXPECT_EQ(ListedOrderIds(records), QStringList{"A"});
-    EXPECT_TRUE(m_window->Records().Store()->Latest("B")) << "still in the database";
+    EXPECT_TRUE(m_window->Keeper().Store()->Latest("B")) << "still in the database";
 }
 
 TEST_F(RecordsWindowTest, ImportShowsASummary)
@@ -223,35 +223,35 @@ TEST_F(RecordsWindowTest, RelabelsWithTheLanguageCommand)
 {
     RecordExample("A", "PRRS", 3);
     RecordsWindow& records = OpenRecords();
-    m_window->LangPanelClick();
+    m_window->ToggleLanguage();
     EXPECT_EQ(records.QueryButton()->text(), "点击查询");
     EXPECT_EQ(records.FromDate()->toolTip(), "选择实验记录的起始日期");
     EXPECT_EQ(records.Table()->model()->headerData(RecordListModel::TestDateColumn, Qt::Horizontal).toString(),
               "检测日期");
     EXPECT_EQ(records.Table()->model()->index(1, 0).data().toString(), "合计 1");
     EXPECT_EQ(records.Table()->model()->index(0, RecordListModel::ValidityColumn).data().toString(), "有效");
-    m_window->LangPanelClick();
+    m_window->ToggleLanguage();
     EXPECT_EQ(records.QueryButton()->text(), "Click to Search");
 }
 
 TEST_F(RecordsWindowTest, CalculatingAndSavingRecordTheExperiment)
 {
-    FillSpExample(frmCalcEdit->Record());
-    frmCalcEdit->Button1Click();
-    RecordStore& store = *m_window->Records().Store();
-    const QString orderId = frmCalcEdit->Record().OrderId();
+    FillSpExample(m_window->Editor()->Record());
+    m_window->Editor()->Calculate();
+    RecordStore& store = *m_window->Keeper().Store();
+    const QString orderId = m_window->Editor()->Record().OrderId();
     ASSERT_FALSE(orderId.isEmpty()) << "a calculated experiment has its order ID from then on";
     auto latest = store.Latest(orderId);
     ASSERT_TRUE(latest);
     EXPECT_EQ(latest->calculation.validity, Validity::Valid);
 
     m_services.saveAnswers.enqueue(m_dir.filePath("saved.ezz"));
-    EXPECT_EQ(m_window->SaveDataPanelClick(), MainWindow::SaveOutcome::Saved);
+    EXPECT_EQ(m_window->SaveData(), MainWindow::SaveOutcome::Saved);
     EXPECT_EQ(store.Revisions(orderId)->size(), 1) << "saving what was calculated adds no revision";
 
-    frmCalcEdit->Record().SetText(ExperimentRecord::Reviewer, "Chen");
+    m_window->Editor()->Record().SetText(ExperimentRecord::Reviewer, "Chen");
     m_services.saveAnswers.enqueue(m_dir.filePath("saved.ezz"));
-    m_window->SaveDataPanelClick();
+    m_window->SaveData();
     EXPECT_EQ(store.Revisions(orderId)->size(), 2);
     EXPECT_EQ(store.Latest(orderId)->facts.reviewer, "Chen");
 }
@@ -263,12 +263,12 @@ TEST_F(RecordsWindowTest, ABrokenDatabaseNeverStopsSavingAndIsReportedOnce)
     blocker.close();
     RecordLocation broken;
     broken.path = m_dir.filePath("blocker/records.sqlite");
-    m_window->Records().SetLocation(broken);
+    m_window->Keeper().SetLocation(broken);
 
-    frmCalcEdit->Record().SetText(ExperimentRecord::KitName, "PRRS");
+    m_window->Editor()->Record().SetText(ExperimentRecord::KitName, "PRRS");
     m_services.saveAnswers.append({m_dir.filePath("one.ezz"), m_dir.filePath("two.ezz")});
-    EXPECT_EQ(m_window->SaveDataPanelClick(), MainWindow::SaveOutcome::Saved);
-    EXPECT_EQ(m_window->SaveDataPanelClick(), MainWindow::SaveOutcome::Saved);
+    EXPECT_EQ(m_window->SaveData(), MainWindow::SaveOutcome::Saved);
+    EXPECT_EQ(m_window->SaveData(), MainWindow::SaveOutcome::Saved);
     EXPECT_TRUE(QFile::exists(m_dir.filePath("one.ezz")) && QFile::exists(m_dir.filePath("two.ezz")));
     ASSERT_EQ(m_services.messages.size(), 3);
     EXPECT_EQ(m_services.messages[0], "Saved successfully");
@@ -290,13 +290,13 @@ TEST_F(RecordsWindowTest, OpenDataOffersTheRecordsForAFileOfSeveralExperiments)
 
     m_services.openAnswers.append({file, file});
     m_services.yesNoAnswers.append({true, false});
-    m_window->OpenDataPanelClick();
-    ASSERT_NE(m_window->RecordsTab(), nullptr);
-    EXPECT_EQ(ListedOrderIds(*m_window->RecordsTab()), QStringList({"20240501000000002", "20240501000000001"}));
-    EXPECT_EQ(m_window->PageControlEX1->currentWidget()->findChild<RecordsWindow*>(), m_window->RecordsTab());
+    m_window->OpenData();
+    ASSERT_NE(m_window->Records(), nullptr);
+    EXPECT_EQ(ListedOrderIds(*m_window->Records()), QStringList({"20240501000000002", "20240501000000001"}));
+    EXPECT_EQ(m_window->workspace->currentWidget()->findChild<RecordsWindow*>(), m_window->Records());
 
-    m_window->OpenDataPanelClick();
-    EXPECT_EQ(frmCalcEdit->Record().OrderId(), "20240501000000001") << "No opens the first experiment";
+    m_window->OpenData();
+    EXPECT_EQ(m_window->Editor()->Record().OrderId(), "20240501000000001") << "No opens the first experiment";
 }
 
 } // namespace
