@@ -15,6 +15,9 @@
 namespace {
 
 const QString kDateFormat = QStringLiteral("yyyy-MM-dd HH:mm:ss");
+// Result rows per INSERT on PostgreSQL, where each statement is a round trip to the server. SQLite runs in this
+// process and looks up every positional parameter by number, which grows with the parameter count: there one row
+// per statement, prepared once, is fastest.
 constexpr int kRowsPerInsert = 100;
 // Any fixed number: the key of the lock that keeps two PCs from migrating one PostgreSQL database at once.
 constexpr qint64 kMigrationLock = 0x436f7276;
@@ -91,12 +94,23 @@ void AddDateRange(QString& where, QVariantList& values, const QDate& from, const
 }
 
 // A null QString would bind as SQL NULL; the text columns hold empty texts instead.
+QVariant Bindable(const QVariant& value)
+{
+    const bool nullText = value.typeId() == QMetaType::QString && value.toString().isNull();
+    return nullText ? QVariant(QString(QLatin1String(""))) : value;
+}
+
 void BindAll(QSqlQuery& query, const QVariantList& values)
 {
-    for (const QVariant& value : values) {
-        const bool nullText = value.typeId() == QMetaType::QString && value.toString().isNull();
-        query.addBindValue(nullText ? QVariant(QString(QLatin1String(""))) : value);
-    }
+    for (const QVariant& value : values)
+        query.addBindValue(Bindable(value));
+}
+
+// Binds by position, so a prepared statement can run again with new values.
+void BindAt(QSqlQuery& query, const QVariantList& values)
+{
+    for (int i = 0; i < values.size(); ++i)
+        query.bindValue(i, Bindable(values.at(i)));
 }
 
 ExperimentSummary ReadSummary(const QSqlQuery& query)
@@ -380,18 +394,25 @@ std::optional<qint64> RecordStore::Record(const StoredExperiment& experiment)
     const qint64 id = query.value(0).toLongLong();
     query.finish();
 
-    for (int first = 0; first < calc.rows.size(); first += kRowsPerInsert) {
-        const int count = std::min(kRowsPerInsert, static_cast<int>(calc.rows.size()) - first);
-        QStringList tuples;
-        for (int i = 0; i < count; ++i)
-            tuples << QStringLiteral("(?, ?, ?, ?, ?, ?, ?, ?)");
-        query.prepare(QStringLiteral("INSERT INTO result_rows (experiment_id, row_index, sample_id, wells,"
-                                     " average_od, value, judgment, remark) VALUES ") +
-                      tuples.join(u','));
+    const int perInsert = m_location.engine == RecordLocation::Engine::Sqlite ? 1 : kRowsPerInsert;
+    int preparedFor = 0;
+    for (int first = 0; first < calc.rows.size(); first += perInsert) {
+        const int count = std::min(perInsert, static_cast<int>(calc.rows.size()) - first);
+        if (count != preparedFor) {
+            QStringList tuples;
+            for (int i = 0; i < count; ++i)
+                tuples << QStringLiteral("(?, ?, ?, ?, ?, ?, ?, ?)");
+            query.prepare(QStringLiteral("INSERT INTO result_rows (experiment_id, row_index, sample_id, wells,"
+                                         " average_od, value, judgment, remark) VALUES ") +
+                          tuples.join(u','));
+            preparedFor = count;
+        }
+        QVariantList values;
         for (int i = first; i < first + count; ++i) {
             const StoredResultRow& row = calc.rows.at(i);
-            BindAll(query, {id, i, row.sampleId, row.wells, row.averageOd, row.value, row.judgment, row.remark});
+            values << id << i << row.sampleId << row.wells << row.averageOd << row.value << row.judgment << row.remark;
         }
+        BindAt(query, values);
         if (!query.exec())
             return abort(QStringLiteral("cannot record the experiment's results"), query);
     }
