@@ -7,6 +7,13 @@
 
 #include <QDirIterator>
 
+namespace {
+
+// Files recorded in one transaction: far fewer commits, and still a short hold on the database for other writers.
+constexpr int kFilesPerCommit = 50;
+
+} // namespace
+
 QStringList RecordImporter::ExperimentFiles(const QString& folder)
 {
     QStringList files;
@@ -26,21 +33,42 @@ ImportSummary RecordImporter::ImportFolder(const QString& folder, const ImportPr
 ImportSummary RecordImporter::ImportFiles(const QStringList& files, const ImportProgress& progress)
 {
     ImportSummary summary;
+    int pending = 0;
     for (const QString& file : files) {
-        ++summary.files;
-        if (!ImportFile(file, summary)) {
+        if (summary.files % kFilesPerCommit == 0 && !m_store.BeginBatch()) {
             summary.storeFailure = m_store.LastError();
-            break;
+            return summary;
         }
+        ++summary.files;
+        if (!ImportFile(file, summary, pending)) {
+            // The failed write undid its batch: those sections are not in the database.
+            summary.storeFailure = m_store.LastError();
+            return summary;
+        }
+        if (summary.files % kFilesPerCommit == 0 && !CommitPending(summary, pending))
+            return summary;
         if (progress && !progress(summary.files, static_cast<int>(files.size()))) {
             summary.stopped = summary.files < files.size();
             break;
         }
     }
+    if (summary.files % kFilesPerCommit != 0)
+        CommitPending(summary, pending);
     return summary;
 }
 
-bool RecordImporter::ImportFile(const QString& file, ImportSummary& summary)
+bool RecordImporter::CommitPending(ImportSummary& summary, int& pending)
+{
+    if (!m_store.CommitBatch()) {
+        summary.storeFailure = m_store.LastError();
+        return false;
+    }
+    summary.imported += pending;
+    pending = 0;
+    return true;
+}
+
+bool RecordImporter::ImportFile(const QString& file, ImportSummary& summary, int& pending)
 {
     IniFile ini;
     QString error;
@@ -69,7 +97,7 @@ bool RecordImporter::ImportFile(const QString& file, ImportSummary& summary)
         }
         if (!m_store.Record(*experiment))
             return false;
-        ++summary.imported;
+        ++pending;
     }
     return true;
 }

@@ -42,8 +42,10 @@ public:
     ImportSummary ImportFiles(const QStringList& files, const ImportProgress& progress = {});
 
 private:
-    // False when the database failed.
-    bool ImportFile(const QString& file, ImportSummary& summary);
+    // False when the database failed. Recorded sections are counted in pending until their batch is committed.
+    bool ImportFile(const QString& file, ImportSummary& summary, int& pending);
+    // Ends the running batch; false (with storeFailure set) when the commit failed.
+    bool CommitPending(ImportSummary& summary, int& pending);
 
     RecordStore& m_store;
 };

@@ -69,15 +69,12 @@ QString SearchText(const ExperimentFacts& facts)
     return parts.join(QChar(kSeparator)).toLower();
 }
 
-// A LIKE pattern that finds the text anywhere, its own % and _ taken literally.
-QString ContainsPattern(const QString& text)
+// The text a search looks for, in the form the search text holds.
+QString SearchNeedle(const QString& text)
 {
-    QString escaped = text.toLower();
-    escaped.remove(QChar(kSeparator));
-    escaped.replace(u'\\', QLatin1String("\\\\"))
-        .replace(u'%', QLatin1String("\\%"))
-        .replace(u'_', QLatin1String("\\_"));
-    return u'%' + escaped + u'%';
+    QString needle = text.trimmed().toLower();
+    needle.remove(QChar(kSeparator));
+    return needle;
 }
 
 // Appends the date-range conditions; "to" takes the whole day.
@@ -167,6 +164,8 @@ bool RecordStore::IsOpen() const
 
 void RecordStore::Close()
 {
+    // Closing with a batch open undoes it, as the database does for an unfinished transaction.
+    m_inBatch = false;
     if (!m_db.isValid())
         return;
     m_db.close();
@@ -220,8 +219,26 @@ bool RecordStore::Open(const RecordLocation& location)
     return true;
 }
 
+bool RecordStore::BeginBatch()
+{
+    if (!BeginWrite())
+        return false;
+    m_inBatch = true;
+    return true;
+}
+
+bool RecordStore::CommitBatch()
+{
+    if (!m_inBatch)
+        return false;
+    m_inBatch = false;
+    return Commit();
+}
+
 bool RecordStore::BeginWrite()
 {
+    if (m_inBatch)
+        return true;
     QSqlQuery query(m_db);
     // IMMEDIATE takes SQLite's write lock at once (waiting up to the busy timeout), so a transaction that has read
     // cannot fail later when it starts to write.
@@ -233,6 +250,8 @@ bool RecordStore::BeginWrite()
 
 bool RecordStore::Commit()
 {
+    if (m_inBatch)
+        return true;
     QSqlQuery query(m_db);
     if (!query.exec(QStringLiteral("COMMIT"))) {
         Fail(QStringLiteral("cannot commit to the records database"), query);
@@ -244,6 +263,7 @@ bool RecordStore::Commit()
 
 void RecordStore::Rollback()
 {
+    m_inBatch = false;
     QSqlQuery query(m_db);
     query.exec(QStringLiteral("ROLLBACK"));
 }
@@ -342,7 +362,8 @@ std::optional<qint64> RecordStore::Record(const StoredExperiment& experiment)
         if (unchanged) {
             const qint64 id = query.value(0).toLongLong();
             query.finish();
-            Rollback();
+            if (!m_inBatch)
+                Rollback();
             return id;
         }
         revision = query.value(1).toInt() + 1;
@@ -474,8 +495,11 @@ std::optional<QVector<ExperimentSummary>> RecordStore::Find(const RecordQuery& r
     QVariantList values;
     AddDateRange(where, values, request.from, request.to);
     if (!request.text.trimmed().isEmpty()) {
-        where += QLatin1String(" AND search_text LIKE ? ESCAPE '\\'");
-        values << ContainsPattern(request.text.trimmed());
+        // A plain substring test: no wildcards to escape, and several times faster than LIKE on both engines.
+        const bool sqlite = m_location.engine == RecordLocation::Engine::Sqlite;
+        where +=
+            sqlite ? QLatin1String(" AND instr(search_text, ?) > 0") : QLatin1String(" AND strpos(search_text, ?) > 0");
+        values << SearchNeedle(request.text);
     }
     if (!request.orderIds.isEmpty()) {
         QStringList marks;

@@ -46,6 +46,11 @@ public:
     // returns its row id. When the newest revision already holds the same section text and validity (and is not
     // deleted), nothing is added and its row id is returned.
     std::optional<qint64> Record(const StoredExperiment& experiment);
+    // Groups the writes until CommitBatch() into one transaction (the files of an import): fewer commits, and a
+    // failure or a crash undoes the whole group. A failed write inside ends the group; CommitBatch() then returns
+    // false and LastError() says why.
+    bool BeginBatch();
+    bool CommitBatch();
     // True when some revision of the order ID holds exactly this section text (an import seen before).
     std::optional<bool> ContainsSection(const QString& orderId, const QString& sectionText);
     // Marks every revision of the order IDs deleted: they leave lists and searches but stay in the database.
@@ -84,4 +89,5 @@ private:
     QSqlDatabase m_db;
     QString m_lastError;
     int m_busyTimeoutMs = kBusyTimeoutMs;
+    bool m_inBatch = false;
 };

@@ -197,13 +197,17 @@ int main(int argc, char** argv)
                 Median(recordTimes));
 
     if (importFiles > 0) {
-        QTemporaryDir folder;
-        for (int i = 0; i < importFiles; ++i) {
-            FillPlate(record, 1000000 + i);
-            SaveToFile(record, folder.filePath(QStringLiteral("bench%1/plate%2.ezz").arg(i % 10).arg(i)), quiet);
+        // --keep-files FOLDER writes the files there (and reuses them on the next run).
+        QTemporaryDir temporary;
+        const QString folder = option("--keep-files", temporary.path());
+        if (RecordImporter::ExperimentFiles(folder).size() < importFiles) {
+            for (int i = 0; i < importFiles; ++i) {
+                FillPlate(record, 1000000 + i);
+                SaveToFile(record, folder + QStringLiteral("/bench%1/plate%2.ezz").arg(i % 10).arg(i), quiet);
+            }
         }
         ImportSummary summary;
-        const double ms = TimeMs([&] { summary = RecordImporter(store).ImportFolder(folder.path()); });
+        const double ms = TimeMs([&] { summary = RecordImporter(store).ImportFolder(folder); });
         std::printf("importing %d experiment files: %.1f s (%d imported, %d present, %d unreadable)\n", importFiles,
                     ms / 1000, summary.imported, summary.alreadyPresent, static_cast<int>(summary.problems.size()));
     }

@@ -309,6 +309,24 @@ TEST(RecordStoreLockTest, ALockedDatabaseGivesAClearMessageAfterTheBusyTimeout)
     EXPECT_TRUE(store.Record(MakeExperiment("A", kMay3, "PRRS", "L1"))) << "works again once the lock is gone";
 }
 
+TEST_P(RecordStoreTest, ABatchIsRecordedWholeOrNotAtAll)
+{
+    ASSERT_TRUE(m_store.BeginBatch());
+    ASSERT_TRUE(m_store.Record(MakeExperiment("A", kMay3, "PRRS", "L1")));
+    ASSERT_TRUE(m_store.Record(MakeExperiment("B", kMay3, "PRRS", "L1")));
+    EXPECT_EQ(m_store.ContainsSection("A", MakeExperiment("A", kMay3, "PRRS", "L1").sectionText), true)
+        << "the batch sees its own writes";
+    m_store.Close(); // as a crash would: the open batch is undone
+    ASSERT_TRUE(m_store.Open(m_location));
+    EXPECT_EQ(m_store.Find({})->size(), 0);
+
+    ASSERT_TRUE(m_store.BeginBatch());
+    ASSERT_TRUE(m_store.Record(MakeExperiment("A", kMay3, "PRRS", "L1")));
+    ASSERT_TRUE(m_store.CommitBatch());
+    EXPECT_EQ(m_store.Find({})->size(), 1);
+    EXPECT_FALSE(m_store.CommitBatch()) << "no batch is open";
+}
+
 TEST_P(RecordStoreTest, RefusesAnExperimentWithoutOrderId)
 {
     EXPECT_FALSE(m_store.Record(MakeExperiment("", kMay3, "PRRS", "L1")));
