@@ -46,9 +46,11 @@ StoredCalculation Calculate(ExperimentRecord& record, QuietUiServices& quiet)
 {
     StoredCalculation calc;
     const CalculationOutcome outcome = CalculateResults(record, quiet);
-    if (outcome.stop == CalculationOutcome::LayoutError)
+    // Stopped before the results (layout, saturated well, a value out of range): nothing was calculated. A valid
+    // experiment whose formula failed for some samples is valid; those rows carry the word for error.
+    if (!outcome.replacedResults())
         return calc;
-    calc.validity = outcome.completed() ? Validity::Valid : Validity::Invalid;
+    calc.validity = outcome.reachedReport() ? Validity::Valid : Validity::Invalid;
     const ResultSet& results = record.Results;
     for (int i = 0; i < results.RowCount(); ++i) {
         StoredResultRow row{results.sampleIds.value(i), results.wells.value(i),     results.averageOds.value(i),
@@ -64,7 +66,7 @@ StoredCalculation Calculate(ExperimentRecord& record, QuietUiServices& quiet)
         }
         calc.rows << row;
     }
-    if (outcome.completed())
+    if (outcome.reachedReport())
         calc.cv = results.odCv;
     return calc;
 }

@@ -1,12 +1,12 @@
 #include "records/RecordExport.h"
 
+#include "base/FileWriting.h"
 #include "experiment/NumberFormat.h"
 #include "lang/Language.h"
 #include "report/CsvCells.h"
 #include "report/ReportCsv.h"
 
 #include <QFile>
-#include <QSaveFile>
 
 #include <xlsxwriter.h>
 
@@ -131,14 +131,7 @@ QByteArray SampleRowsCsv(const QVector<StoredExperiment>& experiments)
 
 bool ExportSampleRowsCsv(const QVector<StoredExperiment>& experiments, const QString& path, QString* error)
 {
-    QSaveFile file(path);
-    const QByteArray bytes = SampleRowsCsv(experiments);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.flush() || !file.commit()) {
-        if (error)
-            *error = file.errorString();
-        return false;
-    }
-    return true;
+    return WriteWholeFile(path, SampleRowsCsv(experiments), error);
 }
 
 bool ExportSampleRowsXlsx(const QVector<StoredExperiment>& experiments, const QString& path, QString* error)

@@ -10,7 +10,7 @@
 
 // How the last calculation of a recorded experiment ended.
 enum class Validity {
-    NotCalculated = 0, // the plate layout did not match the setup, or nothing was calculated
+    NotCalculated = 0, // stopped before the results (plate layout, saturated well), or nothing was calculated
     Valid = 1,         // both validity conditions held; sample rows exist
     Invalid = 2,       // a validity condition failed; only the control rows exist
 };
