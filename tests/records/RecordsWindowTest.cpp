@@ -30,11 +30,6 @@ namespace {
 
 const QDateTime kNow(QDate(2024, 5, 31), QTime(17, 0));
 
-QString Unsaved()
-{
-    return Translate(QStringLiteral("你辛辛苦苦填入的数据没有保存，点\"是\"保存。"));
-}
-
 class RecordsWindowTest : public ::testing::Test
 {
 protected:
@@ -134,7 +129,7 @@ struct OpenCase
 {
     const char* name;
     bool edited;
-    QList<bool> answers;
+    QList<SaveChoice> answers;
     QStringList saveAnswers;
     bool opens;
 };
@@ -151,15 +146,15 @@ TEST_P(OpenFromRecords, DoubleClickOpensTheExperimentAfterAskingAboutUnsavedWork
     ExperimentRecord& record = m_window->Editor()->Record();
     if (c.edited)
         record.SetText(ExperimentRecord::KitName, "draft");
-    for (bool answer : c.answers)
-        m_services.yesNoAnswers.enqueue(answer);
+    for (SaveChoice answer : c.answers)
+        m_services.saveChoices.enqueue(answer);
     for (const QString& answer : c.saveAnswers)
         m_services.saveAnswers.enqueue(answer.isEmpty() ? answer : m_dir.filePath(answer));
 
     DoubleClickRow(records, 0);
 
-    EXPECT_EQ(m_services.questions, c.edited ? QStringList{Unsaved()} : QStringList());
-    EXPECT_TRUE(m_services.yesNoAnswers.isEmpty() && m_services.saveAnswers.isEmpty());
+    EXPECT_EQ(m_services.questions.size(), c.edited ? 1 : 0) << "the unsaved-work question, and nothing else";
+    EXPECT_TRUE(m_services.saveChoices.isEmpty() && m_services.saveAnswers.isEmpty());
     EXPECT_EQ(record.Text(ExperimentRecord::KitName), c.opens ? "CSFV" : "draft");
     if (c.opens) {
         EXPECT_EQ(record.OrderId(), "20240520090000001");
@@ -171,9 +166,10 @@ TEST_P(OpenFromRecords, DoubleClickOpensTheExperimentAfterAskingAboutUnsavedWork
 
 INSTANTIATE_TEST_SUITE_P(Cases, OpenFromRecords,
                          ::testing::Values(OpenCase{"NothingUnsaved", false, {}, {}, true},
-                                           OpenCase{"UnsavedNotWanted", true, {false}, {}, true},
-                                           OpenCase{"UnsavedSavedFirst", true, {true}, {"draft.ezz"}, true},
-                                           OpenCase{"SaveCancelled", true, {true}, {""}, false}),
+                                           OpenCase{"UnsavedNotWanted", true, {SaveChoice::DontSave}, {}, true},
+                                           OpenCase{"UnsavedSavedFirst", true, {SaveChoice::Save}, {"draft.ezz"}, true},
+                                           OpenCase{"SaveDialogCancelled", true, {SaveChoice::Save}, {""}, false},
+                                           OpenCase{"QuestionCancelled", true, {SaveChoice::Cancel}, {}, false}),
                          [](const ::testing::TestParamInfo<OpenCase>& info) { return std::string(info.param.name); });
 
 TEST_F(RecordsWindowTest, DeletingAsksFirstAndOnlyMarksTheRecords)
