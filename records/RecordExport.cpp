@@ -45,6 +45,7 @@ QStringList Cells(const StoredExperiment& experiment, const StoredResultRow& row
 }
 
 constexpr int kNumberColumns[] = {7, 8}; // average OD, calculated value
+constexpr int kJudgmentColumn = 9;
 
 class XlsxWriter final
 {
@@ -120,9 +121,9 @@ QByteArray SampleRowsCsv(const QVector<StoredExperiment>& experiments)
         const QStringList texts = Cells(experiment, row);
         for (int col = 0; col < texts.size(); ++col) {
             const bool number = col == kNumberColumns[0] || col == kNumberColumns[1];
-            cells << CsvCell(texts.at(col), number     ? CsvColumn::Number
-                                            : col == 9 ? CsvColumn::Judgment
-                                                       : CsvColumn::Text);
+            cells << CsvCell(texts.at(col), number                   ? CsvColumn::Number
+                                            : col == kJudgmentColumn ? CsvColumn::Judgment
+                                                                     : CsvColumn::Text);
         }
         out += CsvLine(cells);
     });
