@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QDateTime>
+#include <QString>
+
+// The control values a trend plots.
+enum class ControlSeries {
+    Positive,   // the blank-corrected positive-control average P
+    Negative,   // the blank-corrected negative-control average N
+    Difference, // P - N, the spread most validity conditions test
+};
+
+// One recorded, calculated plate as the control trend sees it.
+struct ControlRun
+{
+    QDateTime date;
+    QString orderId;
+    QString lot;
+    double positive = 0;
+    double negative = 0;
+    bool valid = true; // the plate passed its validity conditions
+
+    double Value(ControlSeries series) const;
+};
+
+// "P", "N" and "P-N": the names on the chart and in the violation list.
+QString ControlSeriesName(ControlSeries series);
