@@ -8,8 +8,14 @@ namespace {
 
 std::optional<double> ParseNumber(const QString& text)
 {
+    // "1,464" must not read as 1464: the C locale would take the comma for a group separator.
+    static const QLocale locale = [] {
+        QLocale c = QLocale::c();
+        c.setNumberOptions(QLocale::RejectGroupSeparator);
+        return c;
+    }();
     bool ok = false;
-    const double value = QLocale::c().toDouble(text.trimmed(), &ok);
+    const double value = locale.toDouble(text.trimmed(), &ok);
     if (!ok || !std::isfinite(value))
         return std::nullopt;
     return value;

@@ -123,7 +123,8 @@ TEST(ControlTrend, TargetValuesReplaceTheBaseline)
 
 TEST(ControlTrend, DifferenceSeriesPlotsPMinusN)
 {
-    const ControlTrend trend = BuildControlTrend({MakeRun(0, 1.2, 0.1), MakeRun(1, 1.0, 0.3)}, ControlSeries::Difference);
+    const ControlTrend trend =
+        BuildControlTrend({MakeRun(0, 1.2, 0.1), MakeRun(1, 1.0, 0.3)}, ControlSeries::Difference);
     EXPECT_NEAR(trend.points.at(0).value, 1.1, 1e-12);
     EXPECT_NEAR(trend.points.at(1).value, 0.7, 1e-12);
 }

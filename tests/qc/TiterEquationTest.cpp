@@ -76,7 +76,8 @@ TEST_P(ParseTest, ReadsTheThreeTexts)
     const auto settings = TiterSettings::Parse(QString::fromUtf8(c.slope), QString::fromUtf8(c.intercept),
                                                QString::fromUtf8(c.groups), &problem);
     EXPECT_EQ(problem, c.problem);
-    const bool off = c.slope[0] == '\0' && c.intercept[0] == '\0';
+    const bool off =
+        QString::fromUtf8(c.slope).trimmed().isEmpty() && QString::fromUtf8(c.intercept).trimmed().isEmpty();
     if (c.problem != TiterSettings::Problem::None || off) {
         EXPECT_FALSE(settings.has_value());
         return;
