@@ -1,0 +1,71 @@
+#pragma once
+
+#include "qc/ControlTrend.h"
+
+#include <QWidget>
+
+class QChartView;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QTableWidget;
+class UiServices;
+
+// The control trend of one kit's recorded plates: the Levey-Jennings chart of the chosen control series, the
+// limits in use, optional target values, the list of rule violations, and the PDF and PNG export. Fed with plain
+// runs, so it does not care where they were recorded. Target values apply when the runs are of one lot; they are
+// kept per control series for as long as the view lives.
+class ControlTrendView final : public QWidget
+{
+    Q_OBJECT
+    Q_DISABLE_COPY(ControlTrendView)
+
+public:
+    explicit ControlTrendView(UiServices& services, QWidget* parent = nullptr);
+
+    // Shows the runs (any order); `subject` names kit and lot in the chart title ("ABC-01 / Lot 2405").
+    void SetRuns(const QVector<ControlRun>& runs, const QString& subject);
+    void SetSeries(ControlSeries series);
+
+    const ControlTrend& Trend() const { return m_trend; }
+    QString ChartTitle() const;
+
+    // Re-labels every control and rebuilds the chart in the current language.
+    void ApplyLanguage();
+
+    // The export commands, with a save dialog each.
+    void ExportPdf();
+    void ExportPng();
+
+    // Target values for the current series; empty texts clear them. A bad pair shows a message and changes nothing.
+    void ApplyTargets(const QString& meanText, const QString& sdText);
+
+private:
+    void BuildControls();
+    void Rebuild();
+    void FillViolations();
+    void ShowLimitsText();
+    bool SingleLot() const;
+    QString ExportPath(const QString& filter, const QString& extension);
+
+    UiServices& m_services;
+    QVector<ControlRun> m_runs;
+    QString m_subject;
+    ControlSeries m_series = ControlSeries::Positive;
+    QHash<int, ControlLimits> m_targets; // by series
+    ControlTrend m_trend;
+
+    QComboBox* m_seriesBox = nullptr;
+    QLabel* m_meanLabel = nullptr;
+    QLineEdit* m_meanEdit = nullptr;
+    QLabel* m_sdLabel = nullptr;
+    QLineEdit* m_sdEdit = nullptr;
+    QPushButton* m_applyButton = nullptr;
+    QPushButton* m_pdfButton = nullptr;
+    QPushButton* m_pngButton = nullptr;
+    QLabel* m_limitsLabel = nullptr;
+    QChartView* m_chartView = nullptr;
+    QLabel* m_violationsLabel = nullptr;
+    QTableWidget* m_violations = nullptr;
+};
