@@ -1,6 +1,6 @@
 #include "qc/ControlTrendChart.h"
 
-#include "lang/uLanguages.h"
+#include "lang/Language.h"
 
 #include <QChart>
 #include <QDateTimeAxis>
@@ -98,7 +98,7 @@ void AddLimitLines(QChart& chart, const ControlTrend& trend, QAbstractAxis* x, Q
                 series->setPen(QPen(line.color, line.k == 0 ? 1.5 : 1.0, line.style));
                 // One legend entry per kind of line, from the first lot that has limits.
                 if (!named && sign > 0)
-                    series->setName(line.k == 0 ? GetLangText(QStringLiteral("均值")) : line.name);
+                    series->setName(line.k == 0 ? Translate(QStringLiteral("均值")) : line.name);
                 Add(chart, series, x, y);
             }
         }
@@ -120,7 +120,7 @@ QChart* CreateControlTrendChart(const ControlTrend& trend, const QString& title)
     auto* x = new QDateTimeAxis();
     x->setFormat(QStringLiteral("yyyy-MM-dd"));
     x->setTickCount(7);
-    x->setTitleText(GetLangText(QStringLiteral("检测日期")));
+    x->setTitleText(Translate(QStringLiteral("检测日期")));
     auto* y = new QValueAxis();
     y->setTitleText(QStringLiteral("OD"));
     y->setLabelFormat(QStringLiteral("%.3f"));
@@ -159,10 +159,10 @@ QChart* CreateControlTrendChart(const ControlTrend& trend, const QString& title)
     auto* marks = Marks(QString(), kValueColor, 6, false);
     marks->replace(inControl);
     Add(*chart, marks, x, y);
-    auto* violations = Marks(GetLangText(QStringLiteral("违反规则")), kViolationColor, 9, false);
+    auto* violations = Marks(Translate(QStringLiteral("违反规则")), kViolationColor, 9, false);
     violations->replace(broken);
     Add(*chart, violations, x, y);
-    auto* failed = Marks(GetLangText(QStringLiteral("无效实验")), kInvalidColor, 8, true);
+    auto* failed = Marks(Translate(QStringLiteral("无效实验")), kInvalidColor, 8, true);
     failed->replace(invalid);
     Add(*chart, failed, x, y);
 

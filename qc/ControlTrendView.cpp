@@ -1,8 +1,8 @@
 #include "qc/ControlTrendView.h"
 
-#include "app/AppFolders.h"
-#include "app/UiServices.h"
-#include "lang/uLanguages.h"
+#include "base/AppFolders.h"
+#include "base/UiServices.h"
+#include "lang/Language.h"
 #include "qc/ControlTrendChart.h"
 
 #include <QChart>
@@ -26,11 +26,11 @@ QString SeriesCaption(ControlSeries series)
 {
     switch (series) {
     case ControlSeries::Positive:
-        return GetLangText(QStringLiteral("阳性对照 P"));
+        return Translate(QStringLiteral("阳性对照 P"));
     case ControlSeries::Negative:
-        return GetLangText(QStringLiteral("阴性对照 N"));
+        return Translate(QStringLiteral("阴性对照 N"));
     case ControlSeries::Difference:
-        return GetLangText(QStringLiteral("差值 P-N"));
+        return Translate(QStringLiteral("差值 P-N"));
     }
     return {};
 }
@@ -145,7 +145,7 @@ bool ControlTrendView::SingleLot() const
 
 QString ControlTrendView::ChartTitle() const
 {
-    QString title = GetLangText(QStringLiteral("质控趋势")) + QStringLiteral(" - ") + SeriesCaption(m_series);
+    QString title = Translate(QStringLiteral("质控趋势")) + QStringLiteral(" - ") + SeriesCaption(m_series);
     if (!m_subject.isEmpty())
         title += QStringLiteral(" - ") + m_subject;
     return title;
@@ -174,16 +174,16 @@ void ControlTrendView::ShowLimitsText()
     for (const LotTrend& lot : m_trend.lots) {
         QString text = lot.lot + QStringLiteral(": ");
         if (!lot.limits) {
-            text += GetLangText(QStringLiteral("数据不足，无法计算控制限"));
+            text += Translate(QStringLiteral("数据不足，无法计算控制限"));
         } else {
-            text += GetLangText(QStringLiteral("均值")) + QLatin1Char(' ') + OdText(lot.limits->mean) +
+            text += Translate(QStringLiteral("均值")) + QLatin1Char(' ') + OdText(lot.limits->mean) +
                     QStringLiteral(", SD ") + OdText(lot.limits->sd) + QStringLiteral(" (");
             if (lot.limits->fromTarget)
-                text += GetLangText(QStringLiteral("目标值"));
+                text += Translate(QStringLiteral("目标值"));
             else
-                text += GetLangText(QStringLiteral("前%1次有效实验")).arg(lot.limits->baselineRuns);
+                text += Translate(QStringLiteral("前%1次有效实验")).arg(lot.limits->baselineRuns);
             if (lot.limits->IsProvisional())
-                text += GetLangText(QStringLiteral("，暂定"));
+                text += Translate(QStringLiteral("，暂定"));
             text += QLatin1Char(')');
         }
         parts << text;
@@ -207,7 +207,7 @@ void ControlTrendView::FillViolations()
         for (int column = 0; column < cells.size(); ++column)
             m_violations->setItem(row, column, new QTableWidgetItem(cells.at(column)));
     }
-    m_violationsLabel->setText(GetLangText(QStringLiteral("违反规则")) + QStringLiteral(" (") +
+    m_violationsLabel->setText(Translate(QStringLiteral("违反规则")) + QStringLiteral(" (") +
                                QString::number(m_trend.violations.size()) + QLatin1Char(')'));
 }
 
@@ -215,16 +215,16 @@ void ControlTrendView::ApplyLanguage()
 {
     for (int i = 0; i < m_seriesBox->count(); ++i)
         m_seriesBox->setItemText(i, SeriesCaption(static_cast<ControlSeries>(m_seriesBox->itemData(i).toInt())));
-    m_meanLabel->setText(GetLangText(QStringLiteral("目标均值：")));
-    m_sdLabel->setText(GetLangText(QStringLiteral("目标SD：")));
-    m_applyButton->setText(GetLangText(QStringLiteral("应用目标值")));
-    m_applyButton->setToolTip(GetLangText(QStringLiteral("目标值留空则用前20次有效实验计算控制限")));
-    m_pdfButton->setText(GetLangText(QStringLiteral("导出PDF")));
-    m_pngButton->setText(GetLangText(QStringLiteral("导出PNG")));
-    m_violations->setHorizontalHeaderLabels(
-        {GetLangText(QStringLiteral("检测日期")), GetLangText(QStringLiteral("实验单号")),
-         GetLangText(QStringLiteral("试剂盒批号")), GetLangText(QStringLiteral("对照")),
-         GetLangText(QStringLiteral("规则")), GetLangText(QStringLiteral("值"))});
+    m_meanLabel->setText(Translate(QStringLiteral("目标均值：")));
+    m_sdLabel->setText(Translate(QStringLiteral("目标SD：")));
+    m_applyButton->setText(Translate(QStringLiteral("应用目标值")));
+    m_applyButton->setToolTip(Translate(QStringLiteral("目标值留空则用前20次有效实验计算控制限")));
+    m_pdfButton->setText(Translate(QStringLiteral("导出PDF")));
+    m_pngButton->setText(Translate(QStringLiteral("导出PNG")));
+    m_violations->setHorizontalHeaderLabels({Translate(QStringLiteral("检测日期")),
+                                             Translate(QStringLiteral("实验单号")),
+                                             Translate(QStringLiteral("试剂盒批号")), Translate(QStringLiteral("对照")),
+                                             Translate(QStringLiteral("规则")), Translate(QStringLiteral("值"))});
     Rebuild();
 }
 
@@ -240,7 +240,7 @@ void ControlTrendView::ApplyTargets(const QString& meanText, const QString& sdTe
     const std::optional<double> sd = ReadNumber(sdText);
     const std::optional<ControlLimits> limits = mean && sd ? TargetLimits(*mean, *sd) : std::nullopt;
     if (!limits) {
-        m_services.ShowMessage(GetLangText(QStringLiteral("目标均值和SD须为数字，且SD大于0")));
+        m_services.ShowMessage(Translate(QStringLiteral("目标均值和SD须为数字，且SD大于0")));
         return;
     }
     m_targets.insert(key, *limits);
@@ -253,22 +253,22 @@ QString ControlTrendView::ExportPath(const QString& filter, const QString& exten
     request.filter = filter;
     request.defaultExt = extension;
     request.initialDir = ExportFolder();
-    request.fileName = SafeFileName(GetLangText(QStringLiteral("质控趋势")) + QLatin1Char('-') + m_subject);
+    request.fileName = SafeFileName(Translate(QStringLiteral("质控趋势")) + QLatin1Char('-') + m_subject);
     return m_services.SaveFileName(request);
 }
 
 void ControlTrendView::ExportPdf()
 {
-    const QString path = ExportPath(GetLangText(QStringLiteral("PDF文件 (*.pdf)")), QStringLiteral("pdf"));
+    const QString path = ExportPath(Translate(QStringLiteral("PDF文件 (*.pdf)")), QStringLiteral("pdf"));
     QString error;
     if (!path.isEmpty() && !ExportControlTrendPdf(m_trend, ChartTitle(), path, &error))
-        m_services.ShowMessage(GetLangText(QStringLiteral("无法导出文件“%1”。\n%2")).arg(path, error));
+        m_services.ShowMessage(Translate(QStringLiteral("无法导出文件“%1”。\n%2")).arg(path, error));
 }
 
 void ControlTrendView::ExportPng()
 {
-    const QString path = ExportPath(GetLangText(QStringLiteral("PNG图片 (*.png)")), QStringLiteral("png"));
+    const QString path = ExportPath(Translate(QStringLiteral("PNG图片 (*.png)")), QStringLiteral("png"));
     QString error;
     if (!path.isEmpty() && !ExportControlTrendPng(m_trend, ChartTitle(), path, &error))
-        m_services.ShowMessage(GetLangText(QStringLiteral("无法导出文件“%1”。\n%2")).arg(path, error));
+        m_services.ShowMessage(Translate(QStringLiteral("无法导出文件“%1”。\n%2")).arg(path, error));
 }

@@ -1,7 +1,7 @@
 // The control trend of one lot with 2,000 recorded plates: the rules alone, and the whole drawing (trend, chart,
 // layout and painting into a 1600 x 900 image, as the window and the PNG export draw it).
 //   bench_qc [--benchmark_...]   (runs on the offscreen platform unless one is chosen)
-#include "lang/uLanguages.h"
+#include "lang/Language.h"
 #include "qc/ControlTrendChart.h"
 
 #include <QApplication>
@@ -58,7 +58,7 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    InitLangDict();
+    BuildDictionary();
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

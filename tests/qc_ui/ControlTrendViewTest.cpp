@@ -1,5 +1,5 @@
 #include "qc/ControlTrendView.h"
-#include "lang/uLanguages.h"
+#include "lang/Language.h"
 #include "qc/ControlTrendChart.h"
 #include "tests/support/GTestQt.h"
 #include "tests/support/ScriptedServices.h"
@@ -53,7 +53,7 @@ int RedPixels(const QImage& image)
 class ControlTrendViewTest : public ::testing::Test
 {
 protected:
-    void TearDown() override { IsEnglish = true; }
+    void TearDown() override { SetEnglish(true); }
 
     QStringList ViolationRow(int row) const
     {
@@ -107,14 +107,14 @@ TEST_F(ControlTrendViewTest, TargetsNeedASingleLot)
 
 TEST_F(ControlTrendViewTest, RelabelsInChinese)
 {
-    IsEnglish = false;
+    SetEnglish(false);
     m_view.ApplyLanguage();
     QStringList buttons;
     for (QPushButton* button : m_view.findChildren<QPushButton*>())
         buttons << button->text();
     EXPECT_TRUE(buttons.contains(QStringLiteral("导出PDF")));
     EXPECT_EQ(m_table->horizontalHeaderItem(4)->text(), QStringLiteral("规则"));
-    IsEnglish = true;
+    SetEnglish(true);
     m_view.ApplyLanguage();
     EXPECT_EQ(m_table->horizontalHeaderItem(4)->text(), QStringLiteral("Rule"));
 }
