@@ -310,7 +310,8 @@ void ExperimentRecord::ResetToNew()
     SetTestDate(Clock::Now());
     SetText(TestMethod, QStringLiteral("ELISA"));
     SetJudgmentMethodIdx(-1);
-    for (Field field : {Reference1, Reference2, ThresholdFormula, NegativeJudgment, PositiveJudgment})
+    for (Field field : {Reference1, Reference2, ThresholdFormula, NegativeJudgment, PositiveJudgment, TiterSlope,
+                        TiterIntercept, TiterGroups})
         SetText(field, QString());
     SetAdditionalConditionSwitch(false);
     SetText(AdditionalCondition, QString());

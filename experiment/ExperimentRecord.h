@@ -55,6 +55,11 @@ public:
         BlankRepeats,
         SampleCount,
         SampleRepeats,
+        // The kit's optional titer equation log10(titer) = slope * log10(value) + intercept and the upper edges of
+        // its titer groups, comma-separated; all empty when the kit reports no titers.
+        TiterSlope,
+        TiterIntercept,
+        TiterGroups,
         FieldCount
     };
     Q_ENUM(Field)

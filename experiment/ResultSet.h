@@ -1,6 +1,9 @@
 #pragma once
 
+#include "qc/TiterStatistics.h"
+
 #include <QStringList>
+#include <QVector>
 
 #include <optional>
 
@@ -16,7 +19,12 @@ struct ResultSet
     QStringList remarks;    // remark
     // Empty when undefined (fewer than two sample rows, or a mean of 0).
     std::optional<double> odCv;
+    // With titer settings only: one entry per row (none for control rows and for samples without a titer), and the
+    // flock statistics of a completed calculation. Both empty when the kit has no titer settings.
+    QVector<std::optional<double>> titers;
+    std::optional<TiterSummary> titerSummary;
 
     int RowCount() const { return static_cast<int>(sampleIds.size()); }
     void Clear();
+    bool HasTiters() const { return !titers.isEmpty(); }
 };

@@ -5,6 +5,7 @@
 #include "files/FileMessages.h"
 #include "files/IniFile.h"
 #include "files/TextLengthLimit.h"
+#include "files/TiterKeys.h"
 #include "lang/Language.h"
 
 #include <QLocale>
@@ -89,6 +90,7 @@ void WriteExperimentSection(IniFile& ini, const QString& section, const Experime
     text(QStringLiteral("AdditionalCondition"), ExperimentRecord::AdditionalCondition);
     text(QStringLiteral("Reference1"), ExperimentRecord::Reference1);
     text(QStringLiteral("Reference2"), ExperimentRecord::Reference2);
+    WriteTiterKeys(ini, section, record);
     text(QStringLiteral("PositiveCtrlRepeats"), ExperimentRecord::PositiveCtrlRepeats);
     text(QStringLiteral("NegativeCtrlRepeats"), ExperimentRecord::NegativeCtrlRepeats);
     text(QStringLiteral("BlankRepeats"), ExperimentRecord::BlankRepeats);
@@ -151,6 +153,7 @@ void LoadExperimentSection(ExperimentRecord& record, const IniFile& ini, const Q
     record.SetAdditionalConditionSwitch(!record.Text(ExperimentRecord::AdditionalCondition).isEmpty());
     text(ExperimentRecord::Reference1, QStringLiteral("Reference1"));
     text(ExperimentRecord::Reference2, QStringLiteral("Reference2"));
+    ReadTiterKeys(ini, section, record, limit);
 
     // The sample count goes first so that the counts of the experiment held before cannot push the file's own
     // setup over the well limit; the limit then fires only when the file's setup itself exceeds the plate.

@@ -4,6 +4,7 @@
 #include "files/FileMessages.h"
 #include "files/IniFile.h"
 #include "files/TextLengthLimit.h"
+#include "files/TiterKeys.h"
 #include "lang/Language.h"
 
 namespace {
@@ -32,6 +33,7 @@ bool SaveTemplate(const ExperimentRecord& record, const QString& fileName, UiSer
     text(u"Reference1", ExperimentRecord::Reference1);
     text(u"Reference2", ExperimentRecord::Reference2);
     QString error;
+    WriteTiterKeys(ini, section, record);
     if (!ini.Write(fileName, &error)) {
         ShowSaveFailure(services, fileName, error);
         return false;
@@ -64,6 +66,7 @@ bool ImportTemplate(ExperimentRecord& record, const QString& fileName, UiService
     text(ExperimentRecord::Reference1, u"Reference1");
     text(ExperimentRecord::Reference2, u"Reference2");
     text(ExperimentRecord::AdditionalCondition, u"AdditionalCondition");
+    ReadTiterKeys(ini, section, record, limit);
     record.SetAdditionalConditionSwitch(!record.Text(ExperimentRecord::AdditionalCondition).isEmpty());
     record.MarkChanged();
     limit.ShowWarning(services);
