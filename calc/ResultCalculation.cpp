@@ -8,6 +8,7 @@
 #include "experiment/NumberFormat.h"
 #include "formula/FormulaParser.h"
 #include "lang/Language.h"
+#include "qc/TiterEquation.h"
 
 #include <QHash>
 #include <QRegularExpression>
@@ -163,6 +164,8 @@ private:
                                        double s);
     std::optional<QString> Judgment(const QString& name, double value, double s);
     void ComputeCv();
+    void ReadTiterSettings();
+    void AddTiter(const std::optional<double>& judgedValue, const QString& judgment);
     void Show(const QString& text) { m_services.ShowMessage(text); }
     void ShowFailure(const QString& text)
     {
@@ -180,6 +183,8 @@ private:
     int m_nRow = -1;
     int m_pRow = -1;
     int m_failedRows = 0;
+    std::optional<TiterSettings> m_titers;
+    QVector<TiterSample> m_titerSamples;
 };
 
 CalculationOutcome Calculation::Run()
@@ -193,6 +198,7 @@ CalculationOutcome Calculation::Run()
         outcome.stop = CalculationOutcome::SaturatedWell;
         return outcome;
     }
+    ReadTiterSettings();
     if (!AddControlRows()) {
         outcome.stop = CalculationOutcome::OutOfRange;
         return outcome;
@@ -214,6 +220,8 @@ CalculationOutcome Calculation::Run()
     }
     outcome.histogram = FillHistogram(m_record);
     ComputeCv();
+    if (m_titers)
+        m_results.titerSummary = SummariseTiters(m_titerSamples, m_titers->groupEdges);
     m_record.Results = m_results;
     outcome.stop = m_failedRows > 0 ? CalculationOutcome::FormulaFailed : CalculationOutcome::Completed;
     return outcome;
@@ -269,6 +277,8 @@ void Calculation::AppendRow(const QString& id, const QString& wells, double od)
     m_results.values << QString();
     m_results.judgments << QString();
     m_results.remarks << QString();
+    if (m_titers)
+        m_results.titers << std::nullopt;
 }
 
 // Returns false after its message when an average is too large to calculate (wells near the largest number).
@@ -431,15 +441,18 @@ bool Calculation::AddSampleRow(const SampleRow& sample)
     QString calculated = errorWord;
     QString judgment = errorWord;
     QString suffix;
+    std::optional<double> judgedValue; // the titer rests on the value of a row that was judged
     if (const std::optional<double> value = ThresholdValue(s, suffix)) {
         if (const std::optional<QString> judged = Judgment(name, *value, s)) {
             calculated = FormatFixed(*value, 2) + suffix;
             judgment = *judged;
+            judgedValue = value;
         }
     }
     if (judgment == errorWord)
         ++m_failedRows;
 
+    AddTiter(judgedValue, judgment);
     m_results.sampleIds << sample.id;
     m_results.wells << WellList(wells);
     m_results.averageOds << FormatFixed(s, 4);
@@ -517,6 +530,36 @@ std::optional<QString> Calculation::Judgment(const QString& name, double value, 
     if (*negative)
         return QStringLiteral("-");
     return Translate(QStringLiteral("可疑"));
+}
+
+void Calculation::ReadTiterSettings()
+{
+    TiterSettings::Problem problem = TiterSettings::Problem::None;
+    m_titers = TiterSettings::Parse(m_record.Text(R::TiterSlope), m_record.Text(R::TiterIntercept),
+                                    m_record.Text(R::TiterGroups), &problem);
+    switch (problem) {
+    case TiterSettings::Problem::None:
+        break;
+    case TiterSettings::Problem::Incomplete:
+        Show(Translate(QStringLiteral("滴度公式需同时填写斜率和截距，本次不计算滴度。")));
+        break;
+    case TiterSettings::Problem::BadNumber:
+        Show(Translate(QStringLiteral("滴度斜率或截距不是数字，本次不计算滴度。")));
+        break;
+    case TiterSettings::Problem::BadGroups:
+        Show(Translate(QStringLiteral("滴度分组须为逗号分隔的递增正数，本次不计算滴度。")));
+        break;
+    }
+}
+
+// The titer rests on the unrounded calculated value; a row that was not judged has none.
+void Calculation::AddTiter(const std::optional<double>& judgedValue, const QString& judgment)
+{
+    if (!m_titers)
+        return;
+    const std::optional<double> titer = judgedValue ? m_titers->TiterOf(*judgedValue) : std::nullopt;
+    m_results.titers << titer;
+    m_titerSamples.append({titer, judgedValue.has_value(), judgment == QLatin1String("+")});
 }
 
 void Calculation::ComputeCv()
