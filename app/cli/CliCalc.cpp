@@ -2,6 +2,7 @@
 #include "app/cli/CliSupport.h"
 #include "base/SilentAbort.h"
 #include "formula/FormulaParser.h"
+#include "qc/TiterEquation.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -10,18 +11,43 @@
 
 namespace {
 
+bool IsControlRow(const QString& id)
+{
+    return id == QLatin1String("B") || id == QLatin1String("P") || id == QLatin1String("N");
+}
+
+QJsonValue Number(const std::optional<double>& value)
+{
+    return value ? QJsonValue(*value) : QJsonValue(QJsonValue::Null);
+}
+
+QJsonValue TitersJson(const std::optional<TiterSummary>& summary)
+{
+    if (!summary)
+        return QJsonValue::Null;
+    QJsonArray groups;
+    for (const TiterGroup& group : summary->groups)
+        groups.append(QJsonObject{{"upTo", Number(group.upTo)}, {"count", group.count}});
+    return QJsonObject{{"mean", Number(summary->mean)},
+                       {"gmt", Number(summary->gmt)},
+                       {"cv", Number(summary->cv)},
+                       {"positivePercent", Number(summary->positivePercent)},
+                       {"min", Number(summary->min)},
+                       {"max", Number(summary->max)},
+                       {"groups", groups}};
+}
+
 QJsonObject ToJson(const CliRun& run)
 {
     const ResultSet& r = run.record->Results;
     QJsonArray rows;
     if (run.outcome.replacedResults()) {
         for (int i = 0; i < r.RowCount(); ++i) {
-            rows.append(QJsonObject{{"id", r.sampleIds.at(i)},
-                                    {"wells", r.wells.at(i)},
-                                    {"od", r.averageOds.at(i)},
-                                    {"value", r.values.at(i)},
-                                    {"judgment", r.judgments.at(i)},
-                                    {"remark", r.remarks.at(i)}});
+            QJsonObject row{{"id", r.sampleIds.at(i)}, {"wells", r.wells.at(i)},        {"od", r.averageOds.at(i)},
+                            {"value", r.values.at(i)}, {"judgment", r.judgments.at(i)}, {"remark", r.remarks.at(i)}};
+            if (r.HasTiters() && !IsControlRow(r.sampleIds.at(i)))
+                row.insert(QStringLiteral("titer"), Number(r.titers.value(i)));
+            rows.append(row);
         }
     }
     QJsonArray histogram;
@@ -30,12 +56,41 @@ QJsonObject ToJson(const CliRun& run)
             histogram.append(QJsonObject{{"x", bar.x}, {"count", bar.count}});
     }
     const bool withCv = run.outcome.reachedReport() && r.odCv.has_value();
-    return QJsonObject{{"orderId", run.record->OrderId()},
-                       {"completed", run.outcome.completed()},
-                       {"messages", QJsonArray::fromStringList(run.services.messages)},
-                       {"rows", rows},
-                       {"cv", withCv ? QJsonValue(*r.odCv) : QJsonValue(QJsonValue::Null)},
-                       {"histogram", histogram}};
+    QJsonObject json{{"orderId", run.record->OrderId()},
+                     {"completed", run.outcome.completed()},
+                     {"messages", QJsonArray::fromStringList(run.services.messages)},
+                     {"rows", rows},
+                     {"cv", withCv ? QJsonValue(*r.odCv) : QJsonValue(QJsonValue::Null)},
+                     {"histogram", histogram}};
+    // Only kits with titer settings say anything about titers, so scripts written for other kits see no change.
+    if (r.HasTiters())
+        json.insert(QStringLiteral("titers"), TitersJson(run.outcome.reachedReport() ? r.titerSummary : std::nullopt));
+    return json;
+}
+
+// A sample row's titer as the report shows it: "-" when it has none; control rows stay empty.
+QString TiterCell(const ResultSet& r, int row)
+{
+    if (IsControlRow(r.sampleIds.at(row)))
+        return QString();
+    const std::optional<double> titer = r.titers.value(row);
+    return titer ? TiterText(*titer) : QStringLiteral("-");
+}
+
+void PrintTiterSummary(QTextStream& out, const TiterSummary& s)
+{
+    const auto titer = [](const std::optional<double>& v) { return v ? TiterText(*v) : QStringLiteral("-"); };
+    const auto percent = [](const std::optional<double>& v) {
+        return v ? QString::number(*v, 'f', 1) + QLatin1Char('%') : QStringLiteral("-");
+    };
+    out << "Titers: mean " << titer(s.mean) << ", GMT " << titer(s.gmt) << ", CV "
+        << percent(s.cv ? std::optional<double>(*s.cv * 100) : std::nullopt) << ", positive "
+        << percent(s.positivePercent) << ", min " << titer(s.min) << ", max " << titer(s.max) << "\n";
+    QStringList groups;
+    for (const TiterGroup& group : s.groups)
+        groups << (group.upTo ? QStringLiteral("<=") + TiterText(*group.upTo) : QStringLiteral("open")) +
+                      QLatin1Char(':') + QString::number(group.count);
+    out << "Groups: " << groups.join(QStringLiteral(", ")) << "\n";
 }
 
 // A plain table: one line per result row, columns padded to their widest text.
@@ -46,8 +101,15 @@ void PrintTable(QTextStream& out, const CliRun& run)
     if (!run.outcome.replacedResults())
         return;
     const ResultSet& r = run.record->Results;
-    const QList<QStringList> columns = {r.sampleIds, r.wells, r.averageOds, r.values, r.judgments, r.remarks};
-    const QStringList heads = {"ID", "Wells", "OD", "Value", "Judgment", "Remark"};
+    QList<QStringList> columns = {r.sampleIds, r.wells, r.averageOds, r.values, r.judgments, r.remarks};
+    QStringList heads = {"ID", "Wells", "OD", "Value", "Judgment", "Remark"};
+    if (r.HasTiters()) {
+        QStringList titers;
+        for (int i = 0; i < r.RowCount(); ++i)
+            titers << TiterCell(r, i);
+        columns.insert(4, titers);
+        heads.insert(4, QStringLiteral("Titer"));
+    }
     QVector<int> widths;
     for (int c = 0; c < columns.size(); ++c) {
         int width = static_cast<int>(heads.at(c).size());
@@ -62,12 +124,17 @@ void PrintTable(QTextStream& out, const CliRun& run)
         out << padded.join(QStringLiteral("  ")).trimmed() << "\n";
     };
     line(heads);
-    for (int i = 0; i < r.RowCount(); ++i)
-        line(
-            {r.sampleIds.at(i), r.wells.at(i), r.averageOds.at(i), r.values.at(i), r.judgments.at(i), r.remarks.at(i)});
+    for (int i = 0; i < r.RowCount(); ++i) {
+        QStringList cells;
+        for (const QStringList& column : columns)
+            cells << column.at(i);
+        line(cells);
+    }
     if (run.outcome.reachedReport())
         out << "CV: " << (r.odCv ? QString::number(*r.odCv * 100, 'f', 1) + QLatin1Char('%') : QStringLiteral("-"))
             << "\n";
+    if (run.outcome.reachedReport() && r.titerSummary)
+        PrintTiterSummary(out, *r.titerSummary);
 }
 
 int BadUsage(const QString& error)

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -95,6 +97,46 @@ TEST_F(CliTest, CalcJsonGivesTheResultSetVerbatim)
     EXPECT_EQ(s1.value("remark").toString(), QStringLiteral("猪 12"));
     EXPECT_NEAR(json.value("cv").toDouble(), 0.6428243465, 1e-9);
     EXPECT_EQ(json.value("histogram").toArray().size(), 7);
+}
+
+void WithTiters(CalcFixture& f)
+{
+    f.Set(ExperimentRecord::TiterSlope, "1.464");
+    f.Set(ExperimentRecord::TiterIntercept, "3.197");
+    f.Set(ExperimentRecord::TiterGroups, "396,1000");
+}
+
+TEST_F(CliTest, CalcJsonGivesTitersOnlyForKitsWithTiterSettings)
+{
+    const QJsonObject plain = Json(RunCli({"calc", SaveExample(), "--json"}));
+    EXPECT_FALSE(plain.contains("titers"));
+    EXPECT_FALSE(plain.value("rows").toArray().at(2).toObject().contains("titer"));
+
+    const CliResult result = RunCli({"calc", SaveExample("SP>=0.2", nullptr, WithTiters), "--json"});
+    EXPECT_EQ(result.status, 0) << result.err.toStdString();
+    const QJsonObject json = Json(result);
+    const QJsonArray rows = json.value("rows").toArray();
+    ASSERT_EQ(rows.size(), 4);
+    EXPECT_FALSE(rows.at(0).toObject().contains("titer"));
+    // S/P 0.38/1.1 and 0.08/1.1 through log10(titer) = 1.464 log10(S/P) + 3.197.
+    EXPECT_NEAR(rows.at(2).toObject().value("titer").toDouble(), 332.050619, 1e-4);
+    EXPECT_NEAR(rows.at(3).toObject().value("titer").toDouble(), 33.925390, 1e-4);
+    const QJsonObject titers = json.value("titers").toObject();
+    EXPECT_NEAR(titers.value("gmt").toDouble(), std::sqrt(332.050619 * 33.925390), 1e-3);
+    EXPECT_NEAR(titers.value("mean").toDouble(), (332.050619 + 33.925390) / 2, 1e-4);
+    EXPECT_GT(titers.value("cv").toDouble(), 0.5); // a fraction, not a percentage
+    EXPECT_LT(titers.value("cv").toDouble(), 2.0);
+    EXPECT_DOUBLE_EQ(titers.value("positivePercent").toDouble(), 50.0);
+    EXPECT_NEAR(titers.value("min").toDouble(), 33.925390, 1e-4);
+    EXPECT_NEAR(titers.value("max").toDouble(), 332.050619, 1e-4);
+    const QJsonArray groups = titers.value("groups").toArray();
+    ASSERT_EQ(groups.size(), 3);
+    EXPECT_EQ(groups.at(0).toObject(), (QJsonObject{{"upTo", 396}, {"count", 2}}));
+    EXPECT_EQ(groups.at(2).toObject(), (QJsonObject{{"upTo", QJsonValue::Null}, {"count", 0}}));
+
+    const CliResult table = RunCli({"calc", SaveExample("SP>=0.2", nullptr, WithTiters)});
+    EXPECT_TRUE(table.out.contains(QStringLiteral("Titer"))) << table.out.toStdString();
+    EXPECT_TRUE(table.out.contains(QStringLiteral("332")));
 }
 
 TEST_F(CliTest, CalcSpeaksTheChosenLanguage)
