@@ -27,4 +27,9 @@ struct ResultSet
     int RowCount() const { return static_cast<int>(sampleIds.size()); }
     void Clear();
     bool HasTiters() const { return !titers.isEmpty(); }
+    // A row's titer as the report, the CSV and the table show it: the whole number, "-" for a sample without a
+    // titer, empty for a control row or when there are no titers.
+    QString TiterCell(int row) const;
+    // Whether the row is the blank or a control ("B", "P", "N") rather than a sample.
+    bool IsControlRow(int row) const;
 };

@@ -11,11 +11,6 @@
 
 namespace {
 
-bool IsControlRow(const QString& id)
-{
-    return id == QLatin1String("B") || id == QLatin1String("P") || id == QLatin1String("N");
-}
-
 QJsonValue Number(const std::optional<double>& value)
 {
     return value ? QJsonValue(*value) : QJsonValue(QJsonValue::Null);
@@ -45,7 +40,7 @@ QJsonObject ToJson(const CliRun& run)
         for (int i = 0; i < r.RowCount(); ++i) {
             QJsonObject row{{"id", r.sampleIds.at(i)}, {"wells", r.wells.at(i)},        {"od", r.averageOds.at(i)},
                             {"value", r.values.at(i)}, {"judgment", r.judgments.at(i)}, {"remark", r.remarks.at(i)}};
-            if (r.HasTiters() && !IsControlRow(r.sampleIds.at(i)))
+            if (r.HasTiters() && !r.IsControlRow(i))
                 row.insert(QStringLiteral("titer"), Number(r.titers.value(i)));
             rows.append(row);
         }
@@ -66,15 +61,6 @@ QJsonObject ToJson(const CliRun& run)
     if (r.HasTiters())
         json.insert(QStringLiteral("titers"), TitersJson(run.outcome.reachedReport() ? r.titerSummary : std::nullopt));
     return json;
-}
-
-// A sample row's titer as the report shows it: "-" when it has none; control rows stay empty.
-QString TiterCell(const ResultSet& r, int row)
-{
-    if (IsControlRow(r.sampleIds.at(row)))
-        return QString();
-    const std::optional<double> titer = r.titers.value(row);
-    return titer ? TiterText(*titer) : QStringLiteral("-");
 }
 
 void PrintTiterSummary(QTextStream& out, const TiterSummary& s)
@@ -106,7 +92,7 @@ void PrintTable(QTextStream& out, const CliRun& run)
     if (r.HasTiters()) {
         QStringList titers;
         for (int i = 0; i < r.RowCount(); ++i)
-            titers << TiterCell(r, i);
+            titers << r.TiterCell(i);
         columns.insert(4, titers);
         heads.insert(4, QStringLiteral("Titer"));
     }

@@ -103,6 +103,17 @@ TEST_F(CsvTest, HeaderInTheLanguageAndOneLinePerRow)
                                          "判断结果,备注"));
 }
 
+TEST_F(CsvTest, TitersStandAfterTheCalculatedValue)
+{
+    const LanguageScope language(true);
+    record.Results.titers = {std::nullopt, std::nullopt, std::nullopt, 1597.0793};
+    EXPECT_TRUE(Lines()[0].contains(QStringLiteral("Calculated Value,Titer,Result")));
+    EXPECT_TRUE(Lines()[4].endsWith(QStringLiteral(",0.203,1597,+,remark 3")));
+    EXPECT_TRUE(Lines()[1].contains(QStringLiteral(",,,")));
+    record.Results.titers[3] = std::nullopt;
+    EXPECT_TRUE(Lines()[4].endsWith(QStringLiteral(",0.203,-,+,remark 3")));
+}
+
 struct CellCase
 {
     const char* what;
