@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <QVector>
 
 class ExperimentRecord;
@@ -22,6 +23,9 @@ struct HistogramData
     QVector<HistogramBar> bars;
     double axisMin = 0;
     double axisMax = 0;
+    // Names of the bars' classes in place of their upper edges, one per bar; empty for the OD histogram. The titer
+    // groups use it, whose last class has no upper edge.
+    QStringList labels;
 
     bool IsEmpty() const { return bars.isEmpty(); }
 };

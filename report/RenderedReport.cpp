@@ -117,12 +117,16 @@ void RenderedReport::PaintItem(QPainter& painter, const PageItem& item, const QR
         break;
     }
     case ReportObject::Histogram:
+    case ReportObject::TiterProfile: {
+        const bool od = item.kind == ReportObject::Histogram;
         painter.fillRect(box, Qt::white);
         if (histogramPainter) {
             painter.setClipRect(box, Qt::IntersectClip);
-            histogramPainter->Paint(painter, box, item.rect.size(), histogram, histogramTitle);
+            histogramPainter->Paint(painter, box, item.rect.size(), od ? histogram : titerProfile,
+                                    od ? histogramTitle : titerProfileTitle);
         }
         break;
+    }
     }
     painter.restore();
 }

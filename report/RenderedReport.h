@@ -40,6 +40,8 @@ public:
     QString title; // document title
     HistogramData histogram;
     QString histogramTitle;
+    HistogramData titerProfile; // the titer groups, for kits with titer settings
+    QString titerProfileTitle;
     // Draws the histogram objects; without one their area stays white.
     std::shared_ptr<const HistogramPainter> histogramPainter;
 

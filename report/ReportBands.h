@@ -42,8 +42,9 @@ struct ReportObject
 {
     enum Kind {
         Text,
-        Picture,   // `picture`, scaled into the box keeping its aspect ratio
-        Histogram, // filled in at paint time by the report's HistogramPainter
+        Picture,      // `picture`, scaled into the box keeping its aspect ratio
+        Histogram,    // filled in at paint time by the report's HistogramPainter
+        TiterProfile, // the titer groups, drawn by the same painter
     };
 
     QString name;

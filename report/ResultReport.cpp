@@ -3,6 +3,7 @@
 #include "experiment/ExperimentRecord.h"
 #include "experiment/NumberFormat.h"
 #include "lang/Language.h"
+#include "report/TiterReport.h"
 
 #include <QLocale>
 
@@ -257,6 +258,11 @@ void FillResultReport(ResultReport& report, const ExperimentRecord& record, cons
     SetText(design, "Memo86", CalculatedValueHead(record.Text(F::ThresholdFormula)));
     for (const auto& [name, chinese] : kLabelTexts)
         SetText(design, name, Translate(Chinese(chinese)));
+    if (report.rows.HasTiters()) {
+        AddTiterSection(design, report.rows.titerSummary);
+        report.titerProfile = TiterProfileData(report.rows.titerSummary);
+        report.titerProfileTitle = Translate(QStringLiteral("滴度分组"));
+    }
 }
 
 RenderedReport RenderResultReport(const ResultReport& report, std::shared_ptr<const HistogramPainter> histogramPainter)
@@ -268,6 +274,8 @@ RenderedReport RenderResultReport(const ResultReport& report, std::shared_ptr<co
     rendered.title = report.title;
     rendered.histogram = report.histogram;
     rendered.histogramTitle = report.histogramTitle;
+    rendered.titerProfile = report.titerProfile;
+    rendered.titerProfileTitle = report.titerProfileTitle;
     rendered.histogramPainter = std::move(histogramPainter);
     return rendered;
 }
@@ -322,5 +330,7 @@ std::optional<QString> ResultRowVariable(const ResultSet& rows, const QString& n
         if (name.compare(variable, Qt::CaseInsensitive) == 0)
             return (rows.*list).value(record);
     }
+    if (name.compare(QLatin1String("titer"), Qt::CaseInsensitive) == 0)
+        return rows.TiterCell(record);
     return std::nullopt;
 }

@@ -28,6 +28,8 @@ struct ResultReport
     ResultSet rows;
     HistogramData histogram;
     QString histogramTitle;
+    HistogramData titerProfile; // kits with titer settings only
+    QString titerProfileTitle;
     QString title;
     QDate testDate;
 };
@@ -52,6 +54,6 @@ QString CvText(const std::optional<double>& cv);
 // The test date as year, month, day with the regional date separator ("2026/12/15" under most settings).
 QString ReportDateText(const QDate& date);
 
-// A row variable (sampleId, wells, averageOd, value, judgment, remark, in any letter case) for one record; nullopt for
-// other names.
+// A row variable (sampleId, wells, averageOd, value, judgment, remark and titer, in any letter case) for one record;
+// nullopt for other names.
 std::optional<QString> ResultRowVariable(const ResultSet& rows, const QString& name, int record);
