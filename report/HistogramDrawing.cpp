@@ -16,6 +16,8 @@ const QColor kAccent(228, 109, 10);
 const QColor kMarkFill(0, 0, 128);
 constexpr int kTitlePixels = 16;
 constexpr int kLabelPixels = 13;
+// Named classes (the titer groups) stand in a narrower picture: smaller class names keep them apart.
+constexpr int kNamedClassPixels = 10;
 constexpr double kMmPerInch = 25.4;
 constexpr double kBarWidth = 0.6; // of a class's width
 constexpr double kTick = 4;
@@ -93,6 +95,8 @@ void PaintChart(QPainter& painter, const QSizeF& size, const HistogramData& data
         return;
     const double classWidth = plot.width() / classes;
     const QStringList edges = HistogramEdgeLabels(data);
+    const bool named = data.labels.size() == data.bars.size();
+    painter.setFont(named ? ChartFont(kNamedClassPixels) : labelFont);
     for (int i = 0; i < classes; ++i) {
         const double left = plot.left() + i * classWidth;
         painter.setPen(QPen(kAccent, 1));
@@ -105,6 +109,7 @@ void PaintChart(QPainter& painter, const QSizeF& size, const HistogramData& data
         painter.fillRect(bar, kAccent);
     }
     // Marks last: a tall neighbour must not cover them.
+    painter.setFont(labelFont);
     for (int i = 0; i < classes; ++i)
         PaintMark(painter, labelMetrics, QPointF(plot.left() + (i + 0.5) * classWidth, yOf(data.bars[i].count)),
                   data.bars[i].Label());
@@ -114,6 +119,8 @@ void PaintChart(QPainter& painter, const QSizeF& size, const HistogramData& data
 
 QStringList HistogramEdgeLabels(const HistogramData& data)
 {
+    if (data.labels.size() == data.bars.size())
+        return data.labels;
     QStringList labels;
     for (const HistogramBar& bar : data.bars) {
         QString text = FormatFixed(bar.x, 3);

@@ -16,7 +16,8 @@ public:
                const QString& title) const override;
 };
 
-// The bottom axis's labels: each bar's upper edge with up to three decimals and no trailing zeros.
+// The bottom axis's labels: the data's own class names when it has them (the titer groups), else each bar's upper
+// edge with up to three decimals and no trailing zeros.
 QStringList HistogramEdgeLabels(const HistogramData& data);
 
 // The left axis's highest count and its step: room above the tallest bar for its mark, whole counts, at most about

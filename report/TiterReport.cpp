@@ -144,8 +144,8 @@ HistogramData TiterProfileData(const std::optional<TiterSummary>& summary)
     for (const TiterGroup& group : summary->groups) {
         const double x = group.upTo.value_or(previous);
         data.bars.append({x, group.count});
-        data.labels << (group.upTo ? QStringLiteral("≤") + TiterText(*group.upTo)
-                                   : QStringLiteral(">") + TiterText(previous));
+        // Upper edges, as the OD histogram names its classes; the open group by its lower edge.
+        data.labels << (group.upTo ? TiterText(*group.upTo) : QStringLiteral(">") + TiterText(previous));
         previous = x;
     }
     if (summary->groups.size() == 1)

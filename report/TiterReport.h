@@ -11,6 +11,7 @@ struct ReportTemplate;
 // titer-group chart (the flock profile) left of the OD histogram on page 1. Texts in the current language.
 void AddTiterSection(ReportTemplate& design, const std::optional<TiterSummary>& summary);
 
-// The titer groups as bars for the chart: one per group, labelled "≤396", "≤1000", ">1000"; no bars without a
+// The titer groups as bars for the chart: one per group, labelled by their upper edges ("396", "1000") and the
+// last one by its lower edge (">1000"); no bars without a
 // summary.
 HistogramData TiterProfileData(const std::optional<TiterSummary>& summary);

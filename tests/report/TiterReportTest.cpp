@@ -99,7 +99,7 @@ TEST(TiterProfileData, OneLabelledBarPerGroupTheLastOpen)
 {
     const HistogramData data = TiterProfileData(SummariseTiters(
         {{100.0, true, false}, {396.0, true, false}, {500.0, true, true}, {5000.0, true, true}}, {396, 1000}));
-    EXPECT_EQ(data.labels, (QStringList{"≤396", "≤1000", ">1000"}));
+    EXPECT_EQ(data.labels, (QStringList{"396", "1000", ">1000"}));
     ASSERT_EQ(data.bars.size(), 3);
     EXPECT_EQ(data.bars.at(0).count, 2);
     EXPECT_EQ(data.bars.at(1).count, 1);
