@@ -16,7 +16,9 @@ set_property(GLOBAL PROPERTY CORVANE_UI_TARGETS "")
 
 # The layers, lowest first. A core library includes headers of its own layer and the ones below it; a window library
 # may also use any core library, and window libraries of its own layer or below. Nothing but app/ includes app/.
-set(CORVANE_LAYERS base lang formula experiment calc files report reader plateimport records qc desktop app)
+# qc (the titer and control-rule arithmetic) needs nothing but QtCore and sits low: the record, the calculation and
+# the report use it.
+set(CORVANE_LAYERS base lang qc formula experiment calc files report reader plateimport records desktop app)
 
 # A window-free library: may link QtCore/QtGui and other core libraries, never QtWidgets.
 function(corvane_core_library name)
