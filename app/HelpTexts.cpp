@@ -47,6 +47,11 @@ QString EnglishUserGuide()
         u"  - The two reference conditions decide whether the experiment is valid, for example \"N<=0.3\" and "
         u"\"P>=0.6\".",
         u"  - The additional condition is used only while its check box is ticked.",
+        u"  - Titer (optional): for a kit that converts S/P to an antibody titer, enter the slope and the intercept of "
+        u"the kit maker's equation log10(titer) = slope × log10(S/P) + intercept, and the upper edges of the titer "
+        u"groups separated by commas. Take the numbers from the kit's insert; for example slope 1.464, intercept "
+        u"3.197 and groups 396,1000,3000,6000, or slope 1.0, intercept 3.0 and groups 1000,5000. Leave all three "
+        u"empty for a kit without titers. They are saved with the experiment and in the template.",
         u"  4. Control setup: the replicate wells of the negative control, the positive control and the blank.",
         u"  5. Sample setup: enter the sample count and the table below gets one row per sample; enter the replicates "
         u"per sample.",
@@ -61,10 +66,17 @@ QString EnglishUserGuide()
         u"[4. Calculation & Report]",
         u"  - The calculate button computes the results and opens the report preview.",
         u"  - In the preview you can print the report, export it as JPG or PDF, and zoom in or out.",
+        u"  - With titer settings the report adds a titer column, the titer statistics (mean titer, GMT, CV, positive "
+        u"rate, minimum, maximum) and the titer-group chart (the flock profile). A sample whose calculated value is 0 "
+        u"or below, or an error, has no titer: it shows \"-\" and is left out of the titer statistics.",
         u"",
         u"[5. Data Management]",
         u"  - Open and save experiment data files (.ezz) in the folder \"export\".",
         u"  - Saving proposes the file name \"ProductCode-Name-Date\" automatically.",
+        u"  - Control trend: the P, N and P-N values of every calculated plate of a kit lot on a Levey-Jennings chart, "
+        u"with the mean and the 1, 2 and 3 SD lines taken from the lot's first 20 valid plates or from target values "
+        u"you enter. Plates that break a Westgard rule (1-3s, 2-2s, R-4s, 4-1s, 10-x) are marked and listed with "
+        u"date and order ID; the chart exports as PDF or PNG.",
         u"",
         u"[6. Project Config Import]",
         u"  - Import a project configuration template (.etm) to fill the kit and judgment settings without typing "
@@ -104,6 +116,11 @@ QString ChineseUserGuide()
         u"  · 阈值公式、阴性判断和阳性判断由判断方式自动填写，也可以修改。",
         u"  · 两个参考条件决定实验是否成立，例如“N<=0.3”和“P>=0.6”。",
         u"  · 附加条件只有在勾选其复选框后才使用。",
+        u"  · 滴度（可选）：对于把S/P换算为抗体滴度的试剂盒，填写试剂盒厂家公式 log10(滴度) = 斜率 × log10(S/P) + 截距 "
+        u"中的斜率和截距，以及以逗号分隔的滴度分组上限。数值取自试剂盒说明书，例如斜率1.464、截距3.197、分组"
+        u"396,1000,3000,6000，或斜率1.0、截距3.0、分组1000,"
+        u"5000。不计算滴度的试剂盒三项留空。滴度设置随实验和项目配置文件"
+        u"一起保存。",
         u"  4. 对照设置：阴性对照、阳性对照和空白的重复孔数。",
         u"  5. 样本设置：输入样本数量，下面的表格自动按样本数调整行数；输入每个样本的重复次数。",
         u"  6. 布板与吸光度：在布板表格中框选单元格，自动按S1到S6、再P1到PN的顺序编号；再次点击已编号的单元格取消编号。"
@@ -116,10 +133,16 @@ QString ChineseUserGuide()
         u"【四、计算与报告】",
         u"  · 点击计算按钮计算结果并打开报告预览。",
         u"  · 在预览中可以打印报告、导出JPG或PDF，并放大缩小。",
+        u"  · 设置了滴度时，报告增加滴度列、滴度统计（平均滴度、几何平均滴度、CV、阳性率、最小值、最大值）和滴度分组图"
+        u"（群体滴度分布）。计算值≤0或出错的样本无滴度，显示为“-”，不计入滴度统计。",
         u"",
         u"【五、数据管理】",
         u"  · 在“export”文件夹中打开和保存实验数据文件（.ezz）。",
         u"  · 保存时自动生成文件名“货号-名称-日期”。",
+        u"  · "
+        u"质控趋势：把某一试剂盒批号每块已计算板的P、N和P-N画在Levey-Jennings质控图上，均值和1、2、3倍SD线取自该批号"
+        u"前20块有效板，或取自输入的目标值。违反Westgard规则（1-3s、2-2s、R-4s、4-1s、10-x）的板会被标出，并连同日期和"
+        u"实验单号列出；质控图可导出为PDF或PNG。",
         u"",
         u"【六、项目配置导入】",
         u"  · 导入项目配置文件（.etm），自动填写试剂盒和判断设置，避免重复输入。",

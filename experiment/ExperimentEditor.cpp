@@ -214,7 +214,7 @@ QWidget* ExperimentEditor::BuildLeftColumn()
     kitGrid->addWidget(AddLabel("kitLotLabel"), 3, 0);
     kitGrid->addWidget(AddEdit(R::KitLotNo, "kitLotEdit"), 3, 1, 1, 2);
 
-    QGroupBox* judgment = group("judgmentGroup", 276);
+    QGroupBox* judgment = group("judgmentGroup", 310);
     QGridLayout* judgmentGrid = GridIn(judgment);
     m_methods = new QComboBox(judgment);
     m_methods->setObjectName(QStringLiteral("methodList"));
@@ -236,6 +236,18 @@ QWidget* ExperimentEditor::BuildLeftColumn()
     m_additional->setObjectName(QStringLiteral("additionalConditionSwitch"));
     judgmentGrid->addWidget(m_additional, 6, 0);
     judgmentGrid->addWidget(AddEdit(R::AdditionalCondition, "additionalConditionEdit"), 6, 1);
+    // The kit's optional titer equation and groups, on one row: slope, intercept, then the group edges.
+    auto* titers = new QHBoxLayout();
+    titers->setSpacing(4);
+    QLineEdit* slope = AddEdit(R::TiterSlope, "titerSlopeEdit");
+    QLineEdit* intercept = AddEdit(R::TiterIntercept, "titerInterceptEdit");
+    for (QLineEdit* number : {slope, intercept}) {
+        number->setFixedWidth(58);
+        titers->addWidget(number);
+    }
+    titers->addWidget(AddEdit(R::TiterGroups, "titerGroupsEdit"), 1);
+    judgmentGrid->addWidget(AddLabel("titerLabel"), 7, 0);
+    judgmentGrid->addLayout(titers, 7, 1);
     judgmentGrid->setColumnStretch(1, 1);
 
     QGroupBox* experiment = group("experimentGroup", 98);

@@ -66,6 +66,7 @@ void ExperimentEditor::ApplyLanguage()
         {"negativeRepeatsLabel", {"Neg. Ctrl Rep.:", u"阴对重复："}},
         {"positiveRepeatsLabel", {"Pos. Ctrl Rep.:", u"阳对重复："}},
         {"blankRepeatsLabel", {"Blank Rep.:", u"空白重复："}},
+        {"titerLabel", {"Titer:", u"滴度："}},
     };
     for (const auto& [name, text] : labels)
         m_labels.value(QString::fromLatin1(name))->setText(Pick(text.first, text.second));
@@ -118,9 +119,19 @@ void ExperimentEditor::ApplyLanguage()
         {m_layoutGrid, u"框选孔位，按空白B、阳性P、阴性N、样本S1、S2…的顺序自动标号，已编号的孔再次点击取消编号"},
         {m_absorbanceGrid, u"输入吸光度值，可以用复制、粘贴快捷键"},
         {m_absorbanceImport, u"读入酶标仪软件导出的文件（CSV、TXT、XLSX），也可以把文件拖到吸光度表格上"},
+        {FieldEdit(R::TiterSlope), u"滴度公式 log10(滴度) = 斜率 × log10(S/P) + 截距，留空则不计算滴度"},
+        {FieldEdit(R::TiterIntercept), u"滴度公式 log10(滴度) = 斜率 × log10(S/P) + 截距，留空则不计算滴度"},
+        {FieldEdit(R::TiterGroups), u"滴度分组的上限，以逗号分隔，如 396,1000,3000"},
     };
     for (const auto& [control, text] : hints)
         control->setStatusTip(Tr(text));
+    // The titer fields name their part inside the box and explain the equation in a tooltip.
+    const std::pair<R::Field, const char16_t*> titerPlaceholders[] = {
+        {R::TiterSlope, u"斜率"}, {R::TiterIntercept, u"截距"}, {R::TiterGroups, u"分组上限"}};
+    for (const auto& [field, text] : titerPlaceholders) {
+        FieldEdit(field)->setPlaceholderText(Tr(text));
+        FieldEdit(field)->setToolTip(FieldEdit(field)->statusTip());
+    }
     // Only the import buttons and the method list show their hint as a tooltip too.
     m_import->setToolTip(m_import->statusTip());
     m_absorbanceImport->setToolTip(m_absorbanceImport->statusTip());

@@ -1,4 +1,5 @@
-// Calculation of a full plate: 2 P, 2 N, 1 B and 91 samples with one well each, histogram and CV included.
+// Calculation of a full plate: 2 P, 2 N, 1 B and 91 samples with one well each, histogram and CV included; once
+// without and once with titer settings.
 #include "base/QuietUiServices.h"
 #include "calc/ResultCalculation.h"
 #include "experiment/ExperimentRecord.h"
@@ -41,6 +42,24 @@ void BM_FullPlateCalculation(benchmark::State& state)
     }
 }
 BENCHMARK(BM_FullPlateCalculation)->Unit(benchmark::kMicrosecond);
+
+// The same plate for a kit with titer settings: every sample row gets its titer, the plate its flock statistics.
+void BM_FullPlateCalculationWithTiters(benchmark::State& state)
+{
+    QuietUiServices services;
+    ExperimentRecord record(services);
+    FullPlate(record);
+    record.SetText(ExperimentRecord::TiterSlope, QStringLiteral("1.464"));
+    record.SetText(ExperimentRecord::TiterIntercept, QStringLiteral("3.197"));
+    record.SetText(ExperimentRecord::TiterGroups, QStringLiteral("396,1000,3000,6000"));
+    for (auto _ : state) {
+        CalculationOutcome outcome = CalculateResults(record, services);
+        if (!outcome.completed() || !record.Results.titerSummary)
+            state.SkipWithError("calculation did not complete with titers");
+        benchmark::DoNotOptimize(outcome);
+    }
+}
+BENCHMARK(BM_FullPlateCalculationWithTiters)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 

@@ -777,6 +777,22 @@ private Q_SLOTS:
         QCOMPARE(editor->statusTip(), QStringLiteral("实验设置"));
     }
 
+    void titerFieldsReachTheRecordAndFollowTheLanguage()
+    {
+        TypeInto(Edit(R::TiterSlope), QStringLiteral("1.464"));
+        TypeInto(Edit(R::TiterGroups), QStringLiteral("396,1000"));
+        QCOMPARE(Record().Text(R::TiterSlope), QStringLiteral("1.464"));
+        QCOMPARE(Record().Text(R::TiterGroups), QStringLiteral("396,1000"));
+        Record().SetText(R::TiterIntercept, QStringLiteral("3.197"));
+        QCOMPARE(Edit(R::TiterIntercept)->text(), QStringLiteral("3.197"));
+        QCOMPARE(Edit(R::TiterSlope)->placeholderText(), QStringLiteral("Slope"));
+        SetEnglish(false);
+        editor->ApplyLanguage();
+        QCOMPARE(editor->findChild<QLabel*>(QStringLiteral("titerLabel"))->text(), QStringLiteral("滴度："));
+        QCOMPARE(Edit(R::TiterGroups)->placeholderText(), QStringLiteral("分组上限"));
+        QVERIFY(Edit(R::TiterIntercept)->toolTip().contains(QStringLiteral("log10")));
+    }
+
     void languageSwitchReplacesOnlyADefaultBrand_data()
     {
         QTest::addColumn<QString>("brand");
