@@ -323,6 +323,7 @@ const DictionaryRow kRows[] = {
     // Control trend and titers.
     {u"质控趋势", u"Control Trend"},
     {u"质控警告：", u"QC warning: "},
+    {u"该试剂盒所有批号", u"All lots of the kit"},
     {u"阳性对照 P", u"Positive control P"},
     {u"阴性对照 N", u"Negative control N"},
     {u"差值 P-N", u"Difference P-N"},

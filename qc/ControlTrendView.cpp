@@ -7,6 +7,7 @@
 
 #include <QChart>
 #include <QChartView>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -14,6 +15,7 @@
 #include <QLineEdit>
 #include <QLocale>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QSplitter>
 #include <QTableWidget>
 #include <QVBoxLayout>
@@ -65,6 +67,10 @@ void ControlTrendView::BuildControls()
     connect(m_seriesBox, &QComboBox::activated, this,
             [this](int index) { SetSeries(static_cast<ControlSeries>(m_seriesBox->itemData(index).toInt())); });
 
+    m_allLotsBox = new QCheckBox(this);
+    m_allLotsBox->hide();
+    connect(m_allLotsBox, &QCheckBox::toggled, this, &ControlTrendView::SetAllLots);
+
     m_meanLabel = new QLabel(this);
     m_meanEdit = new QLineEdit(this);
     m_sdLabel = new QLabel(this);
@@ -80,6 +86,7 @@ void ControlTrendView::BuildControls()
 
     auto* bar = new QHBoxLayout();
     bar->addWidget(m_seriesBox);
+    bar->addWidget(m_allLotsBox);
     bar->addSpacing(16);
     bar->addWidget(m_meanLabel);
     bar->addWidget(m_meanEdit);
@@ -119,8 +126,33 @@ void ControlTrendView::BuildControls()
 
 void ControlTrendView::SetRuns(const QVector<ControlRun>& runs, const QString& subject)
 {
+    m_source = nullptr;
+    m_allLotsBox->hide();
     m_runs = runs;
     m_subject = subject;
+    Rebuild();
+}
+
+void ControlTrendView::SetSource(RunSource source, const QString& subject)
+{
+    m_source = std::move(source);
+    m_subject = subject;
+    m_allLotsBox->show();
+    Refresh();
+}
+
+void ControlTrendView::SetAllLots(bool allLots)
+{
+    m_allLots = allLots;
+    const QSignalBlocker quiet(m_allLotsBox);
+    m_allLotsBox->setChecked(allLots);
+    Refresh();
+}
+
+void ControlTrendView::Refresh()
+{
+    if (m_source)
+        m_runs = m_source(m_allLots);
     Rebuild();
 }
 
@@ -215,6 +247,7 @@ void ControlTrendView::ApplyLanguage()
 {
     for (int i = 0; i < m_seriesBox->count(); ++i)
         m_seriesBox->setItemText(i, SeriesCaption(static_cast<ControlSeries>(m_seriesBox->itemData(i).toInt())));
+    m_allLotsBox->setText(Translate(QStringLiteral("该试剂盒所有批号")));
     m_meanLabel->setText(Translate(QStringLiteral("目标均值：")));
     m_sdLabel->setText(Translate(QStringLiteral("目标SD：")));
     m_applyButton->setText(Translate(QStringLiteral("应用目标值")));

@@ -4,7 +4,10 @@
 
 #include <QWidget>
 
+#include <functional>
+
 class QChartView;
+class QCheckBox;
 class QComboBox;
 class QLabel;
 class QLineEdit;
@@ -24,8 +27,17 @@ class ControlTrendView final : public QWidget
 public:
     explicit ControlTrendView(UiServices& services, QWidget* parent = nullptr);
 
-    // Shows the runs (any order); `subject` names kit and lot in the chart title ("ABC-01 / Lot 2405").
+    // Where the runs come from: the lot in view, or every lot of its kit. Called again when the user widens or
+    // narrows the view and on Refresh.
+    using RunSource = std::function<QVector<ControlRun>(bool allLots)>;
+
+    // Shows the runs (any order); `subject` names kit and lot in the chart title ("ABC-01 / Lot 2405"). The
+    // all-lots switch is hidden: there is no source to ask.
     void SetRuns(const QVector<ControlRun>& runs, const QString& subject);
+    // Reads the runs from the source, the lot first; the all-lots switch is shown.
+    void SetSource(RunSource source, const QString& subject);
+    void SetAllLots(bool allLots);
+    void Refresh();
     void SetSeries(ControlSeries series);
 
     const ControlTrend& Trend() const { return m_trend; }
@@ -50,6 +62,8 @@ private:
     QString ExportPath(const QString& filter, const QString& extension);
 
     UiServices& m_services;
+    RunSource m_source;
+    bool m_allLots = false;
     QVector<ControlRun> m_runs;
     QString m_subject;
     ControlSeries m_series = ControlSeries::Positive;
@@ -57,6 +71,7 @@ private:
     ControlTrend m_trend;
 
     QComboBox* m_seriesBox = nullptr;
+    QCheckBox* m_allLotsBox = nullptr;
     QLabel* m_meanLabel = nullptr;
     QLineEdit* m_meanEdit = nullptr;
     QLabel* m_sdLabel = nullptr;

@@ -105,6 +105,27 @@ TEST_F(ControlTrendViewTest, TargetsNeedASingleLot)
         EXPECT_FALSE(edit->isEnabled());
 }
 
+TEST_F(ControlTrendViewTest, SourceIsAskedForTheLotOrForAllLots)
+{
+    QVector<bool> asked;
+    m_view.SetSource(
+        [&asked](bool allLots) {
+            asked << allLots;
+            QVector<ControlRun> runs = ShiftedRuns("L1");
+            if (allLots)
+                runs << MakeRun(40, 2.2, "L2") << MakeRun(41, 2.0, "L2");
+            return runs;
+        },
+        QStringLiteral("KIT-7"));
+    EXPECT_EQ(m_view.Trend().lots.size(), 1);
+    m_view.SetAllLots(true);
+    EXPECT_EQ(m_view.Trend().lots.size(), 2);
+    // Against L1's limits the L2 runs would break 1-3s; each lot keeps its own.
+    EXPECT_EQ(m_table->rowCount(), 1);
+    m_view.Refresh();
+    EXPECT_EQ(asked, (QVector<bool>{false, true, true}));
+}
+
 TEST_F(ControlTrendViewTest, RelabelsInChinese)
 {
     SetEnglish(false);
