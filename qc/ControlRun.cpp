@@ -1,6 +1,6 @@
 #include "qc/ControlRun.h"
 
-double ControlRun::Value(ControlSeries series) const
+std::optional<double> ControlRun::Value(ControlSeries series) const
 {
     switch (series) {
     case ControlSeries::Positive:
@@ -8,9 +8,11 @@ double ControlRun::Value(ControlSeries series) const
     case ControlSeries::Negative:
         return negative;
     case ControlSeries::Difference:
-        return positive - negative;
+        if (positive && negative)
+            return *positive - *negative;
+        return std::nullopt;
     }
-    return 0;
+    return std::nullopt;
 }
 
 QString ControlSeriesName(ControlSeries series)

@@ -3,6 +3,8 @@
 #include <QDateTime>
 #include <QString>
 
+#include <optional>
+
 // The control values a trend plots.
 enum class ControlSeries {
     Positive,   // the blank-corrected positive-control average P
@@ -16,11 +18,12 @@ struct ControlRun
     QDateTime date;
     QString orderId;
     QString lot;
-    double positive = 0;
-    double negative = 0;
-    bool valid = true; // the plate passed its validity conditions
+    std::optional<double> positive; // none on a plate without positive-control wells
+    std::optional<double> negative; // none on a plate without negative-control wells
+    bool valid = true;              // the plate passed its validity conditions
 
-    double Value(ControlSeries series) const;
+    // The series' value; none when the plate lacks a control it needs.
+    std::optional<double> Value(ControlSeries series) const;
 };
 
 // "P", "N" and "P-N": the names on the chart and in the violation list.

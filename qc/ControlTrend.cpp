@@ -55,6 +55,9 @@ ControlTrend BuildControlTrend(QVector<ControlRun> runs, ControlSeries series, c
 {
     ControlTrend trend;
     trend.series = series;
+    // A plate without the control this series needs has nothing to plot.
+    runs.erase(std::remove_if(runs.begin(), runs.end(), [series](const ControlRun& run) { return !run.Value(series); }),
+               runs.end());
     SortByDate(runs);
     trend.runs = std::move(runs);
     trend.points.reserve(trend.runs.size());
@@ -62,7 +65,7 @@ ControlTrend BuildControlTrend(QVector<ControlRun> runs, ControlSeries series, c
     QHash<QString, int> lotIndex;
     for (int i = 0; i < trend.runs.size(); ++i) {
         const ControlRun& run = trend.runs.at(i);
-        trend.points.append({i, run.Value(series), std::nullopt, {}});
+        trend.points.append({i, *run.Value(series), std::nullopt, {}});
         auto found = lotIndex.constFind(run.lot);
         if (found == lotIndex.constEnd()) {
             found = lotIndex.insert(run.lot, static_cast<int>(trend.lots.size()));

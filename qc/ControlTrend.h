@@ -40,7 +40,7 @@ struct TrendViolation
 struct ControlTrend
 {
     ControlSeries series = ControlSeries::Positive;
-    QVector<ControlRun> runs;           // sorted by date, then order ID
+    QVector<ControlRun> runs;           // those with a value in the series, by date, then order ID
     QVector<TrendPoint> points;         // one per run, same order
     QVector<LotTrend> lots;             // in the order of their first run
     QVector<TrendViolation> violations; // by point, then by rule

@@ -96,7 +96,7 @@ TEST(ControlTrend, EachLotHasItsOwnLimitsAndRuleSequences)
     // Lot L2 runs twice as high: against L1's limits every L2 run would break 1-3s.
     QVector<ControlRun> runs = Baseline("L1", 0);
     for (ControlRun run : Baseline("L2", 20)) {
-        run.positive *= 2;
+        run.positive = *run.positive * 2;
         runs << run;
     }
     const ControlTrend trend = BuildControlTrend(runs, ControlSeries::Positive);
@@ -127,6 +127,16 @@ TEST(ControlTrend, DifferenceSeriesPlotsPMinusN)
         BuildControlTrend({MakeRun(0, 1.2, 0.1), MakeRun(1, 1.0, 0.3)}, ControlSeries::Difference);
     EXPECT_NEAR(trend.points.at(0).value, 1.1, 1e-12);
     EXPECT_NEAR(trend.points.at(1).value, 0.7, 1e-12);
+}
+
+TEST(ControlTrend, PlatesWithoutTheControlAreLeftOut)
+{
+    ControlRun noNegative = MakeRun(2, 1.1);
+    noNegative.negative.reset();
+    const QVector<ControlRun> runs = {MakeRun(0, 1.2), MakeRun(1, 1.0), noNegative};
+    EXPECT_EQ(BuildControlTrend(runs, ControlSeries::Positive).points.size(), 3);
+    EXPECT_EQ(BuildControlTrend(runs, ControlSeries::Negative).points.size(), 2);
+    EXPECT_EQ(BuildControlTrend(runs, ControlSeries::Difference).points.size(), 2);
 }
 
 TEST(ControlTrend, WithoutLimitsNothingIsJudged)
