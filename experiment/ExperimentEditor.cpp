@@ -236,18 +236,19 @@ QWidget* ExperimentEditor::BuildLeftColumn()
     m_additional->setObjectName(QStringLiteral("additionalConditionSwitch"));
     judgmentGrid->addWidget(m_additional, 6, 0);
     judgmentGrid->addWidget(AddEdit(R::AdditionalCondition, "additionalConditionEdit"), 6, 1);
-    // The kit's optional titer equation and groups, on one row: slope, intercept, then the group edges.
+    // The kit's optional titer equation and groups on one row across the box, so the group edges get room:
+    // caption, slope, intercept, then the edges.
     auto* titers = new QHBoxLayout();
     titers->setSpacing(4);
+    titers->addWidget(AddLabel("titerLabel"));
     QLineEdit* slope = AddEdit(R::TiterSlope, "titerSlopeEdit");
     QLineEdit* intercept = AddEdit(R::TiterIntercept, "titerInterceptEdit");
     for (QLineEdit* number : {slope, intercept}) {
-        number->setFixedWidth(58);
+        number->setFixedWidth(62);
         titers->addWidget(number);
     }
     titers->addWidget(AddEdit(R::TiterGroups, "titerGroupsEdit"), 1);
-    judgmentGrid->addWidget(AddLabel("titerLabel"), 7, 0);
-    judgmentGrid->addLayout(titers, 7, 1);
+    judgmentGrid->addLayout(titers, 7, 0, 1, 2);
     judgmentGrid->setColumnStretch(1, 1);
 
     QGroupBox* experiment = group("experimentGroup", 98);
