@@ -10,6 +10,8 @@ namespace {
 constexpr double kTextPoints = 9.0;
 constexpr double kCaptionPoints = 9.75;
 constexpr double kNotePoints = 8.0;
+// How far value and row texts may shrink before they wrap or are cut, as the report's other cells.
+constexpr double kValueFloor = 0.75;
 
 // Titer column: between the judgment (ends at 139.3) and the remarks, which keep the rest of the width.
 constexpr double kTiterX = 139.0;
@@ -40,6 +42,8 @@ ReportObject Label(const char* name, const QRectF& rect, const QString& text)
 ReportObject Value(const char* name, const QRectF& rect, const QString& text)
 {
     ReportObject object = Cell(name, rect, text);
+    object.style.fit = TextFit::ShrinkThenWrap;
+    object.style.minFontScale = kValueFloor;
     object.style.SetFrame({CellStyle::Left, CellStyle::Top, CellStyle::Right, CellStyle::Bottom}, ReportAccentColor());
     return object;
 }
@@ -58,9 +62,12 @@ void AddColumn(ReportTemplate& design)
 {
     ReportObject head = Label("TiterHead", QRectF(kTiterX, 83.6, kTiterWidth, 10.0), Translate(QStringLiteral("滴度")));
     head.style.SetFrame({CellStyle::Left, CellStyle::Right}, Qt::white);
+    head.repeatsOnLaterPages = true;
     design.header.objects << head;
     ReportObject row = Cell("TiterCell", QRectF(kTiterX, 0.0, kTiterWidth, 4.4), QStringLiteral("[titer]"));
     row.expandNames = true;
+    row.style.fit = TextFit::ShrinkThenElide;
+    row.style.minFontScale = kValueFloor;
     design.rows.objects << row;
     for (const char* name : {"Memo85", "Memo99"}) {
         if (ReportObject* remarks = design.Find(QLatin1String(name))) {

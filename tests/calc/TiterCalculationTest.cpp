@@ -124,7 +124,7 @@ TEST(TiterCalculation, FailedRowsHaveNoTiterAndNoShareInThePositives)
     TiterPlate(f);
     // A criterion naming N cannot be evaluated: every sample row shows the error word.
     f.Set(R::PositiveJudgment, "SP>=N");
-    ASSERT_TRUE(CalculateResults(f.record, f.services).completed());
+    EXPECT_EQ(CalculateResults(f.record, f.services).stop, CalculationOutcome::FormulaFailed);
     const ResultSet& r = f.record.Results;
     EXPECT_EQ(r.values.mid(2), (QStringList(4, QStringLiteral("Error"))));
     for (const auto& titer : r.titers)

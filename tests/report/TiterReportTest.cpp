@@ -79,6 +79,20 @@ TEST_F(TiterReportTest, RowsShowTheirTitersAndThePlateItsStatistics)
     EXPECT_EQ(rendered.titerProfileTitle, QStringLiteral("Titer Groups"));
 }
 
+TEST_F(TiterReportTest, TheTiterHeadRepeatsWithTheOtherHeadsOnLaterPages)
+{
+    ResultSet rows = MakeRows(90);
+    rows.titers.fill(std::nullopt, 90);
+    rows.titerSummary = SummariseTiters({}, {});
+    const RenderedReport rendered = Render(rows);
+    ASSERT_GE(rendered.PageCount(), 2);
+    const RenderedPage& second = rendered.pages.at(1);
+    EXPECT_EQ(second.ItemsNamed(QStringLiteral("TiterHead")).size(), 1);
+    EXPECT_EQ(second.ItemsNamed(QStringLiteral("Memo89")).size(), 1);
+    EXPECT_DOUBLE_EQ(second.ItemsNamed(QStringLiteral("TiterHead")).first()->rect.top(),
+                     second.ItemsNamed(QStringLiteral("Memo89")).first()->rect.top());
+}
+
 TEST_F(TiterReportTest, ChineseReportAndEmptyStatistics)
 {
     SetEnglish(false);
