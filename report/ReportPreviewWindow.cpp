@@ -246,6 +246,19 @@ void ReportPreviewWindow::ShowReport(std::shared_ptr<const RenderedReport> repor
     ApplyZoomSlider();
     m_previous = false;
     ShowPreviousState();
+    ShowControlWarning(QString());
+}
+
+void ReportPreviewWindow::ShowControlWarning(const QString& rules)
+{
+    m_controlWarning = rules;
+    SetStatusText(rules.isEmpty() ? QString() : Lang(u"质控警告：") + rules, !rules.isEmpty());
+}
+
+void ReportPreviewWindow::SetStatusText(const QString& text, bool warning)
+{
+    statusText->setText(text);
+    statusText->setStyleSheet(warning ? QStringLiteral("color: rgb(192, 0, 0); font-weight: bold;") : QString());
 }
 
 void ReportPreviewWindow::MarkAsPrevious()
@@ -274,6 +287,8 @@ void ReportPreviewWindow::ApplyLanguage()
     zoomSlider->setStatusTip(sliderHint);
     zoomSlider->setToolTip(sliderHint);
     ShowPreviousState();
+    if (!m_controlWarning.isEmpty())
+        ShowControlWarning(m_controlWarning);
     PlaceToolbar();
 }
 
@@ -352,7 +367,7 @@ void ReportPreviewWindow::Export(const QString& extension, const QString& filter
         return;
     }
     const QString done = Lang(u"报告已导出到“%1”").arg(QDir::toNativeSeparators(path));
-    statusText->setText(done);
+    SetStatusText(done);
     if (showStatus)
         showStatus(done);
 }
@@ -405,7 +420,11 @@ void ReportPreviewWindow::PrintPages()
 
 void ReportPreviewWindow::SetBusy(const QString& status)
 {
-    statusText->setText(status);
+    // A finished step gives the status line back to the control warning, if there is one.
+    if (status.isEmpty() && !m_controlWarning.isEmpty())
+        SetStatusText(Lang(u"质控警告：") + m_controlWarning, true);
+    else
+        SetStatusText(status);
     // The step runs without returning to the event loop: paint the text now or it would never be seen.
     if (statusText->isVisible())
         statusText->repaint();

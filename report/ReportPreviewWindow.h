@@ -53,6 +53,10 @@ public:
     // pages says so and printing and exporting are off until the next report arrives.
     void MarkAsPrevious();
     bool IsPrevious() const { return m_previous; }
+    // The control rules the plate on show breaks against the recorded plates of its kit lot ("P 1-3s; P-N R-4s"),
+    // shown in red in the status line; empty clears it. A new report clears it too.
+    void ShowControlWarning(const QString& rules);
+    const QString& ControlWarning() const { return m_controlWarning; }
     const std::shared_ptr<const RenderedReport>& Report() const;
     const QString& ExportName() const { return m_exportName; }
     double Zoom() const;
@@ -108,11 +112,13 @@ private:
     void PrintPages();
     void SetBusy(const QString& status);
     void ShowPreviousState();
+    void SetStatusText(const QString& text, bool warning = false);
 
     UiServices& m_services;
     std::shared_ptr<const RenderedReport> m_report;
     QString m_exportName;
     bool m_previous = false;
+    QString m_controlWarning;
 };
 
 // Shows the editor's latest results as a report: creates the report window or reuses it, applies the language,

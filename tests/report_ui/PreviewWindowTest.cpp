@@ -118,6 +118,20 @@ private Q_SLOTS:
         QVERIFY(Preview().zoomOutButton->geometry().right() < Preview().zoomSlider->geometry().left());
     }
 
+    void controlWarningStandsInTheStatusLineUntilTheNextReport()
+    {
+        Calculate();
+        Preview().ShowControlWarning(QStringLiteral("P 1-3s; P-N R-4s"));
+        QCOMPARE(Preview().statusText->text(), QStringLiteral("QC warning: P 1-3s; P-N R-4s"));
+        SetEnglish(false);
+        Preview().ApplyLanguage();
+        QCOMPARE(Preview().statusText->text(), QStringLiteral("质控警告：P 1-3s; P-N R-4s"));
+        SetEnglish(true);
+        Calculate();
+        QCOMPARE(Preview().ControlWarning(), QString());
+        QCOMPARE(Preview().statusText->text(), QString());
+    }
+
     void zoomSteps_data()
     {
         QTest::addColumn<int>("zoomIns");
