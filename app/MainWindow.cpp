@@ -14,6 +14,7 @@
 #include "files/ExperimentFile.h"
 #include "lang/Language.h"
 #include "plateimport/PlatePreviewDialog.h"
+#include "qc/ControlTrendView.h"
 #include "reader/ReaderWindow.h"
 #include "records/RecordKeeper.h"
 #include "records/RecordsWindow.h"
@@ -278,6 +279,7 @@ void MainWindow::CreateEditor()
         ShowResultReport(m_preview, *editor, m_services,
                          {[this](QWidget* window, const QString& caption) { ShowInWorkspace(window, caption); },
                           [this] { SaveData(); }, [this](const QString& text) { statusText->setText(text); }});
+        ShowControlWarning();
     });
     connect(editor, &ExperimentEditor::calculationStopped, this, [this] {
         if (m_preview)
@@ -475,6 +477,8 @@ void MainWindow::ToggleLanguage()
         m_help->ApplyLanguage();
     if (m_records)
         m_records->ApplyLanguage();
+    if (m_trend)
+        m_trend->ApplyLanguage();
     hints->Recompute();
 }
 

@@ -24,6 +24,7 @@ class QMenu;
 class QToolButton;
 class RecordKeeper;
 class RecordsWindow;
+class ControlTrendView;
 class Workspace;
 class UiServices;
 
@@ -76,6 +77,10 @@ public:
     ReportPreviewWindow* Preview() const;
     HelpWindow* Help() const;
     RecordsWindow* Records() const;
+    ControlTrendView* ControlTrend() const { return m_trend; }
+
+    // Opens the control trend tab for a kit and lot (or brings it to the front showing them).
+    void ShowControlTrend(const QString& productCode, const QString& kitName, const QString& kitLot);
 
     // Where experiments are recorded: every save and every calculation that renews the results.
     RecordKeeper& Keeper() { return *m_keeper; }
@@ -144,6 +149,8 @@ private:
     void LoadExperiment(const QString& fileName);
     // Experiment records: recording, the records tab and what it asks of this window.
     void RecordExperiment();
+    // After a calculation: the rules the plate breaks against its lot's recorded plates, in the report's status line.
+    void ShowControlWarning();
     // Open Data met a file of several experiments: offers to load them into the records and choose there. True
     // when the records tab took over.
     bool OfferRecordsChoice(const QString& fileName);
@@ -173,6 +180,7 @@ private:
     QPointer<ReportPreviewWindow> m_preview;
     QPointer<HelpWindow> m_help;
     QPointer<RecordsWindow> m_records;
+    QPointer<ControlTrendView> m_trend;
     std::unique_ptr<RecordKeeper> m_keeper;
     DesktopSession* m_session = nullptr;
     AutoSaver* m_autoSaver = nullptr;

@@ -8,6 +8,7 @@
 #include "experiment/ExperimentRecord.h"
 #include "files/IniFile.h"
 #include "lang/Language.h"
+#include "qc/ControlTrendView.h"
 #include "reader/ReaderWindow.h"
 #include "records/ExperimentSnapshot.h"
 #include "records/RecordImport.h"
@@ -27,6 +28,8 @@ void MainWindow::RecordExperiment()
 {
     if (m_editor)
         m_keeper->RecordExperiment(m_editor->Record(), m_reader.data());
+    if (m_trend)
+        m_trend->Refresh();
 }
 
 void MainWindow::ShowRecords()
@@ -38,6 +41,7 @@ void MainWindow::ShowRecords()
         });
         connect(m_records, &RecordsWindow::newExperimentRequested, this,
                 [this] { RunCommand(m_services, [this] { StartNewExperiment(); }); });
+        connect(m_records, &RecordsWindow::controlTrendRequested, this, &MainWindow::ShowControlTrend);
     }
     ShowInWorkspace(m_records, Lang(u"实验记录"));
 }

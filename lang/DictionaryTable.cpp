@@ -324,6 +324,7 @@ const DictionaryRow kRows[] = {
     {u"质控趋势", u"Control Trend"},
     {u"质控警告：", u"QC warning: "},
     {u"该试剂盒所有批号", u"All lots of the kit"},
+    {u"所选实验的试剂盒批号的质控趋势图", u"Control trend chart of the selected experiment's kit lot"},
     {u"阳性对照 P", u"Positive control P"},
     {u"阴性对照 N", u"Negative control N"},
     {u"差值 P-N", u"Difference P-N"},

@@ -29,6 +29,9 @@ public:
 
     // The open store, opened now if needed; nullptr after showing why it cannot be opened.
     RecordStore* Store();
+    // The store if it is open already, else nullptr; never opens it and never shows anything (for quiet reads that
+    // follow a recording).
+    RecordStore* OpenStore() const { return m_store && m_store->IsOpen() ? m_store.get() : nullptr; }
 
     // Records the experiment with a fresh calculation of it (giving it its order ID now if it has none). A failure
     // shows one message; further failures stay quiet until a recording succeeds again, so a database that is down

@@ -88,6 +88,7 @@ void RecordsWindow::BuildControls()
     m_exportCsv = new QPushButton(this);
     m_exportXlsx = new QPushButton(this);
     m_delete = new QPushButton(this);
+    m_trend = new QPushButton(this);
 
     m_model = new RecordListModel(this);
     m_sorted = new RecordSortModel(this);
@@ -112,7 +113,7 @@ void RecordsWindow::BuildControls()
     bar->addWidget(m_search, 1);
     bar->addWidget(m_query);
     bar->addSpacing(24);
-    for (QPushButton* button : {m_new, m_import, m_exportCsv, m_exportXlsx, m_delete})
+    for (QPushButton* button : {m_new, m_import, m_exportCsv, m_exportXlsx, m_trend, m_delete})
         bar->addWidget(button);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(bar);
@@ -127,6 +128,7 @@ void RecordsWindow::BuildControls()
     connect(m_exportXlsx, &QPushButton::clicked, this,
             [this] { RunCommand(m_services, [this] { ExportSelected(ExportFormat::Xlsx); }); });
     connect(m_delete, &QPushButton::clicked, this, [this] { Run(&RecordsWindow::DeleteSelected); });
+    connect(m_trend, &QPushButton::clicked, this, [this] { Run(&RecordsWindow::RequestControlTrend); });
     connect(m_table, &QTableView::doubleClicked, this, &RecordsWindow::OpenRow);
 }
 
@@ -148,6 +150,8 @@ void RecordsWindow::ApplyLanguage()
     m_exportCsv->setText(Lang(u"导出CSV"));
     m_exportXlsx->setText(Lang(u"导出Excel"));
     m_delete->setText(Lang(u"删除"));
+    m_trend->setText(Lang(u"质控趋势"));
+    m_trend->setToolTip(Lang(u"所选实验的试剂盒批号的质控趋势图"));
     m_table->setToolTip(Lang(u"双击可打开实验记录"));
     m_model->Relabel();
 }
@@ -194,6 +198,21 @@ QStringList RecordsWindow::SelectedOrderIds() const
             ids << id;
     }
     return ids;
+}
+
+void RecordsWindow::RequestControlTrend()
+{
+    const QStringList ids = SelectedOrderIds();
+    if (ids.isEmpty()) {
+        m_services.ShowMessage(Lang(u"请先选择实验记录"));
+        return;
+    }
+    for (const ExperimentSummary& summary : m_model->Experiments()) {
+        if (summary.facts.orderId == ids.first()) {
+            Q_EMIT controlTrendRequested(summary.facts.productCode, summary.facts.kitName, summary.facts.kitLot);
+            return;
+        }
+    }
 }
 
 QString RecordsWindow::OrderIdInRow(int row) const

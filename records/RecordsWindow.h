@@ -35,6 +35,8 @@ public:
     void ShowOnly(const QStringList& orderIds);
     // Asks "确定删除所选实验记录吗？" and marks the selected records deleted.
     void DeleteSelected();
+    // Asks for the control trend of the first selected experiment's kit and lot.
+    void RequestControlTrend();
     // Asks for a folder and records every experiment file below it, then shows what happened.
     void ImportFolder();
     // Asks for a file name and writes the sample rows of the selected records.
@@ -50,6 +52,7 @@ public:
     QLineEdit* SearchEdit() const { return m_search; }
     QPushButton* QueryButton() const { return m_query; }
     QPushButton* DeleteButton() const { return m_delete; }
+    QPushButton* TrendButton() const { return m_trend; }
     QPushButton* NewButton() const { return m_new; }
     QTableView* Table() const { return m_table; }
     RecordListModel* Model() const { return m_model; }
@@ -57,6 +60,8 @@ public:
 Q_SIGNALS:
     void openRequested(const QString& orderId);
     void newExperimentRequested();
+    // The control trend of the selected experiment's kit and lot.
+    void controlTrendRequested(const QString& productCode, const QString& kitName, const QString& kitLot);
 
 private:
     void BuildControls();
@@ -79,6 +84,7 @@ private:
     QPushButton* m_exportCsv = nullptr;
     QPushButton* m_exportXlsx = nullptr;
     QPushButton* m_delete = nullptr;
+    QPushButton* m_trend = nullptr;
     QTableView* m_table = nullptr;
     RecordListModel* m_model = nullptr;
     RecordSortModel* m_sorted = nullptr;
