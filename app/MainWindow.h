@@ -77,7 +77,7 @@ public:
     ReportPreviewWindow* Preview() const;
     HelpWindow* Help() const;
     RecordsWindow* Records() const;
-    ControlTrendView* ControlTrend() const { return m_trend; }
+    ControlTrendView* ControlTrend() const;
 
     // Opens the control trend tab for a kit and lot (or brings it to the front showing them).
     void ShowControlTrend(const QString& productCode, const QString& kitName, const QString& kitLot);

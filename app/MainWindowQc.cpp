@@ -10,6 +10,11 @@
 #include "records/RecordKeeper.h"
 #include "report/ReportPreviewWindow.h"
 
+ControlTrendView* MainWindow::ControlTrend() const
+{
+    return m_trend;
+}
+
 void MainWindow::ShowControlTrend(const QString& productCode, const QString& kitName, const QString& kitLot)
 {
     if (!m_trend)
