@@ -25,7 +25,9 @@
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QScreen>
 #include <QStatusTipEvent>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace {
@@ -293,7 +295,33 @@ void MainWindow::showEvent(QShowEvent* event)
     if (m_shown || event->spontaneous())
         return;
     m_shown = true;
+    // Placed at the design size: the editor's captions and grids only settle once on screen, so the window then takes
+    // the few pixels they grew by, rather than opening with scroll bars. A size the user chose earlier stays.
+    const bool placedByDesign = !isMaximized() && size() == DesignSize();
     RunCommand(m_services, [this] { ResetOnFirstShow(); });
+    if (placedByDesign)
+        QTimer::singleShot(0, this, [this] { RunCommand(m_services, [this] { GrowToShowEditor(); }); });
+}
+
+void MainWindow::GrowToShowEditor()
+{
+    if (!m_editor || isMaximized())
+        return;
+    const QSize missing = (m_editor->FullSize() - m_editor->size()).expandedTo(QSize(0, 0));
+    if (missing.isNull())
+        return;
+    const QScreen* screen = this->screen();
+    if (!screen)
+        return;
+    const QRect area = screen->availableGeometry();
+    QRect wanted(frameGeometry().topLeft(), frameGeometry().size() + missing);
+    if (wanted.width() > area.width() || wanted.height() > area.height()) {
+        showMaximized();
+        return;
+    }
+    wanted.moveCenter(area.center());
+    resize(size() + missing);
+    move(wanted.topLeft());
 }
 
 void MainWindow::ResetOnFirstShow()

@@ -139,6 +139,8 @@ private:
     void BuildStatusBar();
     void PlaceTopBar();
     void ResetOnFirstShow();
+    // Widens or heightens the window by what the editor still lacks, or maximises it where the screen is too small.
+    void GrowToShowEditor();
     void CreateEditor();
     SaveOutcome SaveToChosenFile();
     // Asks Save / Don't Save / Cancel when the editor holds unsaved data; true when the caller may go on (nothing

@@ -4,9 +4,11 @@
 #include "experiment/ExperimentEditor.h"
 #include "support/ScriptedServices.h"
 
+#include <QScreen>
 #include <QScrollArea>
 #include <QSettings>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -111,6 +113,27 @@ TEST(Placement, TheWindowShrinksToTheSmallestSizeAndTheEditorScrolls)
     EXPECT_NE(window.Editor()->findChild<QScrollArea*>(), nullptr);
     EXPECT_GE(window.DesignSize().width(), full.width());
     EXPECT_GE(window.DesignSize().height(), full.height() + 73 + 30);
+}
+
+TEST(Placement, AWindowOpenedAtTheDesignSizeShowsTheWholeEditor)
+{
+    ScriptedServices services;
+    MainWindow window(services);
+    window.resize(window.DesignSize());
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    ASSERT_NE(window.Editor(), nullptr);
+    // The editor's captions settle once on screen; the window takes what they grew by.
+    QTest::qWait(50);
+    const QSize full = window.Editor()->FullSize();
+    if (window.isMaximized()) {
+        const QSize screen = window.screen()->availableGeometry().size();
+        EXPECT_TRUE(full.width() > screen.width() || full.height() > screen.height())
+            << "maximised although the screen has room for the whole editor";
+        return;
+    }
+    EXPECT_GE(window.Editor()->width(), full.width());
+    EXPECT_GE(window.Editor()->height(), full.height()) << "the editor would open with scroll bars";
 }
 
 } // namespace
