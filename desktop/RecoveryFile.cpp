@@ -1,6 +1,7 @@
 #include "desktop/RecoveryFile.h"
 
 #include "base/Clock.h"
+#include "base/FileWriting.h"
 #include "base/QuietUiServices.h"
 #include "experiment/ExperimentRecord.h"
 #include "files/ExperimentFile.h"
@@ -10,7 +11,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
-#include <QSaveFile>
 
 namespace {
 
@@ -52,16 +52,7 @@ bool RecoveryFile::Write(const ExperimentRecord& record, const ReaderSettings* r
         *error = QStringLiteral("cannot create the folder of %1").arg(m_fileName);
         return false;
     }
-    QSaveFile file(m_fileName);
-    const QByteArray bytes = ini.Serialize();
-    // A full disk can accept the bytes into the buffer and fail only on flush; commit would then keep an empty file.
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.flush() ||
-        file.error() != QFileDevice::NoError || !file.commit()) {
-        *error = file.errorString();
-        file.cancelWriting();
-        return false;
-    }
-    return true;
+    return WriteWholeFile(m_fileName, ini.Serialize(), error);
 }
 
 std::optional<RecoverySummary> RecoveryFile::Summary() const

@@ -2,6 +2,7 @@
 #include "files/ExperimentFile.h"
 #include "files/IniFile.h"
 #include "support/GTestQt.h"
+#include "support/ProgramRun.h"
 #include "support/ScriptedServices.h"
 #include "tests/calc/CalcFixture.h"
 
@@ -13,27 +14,17 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QProcess>
 #include <QTemporaryDir>
 
 #include <functional>
 
 namespace {
 
-struct CliResult
-{
-    int status = -1;
-    QString out;
-    QString err;
-};
+using CliResult = ProgramRun;
 
 CliResult RunCli(const QStringList& args)
 {
-    QProcess process;
-    process.start(QStringLiteral(CORVANE_CLI), args);
-    process.waitForFinished(60000);
-    return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
-            QString::fromUtf8(process.readAllStandardOutput()), QString::fromUtf8(process.readAllStandardError())};
+    return RunProgram(QStringLiteral(CORVANE_CLI), args);
 }
 
 class CliTest : public ::testing::Test

@@ -1,5 +1,6 @@
 // The control trend reached from the main window: the report's warning after a calculation that breaks a rule
 // against the recorded plates of its lot, and the trend tab opened from the Experiment Records window.
+#include "RecordsShellFixture.h"
 #include "SpExample.h"
 
 #include "app/MainWindow.h"
@@ -27,29 +28,10 @@ namespace {
 
 const QDateTime kNow(QDate(2024, 5, 31), QTime(17, 0));
 
-class ControlTrendTabTest : public ::testing::Test
+class ControlTrendTabTest : public RecordsShellFixture
 {
 protected:
-    void SetUp() override
-    {
-        SetEnglish(true);
-        Clock::SetFixed(kNow);
-        ASSERT_TRUE(m_dir.isValid());
-        RecordLocation location;
-        location.path = m_dir.filePath("records.sqlite");
-        m_window = std::make_unique<MainWindow>(m_services);
-        m_window->Keeper().SetLocation(location);
-        m_window->showModal = [](QDialog&) {};
-        m_window->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(m_window.get()));
-    }
-
-    void TearDown() override
-    {
-        m_window.reset();
-        Clock::SetFixed(QDateTime());
-        SetEnglish(true);
-    }
+    ControlTrendTabTest() : RecordsShellFixture(kNow) {}
 
     // Twenty plates of the lot in May 2024 whose P alternates between 1.2 and 1.25.
     void RecordBaseline()
@@ -61,15 +43,9 @@ protected:
             record.SetAbsorbance(0, 0, day % 2 ? QStringLiteral("1.25") : QStringLiteral("1.35"));
             record.SetTestDate(QDateTime(QDate(2024, 5, day), QTime(9, 0)));
             record.SetOrderId(QStringLiteral("202405%1090000000").arg(day, 2, 10, QLatin1Char('0')));
-            const auto snapshot = SnapshotOfRecord(record, nullptr, nullptr);
-            ASSERT_TRUE(snapshot);
-            ASSERT_TRUE(m_window->Keeper().Store()->Record(*snapshot));
+            RecordInStore(record);
         }
     }
-
-    ScriptedServices m_services;
-    QTemporaryDir m_dir;
-    std::unique_ptr<MainWindow> m_window;
 };
 
 TEST_F(ControlTrendTabTest, ReportWarnsWhenThePlateBreaksARuleOfItsLot)

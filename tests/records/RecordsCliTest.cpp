@@ -1,6 +1,7 @@
 // The records commands of the command-line tool, as a lab script runs them against either engine.
 #include "SpExample.h"
 #include "StoreFixture.h"
+#include "support/ProgramRun.h"
 
 #include "files/ExperimentFile.h"
 #include "support/GTestQt.h"
@@ -10,24 +11,14 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QProcess>
 
 namespace {
 
-struct CliResult
-{
-    int status = -1;
-    QString out;
-    QString err;
-};
+using CliResult = ProgramRun;
 
 CliResult RunCli(const QStringList& args)
 {
-    QProcess process;
-    process.start(QStringLiteral(CORVANE_CLI), args);
-    process.waitForFinished(60000);
-    return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
-            QString::fromUtf8(process.readAllStandardOutput()), QString::fromUtf8(process.readAllStandardError())};
+    return RunProgram(QStringLiteral(CORVANE_CLI), args);
 }
 
 class RecordsCliTest : public StoreFixture

@@ -1,5 +1,6 @@
 // The Experiment Records tab of the main window, driven as a user would, with scripted dialogs and a records
 // database in a temporary folder.
+#include "RecordsShellFixture.h"
 #include "SpExample.h"
 
 #include "app/MainWindow.h"
@@ -30,28 +31,10 @@ namespace {
 
 const QDateTime kNow(QDate(2024, 5, 31), QTime(17, 0));
 
-class RecordsWindowTest : public ::testing::Test
+class RecordsWindowTest : public RecordsShellFixture
 {
 protected:
-    void SetUp() override
-    {
-        SetEnglish(true);
-        Clock::SetFixed(kNow);
-        ASSERT_TRUE(m_dir.isValid());
-        m_location.path = m_dir.filePath("records.sqlite");
-        m_window = std::make_unique<MainWindow>(m_services);
-        m_window->Keeper().SetLocation(m_location);
-        m_window->showModal = [](QDialog&) {};
-        m_window->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(m_window.get()));
-    }
-
-    void TearDown() override
-    {
-        m_window.reset();
-        Clock::SetFixed(QDateTime());
-        SetEnglish(true);
-    }
+    RecordsWindowTest() : RecordsShellFixture(kNow) {}
 
     // Records the S/P example for a kit, tested on a day of May 2024.
     void RecordExample(const QString& orderId, const QString& kit, int day)
@@ -61,9 +44,7 @@ protected:
         FillSpExample(record, kit);
         record.SetTestDate(QDateTime(QDate(2024, 5, day), QTime(9, 0)));
         record.SetOrderId(orderId);
-        const auto snapshot = SnapshotOfRecord(record, nullptr, nullptr);
-        ASSERT_TRUE(snapshot);
-        ASSERT_TRUE(m_window->Keeper().Store()->Record(*snapshot));
+        RecordInStore(record);
     }
 
     RecordsWindow& OpenRecords()
@@ -91,11 +72,6 @@ protected:
         QTest::mouseRelease(table->viewport(), Qt::LeftButton, Qt::NoModifier, cell.center());
         QTest::mouseDClick(table->viewport(), Qt::LeftButton, Qt::NoModifier, cell.center());
     }
-
-    ScriptedServices m_services;
-    QTemporaryDir m_dir;
-    RecordLocation m_location;
-    std::unique_ptr<MainWindow> m_window;
 };
 
 TEST_F(RecordsWindowTest, QueriesByDateRangeAndTextWithATotalRow)

@@ -1,5 +1,6 @@
 // The command-line report on a machine without a display: no DISPLAY, no QT_QPA_PLATFORM.
 #include "ReportFixtures.h"
+#include "support/ProgramRun.h"
 
 #include "files/ExperimentFile.h"
 #include "lang/Language.h"
@@ -18,24 +19,14 @@
 
 namespace {
 
-struct CliResult
-{
-    int status = -1;
-    QString out;
-    QString err;
-};
+using CliResult = ProgramRun;
 
 CliResult RunWithoutDisplay(const QStringList& args)
 {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
         env.remove(QLatin1String(name));
-    QProcess process;
-    process.setProcessEnvironment(env);
-    process.start(QStringLiteral(CORVANE_CLI), args);
-    process.waitForFinished(120000);
-    return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
-            QString::fromUtf8(process.readAllStandardOutput()), QString::fromUtf8(process.readAllStandardError())};
+    return RunProgram(QStringLiteral(CORVANE_CLI), args, 120000, env);
 }
 
 class ReportCliTest : public ::testing::Test
