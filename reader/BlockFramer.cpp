@@ -4,16 +4,17 @@
 
 #include <QVector>
 
-BlockFramer::BlockFramer(OneShotTimer& silence, BlockHandler onBlock)
-    : m_silence(silence), m_onBlock(std::move(onBlock))
-{}
+BlockFramer::BlockFramer(OneShotTimer& silence, QObject* parent) : QObject(parent), m_silence(silence)
+{
+    connect(&m_silence, &OneShotTimer::timeout, this, &BlockFramer::SilenceElapsed);
+}
 
 void BlockFramer::Feed(const QByteArray& bytes)
 {
     if (bytes.isEmpty())
         return;
     m_pending += bytes;
-    // Full blocks are cut before any is handed over: the handler may reset the framer.
+    // Full blocks are cut before any is handed over: a receiver may reset the framer.
     QVector<QByteArray> full;
     while (m_pending.size() >= kMaxBlock) {
         full.append(m_pending.left(kMaxBlock));
@@ -22,9 +23,9 @@ void BlockFramer::Feed(const QByteArray& bytes)
     if (m_pending.isEmpty())
         m_silence.Stop();
     else
-        m_silence.Start(kSilenceMs, [this] { SilenceElapsed(); });
+        m_silence.Start(kSilenceMs);
     for (const QByteArray& block : full)
-        m_onBlock(block);
+        emit blockReady(block);
 }
 
 void BlockFramer::Reset()
@@ -39,5 +40,5 @@ void BlockFramer::SilenceElapsed()
         return;
     const QByteArray block = std::move(m_pending);
     m_pending.clear();
-    m_onBlock(block);
+    emit blockReady(block);
 }

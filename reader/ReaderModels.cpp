@@ -50,9 +50,9 @@ ReaderStopBits TextToStopBits(const QString& text)
     return ReaderStopBits::One;
 }
 
-LineSettings LineSettingsOf(int modelIdx)
+LineSettings LineSettingsOf(int modelIndex)
 {
-    const ReaderModel& model = ReaderModels().at(modelIdx);
+    const ReaderModel& model = ReaderModels().at(modelIndex);
     LineSettings settings;
     settings.baudRate = model.baudRate.toInt();
     settings.dataBits = TextToByteSize(model.dataBits);

@@ -43,4 +43,4 @@ ReaderParity TextToParity(const QString& text);
 ReaderStopBits TextToStopBits(const QString& text);
 
 // The line settings of the model at index, which must be valid.
-LineSettings LineSettingsOf(int modelIdx);
+LineSettings LineSettingsOf(int modelIndex);

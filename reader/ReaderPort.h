@@ -3,19 +3,18 @@
 #include "reader/ReaderModels.h"
 
 #include <QByteArray>
+#include <QObject>
 #include <QString>
 
-#include <functional>
-
 // The serial link as the reading session needs it. The program uses a QSerialPort behind it; unit tests a scripted
-// fake. Callbacks run on the thread that owns the port, never from inside Open, Close or Write.
-class ReaderPort
+// fake. Signals come on the thread that owns the port, never from inside Open, Close or Write.
+class ReaderPort : public QObject
 {
-public:
-    using BytesHandler = std::function<void(const QByteArray&)>;
-    using LostHandler = std::function<void(const QString& reason)>;
+    Q_OBJECT
+    Q_DISABLE_COPY(ReaderPort)
 
-    virtual ~ReaderPort() = default;
+public:
+    explicit ReaderPort(QObject* parent = nullptr) : QObject(parent) {}
 
     // Opens the device with the given line settings (DTR and RTS on, no flow control). Returns false with a reason
     // and leaves the port closed when that fails.
@@ -25,24 +24,9 @@ public:
     // Queues the bytes for writing without waiting. Returns false, writing nothing, while the port is closed.
     virtual bool Write(const QByteArray& bytes) = 0;
 
+Q_SIGNALS:
     // Received bytes, in arrival order and in pieces of any size.
-    void OnBytes(BytesHandler handler) { m_onBytes = std::move(handler); }
+    void bytesReceived(const QByteArray& bytes);
     // The open link broke (device unplugged, far end gone); the port has closed itself.
-    void OnLost(LostHandler handler) { m_onLost = std::move(handler); }
-
-protected:
-    void EmitBytes(const QByteArray& bytes)
-    {
-        if (m_onBytes)
-            m_onBytes(bytes);
-    }
-    void EmitLost(const QString& reason)
-    {
-        if (m_onLost)
-            m_onLost(reason);
-    }
-
-private:
-    BytesHandler m_onBytes;
-    LostHandler m_onLost;
+    void linkLost(const QString& reason);
 };

@@ -17,23 +17,23 @@ QString PortTarget::Label() const
 
 ReaderSession::ReaderSession(ReaderPort& port, OneShotTimer& silence, OneShotTimer& pause, OneShotTimer& answer,
                              UiServices& services, QObject* parent)
-    : QObject(parent), m_port(port), m_pauseTimer(pause), m_answerTimer(answer), m_services(services),
-      m_framer(silence, [this](const QByteArray& block) { HandleBlock(block); })
+    : QObject(parent), m_port(port), m_pauseTimer(pause), m_answerTimer(answer), m_services(services), m_framer(silence)
 {
-    m_port.OnBytes([this](const QByteArray& bytes) { BytesArrived(bytes); });
-    m_port.OnLost([this](const QString& reason) { LinkLost(reason); });
+    connect(&m_framer, &BlockFramer::blockReady, this, &ReaderSession::HandleBlock);
+    connect(&m_port, &ReaderPort::bytesReceived, this, &ReaderSession::BytesArrived);
+    connect(&m_port, &ReaderPort::linkLost, this, &ReaderSession::LinkLost);
+    connect(&m_pauseTimer, &OneShotTimer::timeout, this, &ReaderSession::PauseElapsed);
+    connect(&m_answerTimer, &OneShotTimer::timeout, this, &ReaderSession::AnswerTimedOut);
 }
 
 ReaderSession::~ReaderSession()
 {
     Shutdown();
-    m_port.OnBytes(nullptr);
-    m_port.OnLost(nullptr);
 }
 
-void ReaderSession::SetModelIdx(int index)
+void ReaderSession::SetModelIndex(int index)
 {
-    m_modelIdx = index >= 0 && index < ReaderModels().size() ? index : -1;
+    m_modelIndex = index >= 0 && index < ReaderModels().size() ? index : -1;
 }
 
 bool ReaderSession::IsOpen() const
@@ -45,7 +45,7 @@ void ReaderSession::ToggleConnection()
 {
     if (m_done || !m_connectEnabled)
         return;
-    if (m_modelIdx < 0) {
+    if (m_modelIndex < 0) {
         m_services.ShowMessage(Translate(QStringLiteral("请选择酶标仪型号！")));
         return;
     }
@@ -53,7 +53,7 @@ void ReaderSession::ToggleConnection()
         m_services.ShowMessage(Translate(QStringLiteral("请选择端口号！")));
         return;
     }
-    if (m_connectTag == 1) {
+    if (m_connected) {
         m_port.Close();
         AbandonReading();
         SetDisconnected();
@@ -61,15 +61,15 @@ void ReaderSession::ToggleConnection()
     }
 
     QString error;
-    if (!m_port.Open(m_target.device, LineSettingsOf(m_modelIdx), &error)) {
+    if (!m_port.Open(m_target.device, LineSettingsOf(m_modelIndex), &error)) {
         m_port.Close();
         m_services.ShowMessage(Translate(QStringLiteral("无法打开端口“%1”。\n%2")).arg(m_target.Label(), error));
         return;
     }
     // Readings are decoded with the weight of the model whose line settings the port was opened with.
-    m_connectedK = ReaderModels().at(m_modelIdx).k;
+    m_connectedK = ReaderModels().at(m_modelIndex).k;
     m_framer.Reset();
-    m_connectTag = 1;
+    m_connected = true;
     m_trayEnabled = true;
     m_readEnabled = true;
     Notify();
@@ -79,13 +79,13 @@ void ReaderSession::ToggleTray()
 {
     if (m_done || !m_trayEnabled)
         return;
-    if (m_trayTag == 0) {
+    if (!m_trayLoaded) {
         SendCommand(ReaderCommand::TrayIn);
-        m_trayTag = 1;
+        m_trayLoaded = true;
         m_readEnabled = false;
     } else {
         SendCommand(ReaderCommand::TrayOut);
-        m_trayTag = 0;
+        m_trayLoaded = false;
         m_readEnabled = true;
     }
     Notify();
@@ -117,7 +117,7 @@ void ReaderSession::BytesArrived(const QByteArray& bytes)
 
 void ReaderSession::AwaitAnswer()
 {
-    m_answerTimer.Start(kAnswerTimeoutMs, [this] { AnswerTimedOut(); });
+    m_answerTimer.Start(kAnswerTimeoutMs);
 }
 
 void ReaderSession::AnswerTimedOut()
@@ -127,7 +127,7 @@ void ReaderSession::AnswerTimedOut()
     AbandonReading();
     m_connectEnabled = true;
     m_trayEnabled = true;
-    m_readEnabled = m_trayTag == 0;
+    m_readEnabled = !m_trayLoaded;
     m_progress = 0;
     Notify();
     m_services.ShowMessage(
@@ -205,7 +205,7 @@ void ReaderSession::StartPause(Pause kind)
 {
     m_answerTimer.Stop();
     m_pause = kind;
-    m_pauseTimer.Start(kPauseMs, [this] { PauseElapsed(); });
+    m_pauseTimer.Start(kPauseMs);
 }
 
 void ReaderSession::PauseElapsed()
@@ -257,7 +257,7 @@ void ReaderSession::SendCommand(const QByteArray& command)
 
 void ReaderSession::SetDisconnected()
 {
-    m_connectTag = 0;
+    m_connected = false;
     m_connectEnabled = true;
     m_trayEnabled = false;
     m_readEnabled = false;

@@ -56,23 +56,24 @@ public:
     ExperimentRecord* Record() const { return m_record; }
 
     // -1 when nothing is selected.
-    int ModelIdx() const { return m_modelIdx; }
-    void SetModelIdx(int index);
+    int ModelIndex() const { return m_modelIndex; }
+    void SetModelIndex(int index);
     const PortTarget& Target() const { return m_target; }
     void SetTarget(const PortTarget& target) { m_target = target; }
 
     // The connect/disconnect button.
     void ToggleConnection();
-    // The tray button: "q" in tray state 0, "d" in state 1.
+    // The tray button: "q" loads the tray, "d" ejects it.
     void ToggleTray();
     // The Read button.
     void StartReading();
     // The window is closing: cancels the pauses, forgets pending bytes and closes the port. Nothing happens after.
     void Shutdown();
 
-    // What the window shows. The tags are the states the two buttons' captions follow: 1 connected / tray out.
-    int ConnectTag() const { return m_connectTag; }
-    int TrayTag() const { return m_trayTag; }
+    // What the window shows. The connect and tray buttons' captions follow the first two.
+    bool IsConnected() const { return m_connected; }
+    // The tray was loaded ("q") and not ejected since; survives disconnecting.
+    bool IsTrayLoaded() const { return m_trayLoaded; }
     bool ConnectEnabled() const { return m_connectEnabled; }
     bool TrayEnabled() const { return m_trayEnabled; }
     bool ReadEnabled() const { return m_readEnabled; }
@@ -112,12 +113,12 @@ private:
     BlockFramer m_framer;
     QPointer<ExperimentRecord> m_record; // cleared should the editor go first
 
-    int m_modelIdx = -1;
+    int m_modelIndex = -1;
     int m_connectedK = 128;
     PortTarget m_target;
 
-    int m_connectTag = 0;
-    int m_trayTag = 0;
+    bool m_connected = false;
+    bool m_trayLoaded = false;
     bool m_connectEnabled = true;
     bool m_trayEnabled = false;
     bool m_readEnabled = false;

@@ -21,11 +21,11 @@ void Log(const QString& text)
 
 } // namespace
 
-ReaderSimulator::ReaderSimulator(int modelIdx, const QVector<double>& odsInPlateOrder, Fault fault, QObject* parent)
-    : QObject(parent), m_modelIdx(modelIdx), m_fault(fault),
-      m_data(EncodeReading(odsInPlateOrder, ReaderModels().at(modelIdx).k)),
-      m_framer(m_silence, [this](const QByteArray& block) { OnBlock(block); })
+ReaderSimulator::ReaderSimulator(int modelIndex, const QVector<double>& odsInPlateOrder, Fault fault, QObject* parent)
+    : QObject(parent), m_modelIndex(modelIndex), m_fault(fault),
+      m_data(EncodeReading(odsInPlateOrder, ReaderModels().at(modelIndex).k)), m_framer(m_silence)
 {
+    connect(&m_framer, &BlockFramer::blockReady, this, &ReaderSimulator::OnBlock);
     connect(&m_port, &QSerialPort::readyRead, this, [this] { m_framer.Feed(m_port.readAll()); });
     connect(&m_port, &QSerialPort::errorOccurred, this, [this](QSerialPort::SerialPortError error) {
         if ((error != QSerialPort::ReadError && error != QSerialPort::ResourceError) || m_lost)
@@ -54,7 +54,7 @@ bool ReaderSimulator::Open(const QString& device, QString* error)
 {
     m_port.setPortName(device);
     if (!m_port.open(QIODevice::ReadWrite) ||
-        !SerialReaderPort::ApplyLineSettings(m_port, LineSettingsOf(m_modelIdx))) {
+        !SerialReaderPort::ApplyLineSettings(m_port, LineSettingsOf(m_modelIndex))) {
         *error = m_port.errorString();
         m_port.close();
         return false;

@@ -28,7 +28,7 @@ public:
     // Pause between two messages: well above the 100 ms that end a block.
     static constexpr int kGapMs = 300;
 
-    ReaderSimulator(int modelIdx, const QVector<double>& odsInPlateOrder, Fault fault, QObject* parent = nullptr);
+    ReaderSimulator(int modelIndex, const QVector<double>& odsInPlateOrder, Fault fault, QObject* parent = nullptr);
 
     // Opens the device with the model's line settings; false with the reason in error.
     bool Open(const QString& device, QString* error);
@@ -50,7 +50,7 @@ private:
     void OnBlock(const QByteArray& block);
     void Play(QVector<Step> steps);
 
-    int m_modelIdx;
+    int m_modelIndex;
     Fault m_fault;
     QByteArray m_data;
     QSerialPort m_port;

@@ -35,53 +35,53 @@ ReaderWindow::ReaderWindow(UiServices& services, QWidget* parent)
                    Qt::MSWindowsFixedSizeDialogHint);
     setFixedSize(370, 112);
 
-    modelLabel = new QLabel(this);
-    modelLabel->setObjectName(QStringLiteral("modelLabel"));
-    modelLabel->setGeometry(12, 16, 56, 20);
-    modelList = new QComboBox(this);
-    modelList->setObjectName(QStringLiteral("modelList"));
-    modelList->setGeometry(70, 14, 170, 24);
+    m_modelLabel = new QLabel(this);
+    m_modelLabel->setObjectName(QStringLiteral("modelLabel"));
+    m_modelLabel->setGeometry(12, 16, 56, 20);
+    m_modelList = new QComboBox(this);
+    m_modelList->setObjectName(QStringLiteral("modelList"));
+    m_modelList->setGeometry(70, 14, 170, 24);
     for (const ReaderModel& model : ReaderModels())
-        modelList->addItem(model.name);
-    modelList->setCurrentIndex(-1);
+        m_modelList->addItem(model.name);
+    m_modelList->setCurrentIndex(-1);
 
-    portLabel = new QLabel(this);
-    portLabel->setObjectName(QStringLiteral("portLabel"));
-    portLabel->setGeometry(12, 52, 56, 20);
-    portList = new QComboBox(this);
-    portList->setObjectName(QStringLiteral("portList"));
-    portList->setGeometry(70, 50, 170, 24);
-    portList->addItems(m_ports.Names());
+    m_portLabel = new QLabel(this);
+    m_portLabel->setObjectName(QStringLiteral("portLabel"));
+    m_portLabel->setGeometry(12, 52, 56, 20);
+    m_portList = new QComboBox(this);
+    m_portList->setObjectName(QStringLiteral("portList"));
+    m_portList->setGeometry(70, 50, 170, 24);
+    m_portList->addItems(m_ports.Names());
     // Any device can be typed; what is typed is not added to the list.
-    portList->setEditable(true);
-    portList->setInsertPolicy(QComboBox::NoInsert);
-    portList->lineEdit()->setPlaceholderText(ReaderPortList::FixedDevice(1));
-    portList->view()->setMinimumWidth(portList->view()->sizeHintForColumn(0) + 24);
-    portList->setCurrentIndex(-1);
+    m_portList->setEditable(true);
+    m_portList->setInsertPolicy(QComboBox::NoInsert);
+    m_portList->lineEdit()->setPlaceholderText(ReaderPortList::FixedDevice(1));
+    m_portList->view()->setMinimumWidth(m_portList->view()->sizeHintForColumn(0) + 24);
+    m_portList->setCurrentIndex(-1);
 
-    connectButton = new QPushButton(this);
-    connectButton->setObjectName(QStringLiteral("connectButton"));
-    connectButton->setGeometry(250, 13, 108, 26);
-    trayButton = new QPushButton(this);
-    trayButton->setObjectName(QStringLiteral("trayButton"));
-    trayButton->setGeometry(250, 49, 52, 26);
-    readButton = new QPushButton(this);
-    readButton->setObjectName(QStringLiteral("readButton"));
-    readButton->setGeometry(306, 49, 52, 26);
-    for (QPushButton* button : {trayButton, connectButton, readButton})
+    m_connectButton = new QPushButton(this);
+    m_connectButton->setObjectName(QStringLiteral("connectButton"));
+    m_connectButton->setGeometry(250, 13, 108, 26);
+    m_trayButton = new QPushButton(this);
+    m_trayButton->setObjectName(QStringLiteral("trayButton"));
+    m_trayButton->setGeometry(250, 49, 52, 26);
+    m_readButton = new QPushButton(this);
+    m_readButton->setObjectName(QStringLiteral("readButton"));
+    m_readButton->setGeometry(306, 49, 52, 26);
+    for (QPushButton* button : {m_trayButton, m_connectButton, m_readButton})
         button->setAutoDefault(false);
 
-    progress = new QProgressBar(this);
-    progress->setObjectName(QStringLiteral("progress"));
-    progress->setGeometry(0, 94, 370, 18);
-    progress->setRange(0, 100);
-    progress->setTextVisible(false);
+    m_progress = new QProgressBar(this);
+    m_progress->setObjectName(QStringLiteral("progress"));
+    m_progress->setGeometry(0, 94, 370, 18);
+    m_progress->setRange(0, 100);
+    m_progress->setTextVisible(false);
 
-    connect(modelList, &QComboBox::currentIndexChanged, this, [this](int index) { m_session.SetModelIdx(index); });
-    connect(portList, &QComboBox::currentTextChanged, this, &ReaderWindow::PortTextChanged);
-    connect(connectButton, &QPushButton::clicked, this, &ReaderWindow::ToggleConnection);
-    connect(trayButton, &QPushButton::clicked, this, &ReaderWindow::ToggleTray);
-    connect(readButton, &QPushButton::clicked, this, &ReaderWindow::ReadPlate);
+    connect(m_modelList, &QComboBox::currentIndexChanged, this, [this](int index) { m_session.SetModelIndex(index); });
+    connect(m_portList, &QComboBox::currentTextChanged, this, &ReaderWindow::PortTextChanged);
+    connect(m_connectButton, &QPushButton::clicked, &m_session, &ReaderSession::ToggleConnection);
+    connect(m_trayButton, &QPushButton::clicked, &m_session, &ReaderSession::ToggleTray);
+    connect(m_readButton, &QPushButton::clicked, &m_session, &ReaderSession::StartReading);
     connect(&m_session, &ReaderSession::stateChanged, this, &ReaderWindow::ShowState);
     connect(&m_session, &ReaderSession::finished, this, &QDialog::close);
 
@@ -96,20 +96,20 @@ void ReaderWindow::ApplyLanguage()
     const QString caption = Translate(QStringLiteral("酶标仪读数"));
     setWindowTitle(caption);
     setStatusTip(caption);
-    modelLabel->setText(IsEnglish() ? QStringLiteral("Model: ") : QStringLiteral("型号："));
-    portLabel->setText(IsEnglish() ? QStringLiteral("Port: ") : QStringLiteral("端口："));
-    readButton->setText(Translate(QStringLiteral("读数")));
+    m_modelLabel->setText(IsEnglish() ? QStringLiteral("Model: ") : QStringLiteral("型号："));
+    m_portLabel->setText(IsEnglish() ? QStringLiteral("Port: ") : QStringLiteral("端口："));
+    m_readButton->setText(Translate(QStringLiteral("读数")));
     ShowState();
 }
 
 void ReaderWindow::ShowState()
 {
-    connectButton->setText(Translate(m_session.ConnectTag() == 1 ? QStringLiteral("断开") : QStringLiteral("连接")));
-    trayButton->setText(Translate(m_session.TrayTag() == 1 ? QStringLiteral("出仓") : QStringLiteral("进仓")));
-    connectButton->setEnabled(m_session.ConnectEnabled());
-    trayButton->setEnabled(m_session.TrayEnabled());
-    readButton->setEnabled(m_session.ReadEnabled());
-    progress->setValue(m_session.Progress());
+    m_connectButton->setText(Translate(m_session.IsConnected() ? QStringLiteral("断开") : QStringLiteral("连接")));
+    m_trayButton->setText(Translate(m_session.IsTrayLoaded() ? QStringLiteral("出仓") : QStringLiteral("进仓")));
+    m_connectButton->setEnabled(m_session.ConnectEnabled());
+    m_trayButton->setEnabled(m_session.TrayEnabled());
+    m_readButton->setEnabled(m_session.ReadEnabled());
+    m_progress->setValue(m_session.Progress());
 }
 
 void ReaderWindow::SetRecord(ExperimentRecord* record)
@@ -119,8 +119,8 @@ void ReaderWindow::SetRecord(ExperimentRecord* record)
 
 void ReaderWindow::UseDevice(const QString& device)
 {
-    portList->setCurrentIndex(-1);
-    portList->setEditText(device);
+    m_portList->setCurrentIndex(-1);
+    m_portList->setEditText(device);
 }
 
 void ReaderWindow::PortTextChanged(const QString& text)
@@ -130,37 +130,37 @@ void ReaderWindow::PortTextChanged(const QString& text)
 
 int ReaderWindow::ReaderModelIndex() const
 {
-    return modelList->currentIndex();
+    return m_modelList->currentIndex();
 }
 
 int ReaderWindow::PortIndex() const
 {
-    return ReaderPortList::StoredIndex(m_ports.IndexOfText(portList->currentText()));
+    return ReaderPortList::StoredIndex(m_ports.IndexOfText(m_portList->currentText()));
 }
 
 int ReaderWindow::ReaderModelCount() const
 {
-    return modelList->count();
+    return m_modelList->count();
 }
 
 int ReaderWindow::PortCount() const
 {
-    return portList->count();
+    return m_portList->count();
 }
 
 void ReaderWindow::SetReaderModelIndex(int index)
 {
-    modelList->setCurrentIndex(index);
+    m_modelList->setCurrentIndex(index);
 }
 
 void ReaderWindow::SetPortIndex(int index)
 {
-    portList->setCurrentIndex(index);
+    m_portList->setCurrentIndex(index);
 }
 
 QString ReaderWindow::PortName() const
 {
-    const int index = m_ports.IndexOfText(portList->currentText());
+    const int index = m_ports.IndexOfText(m_portList->currentText());
     if (index >= 0)
         return m_ports.StoredName(index);
     // A typed device travels by its path.
@@ -171,7 +171,7 @@ bool ReaderWindow::SetPortName(const QString& name)
 {
     const int index = m_ports.IndexOfName(name);
     if (index >= 0) {
-        portList->setCurrentIndex(index);
+        m_portList->setCurrentIndex(index);
         return true;
     }
     // A device this machine does not list, such as a pseudo-terminal: only what can be a device goes into the box.
@@ -179,21 +179,6 @@ bool ReaderWindow::SetPortName(const QString& name)
         return false;
     UseDevice(name);
     return true;
-}
-
-void ReaderWindow::ToggleConnection()
-{
-    m_session.ToggleConnection();
-}
-
-void ReaderWindow::ToggleTray()
-{
-    m_session.ToggleTray();
-}
-
-void ReaderWindow::ReadPlate()
-{
-    m_session.StartReading();
 }
 
 void ReaderWindow::done(int result)

@@ -53,19 +53,6 @@ public:
     QString PortName() const override;
     bool SetPortName(const QString& name) override;
 
-    void ToggleConnection();
-    void ToggleTray();
-    void ReadPlate();
-
-    QLabel* modelLabel = nullptr;
-    QComboBox* modelList = nullptr;
-    QLabel* portLabel = nullptr;
-    QComboBox* portList = nullptr;
-    QPushButton* connectButton = nullptr;
-    QPushButton* trayButton = nullptr;
-    QPushButton* readButton = nullptr;
-    QProgressBar* progress = nullptr;
-
 public Q_SLOTS:
     void done(int result) override;
 
@@ -82,6 +69,16 @@ private:
     QtOneShotTimer m_answer;
     ReaderSession m_session;
     ReaderPortList m_ports;
+
+    // Tests find these by their object names, which are the names without "m_".
+    QLabel* m_modelLabel = nullptr;
+    QComboBox* m_modelList = nullptr;
+    QLabel* m_portLabel = nullptr;
+    QComboBox* m_portList = nullptr;
+    QPushButton* m_connectButton = nullptr;
+    QPushButton* m_trayButton = nullptr;
+    QPushButton* m_readButton = nullptr;
+    QProgressBar* m_progress = nullptr;
 };
 
 // The Reading command and the absorbance grid's "Read from Reader": creates the window in slot when none exists, labels

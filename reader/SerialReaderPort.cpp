@@ -34,12 +34,12 @@ QSerialPort::StopBits ToQt(ReaderStopBits stopBits)
 
 } // namespace
 
-SerialReaderPort::SerialReaderPort(QObject* parent) : QObject(parent)
+SerialReaderPort::SerialReaderPort(QObject* parent) : ReaderPort(parent)
 {
     connect(&m_port, &QSerialPort::readyRead, this, [this] {
         const QByteArray bytes = m_port.readAll();
         if (!bytes.isEmpty())
-            EmitBytes(bytes);
+            emit bytesReceived(bytes);
     });
     connect(&m_port, &QSerialPort::errorOccurred, this, &SerialReaderPort::OnError);
 }
@@ -115,7 +115,7 @@ void SerialReaderPort::OnError(QSerialPort::SerialPortError error)
             if (!m_lost)
                 return; // reopened meanwhile
             Close();
-            EmitLost(reason);
+            emit linkLost(reason);
         },
         Qt::QueuedConnection);
 }

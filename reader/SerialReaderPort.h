@@ -2,11 +2,10 @@
 
 #include "reader/ReaderPort.h"
 
-#include <QObject>
 #include <QSerialPort>
 
 // The reader link over a real serial device (or one end of a pseudo-terminal pair).
-class SerialReaderPort final : public QObject, public ReaderPort
+class SerialReaderPort final : public ReaderPort
 {
     Q_OBJECT
     Q_DISABLE_COPY(SerialReaderPort)

@@ -3,8 +3,8 @@
 #include "base/QuietUiServices.h"
 #include "experiment/ExperimentRecord.h"
 #include "reader/BlockFramer.h"
-#include "reader/OneShotTimer.h"
 #include "reader/ReaderProtocol.h"
+#include "support/FakeReaderLink.h"
 
 #include <QCoreApplication>
 
@@ -13,24 +13,6 @@
 #include <cstring>
 
 namespace {
-
-class ManualTimer final : public OneShotTimer
-{
-public:
-    void Start(int, std::function<void()> onTimeout) override { m_onTimeout = std::move(onTimeout); }
-    void Stop() override { m_onTimeout = nullptr; }
-    bool IsActive() const override { return static_cast<bool>(m_onTimeout); }
-    void Fire()
-    {
-        auto handler = std::move(m_onTimeout);
-        m_onTimeout = nullptr;
-        if (handler)
-            handler();
-    }
-
-private:
-    std::function<void()> m_onTimeout;
-};
 
 void Check(bool condition)
 {
@@ -82,9 +64,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const int piece = 1 + (data[0] >> 1);
     const QByteArray input(reinterpret_cast<const char*>(data + 1), static_cast<qsizetype>(size - 1));
 
-    ManualTimer silence;
+    FakeTimer silence;
     QByteArray received;
-    BlockFramer framer(silence, [&](const QByteArray& block) {
+    BlockFramer framer(silence);
+    QObject::connect(&framer, &BlockFramer::blockReady, [&](const QByteArray& block) {
         Check(!block.isEmpty() && block.size() <= BlockFramer::kMaxBlock);
         received += block;
         CheckBlock(block, k, record);

@@ -2,9 +2,8 @@
 // link, and checks that its state stays one the window can show and that it only ever sends known commands.
 #include "base/QuietUiServices.h"
 #include "experiment/ExperimentRecord.h"
-#include "reader/OneShotTimer.h"
-#include "reader/ReaderPort.h"
 #include "reader/ReaderSession.h"
+#include "support/FakeReaderLink.h"
 
 #include <QCoreApplication>
 
@@ -12,57 +11,6 @@
 #include <cstdlib>
 
 namespace {
-
-class ManualTimer final : public OneShotTimer
-{
-public:
-    void Start(int, std::function<void()> onTimeout) override { m_onTimeout = std::move(onTimeout); }
-    void Stop() override { m_onTimeout = nullptr; }
-    bool IsActive() const override { return static_cast<bool>(m_onTimeout); }
-    void Fire()
-    {
-        auto handler = std::move(m_onTimeout);
-        m_onTimeout = nullptr;
-        if (handler)
-            handler();
-    }
-
-private:
-    std::function<void()> m_onTimeout;
-};
-
-class ScriptPort final : public ReaderPort
-{
-public:
-    bool Open(const QString&, const LineSettings&, QString* error) override
-    {
-        if (refuse) {
-            *error = QStringLiteral("refused");
-            return false;
-        }
-        open = true;
-        return true;
-    }
-    void Close() override { open = false; }
-    bool IsOpen() const override { return open; }
-    bool Write(const QByteArray& bytes) override
-    {
-        if (!open)
-            return false;
-        written.append(bytes);
-        return true;
-    }
-    void Deliver(const QByteArray& bytes) { EmitBytes(bytes); }
-    void Lose()
-    {
-        open = false;
-        EmitLost(QStringLiteral("gone"));
-    }
-
-    bool open = false;
-    bool refuse = false;
-    QList<QByteArray> written;
-};
 
 void Check(bool condition)
 {
@@ -81,10 +29,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 
     QuietUiServices services;
     ExperimentRecord record(services);
-    ScriptPort port;
-    ManualTimer silence;
-    ManualTimer pause;
-    ManualTimer answer;
+    FakeReaderPort port;
+    FakeTimer silence;
+    FakeTimer pause;
+    FakeTimer answer;
     int finished = 0;
     {
         ReaderSession session(port, silence, pause, answer, services);
@@ -97,14 +45,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             const uint8_t op = data[at++];
             switch (op % 12) {
             case 0:
-                session.SetModelIdx(op / 12 % 7 - 1);
+                session.SetModelIndex(op / 12 % 7 - 1);
                 break;
             case 1:
                 session.SetTarget(op & 0x10 ? PortTarget{QStringLiteral("Com1"), QStringLiteral("/dev/x")}
                                             : PortTarget{});
                 break;
             case 2:
-                port.refuse = op & 0x10;
+                port.openError = op & 0x10 ? QStringLiteral("refused") : QString();
                 session.ToggleConnection();
                 break;
             case 3:
@@ -141,7 +89,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                 break;
             case 10:
                 if (port.IsOpen())
-                    port.Lose();
+                    port.Lose(QStringLiteral("gone"));
                 break;
             case 11:
                 if (op & 0x80) {
@@ -155,8 +103,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 
             const int progress = session.Progress();
             Check(progress == 0 || progress == 40 || progress == 80 || progress == 90 || progress == 100);
-            Check(session.ConnectTag() == 0 || session.ConnectTag() == 1);
-            Check(session.TrayTag() == 0 || session.TrayTag() == 1);
             // Tray and Read are only usable on an open link.
             Check(!(session.TrayEnabled() || session.ReadEnabled()) || port.IsOpen() || finished > 0 || shutDown);
             Check(!shutDown || !port.IsOpen());

@@ -1,5 +1,5 @@
 #include "reader/BlockFramer.h"
-#include "FakeReaderLink.h"
+#include "support/FakeReaderLink.h"
 
 #include <gtest/gtest.h>
 
@@ -8,9 +8,14 @@ namespace {
 class BlockFramerTest : public ::testing::Test
 {
 protected:
+    BlockFramerTest()
+    {
+        QObject::connect(&framer, &BlockFramer::blockReady, [this](const QByteArray& block) { blocks.append(block); });
+    }
+
     FakeTimer silence;
     QList<QByteArray> blocks;
-    BlockFramer framer{silence, [this](const QByteArray& block) { blocks.append(block); }};
+    BlockFramer framer{silence};
 };
 
 TEST_F(BlockFramerTest, PiecesFormOneBlockUntilSilence)

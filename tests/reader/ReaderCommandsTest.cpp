@@ -5,6 +5,7 @@
 #include "files/IniFile.h"
 #include "lang/Language.h"
 #include "reader/ReaderWindow.h"
+#include "support/FindChild.h"
 #include "support/GTestQt.h"
 #include "support/ScriptedServices.h"
 
@@ -35,9 +36,9 @@ protected:
             shown << dialog.windowTitle();
             records << reader->Session().Record();
             // What the user sees: only Connect enabled.
-            EXPECT_TRUE(reader->connectButton->isEnabled());
-            EXPECT_FALSE(reader->trayButton->isEnabled());
-            EXPECT_FALSE(reader->readButton->isEnabled());
+            EXPECT_TRUE(Child<QPushButton>(reader, "connectButton")->isEnabled());
+            EXPECT_FALSE(Child<QPushButton>(reader, "trayButton")->isEnabled());
+            EXPECT_FALSE(Child<QPushButton>(reader, "readButton")->isEnabled());
             reader->close();
         };
         window->show();
@@ -95,15 +96,15 @@ TEST_F(ReaderCommandsTest, SelectionsTravelThroughFilesAndTheLanguageCommandRela
     window->OpenData();
     ASSERT_NE(window->Reader(), nullptr);
     EXPECT_FALSE(window->Reader()->isVisible());
-    EXPECT_EQ(window->Reader()->modelList->currentIndex(), 4);
-    EXPECT_EQ(window->Reader()->portList->currentText(), QStringLiteral("Com3 (/dev/ttyS2)"));
+    EXPECT_EQ(Child<QComboBox>(window->Reader(), "modelList")->currentIndex(), 4);
+    EXPECT_EQ(Child<QComboBox>(window->Reader(), "portList")->currentText(), QStringLiteral("Com3 (/dev/ttyS2)"));
 
     window->ToggleLanguage();
     EXPECT_EQ(window->Reader()->windowTitle(), QStringLiteral("酶标仪读数"));
-    EXPECT_EQ(window->Reader()->connectButton->text(), QStringLiteral("连接"));
+    EXPECT_EQ(Child<QPushButton>(window->Reader(), "connectButton")->text(), QStringLiteral("连接"));
 
     // Saving records the existing window's selections.
-    window->Reader()->portList->setCurrentIndex(6);
+    Child<QComboBox>(window->Reader(), "portList")->setCurrentIndex(6);
     const QString saved = dir.filePath(QStringLiteral("saved.ezz"));
     services.saveAnswers.enqueue(saved);
     window->SaveData();

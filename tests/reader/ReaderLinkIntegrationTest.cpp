@@ -5,6 +5,7 @@
 #include "reader/ReaderProtocol.h"
 #include "reader/ReaderSimulator.h"
 #include "reader/ReaderWindow.h"
+#include "support/FindChild.h"
 #include "support/GTestQt.h"
 #include "support/ScriptedServices.h"
 
@@ -118,7 +119,7 @@ TEST_P(ReaderLinkIntegrationTest, WholeReadingFillsTheGrid)
 
     QPointer<ReaderWindow> window = new ReaderWindow(services);
     window->SetRecord(&record);
-    window->modelList->setCurrentIndex(c.model);
+    Child<QComboBox>(window, "modelList")->setCurrentIndex(c.model);
     window->UseDevice(windowEnd);
     QList<int> progress;
     QObject::connect(&window->Session(), &ReaderSession::stateChanged, [&] {
@@ -127,12 +128,12 @@ TEST_P(ReaderLinkIntegrationTest, WholeReadingFillsTheGrid)
     });
     window->show();
 
-    QTest::mouseClick(window->connectButton, Qt::LeftButton);
+    QTest::mouseClick(Child<QPushButton>(window, "connectButton"), Qt::LeftButton);
     ASSERT_EQ(services.messages, QStringList());
-    EXPECT_EQ(window->connectButton->text(), QStringLiteral("Disconnect"));
-    ASSERT_TRUE(window->readButton->isEnabled());
-    QTest::mouseClick(window->readButton, Qt::LeftButton);
-    EXPECT_FALSE(window->connectButton->isEnabled());
+    EXPECT_EQ(Child<QPushButton>(window, "connectButton")->text(), QStringLiteral("Disconnect"));
+    ASSERT_TRUE(Child<QPushButton>(window, "readButton")->isEnabled());
+    QTest::mouseClick(Child<QPushButton>(window, "readButton"), Qt::LeftButton);
+    EXPECT_FALSE(Child<QPushButton>(window, "connectButton")->isEnabled());
 
     ASSERT_TRUE(QTest::qWaitFor([&] { return window.isNull(); }, 30000)) << "the window closes after the reading";
     EXPECT_EQ(progress, (QList<int>{0, 40, 80, 90, 100}));
@@ -148,31 +149,31 @@ TEST_P(ReaderLinkIntegrationTest, WholeReadingFillsTheGrid)
 
     // The port was closed with the window, so a new window can open it again.
     QPointer<ReaderWindow> again = new ReaderWindow(services);
-    again->modelList->setCurrentIndex(c.model);
+    Child<QComboBox>(again, "modelList")->setCurrentIndex(c.model);
     again->UseDevice(windowEnd);
-    QTest::mouseClick(again->connectButton, Qt::LeftButton);
+    QTest::mouseClick(Child<QPushButton>(again, "connectButton"), Qt::LeftButton);
     EXPECT_EQ(services.messages, QStringList());
-    EXPECT_EQ(again->Session().ConnectTag(), 1);
+    EXPECT_TRUE(again->Session().IsConnected());
     delete again;
 }
 
 TEST_F(ReaderLinkIntegrationTest, VanishedDeviceDisconnectsOnce)
 {
     QPointer<ReaderWindow> window = new ReaderWindow(services);
-    window->modelList->setCurrentIndex(0);
+    Child<QComboBox>(window, "modelList")->setCurrentIndex(0);
     window->UseDevice(windowEnd);
-    QTest::mouseClick(window->connectButton, Qt::LeftButton);
-    ASSERT_EQ(window->Session().ConnectTag(), 1);
+    QTest::mouseClick(Child<QPushButton>(window, "connectButton"), Qt::LeftButton);
+    ASSERT_TRUE(window->Session().IsConnected());
 
     StopLink();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return window->Session().ConnectTag() == 0; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !window->Session().IsConnected(); }, 10000));
     QTest::qWait(50); // room for a flood of read errors, had it not been stopped
     ASSERT_EQ(services.messages.size(), 1);
     EXPECT_TRUE(
         services.messages[0].startsWith(QStringLiteral("The connection on the port \"%1\" was lost.").arg(windowEnd)))
         << services.messages[0].toStdString();
-    EXPECT_TRUE(window->connectButton->isEnabled());
-    EXPECT_FALSE(window->readButton->isEnabled());
+    EXPECT_TRUE(Child<QPushButton>(window, "connectButton")->isEnabled());
+    EXPECT_FALSE(Child<QPushButton>(window, "readButton")->isEnabled());
     delete window;
 }
 

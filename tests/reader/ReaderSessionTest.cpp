@@ -1,8 +1,8 @@
 #include "reader/ReaderSession.h"
-#include "FakeReaderLink.h"
 #include "experiment/ExperimentRecord.h"
 #include "lang/Language.h"
 #include "reader/ReaderProtocol.h"
+#include "support/FakeReaderLink.h"
 #include "support/GTestQt.h"
 #include "support/ScriptedServices.h"
 
@@ -58,10 +58,10 @@ protected:
 
     void Connect(int model = 0)
     {
-        session.SetModelIdx(model);
+        session.SetModelIndex(model);
         session.SetTarget({QStringLiteral("Com3"), QStringLiteral("/dev/ttyS2")});
         session.ToggleConnection();
-        ASSERT_EQ(session.ConnectTag(), 1);
+        ASSERT_TRUE(session.IsConnected());
     }
 
     // Buttons: connect, tray, read.
@@ -216,50 +216,50 @@ TEST_F(ReaderSessionTest, MissingSelectionsStopBeforeOpening)
 {
     SetEnglish(true);
     session.ToggleConnection();
-    session.SetModelIdx(0);
+    session.SetModelIndex(0);
     session.ToggleConnection();
     EXPECT_EQ(services.TakeMessages(),
               (QStringList{QStringLiteral("Please select reader model!"), QStringLiteral("Please select port!")}));
     EXPECT_EQ(port.openCount, 0);
-    EXPECT_EQ(session.ConnectTag(), 0);
+    EXPECT_FALSE(session.IsConnected());
 }
 
 TEST_F(ReaderSessionTest, FailedOpenStaysDisconnectedAndNamesThePort)
 {
     SetEnglish(false);
     port.openError = QStringLiteral("Permission denied");
-    session.SetModelIdx(0);
+    session.SetModelIndex(0);
     session.SetTarget({QStringLiteral("Com3"), QStringLiteral("/dev/ttyS2")});
     session.ToggleConnection();
     SetEnglish(true);
     EXPECT_EQ(services.TakeMessages(),
               QStringList{QStringLiteral("无法打开端口“Com3 (/dev/ttyS2)”。\nPermission denied")});
-    EXPECT_EQ(session.ConnectTag(), 0);
+    EXPECT_FALSE(session.IsConnected());
     ExpectButtons(true, false, false);
     EXPECT_FALSE(port.IsOpen());
 
     port.openError.clear();
     session.ToggleConnection();
-    EXPECT_EQ(session.ConnectTag(), 1);
+    EXPECT_TRUE(session.IsConnected());
 }
 
 TEST_F(ReaderSessionTest, TrayAndDisconnect)
 {
     Connect();
     session.ToggleTray();
-    EXPECT_EQ(session.TrayTag(), 1);
+    EXPECT_TRUE(session.IsTrayLoaded());
     ExpectButtons(true, true, false);
     session.ToggleTray();
-    EXPECT_EQ(session.TrayTag(), 0);
+    EXPECT_FALSE(session.IsTrayLoaded());
     ExpectButtons(true, true, true);
     EXPECT_EQ(port.written, (QList<QByteArray>{"q", "d"}));
 
     session.ToggleTray();
     session.ToggleConnection();
-    EXPECT_EQ(session.ConnectTag(), 0);
+    EXPECT_FALSE(session.IsConnected());
     EXPECT_FALSE(port.IsOpen());
     ExpectButtons(true, false, false);
-    EXPECT_EQ(session.TrayTag(), 1) << "the tray state survives disconnecting";
+    EXPECT_TRUE(session.IsTrayLoaded()) << "the tray state survives disconnecting";
 
     // Disabled buttons do nothing.
     session.ToggleTray();
@@ -276,7 +276,7 @@ TEST_F(ReaderSessionTest, LostLinkDisconnectsAndTells)
     Receive(DataBlock(1));
     port.Lose(QStringLiteral("Input/output error"));
     EXPECT_FALSE(pause.IsActive());
-    EXPECT_EQ(session.ConnectTag(), 0);
+    EXPECT_FALSE(session.IsConnected());
     ExpectButtons(true, false, false);
     EXPECT_EQ(
         services.TakeMessages(),

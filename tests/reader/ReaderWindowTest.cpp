@@ -1,6 +1,7 @@
 #include "reader/ReaderWindow.h"
 #include "experiment/ExperimentRecord.h"
 #include "lang/Language.h"
+#include "support/FindChild.h"
 #include "support/GTestQt.h"
 #include "support/ScriptedServices.h"
 
@@ -25,6 +26,16 @@ protected:
         SetEnglish(true);
     }
 
+    // The window's widgets, by object name.
+    QLabel* ModelLabel() const { return Child<QLabel>(window, "modelLabel"); }
+    QComboBox* ModelList() const { return Child<QComboBox>(window, "modelList"); }
+    QLabel* PortLabel() const { return Child<QLabel>(window, "portLabel"); }
+    QComboBox* PortList() const { return Child<QComboBox>(window, "portList"); }
+    QPushButton* ConnectButton() const { return Child<QPushButton>(window, "connectButton"); }
+    QPushButton* TrayButton() const { return Child<QPushButton>(window, "trayButton"); }
+    QPushButton* ReadButton() const { return Child<QPushButton>(window, "readButton"); }
+    QProgressBar* Progress() const { return Child<QProgressBar>(window, "progress"); }
+
     ScriptedServices services;
     QPointer<ReaderWindow> window = new ReaderWindow(services);
 };
@@ -32,21 +43,21 @@ protected:
 TEST_F(ReaderWindowTest, StartsDisconnectedWithNothingSelected)
 {
     EXPECT_EQ(window->size(), QSize(370, 112));
-    EXPECT_EQ(window->modelList->currentIndex(), -1);
-    EXPECT_EQ(window->portList->currentIndex(), -1);
+    EXPECT_EQ(ModelList()->currentIndex(), -1);
+    EXPECT_EQ(PortList()->currentIndex(), -1);
     EXPECT_EQ(window->ReaderModelIndex(), -1);
     EXPECT_EQ(window->PortIndex(), -1);
-    EXPECT_TRUE(window->connectButton->isEnabled());
-    EXPECT_FALSE(window->trayButton->isEnabled());
-    EXPECT_FALSE(window->readButton->isEnabled());
-    EXPECT_EQ(window->progress->value(), 0);
-    EXPECT_EQ(window->modelList->count(), 5);
-    EXPECT_EQ(window->modelList->itemText(4), QStringLiteral("Bio-Tek ELx800"));
-    ASSERT_GE(window->portList->count(), 9);
+    EXPECT_TRUE(ConnectButton()->isEnabled());
+    EXPECT_FALSE(TrayButton()->isEnabled());
+    EXPECT_FALSE(ReadButton()->isEnabled());
+    EXPECT_EQ(Progress()->value(), 0);
+    EXPECT_EQ(ModelList()->count(), 5);
+    EXPECT_EQ(ModelList()->itemText(4), QStringLiteral("Bio-Tek ELx800"));
+    ASSERT_GE(PortList()->count(), 9);
     for (int i = 0; i < 9; ++i)
-        EXPECT_EQ(window->portList->itemText(i),
+        EXPECT_EQ(PortList()->itemText(i),
                   QStringLiteral("Com%1 (%2)").arg(i + 1).arg(ReaderPortList::FixedDevice(i + 1)));
-    EXPECT_TRUE(window->portList->isEditable());
+    EXPECT_TRUE(PortList()->isEditable());
 }
 
 TEST_F(ReaderWindowTest, CaptionsInBothLanguages)
@@ -62,9 +73,8 @@ TEST_F(ReaderWindowTest, CaptionsInBothLanguages)
     for (const auto& c : cases) {
         SetEnglish(c.english);
         window->ApplyLanguage();
-        const QStringList shown = {window->windowTitle(),         window->modelLabel->text(),
-                                   window->portLabel->text(),     window->trayButton->text(),
-                                   window->connectButton->text(), window->readButton->text()};
+        const QStringList shown = {window->windowTitle(), ModelLabel()->text(),    PortLabel()->text(),
+                                   TrayButton()->text(),  ConnectButton()->text(), ReadButton()->text()};
         QStringList expected;
         for (const char* text : c.texts)
             expected << QString::fromUtf8(text);
@@ -79,7 +89,7 @@ TEST_F(ReaderWindowTest, SelectionsAsFilesKeepThem)
     EXPECT_EQ(window->ReaderModelIndex(), 4);
     EXPECT_EQ(window->PortIndex(), 2);
     EXPECT_EQ(window->PortName(), QString());
-    EXPECT_EQ(window->Session().ModelIdx(), 4);
+    EXPECT_EQ(window->Session().ModelIndex(), 4);
     EXPECT_EQ(window->Session().Target().name, QStringLiteral("Com3"));
     EXPECT_EQ(window->Session().Target().device, ReaderPortList::FixedDevice(3));
     EXPECT_FALSE(window->SetPortName(QStringLiteral("no-such-port")));
@@ -90,9 +100,9 @@ TEST_F(ReaderWindowTest, SelectionsAsFilesKeepThem)
 
 TEST_F(ReaderWindowTest, ConnectNeedsModelAndPort)
 {
-    QTest::mouseClick(window->connectButton, Qt::LeftButton);
-    window->modelList->setCurrentIndex(0);
-    QTest::mouseClick(window->connectButton, Qt::LeftButton);
+    QTest::mouseClick(ConnectButton(), Qt::LeftButton);
+    ModelList()->setCurrentIndex(0);
+    QTest::mouseClick(ConnectButton(), Qt::LeftButton);
     EXPECT_EQ(services.TakeMessages(),
               (QStringList{QStringLiteral("Please select reader model!"), QStringLiteral("Please select port!")}));
 }
@@ -100,35 +110,35 @@ TEST_F(ReaderWindowTest, ConnectNeedsModelAndPort)
 TEST_F(ReaderWindowTest, FailedOpenNamesThePortAndStaysDisconnected)
 {
     const QString device = QStringLiteral("/nonexistent/ttyCorvaneTest");
-    window->modelList->setCurrentIndex(0);
+    ModelList()->setCurrentIndex(0);
     window->UseDevice(device);
-    QTest::mouseClick(window->connectButton, Qt::LeftButton);
+    QTest::mouseClick(ConnectButton(), Qt::LeftButton);
     const QStringList messages = services.TakeMessages();
     ASSERT_EQ(messages.size(), 1);
     EXPECT_TRUE(messages[0].startsWith(QStringLiteral("Cannot open the port \"%1\".\n").arg(device)))
         << messages[0].toStdString();
-    EXPECT_EQ(window->connectButton->text(), QStringLiteral("Connect"));
-    EXPECT_TRUE(window->connectButton->isEnabled());
-    EXPECT_FALSE(window->trayButton->isEnabled());
-    EXPECT_FALSE(window->readButton->isEnabled());
+    EXPECT_EQ(ConnectButton()->text(), QStringLiteral("Connect"));
+    EXPECT_TRUE(ConnectButton()->isEnabled());
+    EXPECT_FALSE(TrayButton()->isEnabled());
+    EXPECT_FALSE(ReadButton()->isEnabled());
 }
 
 TEST_F(ReaderWindowTest, AnyDeviceCanBeTypedAndTravelsInTheFile)
 {
     const QString device = QStringLiteral("/nonexistent/ttyTyped0");
-    window->modelList->setCurrentIndex(0);
-    QTest::keyClicks(window->portList->lineEdit(), device);
+    ModelList()->setCurrentIndex(0);
+    QTest::keyClicks(PortList()->lineEdit(), device);
     EXPECT_EQ(window->Session().Target().device, device);
     EXPECT_EQ(window->PortIndex(), -1);
     EXPECT_EQ(window->PortName(), device);
-    QTest::mouseClick(window->connectButton, Qt::LeftButton);
+    QTest::mouseClick(ConnectButton(), Qt::LeftButton);
     const QStringList messages = services.TakeMessages();
     ASSERT_EQ(messages.size(), 1);
     EXPECT_TRUE(messages[0].contains(device)) << messages[0].toStdString();
-    EXPECT_EQ(window->portList->count(), window->PortCount()) << "typing adds nothing to the list";
+    EXPECT_EQ(PortList()->count(), window->PortCount()) << "typing adds nothing to the list";
 
     // Picking from the list replaces the typed device; a fixed port is stored by its index.
-    window->portList->setCurrentIndex(1);
+    PortList()->setCurrentIndex(1);
     EXPECT_EQ(window->Session().Target().device, ReaderPortList::FixedDevice(2));
     EXPECT_EQ(window->PortIndex(), 1);
     EXPECT_EQ(window->PortName(), QString());
@@ -136,10 +146,10 @@ TEST_F(ReaderWindowTest, AnyDeviceCanBeTypedAndTravelsInTheFile)
     // A device a file names comes back in a fresh window; what cannot be a device does not.
     ReaderWindow other(services);
     EXPECT_TRUE(other.SetPortName(QStringLiteral("/dev/pts/9")));
-    EXPECT_EQ(other.portList->currentText(), QStringLiteral("/dev/pts/9"));
+    EXPECT_EQ(Child<QComboBox>(&other, "portList")->currentText(), QStringLiteral("/dev/pts/9"));
     EXPECT_EQ(other.Session().Target().device, QStringLiteral("/dev/pts/9"));
     EXPECT_FALSE(other.SetPortName(QStringLiteral("/etc/passwd")));
-    EXPECT_EQ(other.portList->currentText(), QStringLiteral("/dev/pts/9"));
+    EXPECT_EQ(Child<QComboBox>(&other, "portList")->currentText(), QStringLiteral("/dev/pts/9"));
 }
 
 TEST_F(ReaderWindowTest, ClosingFreesTheWindow)
@@ -168,11 +178,11 @@ TEST_F(ReaderWindowTest, OpeningReusesTheWindowThatLoadingCreated)
     ExperimentRecord record(services);
     QStringList seen;
     OpenReaderWindow(window, record, services, nullptr, [&](QDialog& dialog) {
-        seen << dialog.windowTitle() << window->connectButton->text() << window->portList->currentText();
+        seen << dialog.windowTitle() << ConnectButton()->text() << PortList()->currentText();
         EXPECT_EQ(&dialog, window.data());
         EXPECT_EQ(window->Session().Record(), &record);
     });
-    EXPECT_EQ(seen, (QStringList{"酶标仪读数", "连接", window->portList->itemText(3)}));
+    EXPECT_EQ(seen, (QStringList{"酶标仪读数", "连接", PortList()->itemText(3)}));
     EXPECT_TRUE(seen.last().startsWith(QStringLiteral("Com4 (")));
     EXPECT_EQ(window->ReaderModelIndex(), 1);
 }

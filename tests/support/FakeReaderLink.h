@@ -5,33 +5,35 @@
 
 #include <QList>
 
-// A timer that only fires when the test says so.
+// Fakes of the reader link for the tests and the fuzzers: nothing waits and nothing touches a device.
+
+// A timer that only fires when told to.
 class FakeTimer final : public OneShotTimer
 {
 public:
-    void Start(int milliseconds, std::function<void()> onTimeout) override
+    void Start(int milliseconds) override
     {
         interval = milliseconds;
-        m_onTimeout = std::move(onTimeout);
+        m_active = true;
     }
-    void Stop() override { m_onTimeout = nullptr; }
-    bool IsActive() const override { return static_cast<bool>(m_onTimeout); }
-    // Runs the pending timeout, if any.
+    void Stop() override { m_active = false; }
+    bool IsActive() const override { return m_active; }
+    // Times out now if the timer runs.
     void Fire()
     {
-        auto handler = std::move(m_onTimeout);
-        m_onTimeout = nullptr;
-        if (handler)
-            handler();
+        if (!m_active)
+            return;
+        m_active = false;
+        emit timeout();
     }
 
-    int interval = -1;
+    int interval = -1; // of the last Start
 
 private:
-    std::function<void()> m_onTimeout;
+    bool m_active = false;
 };
 
-// A scripted serial port: records what is opened and written, delivers bytes the test hands it.
+// A scripted serial port: records what is opened and written, delivers the bytes it is handed.
 class FakeReaderPort final : public ReaderPort
 {
 public:
@@ -57,11 +59,11 @@ public:
         return true;
     }
 
-    void Deliver(const QByteArray& bytes) { EmitBytes(bytes); }
+    void Deliver(const QByteArray& bytes) { emit bytesReceived(bytes); }
     void Lose(const QString& reason)
     {
         m_open = false;
-        EmitLost(reason);
+        emit linkLost(reason);
     }
 
     QString openError; // non-empty: Open fails with this reason
