@@ -67,9 +67,9 @@ AbsorbanceGridView::AbsorbanceGridView(PlateGridModel* model, ExperimentRecord& 
     m_paste->setObjectName(QStringLiteral("pasteAction"));
     m_clear->setObjectName(QStringLiteral("clearAction"));
     m_reader->setObjectName(QStringLiteral("readerAction"));
-    connect(m_copy, &QAction::triggered, this, &AbsorbanceGridView::N1Click);
-    connect(m_paste, &QAction::triggered, this, &AbsorbanceGridView::N2Click);
-    connect(m_clear, &QAction::triggered, this, &AbsorbanceGridView::N4Click);
+    connect(m_copy, &QAction::triggered, this, &AbsorbanceGridView::CopySelectedWells);
+    connect(m_paste, &QAction::triggered, this, &AbsorbanceGridView::PasteIntoSelectedWells);
+    connect(m_clear, &QAction::triggered, this, &AbsorbanceGridView::ClearSelectedWells);
     connect(m_reader, &QAction::triggered, this, &AbsorbanceGridView::readerRequested);
     m_importFile->setObjectName(QStringLiteral("importFileAction"));
     connect(m_importFile, &QAction::triggered, this, &AbsorbanceGridView::fileImportRequested);
@@ -105,12 +105,12 @@ void AbsorbanceGridView::dropEvent(QDropEvent* event)
     Q_EMIT fileDropped(path);
 }
 
-void AbsorbanceGridView::N1Click()
+void AbsorbanceGridView::CopySelectedWells()
 {
     m_services.SetClipboardText(CopyAbsorbances(m_record, Selection()));
 }
 
-void AbsorbanceGridView::N2Click()
+void AbsorbanceGridView::PasteIntoSelectedWells()
 {
     if (const auto pasted = PasteAbsorbances(m_record, Selection(), m_services.ClipboardText())) {
         SetSelection(*pasted);
@@ -118,7 +118,7 @@ void AbsorbanceGridView::N2Click()
     }
 }
 
-void AbsorbanceGridView::N4Click()
+void AbsorbanceGridView::ClearSelectedWells()
 {
     ClearAbsorbances(m_record, Selection());
 }
@@ -168,14 +168,14 @@ void AbsorbanceGridView::keyPressEvent(QKeyEvent* event)
     case AbsorbanceKey::Escape:
         break;
     case AbsorbanceKey::Copy:
-        N1Click();
+        CopySelectedWells();
         break;
     case AbsorbanceKey::Paste:
-        N2Click();
+        PasteIntoSelectedWells();
         m_record.MarkChanged();
         break;
     case AbsorbanceKey::Clear:
-        N4Click();
+        ClearSelectedWells();
         m_record.MarkChanged();
         break;
     case AbsorbanceKey::Enter:
@@ -227,11 +227,11 @@ bool AbsorbanceGridView::EditorKey(QWidget* editor, QKeyEvent* event)
     }
     case AbsorbanceKey::Copy:
         closeEditor();
-        N1Click();
+        CopySelectedWells();
         return true;
     case AbsorbanceKey::Paste:
         closeEditor();
-        N2Click();
+        PasteIntoSelectedWells();
         m_record.MarkChanged();
         return true;
     case AbsorbanceKey::Clear:

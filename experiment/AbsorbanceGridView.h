@@ -21,11 +21,6 @@ class AbsorbanceGridView final : public PlateGridView
 public:
     AbsorbanceGridView(PlateGridModel* model, ExperimentRecord& record, UiServices& services, QWidget* parent);
 
-    // The pop-up menu commands.
-    void N1Click(); // copy
-    void N2Click(); // paste
-    void N4Click(); // clear
-
     QMenu* PopupMenu() const { return m_menu; }
     QAction* CopyAction() const { return m_copy; }
     QAction* PasteAction() const { return m_paste; }
@@ -59,6 +54,10 @@ protected:
     void dropEvent(QDropEvent* event) override;
 
 private:
+    // The pop-up menu's and the keyboard's commands on the selected wells.
+    void CopySelectedWells();
+    void PasteIntoSelectedWells();
+    void ClearSelectedWells();
     // The character a key stands for in the key filter, or a null QChar for keys without one (arrows and such).
     static QChar KeyChar(const QKeyEvent* event);
     void EnterWalk();

@@ -22,6 +22,8 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
+#include <utility>
+
 namespace {
 
 const QString kDateFormat = QStringLiteral("yyyy-MM-dd");
@@ -63,7 +65,7 @@ QString ImportSummaryText(const ImportSummary& summary)
 RecordsWindow::RecordsWindow(RecordKeeper& records, UiServices& services, QWidget* parent)
     : QWidget(parent), m_records(records), m_services(services)
 {
-    setObjectName(QStringLiteral("frmRecords"));
+    setObjectName(QStringLiteral("RecordsWindow"));
     BuildControls();
     ApplyLanguage();
     Query();
@@ -103,6 +105,22 @@ void RecordsWindow::BuildControls()
     m_table->setAlternatingRowColors(true);
     m_table->verticalHeader()->setVisible(false);
     m_table->horizontalHeader()->setStretchLastSection(true);
+
+    const std::pair<QWidget*, const char*> names[] = {
+        {m_from, "fromDate"},
+        {m_to, "toDate"},
+        {m_search, "searchEdit"},
+        {m_query, "queryButton"},
+        {m_new, "newButton"},
+        {m_import, "importButton"},
+        {m_exportCsv, "exportCsvButton"},
+        {m_exportXlsx, "exportXlsxButton"},
+        {m_delete, "deleteButton"},
+        {m_trend, "trendButton"},
+        {m_table, "recordTable"},
+    };
+    for (const auto& [widget, name] : names)
+        widget->setObjectName(QLatin1String(name));
 
     auto* bar = new QHBoxLayout;
     bar->addWidget(m_dateLabel);

@@ -47,14 +47,6 @@ public:
     // The order ID shown in a row of the table as sorted; empty on the totals row.
     QString OrderIdInRow(int row) const;
 
-    QDateEdit* FromDate() const { return m_from; }
-    QDateEdit* ToDate() const { return m_to; }
-    QLineEdit* SearchEdit() const { return m_search; }
-    QPushButton* QueryButton() const { return m_query; }
-    QPushButton* DeleteButton() const { return m_delete; }
-    QPushButton* TrendButton() const { return m_trend; }
-    QPushButton* NewButton() const { return m_new; }
-    QTableView* Table() const { return m_table; }
     RecordListModel* Model() const { return m_model; }
 
 Q_SIGNALS:
@@ -73,6 +65,7 @@ private:
     UiServices& m_services;
     QStringList m_onlyOrderIds;
 
+    // Tests find the widgets by the object names BuildControls gives them.
     QLabel* m_dateLabel = nullptr;
     QDateEdit* m_from = nullptr;
     QLabel* m_toLabel = nullptr;

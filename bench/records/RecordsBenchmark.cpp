@@ -181,7 +181,7 @@ int main(int argc, char** argv)
             RecordsWindow window(keeper, quiet);
             window.show();
             QApplication::processEvents();
-            listed = window.Table()->model()->rowCount() - 1;
+            listed = window.findChild<QTableView*>()->model()->rowCount() - 1;
         }));
     }
     std::printf("opening the records window (last month, %d experiments listed): %.1f ms (median of 5)\n", listed,

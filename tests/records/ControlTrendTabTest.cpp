@@ -12,6 +12,7 @@
 #include "records/RecordKeeper.h"
 #include "records/RecordsWindow.h"
 #include "report/ReportPreviewWindow.h"
+#include "support/FindChild.h"
 #include "support/GTestQt.h"
 #include "support/ScriptedServices.h"
 
@@ -72,14 +73,14 @@ TEST_F(ControlTrendTabTest, RecordsWindowOpensTheTrendOfTheSelectedLot)
     RecordBaseline();
     m_window->ShowRecords();
     RecordsWindow& records = *m_window->Records();
-    records.FromDate()->setDate(QDate(2024, 5, 1));
+    Child<QDateEdit>(&records, "fromDate")->setDate(QDate(2024, 5, 1));
     records.Query();
-    records.TrendButton()->click();
+    Child<QPushButton>(&records, "trendButton")->click();
     EXPECT_EQ(m_services.TakeMessages(), QStringList{"Select experiment records first"});
     EXPECT_FALSE(m_window->ControlTrend());
 
-    records.Table()->selectRow(0);
-    records.TrendButton()->click();
+    Child<QTableView>(&records, "recordTable")->selectRow(0);
+    Child<QPushButton>(&records, "trendButton")->click();
     ControlTrendView* trend = m_window->ControlTrend();
     ASSERT_TRUE(trend);
     EXPECT_TRUE(trend->isVisible());

@@ -13,6 +13,7 @@
 #include "records/RecordKeeper.h"
 #include "records/RecordListModel.h"
 #include "records/RecordsWindow.h"
+#include "support/FindChild.h"
 #include "support/GTestQt.h"
 #include "support/ScriptedServices.h"
 
@@ -53,19 +54,21 @@ protected:
         return *m_window->Records();
     }
 
+    static QTableView* Table(RecordsWindow& records) { return Child<QTableView>(&records, "recordTable"); }
+
     QStringList ListedOrderIds(RecordsWindow& records)
     {
         QStringList ids;
-        for (int row = 0; row + 1 < records.Table()->model()->rowCount(); ++row)
+        for (int row = 0; row + 1 < Table(records)->model()->rowCount(); ++row)
             ids << records.OrderIdInRow(row);
         return ids;
     }
 
-    void SelectRow(RecordsWindow& records, int row) { records.Table()->selectRow(row); }
+    void SelectRow(RecordsWindow& records, int row) { Table(records)->selectRow(row); }
 
     void DoubleClickRow(RecordsWindow& records, int row)
     {
-        QTableView* table = records.Table();
+        QTableView* table = Table(records);
         const QRect cell = table->visualRect(table->model()->index(row, 1));
         // A view takes a double click as one only after the press of the same click.
         QTest::mousePress(table->viewport(), Qt::LeftButton, Qt::NoModifier, cell.center());
@@ -83,19 +86,19 @@ TEST_F(RecordsWindowTest, QueriesByDateRangeAndTextWithATotalRow)
     EXPECT_EQ(m_window->workspace->count(), 2);
     EXPECT_EQ(ListedOrderIds(records), QStringList({"C", "B", "A"})) << "the last month, newest first";
 
-    records.FromDate()->setDate(QDate(2024, 5, 10));
-    records.SearchEdit()->setText("prrs");
-    QTest::mouseClick(records.QueryButton(), Qt::LeftButton);
+    Child<QDateEdit>(&records, "fromDate")->setDate(QDate(2024, 5, 10));
+    Child<QLineEdit>(&records, "searchEdit")->setText("prrs");
+    QTest::mouseClick(Child<QPushButton>(&records, "queryButton"), Qt::LeftButton);
     EXPECT_EQ(ListedOrderIds(records), QStringList{"C"});
-    const QAbstractItemModel* model = records.Table()->model();
+    const QAbstractItemModel* model = Table(records)->model();
     EXPECT_EQ(model->index(1, RecordListModel::OrderIdColumn).data().toString(), "Total 1");
     EXPECT_EQ(model->index(1, RecordListModel::SampleCountColumn).data().toString(), "2");
     EXPECT_EQ(model->index(0, RecordListModel::ValidityColumn).data().toString(), "Valid");
 
-    records.FromDate()->setDate(QDate(2024, 1, 1));
-    records.SearchEdit()->clear();
-    QTest::mouseClick(records.QueryButton(), Qt::LeftButton);
-    records.Table()->sortByColumn(RecordListModel::KitNameColumn, Qt::AscendingOrder);
+    Child<QDateEdit>(&records, "fromDate")->setDate(QDate(2024, 1, 1));
+    Child<QLineEdit>(&records, "searchEdit")->clear();
+    QTest::mouseClick(Child<QPushButton>(&records, "queryButton"), Qt::LeftButton);
+    Table(records)->sortByColumn(RecordListModel::KitNameColumn, Qt::AscendingOrder);
     EXPECT_EQ(ListedOrderIds(records), QStringList({"B", "A", "C"}));
     EXPECT_TRUE(model->index(3, 0).data(RecordListModel::TotalRole).toBool()) << "totals stay last";
     EXPECT_TRUE(m_services.messages.isEmpty());
@@ -155,7 +158,7 @@ TEST_F(RecordsWindowTest, DeletingAsksFirstAndOnlyMarksTheRecords)
     RecordsWindow& records = OpenRecords();
     SelectRow(records, 0);
     m_services.yesNoAnswers.append({false, true});
-    QPushButton* remove = records.DeleteButton();
+    QPushButton* remove = Child<QPushButton>(&records, "deleteButton");
     ASSERT_EQ(remove->text(), "Delete");
 
     QTest::mouseClick(remove, Qt::LeftButton);
@@ -196,14 +199,14 @@ TEST_F(RecordsWindowTest, RelabelsWithTheLanguageCommand)
     RecordExample("A", "PRRS", 3);
     RecordsWindow& records = OpenRecords();
     m_window->ToggleLanguage();
-    EXPECT_EQ(records.QueryButton()->text(), "点击查询");
-    EXPECT_EQ(records.FromDate()->toolTip(), "选择实验记录的起始日期");
-    EXPECT_EQ(records.Table()->model()->headerData(RecordListModel::TestDateColumn, Qt::Horizontal).toString(),
+    EXPECT_EQ(Child<QPushButton>(&records, "queryButton")->text(), "点击查询");
+    EXPECT_EQ(Child<QDateEdit>(&records, "fromDate")->toolTip(), "选择实验记录的起始日期");
+    EXPECT_EQ(Table(records)->model()->headerData(RecordListModel::TestDateColumn, Qt::Horizontal).toString(),
               "检测日期");
-    EXPECT_EQ(records.Table()->model()->index(1, 0).data().toString(), "合计 1");
-    EXPECT_EQ(records.Table()->model()->index(0, RecordListModel::ValidityColumn).data().toString(), "有效");
+    EXPECT_EQ(Table(records)->model()->index(1, 0).data().toString(), "合计 1");
+    EXPECT_EQ(Table(records)->model()->index(0, RecordListModel::ValidityColumn).data().toString(), "有效");
     m_window->ToggleLanguage();
-    EXPECT_EQ(records.QueryButton()->text(), "Click to Search");
+    EXPECT_EQ(Child<QPushButton>(&records, "queryButton")->text(), "Click to Search");
 }
 
 TEST_F(RecordsWindowTest, CalculatingAndSavingRecordTheExperiment)
