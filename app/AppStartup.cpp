@@ -9,6 +9,9 @@
 void PrepareApplication()
 {
     BuildDictionary();
+    // The dictionary as the application's translator, in the language the program starts in; no window exists yet to
+    // re-label.
+    SwitchLanguage(IsEnglish());
     const QStringList substitutes = {QStringLiteral("Noto Sans CJK SC"), QStringLiteral("WenQuanYi Micro Hei")};
     QFont::insertSubstitutions(QStringLiteral("Microsoft YaHei"), substitutes);
     QFont::insertSubstitutions(QStringLiteral("微软雅黑"), substitutes);

@@ -2,6 +2,7 @@
 
 #include "lang/Language.h"
 
+#include <QEvent>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -57,16 +58,23 @@ HelpWindow::HelpWindow(QWidget* parent) : QDialog(parent)
     layout->addWidget(guideText, 1);
     layout->addWidget(buttons);
 
-    ApplyLanguage();
+    RetranslateUi();
 }
 
 HelpWindow::~HelpWindow() = default;
 
-void HelpWindow::ApplyLanguage()
+void HelpWindow::changeEvent(QEvent* event)
 {
-    const QString title = Translate(QStringLiteral("使用帮助"));
+    if (event->type() == QEvent::LanguageChange)
+        RetranslateUi();
+    QDialog::changeEvent(event);
+}
+
+void HelpWindow::RetranslateUi()
+{
+    const QString title = Translate(u"使用帮助");
     setWindowTitle(title);
     heading->setText(title);
-    closeButton->setText(Translate(QStringLiteral("关闭")));
+    closeButton->setText(Translate(u"关闭"));
     guideText->setPlainText(IsEnglish() ? EnglishUserGuide() : ChineseUserGuide());
 }

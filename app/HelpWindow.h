@@ -17,12 +17,16 @@ public:
     explicit HelpWindow(QWidget* parent = nullptr);
     ~HelpWindow() override;
 
-    // Caption, heading and button through the dictionary; the guide in the current language.
-    void ApplyLanguage();
-
     QLabel* heading = nullptr;
     QPlainTextEdit* guideText = nullptr;
     QPushButton* closeButton = nullptr;
+
+protected:
+    void changeEvent(QEvent* event) override;
+
+private:
+    // Caption, heading and button through the dictionary; the guide in the current language.
+    void RetranslateUi();
 };
 
 // The two guides, lines separated by CR LF.

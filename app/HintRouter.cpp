@@ -40,6 +40,10 @@ void HintRouter::Recompute()
 
 bool HintRouter::eventFilter(QObject* watched, QEvent* event)
 {
+    if (event->type() == QEvent::LanguageChange && watched == qApp) {
+        m_idle.start();
+        return QObject::eventFilter(watched, event);
+    }
     // Qt enters from the outermost widget inwards and leaves from the innermost outwards; a widget the mouse moves
     // back to from one of its children gets no enter of its own, so a leave hands the mouse to the parent.
     if (event->type() == QEvent::Enter || event->type() == QEvent::Leave) {

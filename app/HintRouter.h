@@ -11,7 +11,8 @@ QString HintText(const QWidget* widget);
 
 // The application's current hint: the hint of the widget under the mouse or, when that has none, of its nearest
 // ancestor that has one; empty when no widget up the chain has a hint. It is recomputed once the event queue is
-// idle after the mouse entered or left a widget, and hintChanged is emitted only when the value differs.
+// idle after the mouse entered or left a widget or the language changed (the windows have re-labelled their hints
+// by then), and hintChanged is emitted only when the value differs.
 // While one exists it watches every widget of the application.
 class HintRouter final : public QObject
 {

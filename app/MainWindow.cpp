@@ -43,11 +43,6 @@ const char16_t kOpenEditorFirst[] = u"请先打开实验设置窗口";
 const char16_t kRightsNotice[] = u"版权所有 © 2026 岱禾生物科技有限公司 保留所有权利";
 const QString kEzzFilter = QStringLiteral("EZZ files (*.ezz)");
 
-QString Lang(const char16_t* chinese)
-{
-    return Translate(QString::fromUtf16(chinese));
-}
-
 QFont DesignFont()
 {
     // Where the design's Tahoma is missing, the desktop's own font rather than a fallback search for a family that
@@ -107,8 +102,6 @@ MainWindow::MainWindow(UiServices& services, QWidget* parent)
     setFont(DesignFont());
     resize(kDesignWidth, kDesignHeight);
     setMinimumSize(kSmallestMainWindow);
-    setWindowTitle(Lang(u"岱禾动物疫病计算软件"));
-
     BuildTopBar();
     workspace = new Workspace(this);
     workspace->setObjectName(QStringLiteral("workspace"));
@@ -127,6 +120,7 @@ MainWindow::MainWindow(UiServices& services, QWidget* parent)
     CreateEditor();
     BuildRecentButton();
     setAcceptDrops(true);
+    RetranslateUi();
 }
 
 MainWindow::~MainWindow()
@@ -329,10 +323,9 @@ void MainWindow::ResetOnFirstShow()
     accountName.clear();
     CreateEditor();
     m_editor->Record().ResetToNew();
+    // The windows labelled themselves in the current language; Qt's own texts follow it from here on.
     m_toolkitTranslation.Follow(IsEnglish());
-    ApplyLanguage();
-    m_editor->ApplyLanguage();
-    ShowInWorkspace(m_editor, Lang(u"实验设置"));
+    ShowInWorkspace(m_editor, QStringLiteral("实验设置"));
     // The reset above is the program's own doing, not the user's.
     m_editor->Record().MarkSaved();
     ScheduleStartTasks();
@@ -369,7 +362,7 @@ bool MainWindow::SettleUnsavedWork(SaveChoice* answer)
 {
     if (!m_editor || !m_editor->Record().IsModified())
         return true;
-    const SaveChoice choice = m_services.AskSaveChanges(Lang(kUnsavedQuestion));
+    const SaveChoice choice = m_services.AskSaveChanges(Translate(kUnsavedQuestion));
     if (answer)
         *answer = choice;
     switch (choice) {
@@ -392,7 +385,7 @@ void MainWindow::Run(void (MainWindow::*command)())
 void MainWindow::ReadFromReader()
 {
     if (!m_editor) {
-        m_services.ShowMessage(Lang(kOpenEditorFirst));
+        m_services.ShowMessage(Translate(kOpenEditorFirst));
         return;
     }
     OpenReaderWindow(m_reader, m_editor->Record(), m_services, this, showModal);
@@ -438,7 +431,7 @@ void MainWindow::LoadExperiment(const QString& fileName)
 {
     if (!m_editor) {
         CreateEditor();
-        ShowInWorkspace(m_editor, Lang(u"实验设置"));
+        ShowInWorkspace(m_editor, QStringLiteral("实验设置"));
     }
     if (LoadFromIni(m_editor->Record(), fileName, m_services, ReaderSettingsForLoading(m_reader, m_services)))
         NoteRecentExperiment(fileName);
@@ -454,7 +447,7 @@ MainWindow::SaveOutcome MainWindow::SaveData()
 MainWindow::SaveOutcome MainWindow::SaveToChosenFile()
 {
     if (!m_editor) {
-        m_services.ShowMessage(Lang(kOpenEditorFirst));
+        m_services.ShowMessage(Translate(kOpenEditorFirst));
         return SaveOutcome::Failed;
     }
     ExperimentRecord& record = m_editor->Record();
@@ -468,7 +461,7 @@ MainWindow::SaveOutcome MainWindow::SaveToChosenFile()
         return SaveOutcome::Cancelled;
     if (!SaveToFile(record, fileName, m_services, m_reader.data()))
         return SaveOutcome::Failed;
-    m_services.ShowMessage(Lang(u"保存成功"));
+    m_services.ShowMessage(Translate(u"保存成功"));
     record.MarkSaved();
     NoteRecentExperiment(fileName);
     // The file is saved whatever happens to the records database; its failure is only reported.
@@ -488,38 +481,15 @@ void MainWindow::ShowHelp()
 {
     if (!m_help)
         m_help = new HelpWindow(this);
-    m_help->ApplyLanguage();
     showModal(*m_help);
 }
 
 void MainWindow::ToggleLanguage()
 {
-    SetEnglish(!IsEnglish());
-    m_toolkitTranslation.Follow(IsEnglish());
-    ApplyLanguage();
-    if (m_editor)
-        m_editor->ApplyLanguage();
-    ApplyLanguageToReader();
-    ApplyLanguageToPreview();
-    if (m_help)
-        m_help->ApplyLanguage();
-    if (m_records)
-        m_records->ApplyLanguage();
-    if (m_trend)
-        m_trend->ApplyLanguage();
-    hints->Recompute();
-}
-
-void MainWindow::ApplyLanguageToReader()
-{
-    if (m_reader)
-        m_reader->ApplyLanguage();
-}
-
-void MainWindow::ApplyLanguageToPreview()
-{
-    if (m_preview)
-        m_preview->ApplyLanguage();
+    const bool english = !IsEnglish();
+    // Qt's own texts first: the switch then delivers one language change, for both, to every window.
+    m_toolkitTranslation.Follow(english);
+    SwitchLanguage(english);
 }
 
 void MainWindow::ShowHint(const HintRouter& sender)
@@ -532,21 +502,28 @@ void MainWindow::ShowInWorkspace(QWidget* window, const QString& caption)
     workspace->ShowWindow(window, caption);
 }
 
-void MainWindow::ApplyLanguage()
+void MainWindow::changeEvent(QEvent* event)
 {
-    setWindowTitle(Lang(u"岱禾动物疫病计算软件"));
+    if (event->type() == QEvent::LanguageChange)
+        RetranslateUi();
+    QWidget::changeEvent(event);
+}
+
+void MainWindow::RetranslateUi()
+{
+    setWindowTitle(Translate(u"岱禾动物疫病计算软件"));
     // The same caption as the user guide gives the button in each language.
     languagePanel->Label()->setText(IsEnglish() ? QStringLiteral("En/中") : QStringLiteral("中/EN"));
-    statusText->setText(Lang(u"准备就绪"));
-    rightsNotice->setText(Lang(kRightsNotice));
-    readingPanel->Label()->setText(Lang(u"读取"));
-    openDataPanel->Label()->setText(Lang(u"打开数据"));
-    saveDataPanel->Label()->setText(Lang(u"保存数据"));
-    helpPanel->Label()->setText(Lang(u"帮助"));
-    readingPanel->setStatusTip(Lang(u"打开酶标仪读数窗口，读取酶标仪数据"));
-    openDataPanel->setStatusTip(Lang(u"打开历史实验数据"));
-    saveDataPanel->setStatusTip(Lang(u"保存当前实验数据"));
-    ApplyLanguageToRecentButton();
-    recordsPanel->Label()->setText(Lang(u"记录"));
-    recordsPanel->setStatusTip(Lang(u"实验记录"));
+    statusText->setText(Translate(u"准备就绪"));
+    rightsNotice->setText(Translate(kRightsNotice));
+    readingPanel->Label()->setText(Translate(u"读取"));
+    openDataPanel->Label()->setText(Translate(u"打开数据"));
+    saveDataPanel->Label()->setText(Translate(u"保存数据"));
+    helpPanel->Label()->setText(Translate(u"帮助"));
+    readingPanel->setStatusTip(Translate(u"打开酶标仪读数窗口，读取酶标仪数据"));
+    openDataPanel->setStatusTip(Translate(u"打开历史实验数据"));
+    saveDataPanel->setStatusTip(Translate(u"保存当前实验数据"));
+    RetranslateRecentButton();
+    recordsPanel->Label()->setText(Translate(u"记录"));
+    recordsPanel->setStatusTip(Translate(u"实验记录"));
 }

@@ -61,9 +61,9 @@ public:
 
     // Status text follows the application's hint.
     void ShowHint(const HintRouter& sender);
-    // Activates the workspace page holding window, or adds one captioned caption.
+    // Activates the workspace page holding window, or adds one captioned caption (the Chinese text; the tab shows
+    // it in the current language and follows a switch).
     void ShowInWorkspace(QWidget* window, const QString& caption);
-    void ApplyLanguage();
 
     // The size at which the editor shows without scrolling; the window opens at it where the screen allows.
     QSize DesignSize() const;
@@ -129,6 +129,7 @@ public:
 protected:
     bool event(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void changeEvent(QEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
@@ -161,7 +162,7 @@ private:
     void ShowEditorTab();
     // Desktop session: start-up tasks, recent experiments, recovery copy, dropped files.
     void BuildRecentButton();
-    void ApplyLanguageToRecentButton();
+    void RetranslateRecentButton();
     void ScheduleStartTasks();
     void RunStartTasks();
     void StartRecoveryKeeper();
@@ -170,9 +171,8 @@ private:
     // Drags over the editor's fields reach the window first when they carry our files.
     bool FilterDragOverChild(QObject* watched, QEvent* event);
     void Run(void (MainWindow::*command)());
-    // Re-label the reader window and the report preview, each only when it exists.
-    void ApplyLanguageToReader();
-    void ApplyLanguageToPreview();
+    // The window's own texts in the current language; the windows it opened re-label themselves.
+    void RetranslateUi();
 
     UiServices& m_services;
     bool m_shown = false;

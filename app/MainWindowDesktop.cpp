@@ -30,11 +30,6 @@ namespace {
 
 constexpr int kRecentButtonSize = 14;
 
-QString Lang(const char16_t* chinese)
-{
-    return Translate(QString::fromUtf16(chinese));
-}
-
 // A white triangle pointing down, like the panel's white label, so it shows on the banner.
 QIcon DropDownArrow()
 {
@@ -108,10 +103,10 @@ void MainWindow::BuildRecentButton()
     qApp->installEventFilter(this);
 }
 
-void MainWindow::ApplyLanguageToRecentButton()
+void MainWindow::RetranslateRecentButton()
 {
-    m_recentButton->setToolTip(Lang(u"最近的实验"));
-    m_recentButton->setStatusTip(Lang(u"最近的实验"));
+    m_recentButton->setToolTip(Translate(u"最近的实验"));
+    m_recentButton->setStatusTip(Translate(u"最近的实验"));
 }
 
 void MainWindow::FillRecentMenu()
@@ -130,13 +125,14 @@ void MainWindow::FillRecentMenu()
         connect(action, &QAction::triggered, this, [this, file] { OpenRecentExperiment(file); });
     }
     if (files.isEmpty())
-        m_recentMenu->addAction(Lang(u"（无）"))->setEnabled(false);
+        m_recentMenu->addAction(Translate(u"（无）"))->setEnabled(false);
     if (!missing.isEmpty()) {
         QStringList names;
         for (const QString& file : missing)
             names.append(QFileInfo(file).fileName());
         m_recentMenu->addSeparator();
-        QAction* note = m_recentMenu->addAction(Lang(u"已移除不存在的文件：%1").arg(names.join(QStringLiteral(", "))));
+        QAction* note =
+            m_recentMenu->addAction(Translate(u"已移除不存在的文件：%1").arg(names.join(QStringLiteral(", "))));
         note->setToolTip(NativePaths(missing).join(u'\n'));
         note->setEnabled(false);
     }
@@ -149,7 +145,7 @@ void MainWindow::OpenRecentExperiment(const QString& fileName)
             if (m_session)
                 m_session->Recent().Remove(fileName);
             m_services.ShowMessage(
-                Lang(u"文件“%1”已不存在，已从最近的实验中移除。").arg(QDir::toNativeSeparators(fileName)));
+                Translate(u"文件“%1”已不存在，已从最近的实验中移除。").arg(QDir::toNativeSeparators(fileName)));
             return;
         }
         if (MayReplaceExperiment())
@@ -176,7 +172,7 @@ void MainWindow::OpenFiles(const QStringList& files)
             ImportTemplate(m_editor->Record(), sorted.templateFile, m_services);
         if (!sorted.ignored.isEmpty())
             m_services.ShowMessage(
-                Lang(u"只能同时打开一个实验，以下文件未打开：\n%1").arg(NativePaths(sorted.ignored).join(u'\n')));
+                Translate(u"只能同时打开一个实验，以下文件未打开：\n%1").arg(NativePaths(sorted.ignored).join(u'\n')));
     });
 }
 

@@ -4,7 +4,6 @@
 #include "app/ControlTrendRecords.h"
 #include "experiment/ExperimentEditor.h"
 #include "experiment/ExperimentRecord.h"
-#include "lang/Language.h"
 #include "qc/ControlTrend.h"
 #include "qc/ControlTrendView.h"
 #include "records/RecordKeeper.h"
@@ -31,7 +30,7 @@ void MainWindow::ShowControlTrend(const QString& productCode, const QString& kit
             return runs.value_or(QVector<ControlRun>());
         },
         subject);
-    ShowInWorkspace(m_trend, Translate(QStringLiteral("质控趋势")));
+    ShowInWorkspace(m_trend, QStringLiteral("质控趋势"));
 }
 
 void MainWindow::ShowControlWarning()

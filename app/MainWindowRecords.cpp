@@ -15,15 +15,6 @@
 #include "records/RecordKeeper.h"
 #include "records/RecordsWindow.h"
 
-namespace {
-
-QString Lang(const char16_t* chinese)
-{
-    return Translate(QString::fromUtf16(chinese));
-}
-
-} // namespace
-
 void MainWindow::RecordExperiment()
 {
     if (m_editor)
@@ -43,7 +34,7 @@ void MainWindow::ShowRecords()
                 [this] { RunCommand(m_services, [this] { StartNewExperiment(); }); });
         connect(m_records, &RecordsWindow::controlTrendRequested, this, &MainWindow::ShowControlTrend);
     }
-    ShowInWorkspace(m_records, Lang(u"实验记录"));
+    ShowInWorkspace(m_records, QStringLiteral("实验记录"));
 }
 
 bool MainWindow::OfferRecordsChoice(const QString& fileName)
@@ -54,7 +45,7 @@ bool MainWindow::OfferRecordsChoice(const QString& fileName)
     const QStringList sections = ini.SectionNames();
     if (sections.size() < 2 ||
         !m_services.AskYesNo(
-            Lang(u"该文件含有%1个实验。是否载入实验记录，从中选择要打开的实验？\n点\"否\"打开第一个实验。")
+            Translate(u"该文件含有%1个实验。是否载入实验记录，从中选择要打开的实验？\n点\"否\"打开第一个实验。")
                 .arg(sections.size())))
         return false;
     RecordStore* store = m_keeper->Store();
@@ -73,7 +64,7 @@ bool MainWindow::OfferRecordsChoice(const QString& fileName)
 void MainWindow::ShowEditorTab()
 {
     CreateEditor();
-    ShowInWorkspace(m_editor, Lang(u"实验设置"));
+    ShowInWorkspace(m_editor, QStringLiteral("实验设置"));
 }
 
 void MainWindow::OpenRecordedExperiment(const QString& orderId)
@@ -90,7 +81,7 @@ void MainWindow::OpenRecordedExperiment(const QString& orderId)
     }
     ShowEditorTab();
     LoadStoredExperiment(m_editor->Record(), *experiment, ReaderSettingsForLoading(m_reader, m_services));
-    m_services.ShowMessage(Lang(u"加载成功"));
+    m_services.ShowMessage(Translate(u"加载成功"));
 }
 
 void MainWindow::StartNewExperiment()

@@ -1,5 +1,7 @@
 #include "app/Workspace.h"
 
+#include "lang/Language.h"
+
 #include <QEvent>
 #include <QLabel>
 #include <QMouseEvent>
@@ -153,7 +155,9 @@ void Workspace::ShowWindow(QWidget* window, const QString& caption)
     page->setStatusTip(key);
     auto* layout = new QVBoxLayout(page);
     layout->setContentsMargins(0, 0, 0, 0);
-    setCurrentIndex(addTab(page, caption + kCaptionPadding));
+    const int index = addTab(page, Translate(caption) + kCaptionPadding);
+    tabBar()->setTabData(index, caption);
+    setCurrentIndex(index);
 
     const bool isWindow = window->isWindow();
     window->setParent(page, Qt::Widget);
@@ -239,6 +243,19 @@ void Workspace::PlaceCloseGlyph()
         m_closeGlyph->setVisible(show);
         m_closeGlyph->raise();
     }
+}
+
+void Workspace::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::LanguageChange)
+        RetranslateTabs();
+    QTabWidget::changeEvent(event);
+}
+
+void Workspace::RetranslateTabs()
+{
+    for (int i = 0; i < count(); ++i)
+        setTabText(i, Translate(tabBar()->tabData(i).toString()) + kCaptionPadding);
 }
 
 void Workspace::resizeEvent(QResizeEvent* event)

@@ -26,7 +26,8 @@ public:
 
     // Activates the page that already holds a window of window's name; otherwise adds a page captioned
     // caption + kCaptionPadding, makes it active and embeds window in it, filling it (a top-level window loses its
-    // frame and is shown, which runs its show handler once). A null window does nothing.
+    // frame and is shown, which runs its show handler once). A null window does nothing. The caption is the Chinese
+    // text: the tab shows it through the dictionary and re-labels itself when the language changes.
     void ShowWindow(QWidget* window, const QString& caption);
 
     // The close glyph's click: closes the window of the active page (its close handler runs), frees the page with
@@ -40,6 +41,7 @@ public:
     QLabel* CloseGlyph() const { return m_closeGlyph; }
 
 protected:
+    void changeEvent(QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void tabInserted(int index) override;
     void tabRemoved(int index) override;
@@ -52,6 +54,7 @@ private:
     // Paints one tab; rect is in the tab bar's coordinates.
     void DrawTab(QPainter& painter, int tabIndex, const QRect& rect, bool active);
     void PlaceCloseGlyph();
+    void RetranslateTabs();
 
     QLabel* m_closeGlyph;
     QString m_activeGlyphData;

@@ -49,7 +49,7 @@ int main(int argc, char* argv[])
     QApplication app(argc, argv);
     SetUpApplication();
     if (options.english)
-        SetEnglish(*options.english);
+        SwitchLanguage(*options.english);
 
     QtUiServices services;
     DesktopSession session(DesktopSession::UserLocations());

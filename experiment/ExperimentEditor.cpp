@@ -65,11 +65,6 @@ private:
 constexpr int kLeftWidth = 323;
 constexpr int kMiddleWidth = 361;
 
-QString Tr(const char16_t* chinese)
-{
-    return Translate(QString::fromUtf16(chinese));
-}
-
 // An open folder, drawn here: the style's standard icon would first search the desktop's icon themes, which took a
 // quarter of the editor's construction.
 QIcon OpenFolderIcon()
@@ -118,7 +113,7 @@ ExperimentEditor::ExperimentEditor(UiServices& services, QWidget* parent)
     saveTemplate->setContext(Qt::WidgetWithChildrenShortcut);
     connect(saveTemplate, &QShortcut::activated, this, &ExperimentEditor::SaveTemplate);
 
-    ApplyLanguage();
+    RetranslateUi();
 }
 
 ExperimentEditor::~ExperimentEditor()
@@ -507,8 +502,8 @@ void ExperimentEditor::SaveTemplate()
 {
     RunCommand(m_services, [this] {
         FileDialogRequest request;
-        request.title = Tr(u"保存项目配置模板");
-        request.filter = Tr(u"项目配置文件 (*.etm)");
+        request.title = Translate(u"保存项目配置模板");
+        request.filter = Translate(u"项目配置文件 (*.etm)");
         request.defaultExt = QStringLiteral("etm");
         request.initialDir = ImportFolder();
         const QString& kitName = m_record->Text(R::KitName);
@@ -527,8 +522,8 @@ void ExperimentEditor::ImportTemplate()
 {
     RunCommand(m_services, [this] {
         FileDialogRequest request;
-        request.title = Tr(u"导入项目配置文件");
-        request.filter = Tr(u"项目配置文件 (*.etm)") + QStringLiteral(";;") + Tr(u"所有文件 (*.*)");
+        request.title = Translate(u"导入项目配置文件");
+        request.filter = Translate(u"项目配置文件 (*.etm)") + QStringLiteral(";;") + Translate(u"所有文件 (*.*)");
         request.defaultExt = QStringLiteral("etm");
         request.initialDir = ImportFolder();
         const QString path = m_services.OpenFileName(request);
@@ -546,7 +541,6 @@ void ExperimentEditor::showEvent(QShowEvent* event)
     // Only the first show counts: switching workspace tabs shows the window again without loading anything.
     if (std::exchange(m_shown, true))
         return;
-    m_sampleModel->ApplyLanguage();
     m_record->MarkSaved();
 }
 
@@ -555,7 +549,7 @@ void ExperimentEditor::closeEvent(QCloseEvent* event)
     bool mayClose = !m_record->IsModified();
     if (!mayClose) {
         RunCommand(m_services, [&] {
-            switch (m_services.AskSaveChanges(Tr(u"你辛辛苦苦填入的数据没有保存，现在保存吗？"))) {
+            switch (m_services.AskSaveChanges(Translate(u"你辛辛苦苦填入的数据没有保存，现在保存吗？"))) {
             case SaveChoice::Save:
                 mayClose = m_save && m_save();
                 break;

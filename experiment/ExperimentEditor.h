@@ -45,9 +45,6 @@ public:
     // The smallest size at which every control shows without scrolling.
     QSize FullSize() const;
 
-    // Re-labels every control in the current language; a default kit brand follows the language.
-    void ApplyLanguage();
-
     // Ctrl+Shift+V: asks for a template file in the import folder and saves the kit and judgment settings there.
     void SaveTemplate();
     // The "···" button: asks for a template (or experiment) file and imports its kit and judgment settings.
@@ -95,11 +92,14 @@ Q_SIGNALS:
     void statusMessage(const QString& text);
 
 protected:
+    void changeEvent(QEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // Re-labels every control in the current language; a default kit brand follows the language.
+    void RetranslateUi();
     void BuildLayout();
     QWidget* BuildLeftColumn();
     QWidget* BuildMiddleColumn();

@@ -5,7 +5,6 @@
 #include "experiment/AbsorbanceGridView.h"
 #include "experiment/CalculateButton.h"
 #include "experiment/LayoutGridView.h"
-#include "experiment/SampleTableModel.h"
 #include "experiment/SampleTableView.h"
 #include "lang/Language.h"
 
@@ -13,6 +12,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QEvent>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -22,11 +22,6 @@ namespace {
 
 using R = ExperimentRecord;
 
-QString Tr(const char16_t* chinese)
-{
-    return Translate(QString::fromUtf16(chinese));
-}
-
 // The caption for the current language, chosen without the dictionary.
 QString Pick(const char* english, const char16_t* chinese)
 {
@@ -35,7 +30,14 @@ QString Pick(const char* english, const char16_t* chinese)
 
 } // namespace
 
-void ExperimentEditor::ApplyLanguage()
+void ExperimentEditor::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::LanguageChange)
+        RetranslateUi();
+    QWidget::changeEvent(event);
+}
+
+void ExperimentEditor::RetranslateUi()
 {
     const std::pair<const char*, std::pair<const char*, const char16_t*>> groups[] = {
         {"layoutGroup", {"Plate Layout", u"布板设置"}},    {"absorbanceGroup", {"Absorbance Values", u"吸光度值"}},
@@ -76,9 +78,9 @@ void ExperimentEditor::ApplyLanguage()
     m_absorbanceGrid->PasteAction()->setText(Pick("Paste", u"粘贴"));
     m_absorbanceGrid->ClearAction()->setText(Pick("Clear", u"清除"));
     m_absorbanceGrid->ReaderAction()->setText(Pick("Read from Reader", u"酶标仪读数"));
-    m_absorbanceGrid->ImportFileAction()->setText(Tr(u"从文件导入吸光度…"));
+    m_absorbanceGrid->ImportFileAction()->setText(Translate(u"从文件导入吸光度…"));
 
-    setStatusTip(IsEnglish() ? QStringLiteral("Experiment Setup") : Tr(u"实验设置"));
+    setStatusTip(IsEnglish() ? QStringLiteral("Experiment Setup") : Translate(u"实验设置"));
     m_samples->setStatusTip(Pick("Sample Settings", u"样本设置"));
 
     // Only a default brand follows the language; a brand the user typed or loaded stays.
@@ -124,12 +126,12 @@ void ExperimentEditor::ApplyLanguage()
         {FieldEdit(R::TiterGroups), u"滴度分组的上限，以逗号分隔，如 396,1000,3000"},
     };
     for (const auto& [control, text] : hints)
-        control->setStatusTip(Tr(text));
+        control->setStatusTip(Translate(text));
     // The titer fields name their part inside the box and explain the equation in a tooltip.
     const std::pair<R::Field, const char16_t*> titerPlaceholders[] = {
         {R::TiterSlope, u"斜率"}, {R::TiterIntercept, u"截距"}, {R::TiterGroups, u"分组上限"}};
     for (const auto& [field, text] : titerPlaceholders) {
-        FieldEdit(field)->setPlaceholderText(Tr(text));
+        FieldEdit(field)->setPlaceholderText(Translate(text));
         FieldEdit(field)->setToolTip(FieldEdit(field)->statusTip());
     }
     // Only the import buttons and the method list show their hint as a tooltip too.
@@ -138,7 +140,6 @@ void ExperimentEditor::ApplyLanguage()
     m_absorbanceImport->adjustSize();
     m_methods->setToolTip(m_methods->statusTip());
 
-    m_histogramHint = Tr(u"三次样条曲线拟合");
-    m_histogramTitle = Tr(u"OD分布直方图");
-    m_sampleModel->ApplyLanguage();
+    m_histogramHint = Translate(u"三次样条曲线拟合");
+    m_histogramTitle = Translate(u"OD分布直方图");
 }

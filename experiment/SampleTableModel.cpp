@@ -3,15 +3,19 @@
 #include "experiment/ExperimentRecord.h"
 #include "lang/Language.h"
 
+#include <QEvent>
+
 SampleTableModel::SampleTableModel(ExperimentRecord& record, QObject* parent)
     : QAbstractTableModel(parent), m_record(record), m_rows(record.SampleRowCount())
 {
     connect(&record, &ExperimentRecord::sampleTableChanged, this, &SampleTableModel::TableChanged);
 }
 
-void SampleTableModel::ApplyLanguage()
+bool SampleTableModel::event(QEvent* event)
 {
-    Q_EMIT headerDataChanged(Qt::Horizontal, 0, 2);
+    if (event->type() == QEvent::LanguageChange)
+        Q_EMIT headerDataChanged(Qt::Horizontal, 0, 2);
+    return QAbstractTableModel::event(event);
 }
 
 int SampleTableModel::rowCount(const QModelIndex& parent) const
@@ -49,7 +53,7 @@ QVariant SampleTableModel::headerData(int section, Qt::Orientation orientation, 
     static const char16_t* const kHeaders[] = {u"样本编号", u"备注", u"重复数"};
     if (section < 0 || section > 2)
         return {};
-    return Translate(QString::fromUtf16(kHeaders[section]));
+    return Translate(kHeaders[section]);
 }
 
 Qt::ItemFlags SampleTableModel::flags(const QModelIndex& index) const

@@ -6,7 +6,8 @@ class ExperimentRecord;
 
 // The record's sample table with its three columns (sample ID, remarks, replicates) and translated header texts.
 // The ID column is read-only; edits of the other two go through the record. An ASCII comma in a remark becomes the
-// full-width "，", since commas separate the values of a saved experiment.
+// full-width "，", since commas separate the values of a saved experiment. The headers follow a language switch
+// through the QEvent::LanguageChange that the window owning the model passes down to its children.
 class SampleTableModel final : public QAbstractTableModel
 {
     Q_OBJECT
@@ -15,15 +16,15 @@ class SampleTableModel final : public QAbstractTableModel
 public:
     explicit SampleTableModel(ExperimentRecord& record, QObject* parent = nullptr);
 
-    // Re-reads the header texts in the current language.
-    void ApplyLanguage();
-
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
     int columnCount(const QModelIndex& parent = QModelIndex()) const override;
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
     Qt::ItemFlags flags(const QModelIndex& index) const override;
     bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override;
+
+protected:
+    bool event(QEvent* event) override;
 
 private:
     void TableChanged();

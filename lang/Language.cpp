@@ -2,6 +2,10 @@
 
 #include "lang/DictionaryTable.h"
 
+#include <QCoreApplication>
+#include <QEvent>
+#include <QTranslator>
+
 #include <stdexcept>
 
 namespace {
@@ -23,6 +27,34 @@ QHash<QString, QString> BuildDict()
     return dict;
 }
 
+// Our dictionary as Qt sees a translation: a source text written in Chinese, whatever its context, comes back in
+// English while the flag says English. Unknown texts (Qt's own English ones among them) come back empty, which lets
+// Qt ask the next translator or keep the source text. One lives as a child of the application; it knows whether it
+// is installed, which Qt does not say.
+class DictionaryTranslator final : public QTranslator
+{
+public:
+    explicit DictionaryTranslator(QObject* parent) : QTranslator(parent) {}
+
+    QString translate(const char*, const char* sourceText, const char*, int) const override
+    {
+        if (!sourceText)
+            return {};
+        const QString source = QString::fromUtf8(sourceText);
+        const QString text = Translate(source);
+        return text == source ? QString() : text;
+    }
+    bool isEmpty() const override { return false; }
+
+    bool installed = false;
+};
+
+DictionaryTranslator& ApplicationTranslator(QCoreApplication& app)
+{
+    auto* translator = app.findChild<DictionaryTranslator*>(QString(), Qt::FindDirectChildrenOnly);
+    return translator ? *translator : *new DictionaryTranslator(&app);
+}
+
 } // namespace
 
 bool IsEnglish()
@@ -33,6 +65,27 @@ bool IsEnglish()
 void SetEnglish(bool english)
 {
     g_english = english;
+}
+
+void SwitchLanguage(bool english)
+{
+    SetEnglish(english);
+    QCoreApplication* app = QCoreApplication::instance();
+    if (!app)
+        return;
+    DictionaryTranslator& translator = ApplicationTranslator(*app);
+    if (translator.installed != english) {
+        // Either call sends the application a LanguageChange, which Qt posts on to every top-level window.
+        if (english)
+            translator.installed = QCoreApplication::installTranslator(&translator);
+        else
+            translator.installed = !QCoreApplication::removeTranslator(&translator);
+    } else {
+        // The flag had been set on its own: the translator is already right, but the windows still have to hear.
+        QEvent change(QEvent::LanguageChange);
+        QCoreApplication::sendEvent(app, &change);
+    }
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LanguageChange);
 }
 
 const QHash<QString, QString>& Dictionary()
@@ -51,4 +104,9 @@ QString Translate(const QString& key)
     if (!IsEnglish())
         return key;
     return Dictionary().value(key, key);
+}
+
+QString Translate(const char16_t* key)
+{
+    return Translate(QString::fromUtf16(key));
 }

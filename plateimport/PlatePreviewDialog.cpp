@@ -17,31 +17,22 @@
 
 #include <utility>
 
-namespace {
-
-QString Tr(const char16_t* chinese)
-{
-    return Translate(QString::fromUtf16(chinese));
-}
-
-} // namespace
-
 PlatePreviewDialog::PlatePreviewDialog(const QString& fileName, const PlateFileContents& contents,
                                        PlatePreview::SheetReader readSheet, QWidget* parent)
     : QDialog(parent), m_fileName(fileName), m_contents(contents), m_readSheet(std::move(readSheet)),
       m_sheets(new QComboBox(this)), m_blocks(new QComboBox(this)), m_references(new QComboBox(this)),
-      m_sheetLabel(new QLabel(Tr(u"工作表："), this)), m_referenceLabel(new QLabel(Tr(u"减去："), this)),
+      m_sheetLabel(new QLabel(Translate(u"工作表："), this)), m_referenceLabel(new QLabel(Translate(u"减去："), this)),
       m_table(new QTableWidget(PlateReading::kRows, PlateReading::kCols, this)), m_summary(new QLabel(this)),
       m_buttons(new QDialogButtonBox(this)),
-      m_write(m_buttons->addButton(Tr(u"写入吸光度表格"), QDialogButtonBox::AcceptRole))
+      m_write(m_buttons->addButton(Translate(u"写入吸光度表格"), QDialogButtonBox::AcceptRole))
 {
     setObjectName(QStringLiteral("PlatePreviewDialog"));
-    setWindowTitle(Tr(u"导入吸光度") + QStringLiteral(" – ") + fileName);
+    setWindowTitle(Translate(u"导入吸光度") + QStringLiteral(" – ") + fileName);
 
     auto* choices = new QHBoxLayout;
     choices->addWidget(m_sheetLabel);
     choices->addWidget(m_sheets, 1);
-    choices->addWidget(new QLabel(Tr(u"数据块："), this));
+    choices->addWidget(new QLabel(Translate(u"数据块："), this));
     choices->addWidget(m_blocks, 2);
     choices->addWidget(m_referenceLabel);
     choices->addWidget(m_references, 2);
@@ -58,7 +49,7 @@ PlatePreviewDialog::PlatePreviewDialog(const QString& fileName, const PlateFileC
     m_table->setMinimumSize(780, 270);
     m_summary->setWordWrap(true);
 
-    m_buttons->addButton(Tr(u"取消"), QDialogButtonBox::RejectRole);
+    m_buttons->addButton(Translate(u"取消"), QDialogButtonBox::RejectRole);
     connect(m_buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(m_buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
 
@@ -98,7 +89,7 @@ void PlatePreviewDialog::FillBlockLists()
         const QSignalBlocker blockReferences(m_references);
         m_blocks->clear();
         m_references->clear();
-        m_references->addItem(Tr(u"（不减）"));
+        m_references->addItem(Translate(u"（不减）"));
         for (int i = 0; i < m_contents.plates.size(); ++i) {
             const QString label = BlockLabel(m_contents.plates[i], i);
             m_blocks->addItem(label);
@@ -123,7 +114,7 @@ void PlatePreviewDialog::UpdatePreview()
         choice.second = m_references->currentIndex() - 1;
         m_chosen = ChooseBlock(m_contents.plates, choice);
         ShowPlate(m_chosen ? &*m_chosen : nullptr);
-        m_summary->setText(m_chosen ? Tr(u"%1 个孔有值，%2 个孔饱和（OVER），%3 个孔文件中没有（保持原值）。")
+        m_summary->setText(m_chosen ? Translate(u"%1 个孔有值，%2 个孔饱和（OVER），%3 个孔文件中没有（保持原值）。")
                                           .arg(m_chosen->CountOf(WellState::Value))
                                           .arg(m_chosen->CountOf(WellState::Overflow))
                                           .arg(m_chosen->CountOf(WellState::Missing))

@@ -9,6 +9,7 @@
 #include <QChartView>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -56,7 +57,7 @@ std::optional<double> ReadNumber(const QString& text)
 ControlTrendView::ControlTrendView(UiServices& services, QWidget* parent) : QWidget(parent), m_services(services)
 {
     BuildControls();
-    ApplyLanguage();
+    RetranslateUi();
 }
 
 void ControlTrendView::BuildControls()
@@ -243,7 +244,14 @@ void ControlTrendView::FillViolations()
                                QString::number(m_trend.violations.size()) + QLatin1Char(')'));
 }
 
-void ControlTrendView::ApplyLanguage()
+void ControlTrendView::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::LanguageChange)
+        RetranslateUi();
+    QWidget::changeEvent(event);
+}
+
+void ControlTrendView::RetranslateUi()
 {
     for (int i = 0; i < m_seriesBox->count(); ++i)
         m_seriesBox->setItemText(i, SeriesCaption(static_cast<ControlSeries>(m_seriesBox->itemData(i).toInt())));

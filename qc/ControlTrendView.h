@@ -43,9 +43,6 @@ public:
     const ControlTrend& Trend() const { return m_trend; }
     QString ChartTitle() const;
 
-    // Re-labels every control and rebuilds the chart in the current language.
-    void ApplyLanguage();
-
     // The export commands, with a save dialog each.
     void ExportPdf();
     void ExportPng();
@@ -53,7 +50,12 @@ public:
     // Target values for the current series; empty texts clear them. A bad pair shows a message and changes nothing.
     void ApplyTargets(const QString& meanText, const QString& sdText);
 
+protected:
+    void changeEvent(QEvent* event) override;
+
 private:
+    // Re-labels every control and rebuilds the chart in the current language.
+    void RetranslateUi();
     void BuildControls();
     void Rebuild();
     void FillViolations();

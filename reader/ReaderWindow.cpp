@@ -7,6 +7,7 @@
 #include <QAbstractItemView>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
@@ -85,20 +86,26 @@ ReaderWindow::ReaderWindow(UiServices& services, QWidget* parent)
     connect(&m_session, &ReaderSession::stateChanged, this, &ReaderWindow::ShowState);
     connect(&m_session, &ReaderSession::finished, this, &QDialog::close);
 
-    ShowState();
-    ApplyLanguage();
+    RetranslateUi();
 }
 
 ReaderWindow::~ReaderWindow() = default;
 
-void ReaderWindow::ApplyLanguage()
+void ReaderWindow::changeEvent(QEvent* event)
 {
-    const QString caption = Translate(QStringLiteral("酶标仪读数"));
+    if (event->type() == QEvent::LanguageChange)
+        RetranslateUi();
+    QDialog::changeEvent(event);
+}
+
+void ReaderWindow::RetranslateUi()
+{
+    const QString caption = Translate(u"酶标仪读数");
     setWindowTitle(caption);
     setStatusTip(caption);
     m_modelLabel->setText(IsEnglish() ? QStringLiteral("Model: ") : QStringLiteral("型号："));
     m_portLabel->setText(IsEnglish() ? QStringLiteral("Port: ") : QStringLiteral("端口："));
-    m_readButton->setText(Translate(QStringLiteral("读数")));
+    m_readButton->setText(Translate(u"读数"));
     ShowState();
 }
 
@@ -200,7 +207,6 @@ void OpenReaderWindow(QPointer<ReaderWindow>& slot, ExperimentRecord& record, Ui
         slot = new ReaderWindow(services);
     ReaderWindow* window = slot;
     window->SetRecord(&record);
-    window->ApplyLanguage();
     if (parent) {
         const QRect area = parent->window()->frameGeometry();
         window->move(area.center() - window->rect().center());

@@ -31,9 +31,6 @@ public:
     explicit ReaderWindow(UiServices& services, QWidget* parent = nullptr);
     ~ReaderWindow() override;
 
-    // Captions in the current language; the two stateful buttons follow their state.
-    void ApplyLanguage();
-
     // The experiment readings are written into; may change between showings.
     void SetRecord(ExperimentRecord* record);
 
@@ -57,9 +54,12 @@ public Q_SLOTS:
     void done(int result) override;
 
 protected:
+    void changeEvent(QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    // Captions in the current language; the two stateful buttons follow their state.
+    void RetranslateUi();
     void ShowState();
     void PortTextChanged(const QString& text);
 
@@ -81,9 +81,9 @@ private:
     QProgressBar* m_progress = nullptr;
 };
 
-// The Reading command and the absorbance grid's "Read from Reader": creates the window in slot when none exists, labels
-// it in the current language, centres it on parent and shows it modally for the record through showModal (exec when
-// empty; tests pass their own). Returns when showModal returns.
+// The Reading command and the absorbance grid's "Read from Reader": creates the window in slot when none exists,
+// centres it on parent and shows it modally for the record through showModal (exec when empty; tests pass their own).
+// Returns when showModal returns.
 void OpenReaderWindow(QPointer<ReaderWindow>& slot, ExperimentRecord& record, UiServices& services, QWidget* parent,
                       const std::function<void(QDialog&)>& showModal = {});
 

@@ -2,6 +2,8 @@
 
 #include "lang/Language.h"
 
+#include <QEvent>
+
 namespace {
 
 const char16_t* const kHeads[] = {u"实验单号", u"检测日期", u"产品货号", u"试剂盒名称", u"试剂盒批号",
@@ -48,11 +50,13 @@ QString RecordListModel::OrderIdAt(int row) const
     return row >= 0 && row < m_experiments.size() ? m_experiments.at(row).facts.orderId : QString();
 }
 
-void RecordListModel::Relabel()
+bool RecordListModel::event(QEvent* event)
 {
-    Q_EMIT headerDataChanged(Qt::Horizontal, 0, ColumnCount - 1);
-    if (rowCount() > 0)
+    if (event->type() == QEvent::LanguageChange) {
+        Q_EMIT headerDataChanged(Qt::Horizontal, 0, ColumnCount - 1);
         Q_EMIT dataChanged(index(0, 0), index(rowCount() - 1, ColumnCount - 1));
+    }
+    return QAbstractTableModel::event(event);
 }
 
 int RecordListModel::rowCount(const QModelIndex& parent) const

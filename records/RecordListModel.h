@@ -6,8 +6,9 @@
 #include <QSortFilterProxyModel>
 
 // The records list: one row per experiment (its latest revision) and a last row with the totals ("合计" with the
-// number of experiments, and the samples of all). Headers and
-// texts are looked up in the current language each time they are shown; Relabel() tells the views to ask again.
+// number of experiments, and the samples of all). Headers and texts are looked up in the current language each time
+// they are shown; the QEvent::LanguageChange that the window owning the model passes down to its children tells the
+// views to ask again.
 class RecordListModel final : public QAbstractTableModel
 {
     Q_OBJECT
@@ -41,12 +42,14 @@ public:
     const QVector<ExperimentSummary>& Experiments() const { return m_experiments; }
     // The order ID of a row of this model; empty on the totals row.
     QString OrderIdAt(int row) const;
-    void Relabel();
 
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
     int columnCount(const QModelIndex& parent = QModelIndex()) const override;
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+
+protected:
+    bool event(QEvent* event) override;
 
 private:
     QVariant Text(const ExperimentSummary& summary, int column) const;

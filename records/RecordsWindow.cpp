@@ -13,6 +13,7 @@
 #include <QCoreApplication>
 #include <QDateEdit>
 #include <QDir>
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -32,11 +33,6 @@ constexpr int kListedProblems = 15;
 // A month back from today is what the list shows when it opens.
 constexpr int kDaysShown = 31;
 
-QString Lang(const char16_t* chinese)
-{
-    return Translate(QString::fromUtf16(chinese));
-}
-
 QDateEdit* DatePicker(QWidget* parent, const QDate& date)
 {
     auto* picker = new QDateEdit(date, parent);
@@ -47,7 +43,7 @@ QDateEdit* DatePicker(QWidget* parent, const QDate& date)
 
 QString ImportSummaryText(const ImportSummary& summary)
 {
-    QString text = Lang(u"载入完成：新增%1个实验，%2个已存在，%3处无法读取。")
+    QString text = Translate(u"载入完成：新增%1个实验，%2个已存在，%3处无法读取。")
                        .arg(summary.imported)
                        .arg(summary.alreadyPresent)
                        .arg(summary.problems.size());
@@ -67,7 +63,7 @@ RecordsWindow::RecordsWindow(RecordKeeper& records, UiServices& services, QWidge
 {
     setObjectName(QStringLiteral("RecordsWindow"));
     BuildControls();
-    ApplyLanguage();
+    RetranslateUi();
     Query();
 }
 
@@ -155,23 +151,29 @@ void RecordsWindow::Run(void (RecordsWindow::*command)())
     RunCommand(m_services, [this, command] { (this->*command)(); });
 }
 
-void RecordsWindow::ApplyLanguage()
+void RecordsWindow::changeEvent(QEvent* event)
 {
-    m_dateLabel->setText(Lang(u"实验日期："));
-    m_toLabel->setText(Lang(u"至"));
-    m_from->setToolTip(Lang(u"选择实验记录的起始日期"));
-    m_to->setToolTip(Lang(u"选择实验记录的结束日期"));
-    m_search->setPlaceholderText(Lang(u"查询记录"));
-    m_query->setText(Lang(u"点击查询"));
-    m_new->setText(Lang(u"新做实验"));
-    m_import->setText(Lang(u"载入记录"));
-    m_exportCsv->setText(Lang(u"导出CSV"));
-    m_exportXlsx->setText(Lang(u"导出Excel"));
-    m_delete->setText(Lang(u"删除"));
-    m_trend->setText(Lang(u"质控趋势"));
-    m_trend->setToolTip(Lang(u"所选实验的试剂盒批号的质控趋势图"));
-    m_table->setToolTip(Lang(u"双击可打开实验记录"));
-    m_model->Relabel();
+    if (event->type() == QEvent::LanguageChange)
+        RetranslateUi();
+    QWidget::changeEvent(event);
+}
+
+void RecordsWindow::RetranslateUi()
+{
+    m_dateLabel->setText(Translate(u"实验日期："));
+    m_toLabel->setText(Translate(u"至"));
+    m_from->setToolTip(Translate(u"选择实验记录的起始日期"));
+    m_to->setToolTip(Translate(u"选择实验记录的结束日期"));
+    m_search->setPlaceholderText(Translate(u"查询记录"));
+    m_query->setText(Translate(u"点击查询"));
+    m_new->setText(Translate(u"新做实验"));
+    m_import->setText(Translate(u"载入记录"));
+    m_exportCsv->setText(Translate(u"导出CSV"));
+    m_exportXlsx->setText(Translate(u"导出Excel"));
+    m_delete->setText(Translate(u"删除"));
+    m_trend->setText(Translate(u"质控趋势"));
+    m_trend->setToolTip(Translate(u"所选实验的试剂盒批号的质控趋势图"));
+    m_table->setToolTip(Translate(u"双击可打开实验记录"));
 }
 
 void RecordsWindow::Query()
@@ -222,7 +224,7 @@ void RecordsWindow::RequestControlTrend()
 {
     const QStringList ids = SelectedOrderIds();
     if (ids.isEmpty()) {
-        m_services.ShowMessage(Lang(u"请先选择实验记录"));
+        m_services.ShowMessage(Translate(u"请先选择实验记录"));
         return;
     }
     for (const ExperimentSummary& summary : m_model->Experiments()) {
@@ -249,10 +251,10 @@ void RecordsWindow::DeleteSelected()
 {
     const QStringList ids = SelectedOrderIds();
     if (ids.isEmpty()) {
-        m_services.ShowMessage(Lang(u"请先选择实验记录"));
+        m_services.ShowMessage(Translate(u"请先选择实验记录"));
         return;
     }
-    if (!m_services.AskYesNo(Lang(u"确定删除所选实验记录吗？")))
+    if (!m_services.AskYesNo(Translate(u"确定删除所选实验记录吗？")))
         return;
     RecordStore* store = m_records.Store();
     if (!store)
@@ -265,7 +267,7 @@ void RecordsWindow::DeleteSelected()
 void RecordsWindow::ImportFolder()
 {
     FileDialogRequest request;
-    request.title = Lang(u"载入记录");
+    request.title = Translate(u"载入记录");
     request.initialDir = ExportFolder();
     const QString folder = m_services.FolderName(request);
     if (folder.isEmpty())
@@ -274,7 +276,7 @@ void RecordsWindow::ImportFolder()
     if (!store)
         return;
     const QStringList files = RecordImporter::ExperimentFiles(folder);
-    QProgressDialog progress(Lang(u"正在载入记录…"), QString(), 0, static_cast<int>(files.size()), this);
+    QProgressDialog progress(Translate(u"正在载入记录…"), QString(), 0, static_cast<int>(files.size()), this);
     progress.setWindowModality(Qt::WindowModal);
     progress.setMinimumDuration(300);
     const ImportSummary summary = RecordImporter(*store).ImportFiles(files, [&progress](int done, int) {
@@ -293,12 +295,12 @@ void RecordsWindow::ExportSelected(ExportFormat format)
 {
     const QStringList ids = SelectedOrderIds();
     if (ids.isEmpty()) {
-        m_services.ShowMessage(Lang(u"请先选择实验记录"));
+        m_services.ShowMessage(Translate(u"请先选择实验记录"));
         return;
     }
     const bool csv = format == ExportFormat::Csv;
     FileDialogRequest request;
-    request.title = csv ? Lang(u"导出CSV") : Lang(u"导出Excel");
+    request.title = csv ? Translate(u"导出CSV") : Translate(u"导出Excel");
     request.filter = csv ? QStringLiteral("CSV (*.csv)") : QStringLiteral("Excel (*.xlsx)");
     request.defaultExt = csv ? QStringLiteral("csv") : QStringLiteral("xlsx");
     request.initialDir = ExportFolder();
@@ -319,7 +321,7 @@ void RecordsWindow::ExportSelected(ExportFormat format)
     const bool written =
         csv ? ExportSampleRowsCsv(*experiments, path, &error) : ExportSampleRowsXlsx(*experiments, path, &error);
     if (written)
-        m_services.ShowMessage(Lang(u"导出成功"));
+        m_services.ShowMessage(Translate(u"导出成功"));
     else
-        m_services.ShowMessage(Lang(u"无法导出文件“%1”。\n%2").arg(QDir::toNativeSeparators(path), error));
+        m_services.ShowMessage(Translate(u"无法导出文件“%1”。\n%2").arg(QDir::toNativeSeparators(path), error));
 }

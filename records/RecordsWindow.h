@@ -41,7 +41,6 @@ public:
     void ImportFolder();
     // Asks for a file name and writes the sample rows of the selected records.
     void ExportSelected(ExportFormat format);
-    void ApplyLanguage();
 
     QStringList SelectedOrderIds() const;
     // The order ID shown in a row of the table as sorted; empty on the totals row.
@@ -55,7 +54,11 @@ Q_SIGNALS:
     // The control trend of the selected experiment's kit and lot.
     void controlTrendRequested(const QString& productCode, const QString& kitName, const QString& kitLot);
 
+protected:
+    void changeEvent(QEvent* event) override;
+
 private:
+    void RetranslateUi();
     void BuildControls();
     void Refresh();
     void OpenRow(const QModelIndex& index);

@@ -4,12 +4,12 @@
 #include "base/UiServices.h"
 #include "experiment/ExperimentEditor.h"
 #include "lang/Language.h"
-#include "lang/ReportPreviewLanguage.h"
 #include "report/HistogramDrawing.h"
 #include "report/PreviewIcons.h"
 #include "report/RenderedReport.h"
 #include "report/ReportExport.h"
 #include "report/ReportPageView.h"
+#include "report/ReportPreviewLanguage.h"
 #include "report/ReportThumbnails.h"
 #include "report/ResultReport.h"
 
@@ -50,11 +50,6 @@ constexpr ToolDesign kSave{244, 74};
 constexpr ToolDesign kZoomOut{524, 65};
 constexpr ToolDesign kSlider{595, 150};
 constexpr ToolDesign kZoomIn{751, 65};
-
-QString Lang(const char16_t* chinese)
-{
-    return Translate(QString::fromUtf16(chinese));
-}
 
 QToolButton* MakeButton(QWidget* parent, const char* name, PreviewIcon icon)
 {
@@ -146,6 +141,7 @@ ReportPreviewWindow::ReportPreviewWindow(UiServices& services, QWidget* parent) 
     for (QWidget* child : findChildren<QWidget*>())
         child->installEventFilter(this);
     ApplyZoomSlider();
+    RetranslateUi();
 }
 
 ReportPreviewWindow::~ReportPreviewWindow() = default;
@@ -252,7 +248,7 @@ void ReportPreviewWindow::ShowReport(std::shared_ptr<const RenderedReport> repor
 void ReportPreviewWindow::ShowControlWarning(const QString& rules)
 {
     m_controlWarning = rules;
-    SetStatusText(rules.isEmpty() ? QString() : Lang(u"质控警告：") + rules, !rules.isEmpty());
+    SetStatusText(rules.isEmpty() ? QString() : Translate(u"质控警告：") + rules, !rules.isEmpty());
 }
 
 void ReportPreviewWindow::SetStatusText(const QString& text, bool warning)
@@ -269,15 +265,22 @@ void ReportPreviewWindow::MarkAsPrevious()
 
 void ReportPreviewWindow::ShowPreviousState()
 {
-    previousNotice->setText(m_previous ? Lang(u"此报告是上一次计算的结果：最近一次计算已中止，没有新的报告。"
-                                              u"重新计算成功之前不能打印或导出。")
+    previousNotice->setText(m_previous ? Translate(u"此报告是上一次计算的结果：最近一次计算已中止，没有新的报告。"
+                                                   u"重新计算成功之前不能打印或导出。")
                                        : QString());
     previousNotice->setVisible(m_previous);
     for (QToolButton* button : {printButton, exportJpegButton, exportPdfButton})
         button->setEnabled(!m_previous);
 }
 
-void ReportPreviewWindow::ApplyLanguage()
+void ReportPreviewWindow::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::LanguageChange)
+        RetranslateUi();
+    QWidget::changeEvent(event);
+}
+
+void ReportPreviewWindow::RetranslateUi()
 {
     QString caption = windowTitle();
     QString sliderHint = zoomSlider->statusTip();
@@ -358,15 +361,15 @@ void ReportPreviewWindow::Export(const QString& extension, const QString& filter
     QString error;
     bool written = false;
     {
-        const Busy busy(*this, Lang(u"正在导出“%1”…").arg(QFileInfo(path).fileName()));
+        const Busy busy(*this, Translate(u"正在导出“%1”…").arg(QFileInfo(path).fileName()));
         written = write(*m_report, path, &error);
     }
     // The writers replace the target only once the whole file is written, so a failure leaves nothing behind.
     if (!written) {
-        m_services.ShowMessage(Lang(u"无法导出文件“%1”。\n%2").arg(QDir::toNativeSeparators(path), error));
+        m_services.ShowMessage(Translate(u"无法导出文件“%1”。\n%2").arg(QDir::toNativeSeparators(path), error));
         return;
     }
-    const QString done = Lang(u"报告已导出到“%1”").arg(QDir::toNativeSeparators(path));
+    const QString done = Translate(u"报告已导出到“%1”").arg(QDir::toNativeSeparators(path));
     SetStatusText(done);
     if (showStatus)
         showStatus(done);
@@ -377,7 +380,7 @@ void ReportPreviewWindow::PrintPages()
     if (!m_report || m_report->PageCount() == 0 || m_previous)
         return;
     if (!printerInstalled()) {
-        m_services.ShowMessage(Lang(u"没有安装打印机，无法打印报告。"));
+        m_services.ShowMessage(Translate(u"没有安装打印机，无法打印报告。"));
         return;
     }
     const int pageCount = m_report->PageCount();
@@ -402,7 +405,7 @@ void ReportPreviewWindow::PrintPages()
 
     bool printed = false;
     {
-        const Busy busy(*this, Lang(u"正在打印…"));
+        const Busy busy(*this, Translate(u"正在打印…"));
         QPainter painter;
         if (painter.begin(&printer)) {
             const QRectF paper = printer.pageLayout().fullRectPixels(printer.resolution());
@@ -415,14 +418,14 @@ void ReportPreviewWindow::PrintPages()
         }
     }
     if (!printed)
-        m_services.ShowMessage(Lang(u"无法打印报告。"));
+        m_services.ShowMessage(Translate(u"无法打印报告。"));
 }
 
 void ReportPreviewWindow::SetBusy(const QString& status)
 {
     // A finished step gives the status line back to the control warning, if there is one.
     if (status.isEmpty() && !m_controlWarning.isEmpty())
-        SetStatusText(Lang(u"质控警告：") + m_controlWarning, true);
+        SetStatusText(Translate(u"质控警告：") + m_controlWarning, true);
     else
         SetStatusText(status);
     // The step runs without returning to the event loop: paint the text now or it would never be seen.
@@ -473,7 +476,6 @@ void ShowResultReport(QPointer<ReportPreviewWindow>& slot, const ExperimentEdito
     ReportPreviewWindow& window = *slot;
     window.saveData = host.saveData;
     window.showStatus = host.showStatus;
-    window.ApplyLanguage();
 
     ResultReport report;
     FillResultReport(report, editor.Record(), editor.Histogram());
@@ -481,9 +483,8 @@ void ShowResultReport(QPointer<ReportPreviewWindow>& slot, const ExperimentEdito
         std::make_shared<const RenderedReport>(RenderResultReport(report, std::make_shared<HistogramDrawing>()));
     window.ShowReport(std::move(rendered), ExportFileName(report.testDate, report.title));
 
-    const QString caption = Lang(u"实验报告");
     if (host.showInWorkspace)
-        host.showInWorkspace(&window, caption);
+        host.showInWorkspace(&window, QStringLiteral("实验报告"));
     else
         window.show();
 }

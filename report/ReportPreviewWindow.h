@@ -19,7 +19,8 @@ class UiServices;
 // What the report window needs from the main window, which it cannot reach itself.
 struct ReportHost
 {
-    // Embeds the window in the workspace under the caption, or brings its tab to the front.
+    // Embeds the window in the workspace under the caption (its Chinese text, which the tab shows in the current
+    // language), or brings its tab to the front.
     std::function<void(QWidget* window, const QString& caption)> showInWorkspace;
     // The main window's Save Data command.
     std::function<void()> saveData;
@@ -61,8 +62,6 @@ public:
     const QString& ExportName() const { return m_exportName; }
     double Zoom() const;
 
-    void ApplyLanguage();
-
     void Print();
     void ExportJpeg();
     void ExportPdf();
@@ -98,12 +97,15 @@ Q_SIGNALS:
     void busyChanged(const QString& status);
 
 protected:
+    void changeEvent(QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     class Busy;
 
+    // The toolbar, the window caption and the notices in the current language; never the report.
+    void RetranslateUi();
     void BuildToolbar();
     void PlaceToolbar();
     void WheelZoom(Qt::KeyboardModifiers modifiers, int delta);
@@ -121,8 +123,8 @@ private:
     QString m_controlWarning;
 };
 
-// Shows the editor's latest results as a report: creates the report window or reuses it, applies the language,
-// fills and renders the report from the editor's record, Result set and histogram, keeps the window's zoom and shows
-// it in the "Experiment Report" tab through the host.
+// Shows the editor's latest results as a report: creates the report window or reuses it, fills and renders the report
+// from the editor's record, Result set and histogram, keeps the window's zoom and shows it in the "Experiment Report"
+// tab through the host.
 void ShowResultReport(QPointer<ReportPreviewWindow>& slot, const ExperimentEditor& editor, UiServices& services,
                       const ReportHost& host);

@@ -90,8 +90,7 @@ TEST_F(HelpWindowTest, ShowsTheGuideReadOnlyWrappedWithAVerticalScrollBar)
     EXPECT_EQ(help.guideText->document()->blockCount(), EnglishUserGuide().split(QStringLiteral("\r\n")).size())
         << "CR LF makes one line break, not two";
 
-    SetEnglish(false);
-    help.ApplyLanguage();
+    SwitchLanguage(false);
     EXPECT_EQ(help.windowTitle(), QStringLiteral("使用帮助"));
     EXPECT_EQ(help.closeButton->text(), QStringLiteral("关闭"));
     EXPECT_EQ(help.guideText->toPlainText().split(QLatin1Char('\n')).constFirst(),

@@ -57,7 +57,7 @@ protected:
     {
         window.reset();
         Clock::SetFixed(QDateTime());
-        SetEnglish(true);
+        SwitchLanguage(true);
     }
 
     ExperimentRecord& Record() { return window->Editor()->Record(); }
@@ -401,7 +401,7 @@ TEST_F(MainWindowTest, QtsOwnTextsFollowTheLanguage)
     EXPECT_EQ(cancel(), QStringLiteral("Cancel"));
 }
 
-TEST_F(MainWindowTest, LanguageCommandRelabelsOnlyExistingWindowsAndLeavesTabCaptions)
+TEST_F(MainWindowTest, LanguageCommandRelabelsOnlyExistingWindowsAndTheirTabs)
 {
     window->ToggleLanguage();
     EXPECT_FALSE(IsEnglish());
@@ -414,13 +414,14 @@ TEST_F(MainWindowTest, LanguageCommandRelabelsOnlyExistingWindowsAndLeavesTabCap
     EXPECT_EQ(window->languagePanel->statusTip(), QStringLiteral("Switch the language"));
     EXPECT_EQ(Record().Text(ExperimentRecord::KitBrand), QStringLiteral("岱禾")) << "the editor was re-labelled";
     EXPECT_EQ(window->Help(), nullptr) << "no help window is created by a switch";
-    EXPECT_EQ(window->workspace->tabText(0), QStringLiteral("Experiment Setup           "));
+    EXPECT_EQ(window->workspace->tabText(0), QStringLiteral("实验设置           "));
 
     window->ToggleLanguage();
     EXPECT_TRUE(IsEnglish());
     EXPECT_EQ(window->windowTitle(), QStringLiteral("Corvane Vet ELISA Calculator"));
     EXPECT_EQ(window->languagePanel->Label()->text(), QStringLiteral("En/中"));
     EXPECT_EQ(window->statusText->text(), QStringLiteral("Ready"));
+    EXPECT_EQ(window->workspace->tabText(0), QStringLiteral("Experiment Setup           "));
 }
 
 TEST_F(MainWindowTest, HelpWindowIsCreatedOnceAndFollowsTheLanguage)
@@ -505,6 +506,16 @@ TEST_F(MouseFeedback, HintComesFromTheNearestAncestorWithOne)
     MoveInto(inner);
     EXPECT_TRUE(StatusBecomes(QStringLiteral("inner")));
     EXPECT_EQ(window->hints->WidgetUnderMouse(), inner);
+}
+
+TEST_F(MouseFeedback, HintUnderTheMouseFollowsTheLanguage)
+{
+    MoveInto(window->openDataPanel->Label());
+    EXPECT_TRUE(StatusBecomes(QStringLiteral("Open the historical experimental data")));
+    window->ToggleLanguage();
+    EXPECT_TRUE(StatusBecomes(QStringLiteral("打开历史实验数据")));
+    window->ToggleLanguage();
+    EXPECT_TRUE(StatusBecomes(QStringLiteral("Open the historical experimental data")));
 }
 
 TEST_F(MouseFeedback, PressedLabelsReturnToTheirPlaceEvenWhenPressesOverlap)

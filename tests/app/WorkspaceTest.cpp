@@ -1,5 +1,6 @@
 // The tabbed workspace on its own: finding, embedding and closing windows, the glyph and the tab painting.
 #include "app/Workspace.h"
+#include "lang/Language.h"
 
 #include <QCloseEvent>
 #include <QLabel>
@@ -73,6 +74,25 @@ TEST_F(WorkspaceTest, ShowingTheSameWindowTwiceActivatesItsTabInsteadOfAddingOne
 
     tabs->ShowWindow(nullptr, QStringLiteral("nothing"));
     EXPECT_EQ(tabs->count(), 2);
+}
+
+TEST_F(WorkspaceTest, CaptionsFollowTheLanguage)
+{
+    AddForm(QStringLiteral("ExperimentEditor"), QStringLiteral("实验设置"));
+    AddForm(QStringLiteral("ReportPreviewWindow"), QStringLiteral("实验报告"));
+    AddForm(QStringLiteral("Other"), QStringLiteral("Not in the dictionary"));
+    const auto captions = [this] {
+        QStringList texts;
+        for (int i = 0; i < tabs->count(); ++i)
+            texts << tabs->tabText(i).chopped(Workspace::kCaptionPadding.size());
+        return texts;
+    };
+    EXPECT_EQ(captions(), (QStringList{"Experiment Setup", "Experiment Report", "Not in the dictionary"}));
+    SwitchLanguage(false);
+    EXPECT_EQ(captions(), (QStringList{"实验设置", "实验报告", "Not in the dictionary"}));
+    SwitchLanguage(true);
+    EXPECT_EQ(captions(), (QStringList{"Experiment Setup", "Experiment Report", "Not in the dictionary"}));
+    EXPECT_TRUE(tabs->tabText(0).endsWith(Workspace::kCaptionPadding));
 }
 
 TEST_F(WorkspaceTest, GlyphSitsTenPixelsInsideTheActiveTabAndNeverOnTheFirst)

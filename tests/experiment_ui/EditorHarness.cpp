@@ -19,11 +19,10 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     PrepareApplication();
     if (app.arguments().contains(QStringLiteral("zh")))
-        SetEnglish(false);
+        SwitchLanguage(false);
     QtUiServices services;
     auto* editor = new ExperimentEditor(services);
     editor->Record().ResetToNew();
-    editor->ApplyLanguage();
     editor->resize(1540, 707);
     editor->show();
     // With HARNESS_POSITIONS set, prints where the controls are on the screen, for driving the window by script.

@@ -112,7 +112,6 @@ private Q_SLOTS:
         services = new ScriptedServices;
         editor = new ExperimentEditor(*services);
         Record().ResetToNew();
-        editor->ApplyLanguage();
         editor->resize(1540, 707);
         editor->show();
         QApplication::setActiveWindow(editor);
@@ -764,8 +763,10 @@ private Q_SLOTS:
         QCOMPARE(editor->AbsorbanceGrid()->ReaderAction()->text(), QStringLiteral("Read from Reader"));
         QCOMPARE(editor->HistogramTitle(), QStringLiteral("OD Distribution Histogram"));
 
-        SetEnglish(false);
-        editor->ApplyLanguage();
+        // The sample table's header view is told to ask again.
+        QSignalSpy headers(editor->SampleTable()->model(), &QAbstractItemModel::headerDataChanged);
+        SwitchLanguage(false);
+        QCOMPARE(headers.count(), 1);
         QCOMPARE(label("productCodeLabel"), QStringLiteral("产品货号："));
         QCOMPARE(label("reference1Label"), QStringLiteral("参考'1'："));
         QCOMPARE(label("reference2Label"), QStringLiteral("参考'2'："));
@@ -786,8 +787,7 @@ private Q_SLOTS:
         Record().SetText(R::TiterIntercept, QStringLiteral("3.197"));
         QCOMPARE(Edit(R::TiterIntercept)->text(), QStringLiteral("3.197"));
         QCOMPARE(Edit(R::TiterSlope)->placeholderText(), QStringLiteral("Slope"));
-        SetEnglish(false);
-        editor->ApplyLanguage();
+        SwitchLanguage(false);
         QCOMPARE(editor->findChild<QLabel*>(QStringLiteral("titerLabel"))->text(), QStringLiteral("滴度："));
         QCOMPARE(Edit(R::TiterGroups)->placeholderText(), QStringLiteral("分组上限"));
         QVERIFY(Edit(R::TiterIntercept)->toolTip().contains(QStringLiteral("log10")));
@@ -812,8 +812,7 @@ private Q_SLOTS:
         QFETCH(bool, changed);
         Record().SetText(R::KitBrand, brand);
         Record().MarkSaved();
-        SetEnglish(false);
-        editor->ApplyLanguage();
+        SwitchLanguage(false);
         QCOMPARE(Edit(R::KitBrand)->text(), after);
         QCOMPARE(Record().IsModified(), changed);
     }

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+#include <QEvent>
 #include <QSet>
 
 namespace {
@@ -76,6 +78,55 @@ TEST(Dictionary, TwoSwitchesReturnToEnglish)
     SetEnglish(!IsEnglish());
     SetEnglish(!IsEnglish());
     EXPECT_EQ(Translate(QStringLiteral("帮助")), QStringLiteral("Help"));
+}
+
+// Counts the language changes the application hears; every window hears of a switch through them.
+class LanguageChangeCounter final : public QObject
+{
+public:
+    LanguageChangeCounter() { qApp->installEventFilter(this); }
+    ~LanguageChangeCounter() override { qApp->removeEventFilter(this); }
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == qApp && event->type() == QEvent::LanguageChange)
+            ++count;
+        return false;
+    }
+};
+
+TEST(LanguageSwitch, TheDictionaryAnswersQtsTranslationLookupsInEnglishOnly)
+{
+    LanguageGuard guard;
+    SwitchLanguage(true);
+    EXPECT_EQ(QCoreApplication::translate("AnyWindow", "帮助"), QStringLiteral("Help"));
+    EXPECT_EQ(QCoreApplication::translate("AnyWindow", "不存在的词"), QStringLiteral("不存在的词"));
+    EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "Cancel"), QStringLiteral("Cancel"));
+    SwitchLanguage(false);
+    EXPECT_FALSE(IsEnglish());
+    EXPECT_EQ(QCoreApplication::translate("AnyWindow", "帮助"), QStringLiteral("帮助"));
+    SwitchLanguage(true);
+    EXPECT_EQ(QCoreApplication::translate("AnyWindow", "帮助"), QStringLiteral("Help"));
+}
+
+TEST(LanguageSwitch, EverySwitchIsAnnouncedOnce)
+{
+    LanguageGuard guard;
+    SwitchLanguage(true);
+    LanguageChangeCounter counter;
+    SwitchLanguage(false);
+    EXPECT_EQ(counter.count, 1);
+    SwitchLanguage(true);
+    EXPECT_EQ(counter.count, 2);
+    // The flag set on its own leaves the translator as it was; a switch to the translator's language still tells
+    // the windows.
+    SetEnglish(false);
+    SwitchLanguage(true);
+    EXPECT_EQ(counter.count, 3);
+    EXPECT_TRUE(IsEnglish());
+    EXPECT_EQ(QCoreApplication::translate("AnyWindow", "帮助"), QStringLiteral("Help"));
 }
 
 } // namespace

@@ -8,14 +8,17 @@
 #include "experiment/ExperimentEditor.h"
 #include "experiment/ExperimentRecord.h"
 #include "lang/Language.h"
-#include "lang/ReportPreviewLanguage.h"
+#include "reader/ReaderWindow.h"
 #include "report/RenderedReport.h"
+#include "report/ReportPreviewLanguage.h"
 #include "report/ReportPreviewWindow.h"
 #include "support/ScriptedServices.h"
 
 #include <QComboBox>
 #include <QDialog>
+#include <QLabel>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QSlider>
 #include <QTest>
 #include <QToolButton>
@@ -166,7 +169,7 @@ private Q_SLOTS:
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         services.reset();
         Clock::SetFixed(QDateTime());
-        SetEnglish(true);
+        SwitchLanguage(true);
     }
 
     void everyWindowFollowsTheSwitchBothWays()
@@ -189,7 +192,7 @@ private Q_SLOTS:
         QCOMPARE(services->TakeMessages(), QStringList());
     }
 
-    void switchKeepsTabCaptionsMethodItemsAndTheReport()
+    void switchRelabelsTabCaptionsButKeepsMethodItemsAndTheReport()
     {
         window->Editor()->Calculate();
         QVERIFY(window->Preview());
@@ -202,8 +205,8 @@ private Q_SLOTS:
 
         window->ToggleLanguage();
         Workspace& tabs = *window->workspace;
-        QCOMPARE(tabs.tabText(0).trimmed(), QStringLiteral("Experiment Setup"));
-        QCOMPARE(tabs.tabText(1).trimmed(), QStringLiteral("Experiment Report"));
+        QCOMPARE(tabs.tabText(0), QStringLiteral("实验设置") + Workspace::kCaptionPadding);
+        QCOMPARE(tabs.tabText(1), QStringLiteral("实验报告") + Workspace::kCaptionPadding);
         QCOMPARE(ReportTexts(*window->Preview()->Report()), report);
         QCOMPARE(window->Preview()->ExportName(), exportName);
         for (int i = 0; i < methods.size(); ++i)
@@ -215,7 +218,26 @@ private Q_SLOTS:
         QVERIFY(chinese.contains(QStringLiteral("Swine Fever Antibody 检测数据分析报告")));
         QVERIFY(chinese.contains(QStringLiteral("一、基本参数")));
         QCOMPARE(tabs.count(), 2);
+        QCOMPARE(tabs.tabText(1).trimmed(), QStringLiteral("实验报告"));
+
+        window->ToggleLanguage();
+        QCOMPARE(tabs.tabText(0).trimmed(), QStringLiteral("Experiment Setup"));
         QCOMPARE(tabs.tabText(1).trimmed(), QStringLiteral("Experiment Report"));
+    }
+
+    void windowsCreatedAfterASwitchComeUpInTheNewLanguage()
+    {
+        window->ToggleLanguage();
+        window->ShowHelp();
+        window->ReadFromReader();
+        QVERIFY(window->Help() && window->Reader());
+        QCOMPARE(window->Help()->windowTitle(), QStringLiteral("使用帮助"));
+        QCOMPARE(window->Help()->closeButton->text(), QStringLiteral("关闭"));
+        QVERIFY(window->Help()->guideText->toPlainText().startsWith(QStringLiteral("欢迎使用")));
+        QCOMPARE(window->Reader()->windowTitle(), QStringLiteral("酶标仪读数"));
+        QCOMPARE(window->Reader()->connectButton->text(), QStringLiteral("连接"));
+        QCOMPARE(window->Reader()->modelLabel->text(), QStringLiteral("型号："));
+        QCOMPARE(services->TakeMessages(), QStringList());
     }
 
     void reportWindowCreatedInChineseIsLabelledInChinese()

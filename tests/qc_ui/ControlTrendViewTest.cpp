@@ -128,15 +128,13 @@ TEST_F(ControlTrendViewTest, SourceIsAskedForTheLotOrForAllLots)
 
 TEST_F(ControlTrendViewTest, RelabelsInChinese)
 {
-    SetEnglish(false);
-    m_view.ApplyLanguage();
+    SwitchLanguage(false);
     QStringList buttons;
     for (QPushButton* button : m_view.findChildren<QPushButton*>())
         buttons << button->text();
     EXPECT_TRUE(buttons.contains(QStringLiteral("导出PDF")));
     EXPECT_EQ(m_table->horizontalHeaderItem(4)->text(), QStringLiteral("规则"));
-    SetEnglish(true);
-    m_view.ApplyLanguage();
+    SwitchLanguage(true);
     EXPECT_EQ(m_table->horizontalHeaderItem(4)->text(), QStringLiteral("Rule"));
 }
 

@@ -71,8 +71,7 @@ TEST_F(ReaderWindowTest, CaptionsInBothLanguages)
         {false, {"酶标仪读数", "型号：", "端口：", "进仓", "连接", "读数"}},
     };
     for (const auto& c : cases) {
-        SetEnglish(c.english);
-        window->ApplyLanguage();
+        SwitchLanguage(c.english);
         const QStringList shown = {window->windowTitle(), ModelLabel()->text(),    PortLabel()->text(),
                                    TrayButton()->text(),  ConnectButton()->text(), ReadButton()->text()};
         QStringList expected;
@@ -174,7 +173,7 @@ TEST_F(ReaderWindowTest, OpeningReusesTheWindowThatLoadingCreated)
     restored->SetReaderModelIndex(1);
     restored->SetPortIndex(3);
 
-    SetEnglish(false);
+    SwitchLanguage(false);
     ExperimentRecord record(services);
     QStringList seen;
     OpenReaderWindow(window, record, services, nullptr, [&](QDialog& dialog) {

@@ -22,6 +22,7 @@
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
@@ -198,7 +199,9 @@ TEST_F(RecordsWindowTest, RelabelsWithTheLanguageCommand)
 {
     RecordExample("A", "PRRS", 3);
     RecordsWindow& records = OpenRecords();
+    QSignalSpy headers(records.Model(), &QAbstractItemModel::headerDataChanged);
     m_window->ToggleLanguage();
+    EXPECT_EQ(headers.count(), 1) << "the list's views are told to ask again";
     EXPECT_EQ(Child<QPushButton>(&records, "queryButton")->text(), "点击查询");
     EXPECT_EQ(Child<QDateEdit>(&records, "fromDate")->toolTip(), "选择实验记录的起始日期");
     EXPECT_EQ(Table(records)->model()->headerData(RecordListModel::TestDateColumn, Qt::Horizontal).toString(),

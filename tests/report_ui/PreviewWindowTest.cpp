@@ -123,10 +123,9 @@ private Q_SLOTS:
         Calculate();
         Preview().ShowControlWarning(QStringLiteral("P 1-3s; P-N R-4s"));
         QCOMPARE(Preview().statusText->text(), QStringLiteral("QC warning: P 1-3s; P-N R-4s"));
-        SetEnglish(false);
-        Preview().ApplyLanguage();
+        SwitchLanguage(false);
         QCOMPARE(Preview().statusText->text(), QStringLiteral("质控警告：P 1-3s; P-N R-4s"));
-        SetEnglish(true);
+        SwitchLanguage(true);
         Calculate();
         QCOMPARE(Preview().ControlWarning(), QString());
         QCOMPARE(Preview().statusText->text(), QString());
@@ -404,11 +403,9 @@ private Q_SLOTS:
         QCOMPARE(services->TakeMessages(), QStringList());
 
         // Re-labelled with the language like the rest of the window.
-        SetEnglish(false);
-        Preview().ApplyLanguage();
+        SwitchLanguage(false);
         QVERIFY(Preview().previousNotice->text().startsWith(QStringLiteral("此报告是上一次计算的结果")));
-        SetEnglish(true);
-        Preview().ApplyLanguage();
+        SwitchLanguage(true);
 
         Record().SetText(ExperimentRecord::Reference1, reference);
         Record().SetLayoutCode(7, 11, QStringLiteral("-"));

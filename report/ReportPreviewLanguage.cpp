@@ -1,4 +1,4 @@
-#include "lang/ReportPreviewLanguage.h"
+#include "report/ReportPreviewLanguage.h"
 
 #include "lang/Language.h"
 
