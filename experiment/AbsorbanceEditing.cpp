@@ -84,10 +84,22 @@ bool IsSaturationMark(const QString& text)
     return QStringView(text).trimmed().compare(SaturationMark(), Qt::CaseInsensitive) == 0;
 }
 
+QString NoReadingMark()
+{
+    return QStringLiteral("ERROR");
+}
+
+bool IsNoReadingMark(const QString& text)
+{
+    return QStringView(text).trimmed().compare(NoReadingMark(), Qt::CaseInsensitive) == 0;
+}
+
 QString NormalizeAbsorbance(const QString& text)
 {
     if (IsSaturationMark(text))
         return SaturationMark();
+    if (IsNoReadingMark(text))
+        return NoReadingMark();
     const std::optional<double> number = AbsorbanceNumber(text);
     return number ? FormatFixed(*number, 4) : kZero;
 }

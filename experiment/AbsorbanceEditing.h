@@ -20,9 +20,14 @@ QString SaturationMark();
 // True for the saturation mark in any letter case, with or without blanks around it.
 bool IsSaturationMark(const QString& text);
 
+// The text a well holds when the reader's export file says it has no reading for it (a missed or failed read):
+// "ERROR". Like the saturation mark it is never read as a number.
+QString NoReadingMark();
+bool IsNoReadingMark(const QString& text);
+
 // The text of an absorbance as the grid keeps it: the value with four decimals ("0.0000" pattern). A value written
-// with a decimal comma ("0,512") reads as with a point; the saturation mark stays as it is; an empty text or one that
-// is not a number gives "0.0000".
+// with a decimal comma ("0,512") reads as with a point; the saturation and no-reading marks stay as they are; an
+// empty text or one that is not a number gives "0.0000".
 QString NormalizeAbsorbance(const QString& text);
 
 // A value typed into a cell, read as pasting reads it (a lone decimal comma counts as the point): its "0.0000" form,

@@ -135,17 +135,28 @@ IniFile::ReadResult IniFile::Read(const QString& fileName, QString* error, Scope
             *error = Translate(QStringLiteral("文件不是文本文件。"));
         return ReadResult::Failed;
     }
+    const auto tooLarge = [error]() {
+        if (error)
+            *error = Translate(QStringLiteral("文件太大（超过 %1 MB），不是本程序保存的文件。"))
+                         .arg(kMaxFileSize / (1024 * 1024));
+        return ReadResult::Failed;
+    };
+    // Checked before reading: a huge (or sparse) file would otherwise be read whole into memory.
+    if (info.size() > kMaxFileSize)
+        return tooLarge();
     if (!file.open(QIODevice::ReadOnly)) {
         if (error)
             *error = file.errorString();
         return ReadResult::Failed;
     }
-    const QByteArray bytes = file.readAll();
+    const QByteArray bytes = file.read(kMaxFileSize + 1);
     if (file.error() != QFileDevice::NoError) {
         if (error)
             *error = file.errorString();
         return ReadResult::Failed;
     }
+    if (bytes.size() > kMaxFileSize)
+        return tooLarge();
     if (!Parse(bytes, scope)) {
         if (error)
             *error = Translate(QStringLiteral("文件不是文本文件。"));

@@ -32,8 +32,12 @@ public:
     bool Parse(const QByteArray& bytes, Scope scope = Scope::Whole);
     QByteArray Serialize() const;
 
-    // Missing: there is no such file; the document is empty. Failed: the file exists but could not be read or is
-    // not text; error receives the reason.
+    // Experiment files of a full plate are a few kilobytes; a folder's worth of experiments in one file stays far
+    // below this. Larger files are not read.
+    static constexpr qint64 kMaxFileSize = 64 * 1024 * 1024;
+
+    // Missing: there is no such file; the document is empty. Failed: the file exists but could not be read, is not
+    // a regular file, is larger than kMaxFileSize or is not text; error receives the reason.
     ReadResult Read(const QString& fileName, QString* error, Scope scope = Scope::Whole);
     // Writes the whole document beside the file and renames it into place, creating missing folders first, so the
     // old file stays intact when anything fails, a full disk included. Returns false with the reason in error.

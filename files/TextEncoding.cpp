@@ -3,7 +3,9 @@
 #include <QStringDecoder>
 #include <QStringEncoder>
 
+#include <algorithm>
 #include <cstring>
+#include <optional>
 
 namespace {
 
@@ -48,6 +50,38 @@ bool IsUtf8(const QByteArray& bytes, bool& hasNonAscii)
     return true;
 }
 
+// UTF-16 without a byte-order mark: text of mostly Latin characters has a NUL as the high byte of nearly every
+// character, at odd offsets (little-endian) or even ones (big-endian), and almost never in the other place. Judged
+// on the first few kilobytes.
+std::optional<bool> Utf16WithoutMark(const QByteArray& bytes)
+{
+    constexpr qsizetype kJudged = 8192;
+    const qsizetype n = std::min(bytes.size(), kJudged) & ~qsizetype(1);
+    if (n < 4)
+        return std::nullopt;
+    qsizetype evenZeros = 0;
+    qsizetype oddZeros = 0;
+    for (qsizetype i = 0; i < n; i += 2) {
+        evenZeros += bytes[i] == 0 ? 1 : 0;
+        oddZeros += bytes[i + 1] == 0 ? 1 : 0;
+    }
+    const qsizetype pairs = n / 2;
+    if (oddZeros * 3 >= pairs && evenZeros * 8 <= oddZeros)
+        return true;
+    if (evenZeros * 3 >= pairs && oddZeros * 8 <= evenZeros)
+        return false;
+    return std::nullopt;
+}
+
+QString DecodeUtf16(QByteArray body, bool little)
+{
+    if (body.size() % 2 != 0)
+        body.chop(1); // a truncated file: the half character is lost, the rest reads
+    QStringDecoder decoder(little ? QStringConverter::Utf16LE : QStringConverter::Utf16BE,
+                           QStringConverter::Flag::ConvertInitialBom);
+    return decoder(body);
+}
+
 } // namespace
 
 bool DecodeText(const QByteArray& bytes, DecodedText& decoded)
@@ -59,18 +93,19 @@ bool DecodeText(const QByteArray& bytes, DecodedText& decoded)
         const bool little = static_cast<uchar>(bytes[0]) == 0xFF;
         decoded.encoding = little ? TextEncoding::Utf16LE : TextEncoding::Utf16BE;
         decoded.asciiOnly = false;
-        QByteArray body = bytes.mid(2);
-        if (body.size() % 2 != 0)
-            body.chop(1); // a truncated file: the half character is lost, the rest reads
-        QStringDecoder decoder(little ? QStringConverter::Utf16LE : QStringConverter::Utf16BE,
-                               QStringConverter::Flag::ConvertInitialBom);
-        decoded.text = decoder(body);
+        decoded.text = DecodeUtf16(bytes.mid(2), little);
         return true;
     }
     if (startsWith("\xEF\xBB\xBF", 3)) {
         decoded.encoding = TextEncoding::Utf8Bom;
         decoded.asciiOnly = false;
         decoded.text = QString::fromUtf8(bytes.constData() + 3, bytes.size() - 3);
+        return true;
+    }
+    if (const std::optional<bool> little = Utf16WithoutMark(bytes)) {
+        decoded.encoding = *little ? TextEncoding::Utf16LENoMark : TextEncoding::Utf16BENoMark;
+        decoded.asciiOnly = false;
+        decoded.text = DecodeUtf16(bytes, *little);
         return true;
     }
     bool hasNonAscii = false;
@@ -102,6 +137,10 @@ QByteArray EncodeText(const QString& text, TextEncoding encoding)
         return QByteArray("\xEF\xBB\xBF") + text.toUtf8();
     case TextEncoding::Gb18030:
         return QStringEncoder(kLegacyCodec)(text);
+    case TextEncoding::Utf16LENoMark:
+        return QStringEncoder(QStringConverter::Utf16LE)(text);
+    case TextEncoding::Utf16BENoMark:
+        return QStringEncoder(QStringConverter::Utf16BE)(text);
     }
     return QByteArray();
 }

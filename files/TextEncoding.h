@@ -3,14 +3,17 @@
 #include <QByteArray>
 #include <QString>
 
-// How a text file is stored on disk. The order of detection is: a UTF-16 or UTF-8 byte-order mark, then valid
-// UTF-8, then the legacy Chinese code page of Windows machines (GB18030), which accepts any byte sequence.
+// How a text file is stored on disk. The order of detection is: a UTF-16 or UTF-8 byte-order mark, then UTF-16
+// without a mark (told by its NUL bytes, every other one, which no other text has), then valid UTF-8, then the legacy
+// Chinese code page of Windows machines (GB18030), which accepts any byte sequence.
 enum class TextEncoding {
     Utf16LE, // with byte-order mark
     Utf16BE, // with byte-order mark
     Utf8,    // without mark
     Utf8Bom,
     Gb18030,
+    Utf16LENoMark,
+    Utf16BENoMark,
 };
 
 struct DecodedText

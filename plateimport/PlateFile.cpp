@@ -3,97 +3,119 @@
 #include "plateimport/XlsxWorkbook.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 
 namespace {
 
-// Reader exports are a few kilobytes; a multi-plate workbook may reach a few hundred.
-constexpr qint64 kMaxFileSize = 16 * 1024 * 1024;
-
-int WellsFound(const QVector<PlateReading>& plates)
+void TakeSearch(PlateSearch search, PlateFileContents& contents)
 {
-    int wells = 0;
-    for (const PlateReading& plate : plates)
-        wells += PlateReading::kRows * PlateReading::kCols - plate.CountOf(WellState::Missing);
-    return wells;
-}
-
-int SummaryWeight(const TableSummary& summary)
-{
-    return summary.longestValueRun * summary.widestValueRow + summary.wellRows;
-}
-
-void FindInTable(const CellTable& table, PlateFileContents& contents)
-{
-    contents.decimalMark = DetectDecimalMark(table);
-    contents.plates = FindPlates(table, contents.decimalMark);
-    if (contents.plates.isEmpty()) {
-        contents.problem = PlateFileProblem::NoPlate;
-        contents.found = SummarizeTable(table, contents.decimalMark);
+    contents.search = std::move(search);
+    if (contents.search.tooManyBlocks) {
+        contents.problem = PlateFileProblem::TooManyBlocks;
+        return;
     }
+    contents.plates = contents.search.plates;
+    if (!contents.plates.isEmpty())
+        return;
+    const UnreadTable* strongest = contents.search.Strongest();
+    contents.problem = strongest && strongest->reason == UnreadTable::Reason::OtherSize &&
+                               IsPlateShape(strongest->rows, strongest->cols)
+                           ? PlateFileProblem::OtherPlateSize
+                           : PlateFileProblem::NoPlate;
 }
 
-void ReadText(const QByteArray& bytes, PlateFileContents& contents)
+void ReadText(QByteArray bytes, PlateFileContents& contents)
 {
     DecodedText decoded;
-    if (!DecodeText(bytes, decoded) || decoded.text.contains(QChar(u'\0'))) {
+    const bool text = DecodeText(bytes, decoded);
+    bytes = QByteArray(); // the file's bytes are not needed beside their text
+    if (!text || decoded.text.contains(QChar(u'\0'))) {
         contents.problem = PlateFileProblem::NotText;
         return;
     }
     contents.encoding = decoded.encoding;
-    if (decoded.text.trimmed().isEmpty()) {
+    if (QStringView(decoded.text).trimmed().isEmpty()) {
         contents.problem = PlateFileProblem::Empty;
         return;
     }
-    static const CellDelimiter kDelimiters[] = {CellDelimiter::Tab, CellDelimiter::Semicolon, CellDelimiter::Comma,
-                                                CellDelimiter::Blanks};
-    PlateFileContents best;
-    int bestWells = -1;
-    int bestWeight = -1;
-    for (CellDelimiter delimiter : kDelimiters) {
-        PlateFileContents candidate = contents;
-        candidate.delimiter = delimiter;
-        FindInTable(SplitText(decoded.text, delimiter), candidate);
-        const int wells = WellsFound(candidate.plates);
-        const int weight = SummaryWeight(candidate.found);
-        if (wells > bestWells || (wells == 0 && bestWells == 0 && weight > bestWeight)) {
-            best = candidate;
-            bestWells = wells;
-            bestWeight = weight;
-        }
-    }
-    contents = best;
+    const TextLayout layout = DetectTextLayout(decoded.text);
+    contents.delimiter = layout.delimiter;
+    contents.decimalMark = layout.decimalMark;
+    PlateFinder finder(layout.decimalMark, layout.delimiter != CellDelimiter::Blanks);
+    ForEachLine(decoded.text, layout.delimiter, PlateFinder::kMaxLineCells,
+                [&finder](int number, const QVector<QStringView>& cells, bool cut) {
+                    finder.AddLine(number, cells.constData(), static_cast<int>(cells.size()), cut);
+                });
+    TakeSearch(finder.Finish(), contents);
 }
 
 void ReadWorkbook(const QByteArray& bytes, const QString& sheet, PlateFileContents& contents)
 {
     contents.isWorkbook = true;
     XlsxWorkbook workbook;
-    if (workbook.Open(bytes) != XlsxWorkbook::Status::Opened) {
+    switch (workbook.Open(bytes)) {
+    case XlsxWorkbook::Status::Opened:
+        break;
+    case XlsxWorkbook::Status::TooLarge:
+        contents.problem = PlateFileProblem::WorkbookTooLarge;
+        return;
+    case XlsxWorkbook::Status::NotZip:
+    case XlsxWorkbook::Status::NotWorkbook:
         contents.problem = PlateFileProblem::BadWorkbook;
         return;
     }
     contents.sheets = workbook.SheetNames();
     const int index = sheet.isEmpty() ? 0 : static_cast<int>(contents.sheets.indexOf(sheet));
     if (index < 0) {
+        contents.sheet = sheet;
         contents.problem = PlateFileProblem::NoSuchSheet;
         return;
     }
     contents.sheet = contents.sheets[index];
-    CellTable table;
-    if (!workbook.ReadSheet(index, table)) {
+    // Numbers in a workbook are written with a point; texts that look like numbers may carry a decimal comma. Both
+    // readings are searched side by side, so the sheet is inflated and parsed once.
+    PlateFinder point(DecimalMark::Point, true);
+    PlateFinder comma(DecimalMark::Comma, true);
+    qint64 commas = 0;
+    qint64 points = 0;
+    const auto status = workbook.ReadSheet(
+        index, PlateFinder::kMaxLineCells, [&](int row, const QVector<QStringView>& cells, bool cut) {
+            for (QStringView cell : cells) {
+                const QStringView text = cell.trimmed();
+                if (HasDecimalForm(text, u','))
+                    ++commas;
+                else if (HasDecimalForm(text, u'.'))
+                    ++points;
+            }
+            point.AddLine(row, cells.constData(), static_cast<int>(cells.size()), cut);
+            comma.AddLine(row, cells.constData(), static_cast<int>(cells.size()), cut);
+        });
+    if (status == XlsxWorkbook::SheetStatus::TooLarge) {
+        contents.problem = PlateFileProblem::WorkbookTooLarge;
+        return;
+    }
+    if (status != XlsxWorkbook::SheetStatus::Read) {
         contents.problem = PlateFileProblem::BadWorkbook;
         return;
     }
-    FindInTable(table, contents);
+    contents.decimalMark = commas > points ? DecimalMark::Comma : DecimalMark::Point;
+    TakeSearch(contents.decimalMark == DecimalMark::Comma ? comma.Finish() : point.Finish(), contents);
 }
 
 } // namespace
 
-PlateFileContents ReadPlateData(const QByteArray& bytes, const QString& sheet)
+bool PlateFileContents::HasUnreadTables() const
+{
+    return search.unreadCount > 0 && search.Strongest() != nullptr;
+}
+
+namespace {
+
+PlateFileContents ReadBytes(QByteArray bytes, const QString& sheet)
 {
     PlateFileContents contents;
-    if (bytes.size() > kMaxFileSize)
+    if (bytes.size() > kMaxPlateFileSize)
         contents.problem = PlateFileProblem::TooLarge;
     else if (bytes.isEmpty())
         contents.problem = PlateFileProblem::Empty;
@@ -102,30 +124,49 @@ PlateFileContents ReadPlateData(const QByteArray& bytes, const QString& sheet)
     else if (XlsxWorkbook::LooksLikeZip(bytes))
         ReadWorkbook(bytes, sheet, contents);
     else
-        ReadText(bytes, contents);
+        ReadText(std::move(bytes), contents);
     return contents;
+}
+
+} // namespace
+
+PlateFileContents ReadPlateData(const QByteArray& bytes, const QString& sheet)
+{
+    return ReadBytes(bytes, sheet);
 }
 
 PlateFileContents ReadPlateFile(const QString& path, const QString& sheet)
 {
+    PlateFileContents contents;
+    const QFileInfo info(path);
+    // A pipe or a device would block the program until something writes to it, or never end.
+    if (info.exists() && !info.isFile()) {
+        contents.problem = PlateFileProblem::NotRegularFile;
+        return contents;
+    }
     QFile file(path);
+    if (info.size() > kMaxPlateFileSize) {
+        contents.problem = PlateFileProblem::TooLarge;
+        return contents;
+    }
     if (!file.open(QIODevice::ReadOnly)) {
-        PlateFileContents contents;
         contents.problem = PlateFileProblem::CannotOpen;
         contents.detail = file.errorString();
         return contents;
     }
-    if (file.size() > kMaxFileSize) {
-        PlateFileContents contents;
-        contents.problem = PlateFileProblem::TooLarge;
+    QByteArray bytes = file.read(kMaxPlateFileSize + 1);
+    if (file.error() != QFileDevice::NoError) {
+        contents.problem = PlateFileProblem::CannotOpen;
+        contents.detail = file.errorString();
         return contents;
     }
-    return ReadPlateData(file.read(kMaxFileSize + 1), sheet);
+    file.close();
+    return ReadBytes(std::move(bytes), sheet);
 }
 
 std::optional<BlockChoice> ParseBlockChoice(const QString& text)
 {
-    static const QRegularExpression pattern(QStringLiteral("^\\s*(\\d{1,4})\\s*(?:-\\s*(\\d{1,4})\\s*)?$"));
+    static const QRegularExpression pattern(QStringLiteral("^\\s*(\\d{1,5})\\s*(?:-\\s*(\\d{1,5})\\s*)?$"));
     const QRegularExpressionMatch match = pattern.match(text);
     if (!match.hasMatch())
         return std::nullopt;

@@ -15,14 +15,18 @@
 // Why a file gave no plate.
 enum class PlateFileProblem {
     None,
-    CannotOpen,     // the file could not be read (detail holds the system's reason)
-    TooLarge,       // far larger than any reader export
-    Empty,          // no bytes, or nothing but blanks
-    NotText,        // binary data that is neither text nor a workbook
-    LegacyWorkbook, // an Excel 97-2003 .xls file
-    BadWorkbook,    // a zip container that is not a readable .xlsx workbook
-    NoSuchSheet,    // the chosen sheet is not in the workbook
-    NoPlate,        // readable, but holds no plate; found says what it holds instead
+    CannotOpen,       // the file could not be read (detail holds the system's reason)
+    NotRegularFile,   // a folder, a pipe or a device: only regular files are read, so nothing can block
+    TooLarge,         // far larger than any reader export
+    Empty,            // no bytes, or nothing but blanks
+    NotText,          // binary data that is neither text nor a workbook
+    LegacyWorkbook,   // an Excel 97-2003 .xls file
+    BadWorkbook,      // a zip container that is not a readable .xlsx workbook
+    WorkbookTooLarge, // a part of the workbook inflates beyond what a reader export can hold (a zip bomb)
+    NoSuchSheet,      // the chosen sheet is not in the workbook (sheets lists those it has)
+    NoPlate,          // readable, but holds no 96-well plate; search says what it holds instead
+    OtherPlateSize,   // holds a whole plate of another size (search.Strongest() names it) and no 96-well plate
+    TooManyBlocks,    // more blocks than anyone can choose from
 };
 
 // Everything read from a reader's export file.
@@ -31,9 +35,9 @@ struct PlateFileContents
     PlateFileProblem problem = PlateFileProblem::None;
     QString detail;               // the system's reason for CannotOpen
     QVector<PlateReading> plates; // in file order; empty when problem is not None
-    TableSummary found;           // what a file without a plate holds
+    PlateSearch search;           // what the search found besides the plates (tables not read, a summary)
 
-    // Workbooks: every sheet name and the one read.
+    // Workbooks: every sheet name and the one read (or asked for).
     QStringList sheets;
     QString sheet;
 
@@ -44,12 +48,18 @@ struct PlateFileContents
     DecimalMark decimalMark = DecimalMark::Point;
 
     bool ok() const { return problem == PlateFileProblem::None; }
+    // Tables near the plates that were not read, worth telling the user about.
+    bool HasUnreadTables() const;
 };
 
-// Reads a text export (UTF-8 with or without mark, UTF-16 with mark, GB18030; TAB, semicolon, comma or blank
-// separated; decimal point or comma, all detected) or an .xlsx workbook (the named sheet, or the first when sheet is
-// empty). The delimiter chosen is the one under which the most wells are found.
+// Reader exports are a few kilobytes; a kinetic run of many reads a few megabytes.
+constexpr qint64 kMaxPlateFileSize = 16 * 1024 * 1024;
+
+// Reads a text export (UTF-8 with or without mark, UTF-16 with or without mark, GB18030; TAB, semicolon, comma or
+// blank separated; decimal point or comma, all detected) or an .xlsx workbook (the named sheet, or the first when
+// sheet is empty), in time and memory proportional to the file.
 PlateFileContents ReadPlateData(const QByteArray& bytes, const QString& sheet = QString());
+// The same from a file; only regular files are opened.
 PlateFileContents ReadPlateFile(const QString& path, const QString& sheet = QString());
 
 // Which plate to take: one block, or the difference of two (first minus second). Zero-based.

@@ -1,126 +1,79 @@
 #include "plateimport/PlateFinder.h"
 
+#include "plateimport/PlateSearchParts.h"
+
 #include <QRegularExpression>
 
 #include <algorithm>
 
 namespace {
 
-constexpr int kRows = PlateReading::kRows;
-constexpr int kCols = PlateReading::kCols;
-constexpr int kMinListWells = 8;
-constexpr int kMaxListColumns = 8;
 constexpr int kTitleLookBack = 4;
 constexpr int kMaxTitleLength = 40;
+// An unread table explains a refusal only when it held at least this many readings in place, or a header.
+constexpr int kWeightWorthNaming = 6;
 
-// How one row looks to the plate search.
-struct RowShape
+ColumnHeader FindColumnHeader(const PlateLine& line)
 {
-    bool empty = true;
-    int letter = -1;           // 0..7 when the first cell is a row label A..H
-    bool otherLabel = false;   // the first cell is text that is neither a row label nor a value
-    int start = 0;             // index of the first cell after the label
-    int values = 0;            // consecutive value cells from start
-    bool columnHeader = false; // the cells from start read 1, 2, ..., 12
-    int wellRow = -1;          // row and column of a well name in the first cell, or -1
-    int wellCol = -1;
-};
-
-int FirstNonEmpty(const QStringList& row)
-{
-    for (int i = 0; i < row.size(); ++i)
-        if (!QStringView(row[i]).trimmed().isEmpty())
-            return i;
-    return -1;
-}
-
-int RowLetter(QStringView cell)
-{
-    if (cell.size() != 1)
-        return -1;
-    const char16_t c = cell[0].toUpper().unicode();
-    return c >= u'A' && c <= u'H' ? c - u'A' : -1;
-}
-
-// "A1", "a01", "H12": {row, col}; {-1, -1} for anything else.
-std::pair<int, int> ParseWellName(QStringView cell)
-{
-    if (cell.size() < 2 || cell.size() > 3)
-        return {-1, -1};
-    const int row = RowLetter(cell.left(1));
-    if (row < 0)
-        return {-1, -1};
-    int number = 0;
-    for (QChar c : cell.mid(1)) {
-        if (c < u'0' || c > u'9')
-            return {-1, -1};
-        number = number * 10 + (c.unicode() - u'0');
+    ColumnHeader header;
+    for (int i = line.first; i >= 0 && i <= line.last; ++i) {
+        if (!line.cells[i].IsInteger(1))
+            continue;
+        int count = 1;
+        while (i + count <= line.last && line.cells[i + count].IsInteger(count + 1))
+            ++count;
+        // Two numbers in a row are too common to mean anything; a plate has at least three columns.
+        if (count >= 3) {
+            header.start = i;
+            header.count = count;
+        }
+        return header;
     }
-    if (number < 1 || number > kCols)
-        return {-1, -1};
-    return {row, number - 1};
+    return header;
 }
 
-bool IsColumnHeader(const QStringList& row, int start)
+} // namespace
+
+const PlateCell& PlateLine::Cell(int index) const
 {
-    if (row.size() - start < kCols)
-        return false;
-    for (int i = 0; i < kCols; ++i) {
-        bool ok = false;
-        const int number = QStringView(row[start + i]).trimmed().toInt(&ok);
-        if (!ok || number != i + 1)
-            return false;
+    static const PlateCell kEmpty;
+    return index >= 0 && index < cells.size() ? cells[index] : kEmpty;
+}
+
+QString PlateLine::Text(int maxLength) const
+{
+    QString text;
+    for (int i = std::max(first, 0); i <= last && text.size() < maxLength; ++i) {
+        if (cells[i].kind == CellKind::Empty)
+            continue;
+        if (!text.isEmpty())
+            text += u' ';
+        text += cells[i].text.left(maxLength);
     }
-    return true;
+    return text.left(maxLength);
 }
 
-RowShape ShapeOf(const QStringList& row, DecimalMark mark)
+bool PlateLine::IsValueLine() const
 {
-    RowShape shape;
-    const int first = FirstNonEmpty(row);
-    if (first < 0)
-        return shape;
-    shape.empty = false;
-    const QStringView head = QStringView(row[first]).trimmed();
-    const auto well = ParseWellName(head);
-    shape.wellRow = well.first;
-    shape.wellCol = well.second;
-    shape.start = first;
-    shape.letter = RowLetter(head);
-    if (shape.letter >= 0) {
-        shape.start = first + 1;
-    } else if (!ReadCellValue(head, mark)) {
-        shape.otherLabel = true;
-        shape.start = first + 1;
-    }
-    // A header such as "<>  1  2 ... 12" reads as numbers; so do the cells of an unlabelled header.
-    shape.columnHeader = IsColumnHeader(row, shape.start) || IsColumnHeader(row, first);
-    for (int i = shape.start; i < row.size() && ReadCellValue(row[i], mark); ++i)
-        ++shape.values;
-    return shape;
+    return readings >= 2 && texts == 0 && wells == 0 && letters == 0 && header.count == 0;
 }
 
-bool HasTrailingText(const QStringList& row, int from)
+bool IsPlateShape(int rows, int cols)
 {
-    for (int i = from; i < row.size(); ++i)
-        if (!QStringView(row[i]).trimmed().isEmpty())
+    static const int kShapes[][2] = {{2, 3}, {3, 4}, {4, 6}, {6, 8}, {8, 12}, {16, 24}, {32, 48}};
+    for (const auto& shape : kShapes)
+        if (rows == shape[0] && cols == shape[1])
             return true;
     return false;
 }
 
-// Whether the row can be the given row (0..7) of a matrix; labelled says which kind of matrix.
-bool IsMatrixRow(const QStringList& row, const RowShape& shape, int plateRow, bool labelled)
-{
-    if (shape.empty || shape.columnHeader)
-        return false;
-    // One more value is a wavelength or temperature column some readers add; more belong to a larger plate.
-    if (labelled)
-        return shape.letter == plateRow && (shape.values == kCols || shape.values == kCols + 1);
-    return shape.letter < 0 && !shape.otherLabel && shape.values == kCols && !HasTrailingText(row, shape.start + kCols);
-}
-
 QString WavelengthIn(const QString& text)
 {
+    // Most texts name no wavelength; the patterns below need one of these.
+    if (!text.contains(QLatin1String("nm"), Qt::CaseInsensitive) &&
+        !text.contains(QLatin1String("wavelength"), Qt::CaseInsensitive) && !text.contains(u"波长") &&
+        !text.contains(u'λ'))
+        return QString();
     static const QRegularExpression nm(QStringLiteral("(\\d{3,4})\\s*nm\\b"),
                                        QRegularExpression::CaseInsensitiveOption);
     static const QRegularExpression named(QStringLiteral("(?:wavelength|波长|λ)[^0-9]{0,6}(\\d{3,4})"),
@@ -131,196 +84,249 @@ QString WavelengthIn(const QString& text)
     return match.hasMatch() ? match.captured(1) + QStringLiteral(" nm") : QString();
 }
 
-QString RowText(const QStringList& row)
+QString LabelOf(const PlateCell& cell)
 {
-    QStringList cells;
-    for (const QString& cell : row) {
-        const QString trimmed = cell.trimmed();
-        if (!trimmed.isEmpty())
-            cells << trimmed;
+    if (cell.kind == CellKind::Number) {
+        const int nm = static_cast<int>(cell.value);
+        if (nm >= 300 && nm <= 1000 && cell.IsInteger(nm))
+            return QString::number(nm) + QStringLiteral(" nm");
+        return QString();
     }
-    return cells.join(u' ');
+    if (cell.kind != CellKind::Text && cell.kind != CellKind::Well && cell.kind != CellKind::RowLetter)
+        return QString();
+    const QString text = cell.text.left(kMaxTitleLength).toString();
+    const QString wavelength = WavelengthIn(text);
+    return wavelength.isEmpty() ? text : wavelength;
 }
 
-// The title of a block whose values begin at row `at`: a wavelength written in the few rows above (down to `floor`,
-// the end of the previous block), else the nearest row of text there.
-QString TitleAbove(const CellTable& table, const QVector<RowShape>& shapes, int at, int floor)
+bool NamesTime(QStringView text)
 {
-    QString nearest;
-    for (int r = at - 1; r >= std::max(floor, at - kTitleLookBack); --r) {
-        if (shapes[r].empty)
+    return text.contains(QLatin1String("time"), Qt::CaseInsensitive) || text.contains(u"时间");
+}
+
+SearchContext::SearchContext(DecimalMark decimalMark, bool alignedCells)
+    : mark(decimalMark), aligned(alignedCells), m_ring(PlateFinder::kKeptLines)
+{}
+
+PlateLine& SearchContext::Next(int number, const QStringView* cells, int count, bool cut)
+{
+    m_head = (m_head + 1) % static_cast<int>(m_ring.size());
+    PlateLine& line = m_ring[static_cast<size_t>(m_head)];
+    line.number = number;
+    line.cut = cut;
+    line.cells.resize(0);
+    line.first = line.last = -1;
+    line.readings = line.texts = line.wells = line.letters = line.times = 0;
+    for (int i = 0; i < count; ++i) {
+        const PlateCell cell = ClassifyCell(cells[i], mark);
+        line.cells.append(cell);
+        switch (cell.kind) {
+        case CellKind::Empty:
             continue;
-        const QString text = RowText(table[r]);
+        case CellKind::Number:
+        case CellKind::Overflow:
+        case CellKind::Failed:
+            ++line.readings;
+            break;
+        case CellKind::Well:
+            ++line.wells;
+            break;
+        case CellKind::RowLetter:
+            ++line.letters;
+            break;
+        case CellKind::Time:
+            ++line.times;
+            break;
+        case CellKind::Text:
+            ++line.texts;
+            break;
+        }
+        if (line.first < 0)
+            line.first = i;
+        line.last = i;
+    }
+    line.header = FindColumnHeader(line);
+    m_lastNumber = number;
+    Summarize(line);
+    return line;
+}
+
+const PlateLine& SearchContext::Back(int back) const
+{
+    const int size = static_cast<int>(m_ring.size());
+    if (m_head < 0 || back < 0 || back >= size)
+        return m_empty;
+    const PlateLine& line = m_ring[static_cast<size_t>((m_head - back + size) % size)];
+    // Lines of the ring not yet filled, or numbered before the start, are not there.
+    if (line.number <= 0 || line.number > m_lastNumber)
+        return m_empty;
+    return line;
+}
+
+QString SearchContext::TitleAbove(int skipBack) const
+{
+    const PlateLine& start = Back(skipBack);
+    QString nearest;
+    for (int back = skipBack + 1; back < static_cast<int>(m_ring.size()); ++back) {
+        const PlateLine& line = Back(back);
+        if (line.number <= 0 || line.number <= m_floor || line.number < start.number - kTitleLookBack)
+            break;
+        // Only a line with words can name a wavelength or a block.
+        if (line.texts == 0)
+            continue;
+        const QString text = line.Text(120);
         const QString wavelength = WavelengthIn(text);
         if (!wavelength.isEmpty())
             return wavelength;
-        if (nearest.isEmpty() && !shapes[r].columnHeader && shapes[r].values < 2)
+        // A line of numbers (a temperature, "-0.000") names nothing.
+        if (nearest.isEmpty() && line.header.count == 0 && line.texts > 0 && line.readings < 2)
             nearest = text;
     }
     return nearest.left(kMaxTitleLength);
 }
 
-// The end (exclusive) of the matrix starting at row r, or -1 when none starts there.
-int MatchMatrix(const CellTable& table, const QVector<RowShape>& shapes, int r)
+void SearchContext::AddPlate(PlateReading plate, int lastLine, int priority)
 {
-    if (r + kRows > table.size())
-        return -1;
-    const bool labelled = shapes[r].letter >= 0;
-    for (int i = 0; i < kRows; ++i)
-        if (!IsMatrixRow(table[r + i], shapes[r + i], i, labelled))
-            return -1;
-    // Rows A..H followed by a row I are the top of a 384-well plate, not a 96-well one.
-    const int next = r + kRows;
-    if (labelled && next < table.size() && !shapes[next].empty &&
-        QStringView(table[next][FirstNonEmpty(table[next])]).trimmed().compare(u"I", Qt::CaseInsensitive) == 0)
-        return -1;
-    return next;
-}
-
-PlateReading ReadMatrix(const CellTable& table, const QVector<RowShape>& shapes, int r, DecimalMark mark)
-{
-    PlateReading plate;
-    for (int i = 0; i < kRows; ++i) {
-        const QStringList& row = table[r + i];
-        for (int col = 0; col < kCols; ++col)
-            plate.At(i, col) = *ReadCellValue(row[shapes[r + i].start + col], mark);
+    if (m_candidates.size() >= static_cast<size_t>(PlateSearch::kMaxBlocks)) {
+        m_full = true;
+        return;
     }
-    return plate;
+    m_floor = std::max(m_floor, lastLine);
+    m_candidates.push_back({std::move(plate), lastLine, priority});
 }
 
-// Value columns of a well-list row: cell indexes after the well name that hold values.
-QVector<int> ValueColumns(const QStringList& row, int wellCell, DecimalMark mark)
+void SearchContext::AddUnread(UnreadTable table)
 {
-    QVector<int> columns;
-    for (int i = wellCell + 1; i < row.size() && columns.size() < kMaxListColumns; ++i)
-        if (ReadCellValue(row[i], mark))
-            columns << i;
-    return columns;
-}
-
-// Reads the well list starting at row r into found; returns the row after it.
-int ReadWellList(const CellTable& table, const QVector<RowShape>& shapes, int r, DecimalMark mark, int floor,
-                 QVector<PlateReading>& found)
-{
-    const int wellCell = FirstNonEmpty(table[r]);
-    const QVector<int> columns = ValueColumns(table[r], wellCell, mark);
-    if (columns.isEmpty())
-        return r + 1;
-    QVector<PlateReading> plates(columns.size());
-    std::array<bool, kRows * kCols> seen{};
-    int count = 0;
-    int end = r;
-    for (; end < table.size(); ++end) {
-        const RowShape& shape = shapes[end];
-        if (shape.wellRow < 0 || FirstNonEmpty(table[end]) != wellCell)
-            break;
-        const int index = shape.wellRow * kCols + shape.wellCol;
-        if (seen[static_cast<size_t>(index)])
-            break;
-        QVector<WellReading> readings;
-        for (int column : columns) {
-            if (column >= table[end].size())
-                break;
-            const auto value = ReadCellValue(table[end][column], mark);
-            if (!value)
-                break;
-            readings << *value;
-        }
-        if (readings.size() != columns.size())
-            break;
-        seen[static_cast<size_t>(index)] = true;
-        ++count;
-        for (int i = 0; i < columns.size(); ++i)
-            plates[i].At(shape.wellRow, shape.wellCol) = readings[i];
+    // Keep the strongest and the first few: enough to explain a refusal and to warn, whatever the file holds.
+    ++m_unreadCount;
+    const auto weakest = [this]() {
+        return std::min_element(m_unread.begin(), m_unread.end(),
+                                [](const UnreadTable& a, const UnreadTable& b) { return a.weight < b.weight; });
+    };
+    if (m_unread.size() < PlateSearch::kMaxUnreadKept * 4) {
+        m_unread.append(std::move(table));
+        if (m_unread.size() == PlateSearch::kMaxUnreadKept * 4)
+            m_weakestWeight = weakest()->weight;
+        return;
     }
-    if (count < kMinListWells)
-        return std::max(end, r + 1);
+    if (table.weight <= m_weakestWeight)
+        return;
+    *weakest() = std::move(table);
+    m_weakestWeight = weakest()->weight;
+}
 
-    // A header row right above the list names each value column.
-    const bool hasHeader = r > floor && !shapes[r - 1].empty && shapes[r - 1].wellRow < 0;
-    const QString above = TitleAbove(table, shapes, hasHeader ? r - 1 : r, floor);
-    for (int i = 0; i < columns.size(); ++i) {
-        PlateReading& plate = plates[i];
-        QString title;
-        if (hasHeader && columns[i] < table[r - 1].size()) {
-            const QString header = table[r - 1][columns[i]].trimmed();
-            title = WavelengthIn(header);
-            bool number = false;
-            const int value = header.toInt(&number);
-            if (title.isEmpty() && number && value >= 300 && value <= 1000)
-                title = header + QStringLiteral(" nm");
-            if (title.isEmpty() && columns.size() > 1)
-                title = header.left(kMaxTitleLength);
-        }
-        plate.title = title.isEmpty() ? above : title;
-        found.append(plate);
+void SearchContext::Summarize(const PlateLine& line)
+{
+    if (line.IsEmpty()) {
+        m_run = m_runWidth = 0;
+        return;
     }
-    return end;
-}
-
-QVector<RowShape> ShapesOf(const CellTable& table, DecimalMark mark)
-{
-    QVector<RowShape> shapes;
-    shapes.reserve(table.size());
-    for (const QStringList& row : table)
-        shapes << ShapeOf(row, mark);
-    return shapes;
-}
-
-} // namespace
-
-QVector<PlateReading> FindPlates(const CellTable& table, DecimalMark mark)
-{
-    const QVector<RowShape> shapes = ShapesOf(table, mark);
-    QVector<PlateReading> found;
-    int floor = 0;
-    for (int r = 0; r < table.size();) {
-        const int end = MatchMatrix(table, shapes, r);
-        if (end >= 0) {
-            PlateReading plate = ReadMatrix(table, shapes, r, mark);
-            plate.title = TitleAbove(table, shapes, r, floor);
-            found.append(plate);
-            floor = r = end;
-            continue;
+    ++m_summary.lines;
+    if (line.Cell(line.first).kind == CellKind::Well)
+        ++m_summary.wellRows;
+    if (line.readings >= 2 && line.header.count == 0) {
+        ++m_run;
+        m_runWidth = std::max(m_runWidth, line.readings);
+        if (m_run > m_summary.longestValueRun ||
+            (m_run == m_summary.longestValueRun && m_runWidth > m_summary.widestValueRow)) {
+            m_summary.longestValueRun = m_run;
+            m_summary.widestValueRow = m_runWidth;
         }
-        if (shapes[r].wellRow >= 0) {
-            const int before = found.size();
-            const int next = ReadWellList(table, shapes, r, mark, floor, found);
-            if (found.size() > before)
-                floor = next;
-            r = next;
-            continue;
-        }
-        ++r;
+    } else {
+        m_run = m_runWidth = 0;
     }
-    return found;
 }
 
-TableSummary SummarizeTable(const CellTable& table, DecimalMark mark)
+PlateSearch SearchContext::Finish()
 {
-    TableSummary summary;
-    int run = 0;
-    int runWidth = 0;
-    for (const QStringList& row : table) {
-        const RowShape shape = ShapeOf(row, mark);
-        if (shape.empty) {
-            run = runWidth = 0;
-            continue;
-        }
-        ++summary.lines;
-        if (shape.wellRow >= 0)
-            ++summary.wellRows;
-        if (shape.values >= 2 && !shape.columnHeader) {
-            ++run;
-            runWidth = std::max(runWidth, shape.values);
-            if (run > summary.longestValueRun ||
-                (run == summary.longestValueRun && runWidth > summary.widestValueRow)) {
-                summary.longestValueRun = run;
-                summary.widestValueRow = runWidth;
-            }
+    PlateSearch search;
+    search.summary = m_summary;
+    if (m_full) {
+        search.tooManyBlocks = true;
+        return search;
+    }
+    // Where two searches read the same lines, the one that knows more of the layout wins.
+    std::vector<size_t> order(m_candidates.size());
+    for (size_t i = 0; i < order.size(); ++i)
+        order[i] = i;
+    std::stable_sort(order.begin(), order.end(),
+                     [this](size_t a, size_t b) { return m_candidates[a].priority < m_candidates[b].priority; });
+    std::map<int, int> taken; // first line -> last line of the accepted blocks' spans
+    const auto overlaps = [&taken](int first, int last) {
+        auto next = taken.lower_bound(first);
+        if (next != taken.end() && next->first <= last)
+            return true;
+        if (next != taken.begin() && std::prev(next)->second >= first)
+            return true;
+        return false;
+    };
+    std::vector<size_t> accepted;
+    for (size_t index : order) {
+        const Candidate& candidate = m_candidates[index];
+        const int first = candidate.plate.line;
+        if (overlaps(first, candidate.lastLine)) {
+            // Blocks of one table (the lines of a row group, the columns of a list) share their span.
+            auto same = taken.find(first);
+            if (same == taken.end() || same->second != candidate.lastLine)
+                continue;
         } else {
-            run = runWidth = 0;
+            taken.emplace(first, candidate.lastLine);
         }
+        accepted.push_back(index);
     }
-    return summary;
+    std::sort(accepted.begin(), accepted.end());
+    for (size_t index : accepted)
+        search.plates.append(std::move(m_candidates[index].plate));
+
+    std::stable_sort(m_unread.begin(), m_unread.end(),
+                     [](const UnreadTable& a, const UnreadTable& b) { return a.firstLine < b.firstLine; });
+    for (const UnreadTable& table : m_unread) {
+        if (overlaps(table.firstLine, table.lastLine))
+            continue;
+        if (search.unread.size() < PlateSearch::kMaxUnreadKept)
+            search.unread.append(table);
+        ++search.unreadCount;
+    }
+    search.unreadCount += m_unreadCount - static_cast<int>(m_unread.size());
+    return search;
+}
+
+const UnreadTable* PlateSearch::Strongest() const
+{
+    const UnreadTable* best = nullptr;
+    for (const UnreadTable& table : unread)
+        if (!best || table.weight > best->weight)
+            best = &table;
+    return best && best->weight >= kWeightWorthNaming ? best : nullptr;
+}
+
+PlateFinder::PlateFinder(DecimalMark mark, bool aligned) : m_context(std::make_unique<SearchContext>(mark, aligned))
+{
+    m_searches.push_back(MakeWellRowSearch());
+    m_searches.push_back(MakeWellListSearch());
+    m_searches.push_back(MakeLabelledMatrixSearch());
+    m_searches.push_back(MakeBareMatrixSearch());
+}
+
+PlateFinder::~PlateFinder() = default;
+
+void PlateFinder::AddLine(int number, const QStringView* cells, int count, bool cut)
+{
+    // Lines skipped in the numbering are empty: one stands for them all, so a table cannot run across the gap.
+    if (number > m_context->LastNumber() + 1) {
+        const PlateLine& gap = m_context->Next(number - 1, nullptr, 0, false);
+        for (const auto& search : m_searches)
+            search->Feed(gap, *m_context);
+    }
+    const PlateLine& line =
+        m_context->Next(number, cells, std::min(count, kMaxLineCells), cut || count > kMaxLineCells);
+    for (const auto& search : m_searches)
+        search->Feed(line, *m_context);
+}
+
+PlateSearch PlateFinder::Finish()
+{
+    for (const auto& search : m_searches)
+        search->Finish(*m_context);
+    return m_context->Finish();
 }

@@ -28,8 +28,10 @@ public:
 };
 
 // "Import absorbances from file…" and a file dropped on the absorbance grid: asks for the file when path is empty,
-// reads it, shows what it holds through the preview, writes the chosen plate into the record (marking it changed)
-// and then names the saturated wells and those the file did not cover. A file without a plate shows a message that
-// says what the file holds instead, and nothing changes. Returns true when a plate was written.
+// reads it, shows what it holds through the preview (with the tables it could not read), asks before wells that the
+// plate layout uses keep their old values because the file lacks them, writes the chosen plate into the record
+// (marking it changed) and then names the saturated wells, those without a reading and those the file did not
+// cover. A file without a plate shows a message that says where recognition stopped and what was expected there,
+// and nothing changes. Returns true when a plate was written.
 bool ImportAbsorbancesFromFile(ExperimentRecord& record, UiServices& services, PlatePreview& preview,
                                const QString& path = QString());

@@ -114,11 +114,16 @@ void PlatePreviewDialog::UpdatePreview()
         choice.second = m_references->currentIndex() - 1;
         m_chosen = ChooseBlock(m_contents.plates, choice);
         ShowPlate(m_chosen ? &*m_chosen : nullptr);
-        m_summary->setText(m_chosen ? Translate(u"%1 个孔有值，%2 个孔饱和（OVER），%3 个孔文件中没有（保持原值）。")
-                                          .arg(m_chosen->CountOf(WellState::Value))
-                                          .arg(m_chosen->CountOf(WellState::Overflow))
-                                          .arg(m_chosen->CountOf(WellState::Missing))
-                                    : QString());
+        QStringList lines;
+        if (m_chosen)
+            lines << Translate(u"%1 个孔有值，%2 个孔饱和（OVER），%3 个孔没有读数（%4），%5 个孔文件中没有（保持原值）。")
+                         .arg(m_chosen->CountOf(PlateWell::State::Value))
+                         .arg(m_chosen->CountOf(PlateWell::State::Overflow))
+                         .arg(m_chosen->CountOf(PlateWell::State::Failed))
+                         .arg(NoReadingMark())
+                         .arg(m_chosen->CountOf(PlateWell::State::Missing));
+        lines << PlateFileWarnings(m_contents);
+        m_summary->setText(lines.join(u'\n'));
     }
     m_write->setEnabled(m_chosen.has_value());
 }
@@ -129,16 +134,20 @@ void PlatePreviewDialog::ShowPlate(const PlateReading* plate)
         for (int col = 0; col < PlateReading::kCols; ++col) {
             auto* item = new QTableWidgetItem;
             item->setTextAlignment(Qt::AlignCenter);
-            const WellReading well = plate ? plate->At(row, col) : WellReading{};
+            const PlateWell well = plate ? plate->At(row, col) : PlateWell{};
             switch (well.state) {
-            case WellState::Value:
+            case PlateWell::State::Value:
                 item->setText(FormatFixed(well.od, 4));
                 break;
-            case WellState::Overflow:
+            case PlateWell::State::Overflow:
                 item->setText(SaturationMark());
                 item->setForeground(QColor(192, 0, 0));
                 break;
-            case WellState::Missing:
+            case PlateWell::State::Failed:
+                item->setText(NoReadingMark());
+                item->setForeground(QColor(192, 0, 0));
+                break;
+            case PlateWell::State::Missing:
                 item->setBackground(QColor(230, 230, 230));
                 break;
             }

@@ -15,8 +15,9 @@ class QWidget;
 
 // The preview of an import: the 8 × 12 block as it will be written, with a choice of sheet (workbooks of several
 // sheets), block (files of several plates or wavelengths) and a block to subtract (dual-wavelength correction).
-// Saturated wells show the saturation mark in red; wells the file does not cover stay empty on grey, since they keep
-// their values. Writing is refused while the choice gives no plate (a sheet without one, a block minus itself).
+// Saturated wells and wells without a reading show their marks in red; wells the file does not cover stay empty on
+// grey, since they keep their values. Below the plate, the counts and the tables of the file that were not read.
+// Writing is refused while the choice gives no plate (a sheet without one, a block minus itself).
 class PlatePreviewDialog final : public QDialog
 {
     Q_OBJECT

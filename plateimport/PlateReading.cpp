@@ -1,14 +1,14 @@
 #include "plateimport/PlateReading.h"
 
-int PlateReading::CountOf(WellState state) const
+int PlateReading::CountOf(PlateWell::State state) const
 {
     int count = 0;
-    for (const WellReading& well : m_wells)
+    for (const PlateWell& well : m_wells)
         count += well.state == state ? 1 : 0;
     return count;
 }
 
-QStringList PlateReading::WellsIn(WellState state) const
+QStringList PlateReading::WellsIn(PlateWell::State state) const
 {
     QStringList names;
     for (int col = 0; col < kCols; ++col)
@@ -20,19 +20,23 @@ QStringList PlateReading::WellsIn(WellState state) const
 
 PlateReading DifferenceOf(const PlateReading& measured, const PlateReading& reference)
 {
+    using State = PlateWell::State;
     PlateReading result;
     result.title = measured.title + QStringLiteral(" − ") + reference.title;
+    result.line = measured.line;
     for (int row = 0; row < PlateReading::kRows; ++row) {
         for (int col = 0; col < PlateReading::kCols; ++col) {
-            const WellReading& a = measured.At(row, col);
-            const WellReading& b = reference.At(row, col);
-            WellReading& out = result.At(row, col);
-            if (a.state == WellState::Missing || b.state == WellState::Missing)
-                out.state = WellState::Missing;
-            else if (a.state == WellState::Overflow || b.state == WellState::Overflow)
-                out.state = WellState::Overflow;
+            const PlateWell& a = measured.At(row, col);
+            const PlateWell& b = reference.At(row, col);
+            PlateWell& out = result.At(row, col);
+            if (a.state == State::Missing || b.state == State::Missing)
+                out.state = State::Missing;
+            else if (a.state == State::Failed || b.state == State::Failed)
+                out.state = State::Failed;
+            else if (a.state == State::Overflow || b.state == State::Overflow)
+                out.state = State::Overflow;
             else
-                out = {WellState::Value, a.od - b.od};
+                out = {State::Value, a.od - b.od};
         }
     }
     return result;

@@ -4,20 +4,55 @@
 #include "experiment/ExperimentRecord.h"
 #include "experiment/NumberFormat.h"
 
+namespace {
+
+QString WellText(const PlateWell& well)
+{
+    switch (well.state) {
+    case PlateWell::State::Value:
+        return FormatFixed(well.od, 4);
+    case PlateWell::State::Overflow:
+        return SaturationMark();
+    case PlateWell::State::Failed:
+        return NoReadingMark();
+    case PlateWell::State::Missing:
+        break;
+    }
+    return QString();
+}
+
+} // namespace
+
 PlateWriteSummary WritePlateReading(ExperimentRecord& record, const PlateReading& plate)
 {
     PlateWriteSummary summary;
     for (int row = 0; row < PlateReading::kRows; ++row) {
         for (int col = 0; col < PlateReading::kCols; ++col) {
-            const WellReading& well = plate.At(row, col);
-            if (well.state == WellState::Missing)
+            const PlateWell& well = plate.At(row, col);
+            if (well.state == PlateWell::State::Missing)
                 continue;
-            record.SetAbsorbance(row, col, well.state == WellState::Value ? FormatFixed(well.od, 4) : SaturationMark());
+            record.SetAbsorbance(row, col, WellText(well));
             ++summary.written;
         }
     }
-    summary.saturated = plate.WellsIn(WellState::Overflow);
-    summary.missing = plate.WellsIn(WellState::Missing);
+    summary.saturated = plate.WellsIn(PlateWell::State::Overflow);
+    summary.failed = plate.WellsIn(PlateWell::State::Failed);
+    summary.missing = plate.WellsIn(PlateWell::State::Missing);
     record.MarkChanged();
     return summary;
+}
+
+QStringList WellsInLayout(const ExperimentRecord& record, const QStringList& wells)
+{
+    QStringList used;
+    for (const QString& well : wells) {
+        const int row = well.front().unicode() - u'A';
+        const int col = QStringView(well).mid(1).toInt() - 1;
+        if (row < 0 || row >= PlateReading::kRows || col < 0 || col >= PlateReading::kCols)
+            continue;
+        const QString code = record.LayoutCode(row, col).trimmed();
+        if (!code.isEmpty() && code != QLatin1String("-"))
+            used << well;
+    }
+    return used;
 }

@@ -7,10 +7,13 @@
 
 namespace {
 
-// A reader export is a few kilobytes; these bounds keep a hostile file from taking the memory of the machine.
-constexpr zip_uint64_t kMaxEntrySize = 32 * 1024 * 1024;
-constexpr int kMaxRows = 10000;
-constexpr int kMaxColumns = 256;
+// A reader export's workbook nests a handful of elements; this bounds what a hostile one can make the parser keep.
+constexpr int kMaxDepth = 64;
+// Shared strings of a reader export are a few kilobytes.
+constexpr qsizetype kMaxSharedText = 4 * 1024 * 1024;
+// No cell of a plate is longer; longer texts are cut.
+constexpr qsizetype kMaxCellText = 1024;
+constexpr int kChunkSize = 64 * 1024;
 
 // "AB12" gives column 27 (zero-based); -1 when the reference has no column letters.
 int ColumnOf(QStringView reference)
@@ -28,30 +31,6 @@ int ColumnOf(QStringView reference)
     return letters == 0 ? -1 : column - 1;
 }
 
-// The text of a string item (<si> or <is>): its <t> elements, phonetic runs left out. The reader stands on the start
-// element and ends on its end element.
-QString ReadStringItem(QXmlStreamReader& xml)
-{
-    QString text;
-    const QString endName = xml.name().toString();
-    int phonetic = 0;
-    while (!xml.atEnd()) {
-        const auto token = xml.readNext();
-        if (token == QXmlStreamReader::StartElement) {
-            if (xml.name() == u"rPh")
-                ++phonetic;
-            else if (xml.name() == u"t" && phonetic == 0)
-                text += xml.readElementText(QXmlStreamReader::IncludeChildElements);
-        } else if (token == QXmlStreamReader::EndElement) {
-            if (xml.name() == u"rPh")
-                --phonetic;
-            else if (xml.name() == endName)
-                break;
-        }
-    }
-    return text;
-}
-
 QString ResolvePart(const QString& target)
 {
     if (target.startsWith(u'/'))
@@ -59,7 +38,107 @@ QString ResolvePart(const QString& target)
     return QStringLiteral("xl/") + target;
 }
 
+void AppendCut(QString& text, QStringView more, qsizetype limit)
+{
+    if (text.size() < limit)
+        text += more.left(limit - text.size());
+}
+
 } // namespace
+
+// One part of the workbook as a stream of XML tokens, inflated a chunk at a time.
+class XlsxWorkbook::PartReader final
+{
+public:
+    enum class Result { Ok, Missing, NotReadable, TooLarge };
+
+    PartReader(zip* archive, const QString& name)
+    {
+        const QByteArray utf8 = name.toUtf8();
+        const zip_int64_t index = zip_name_locate(archive, utf8.constData(), 0);
+        if (index < 0) {
+            m_result = Result::Missing;
+            return;
+        }
+        zip_stat_t stat;
+        zip_stat_init(&stat);
+        if (zip_stat_index(archive, static_cast<zip_uint64_t>(index), 0, &stat) == 0 && (stat.valid & ZIP_STAT_SIZE) &&
+            stat.size > static_cast<zip_uint64_t>(kMaxPartSize)) {
+            m_result = Result::TooLarge;
+            return;
+        }
+        m_file = zip_fopen_index(archive, static_cast<zip_uint64_t>(index), 0);
+        if (!m_file)
+            m_result = Result::NotReadable;
+    }
+
+    ~PartReader()
+    {
+        if (m_file)
+            zip_fclose(m_file);
+    }
+
+    PartReader(const PartReader&) = delete;
+    PartReader& operator=(const PartReader&) = delete;
+
+    Result result() const { return m_result; }
+    QXmlStreamReader& Xml() { return m_xml; }
+
+    // The next token; NoToken at the end of the part or when reading stopped (see result()).
+    QXmlStreamReader::TokenType Next()
+    {
+        while (m_file && m_result == Result::Ok) {
+            const QXmlStreamReader::TokenType token = m_xml.readNext();
+            if (token == QXmlStreamReader::Invalid) {
+                if (m_xml.error() == QXmlStreamReader::PrematureEndOfDocumentError && Feed())
+                    continue;
+                if (m_result == Result::Ok &&
+                    (m_xml.error() != QXmlStreamReader::PrematureEndOfDocumentError || !m_ended))
+                    m_result = Result::NotReadable;
+                break;
+            }
+            if (token == QXmlStreamReader::StartElement && ++m_depth > kMaxDepth) {
+                m_result = Result::NotReadable;
+                break;
+            }
+            if (token == QXmlStreamReader::EndElement && --m_depth == 0)
+                m_ended = true;
+            if (token == QXmlStreamReader::EndDocument)
+                break;
+            return token;
+        }
+        return QXmlStreamReader::NoToken;
+    }
+
+private:
+    bool Feed()
+    {
+        QByteArray chunk(kChunkSize, Qt::Uninitialized);
+        const zip_int64_t read = zip_fread(m_file, chunk.data(), static_cast<zip_uint64_t>(chunk.size()));
+        if (read < 0) {
+            m_result = Result::NotReadable;
+            return false;
+        }
+        if (read == 0)
+            return false;
+        // The size in the zip directory may lie (a zip bomb): what is inflated counts.
+        m_total += read;
+        if (m_total > kMaxPartSize) {
+            m_result = Result::TooLarge;
+            return false;
+        }
+        chunk.resize(static_cast<qsizetype>(read));
+        m_xml.addData(chunk);
+        return true;
+    }
+
+    zip_file_t* m_file = nullptr;
+    QXmlStreamReader m_xml;
+    Result m_result = Result::Ok;
+    qint64 m_total = 0;
+    int m_depth = 0;
+    bool m_ended = false;
+};
 
 void XlsxWorkbook::ZipCloser::operator()(zip* archive) const
 {
@@ -79,7 +158,8 @@ XlsxWorkbook::Status XlsxWorkbook::Open(const QByteArray& bytes)
     m_archive.reset();
     m_sheetNames.clear();
     m_sheetParts.clear();
-    m_sharedStrings.clear();
+    m_sharedText.clear();
+    m_sharedStarts.clear();
     m_bytes = bytes;
 
     zip_error_t error;
@@ -97,52 +177,31 @@ XlsxWorkbook::Status XlsxWorkbook::Open(const QByteArray& bytes)
         return Status::NotZip;
     }
     m_archive.reset(archive);
-    if (!ReadSheetList() || !ReadSharedStrings())
-        return Status::NotWorkbook;
-    return Status::Opened;
+    const Status sheets = ReadSheetList();
+    return sheets == Status::Opened ? ReadSharedStrings() : sheets;
 }
 
-bool XlsxWorkbook::ReadEntry(const QString& name, QByteArray& data) const
+XlsxWorkbook::Status XlsxWorkbook::ReadSheetList()
 {
-    const QByteArray utf8 = name.toUtf8();
-    const zip_int64_t index = zip_name_locate(m_archive.get(), utf8.constData(), 0);
-    if (index < 0)
-        return false;
-    zip_stat_t stat;
-    zip_stat_init(&stat);
-    if (zip_stat_index(m_archive.get(), static_cast<zip_uint64_t>(index), 0, &stat) != 0 ||
-        !(stat.valid & ZIP_STAT_SIZE) || stat.size > kMaxEntrySize)
-        return false;
-    zip_file_t* file = zip_fopen_index(m_archive.get(), static_cast<zip_uint64_t>(index), 0);
-    if (!file)
-        return false;
-    data.resize(static_cast<qsizetype>(stat.size));
-    const zip_int64_t read = zip_fread(file, data.data(), stat.size);
-    zip_fclose(file);
-    return read >= 0 && static_cast<zip_uint64_t>(read) == stat.size;
-}
-
-bool XlsxWorkbook::ReadSheetList()
-{
-    QByteArray rels;
     QHash<QString, QString> targets;
-    if (ReadEntry(QStringLiteral("xl/_rels/workbook.xml.rels"), rels)) {
-        QXmlStreamReader xml(rels);
-        while (!xml.atEnd()) {
-            if (xml.readNext() == QXmlStreamReader::StartElement && xml.name() == u"Relationship") {
+    {
+        PartReader rels(m_archive.get(), QStringLiteral("xl/_rels/workbook.xml.rels"));
+        while (rels.Next() != QXmlStreamReader::NoToken) {
+            QXmlStreamReader& xml = rels.Xml();
+            if (xml.tokenType() == QXmlStreamReader::StartElement && xml.name() == u"Relationship") {
                 const auto attributes = xml.attributes();
                 targets.insert(attributes.value(QLatin1String("Id")).toString(),
                                attributes.value(QLatin1String("Target")).toString());
             }
         }
+        if (rels.result() == PartReader::Result::TooLarge)
+            return Status::TooLarge;
     }
-    QByteArray workbook;
-    if (!ReadEntry(QStringLiteral("xl/workbook.xml"), workbook))
-        return false;
-    QXmlStreamReader xml(workbook);
+    PartReader workbook(m_archive.get(), QStringLiteral("xl/workbook.xml"));
     int number = 0;
-    while (!xml.atEnd()) {
-        if (xml.readNext() != QXmlStreamReader::StartElement || xml.name() != u"sheet")
+    while (workbook.Next() != QXmlStreamReader::NoToken) {
+        QXmlStreamReader& xml = workbook.Xml();
+        if (xml.tokenType() != QXmlStreamReader::StartElement || xml.name() != u"sheet")
             continue;
         ++number;
         QString relation;
@@ -155,70 +214,168 @@ bool XlsxWorkbook::ReadSheetList()
         m_sheetParts << (target.isEmpty() ? QStringLiteral("xl/worksheets/sheet%1.xml").arg(number)
                                           : ResolvePart(target));
     }
-    return !xml.hasError() && !m_sheetNames.isEmpty();
+    if (workbook.result() == PartReader::Result::TooLarge)
+        return Status::TooLarge;
+    return workbook.result() == PartReader::Result::Ok && !m_sheetNames.isEmpty() ? Status::Opened
+                                                                                  : Status::NotWorkbook;
 }
 
-bool XlsxWorkbook::ReadSharedStrings()
+XlsxWorkbook::Status XlsxWorkbook::ReadSharedStrings()
 {
-    QByteArray data;
-    if (!ReadEntry(QStringLiteral("xl/sharedStrings.xml"), data))
-        return true; // a workbook of numbers only has none
-    QXmlStreamReader xml(data);
-    while (!xml.atEnd()) {
-        if (xml.readNext() == QXmlStreamReader::StartElement && xml.name() == u"si")
-            m_sharedStrings << ReadStringItem(xml);
+    PartReader part(m_archive.get(), QStringLiteral("xl/sharedStrings.xml"));
+    if (part.result() == PartReader::Result::Missing)
+        return Status::Opened; // a workbook of numbers only has none
+    int phonetic = 0;
+    bool inText = false;
+    while (part.Next() != QXmlStreamReader::NoToken) {
+        QXmlStreamReader& xml = part.Xml();
+        switch (xml.tokenType()) {
+        case QXmlStreamReader::StartElement:
+            if (xml.name() == u"si")
+                m_sharedStarts << m_sharedText.size();
+            else if (xml.name() == u"rPh")
+                ++phonetic;
+            else if (xml.name() == u"t")
+                inText = phonetic == 0;
+            break;
+        case QXmlStreamReader::EndElement:
+            if (xml.name() == u"rPh")
+                --phonetic;
+            else if (xml.name() == u"t")
+                inText = false;
+            break;
+        case QXmlStreamReader::Characters:
+            if (inText && !m_sharedStarts.isEmpty()) {
+                if (m_sharedText.size() + xml.text().size() > kMaxSharedText)
+                    return Status::TooLarge;
+                m_sharedText += xml.text();
+            }
+            break;
+        default:
+            break;
+        }
     }
-    return !xml.hasError();
+    switch (part.result()) {
+    case PartReader::Result::Ok:
+        return Status::Opened;
+    case PartReader::Result::TooLarge:
+        return Status::TooLarge;
+    default:
+        break;
+    }
+    return Status::NotWorkbook;
 }
 
-bool XlsxWorkbook::ReadSheet(int index, CellTable& table) const
+QStringView XlsxWorkbook::SharedString(int index) const
 {
-    table.clear();
-    QByteArray data;
-    if (index < 0 || index >= m_sheetParts.size() || !ReadEntry(m_sheetParts[index], data))
-        return false;
-    QXmlStreamReader xml(data);
-    int rowIndex = -1;
+    if (index < 0 || index >= m_sharedStarts.size())
+        return {};
+    const qsizetype begin = m_sharedStarts[index];
+    const qsizetype end = index + 1 < m_sharedStarts.size() ? m_sharedStarts[index + 1] : m_sharedText.size();
+    return QStringView(m_sharedText).mid(begin, end - begin);
+}
+
+XlsxWorkbook::SheetStatus XlsxWorkbook::ReadSheet(int index, int maxCells, const RowUse& use) const
+{
+    if (index < 0 || index >= m_sheetParts.size())
+        return SheetStatus::NotReadable;
+    PartReader part(m_archive.get(), m_sheetParts[index]);
+    if (part.result() == PartReader::Result::Missing)
+        return SheetStatus::NotReadable;
+
+    // Rows are kept in a ring so the views handed over stay valid for the rows after them.
+    std::vector<QVector<QString>> ring(kKeptRows + 1);
+    size_t slot = 0;
+    QVector<QStringView> views;
+    int rowNumber = 0;
+    int columns = 0; // cells used in the current row
+    bool cut = false;
+    bool inRow = false;
     int column = -1;
     QString type;
     QString value;
     bool inCell = false;
-    while (!xml.atEnd()) {
-        const auto token = xml.readNext();
+    bool inValue = false;
+    int phonetic = 0;
+
+    const auto flushRow = [&]() {
+        if (!inRow)
+            return;
+        inRow = false;
+        QVector<QString>& cells = ring[slot];
+        views.resize(0);
+        for (int i = 0; i < columns; ++i)
+            views.append(QStringView(cells[i]));
+        use(rowNumber, views, cut);
+        slot = (slot + 1) % ring.size();
+    };
+
+    while (part.Next() != QXmlStreamReader::NoToken) {
+        QXmlStreamReader& xml = part.Xml();
+        const auto token = xml.tokenType();
         if (token == QXmlStreamReader::StartElement) {
             const QStringView name = xml.name();
             if (name == u"row") {
+                flushRow();
                 bool ok = false;
                 const int r = xml.attributes().value(QLatin1String("r")).toInt(&ok);
-                rowIndex = ok && r >= 1 ? r - 1 : rowIndex + 1;
+                // A row numbered out of order is read where it stands.
+                rowNumber = ok && r > rowNumber ? r : rowNumber + 1;
+                inRow = true;
+                columns = 0;
+                cut = false;
                 column = -1;
-            } else if (name == u"c") {
+                for (QString& cell : ring[slot])
+                    cell.resize(0);
+            } else if (name == u"c" && inRow) {
                 const int c = ColumnOf(xml.attributes().value(QLatin1String("r")));
                 column = c >= 0 ? c : column + 1;
                 type = xml.attributes().value(QLatin1String("t")).toString();
-                value.clear();
+                value.resize(0);
                 inCell = true;
-            } else if (inCell && name == u"v") {
-                value = xml.readElementText();
-            } else if (inCell && name == u"is") {
-                value = ReadStringItem(xml);
+            } else if (inCell && (name == u"v" || name == u"t")) {
+                inValue = phonetic == 0;
+            } else if (inCell && name == u"rPh") {
+                ++phonetic;
             }
-        } else if (token == QXmlStreamReader::EndElement && xml.name() == u"c" && inCell) {
-            inCell = false;
-            if (rowIndex < 0 || rowIndex >= kMaxRows || column < 0 || column >= kMaxColumns)
-                continue;
-            if (type == u"s") {
-                bool ok = false;
-                const int shared = value.toInt(&ok);
-                value = ok && shared >= 0 && shared < m_sharedStrings.size() ? m_sharedStrings[shared] : QString();
+        } else if (token == QXmlStreamReader::Characters) {
+            if (inValue)
+                AppendCut(value, xml.text(), kMaxCellText);
+        } else if (token == QXmlStreamReader::EndElement) {
+            const QStringView name = xml.name();
+            if (name == u"v" || name == u"t") {
+                inValue = false;
+            } else if (name == u"rPh") {
+                --phonetic;
+            } else if (name == u"c" && inCell) {
+                inCell = false;
+                if (column >= maxCells) {
+                    cut = true;
+                    continue;
+                }
+                QVector<QString>& cells = ring[slot];
+                if (cells.size() <= column)
+                    cells.resize(column + 1);
+                if (type == u"s") {
+                    bool ok = false;
+                    cells[column] = SharedString(value.toInt(&ok)).toString();
+                } else {
+                    cells[column] = value;
+                }
+                columns = std::max(columns, column + 1);
+            } else if (name == u"row") {
+                flushRow();
             }
-            if (table.size() <= rowIndex)
-                table.resize(rowIndex + 1);
-            QStringList& row = table[rowIndex];
-            while (row.size() <= column)
-                row << QString();
-            row[column] = value;
         }
     }
-    return !xml.hasError();
+    flushRow();
+    switch (part.result()) {
+    case PartReader::Result::Ok:
+        return SheetStatus::Read;
+    case PartReader::Result::TooLarge:
+        return SheetStatus::TooLarge;
+    default:
+        break;
+    }
+    return SheetStatus::NotReadable;
 }

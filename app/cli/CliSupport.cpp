@@ -1,10 +1,9 @@
 #include "app/cli/CliSupport.h"
 
+#include "app/cli/CliPlateFile.h"
 #include "files/ExperimentFile.h"
 #include "lang/Language.h"
 #include "plateimport/PlateFile.h"
-#include "plateimport/PlateImportMessages.h"
-#include "plateimport/PlateWriting.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -70,47 +69,6 @@ bool TakePlateOptions(QStringList& args, CliPlateOption& plate, QString& error)
     return true;
 }
 
-namespace {
-
-QString BlockList(const QVector<PlateReading>& plates)
-{
-    QStringList labels;
-    for (int i = 0; i < plates.size(); ++i)
-        labels << BlockLabel(plates[i], i);
-    return labels.join(QStringLiteral("; "));
-}
-
-// Writes the plate file's chosen block into the record; false after saying on stderr why it could not.
-bool ApplyPlateFile(const CliPlateOption& plate, ExperimentRecord& record)
-{
-    QTextStream err(stderr);
-    const PlateFileContents contents = ReadPlateFile(plate.file, plate.sheet);
-    if (!contents.ok()) {
-        err << PlateProblemMessage(contents, plate.file) << "\n";
-        return false;
-    }
-    BlockChoice choice;
-    if (!plate.block.isEmpty()) {
-        choice = *ParseBlockChoice(plate.block);
-    } else if (contents.plates.size() > 1) {
-        err << plate.file << " holds " << contents.plates.size() << " blocks (" << BlockList(contents.plates)
-            << "); choose one with --block N, or a difference with --block N-M\n";
-        return false;
-    }
-    const std::optional<PlateReading> chosen = ChooseBlock(contents.plates, choice);
-    if (!chosen) {
-        err << "--block " << plate.block << " does not fit " << plate.file << ", which holds " << contents.plates.size()
-            << " blocks (" << BlockList(contents.plates) << ")\n";
-        return false;
-    }
-    const QString message = PlateWriteMessage(WritePlateReading(record, *chosen));
-    if (!message.isEmpty())
-        err << message << "\n";
-    return true;
-}
-
-} // namespace
-
 int LoadAndCalculate(const QString& fileName, CliRun& run, const CliPlateOption& plate)
 {
     QTextStream err(stderr);
@@ -130,8 +88,16 @@ int LoadAndCalculate(const QString& fileName, CliRun& run, const CliPlateOption&
     }
     // Warnings of the load (a setup beyond the plate, values cut to length) belong to the result as well.
     run.services.messages = run.services.loadWarnings;
-    if (!plate.file.isEmpty() && !ApplyPlateFile(plate, *run.record))
-        return CliBadUsage;
+    if (!plate.file.isEmpty()) {
+        switch (ApplyPlateFile(plate, *run.record, run.services.messages)) {
+        case PlateFileOutcome::Written:
+            break;
+        case PlateFileOutcome::Stopped:
+            return CliStopped;
+        case PlateFileOutcome::Refused:
+            return CliBadUsage;
+        }
+    }
     run.outcome = CalculateResults(*run.record, run.services);
     return run.outcome.completed() ? CliCompleted : CliStopped;
 }

@@ -55,8 +55,10 @@ struct CliPlateOption
 bool TakePlateOptions(QStringList& args, CliPlateOption& plate, QString& error);
 
 // Loads the file's first experiment as the program's Open Data does (its messages go to stderr), writes the plate
-// file's absorbances when one is given (saturated and missing wells are named on stderr) and calculates; the load's
-// warnings and then the calculation's messages stay in run.services.messages. Returns CliCompleted, CliStopped (the
-// calculation ended with a message, or left a sample unjudged) or CliBadUsage (a file could not be read, holds no
-// experiment or no plate, or the block choice does not fit the plate file; said on stderr).
+// file's absorbances when one is given (what the user must know about the plate file is said on stderr) and
+// calculates; the load's warnings, the plate file's and then the calculation's messages stay in
+// run.services.messages. Returns CliCompleted, CliStopped (the calculation ended with a message, left a sample
+// unjudged, or did not start because the layout uses wells the plate file lacks or has no reading for) or
+// CliBadUsage (a file could not be read, holds no experiment or no plate, or the block choice does not fit the plate
+// file; said on stderr).
 int LoadAndCalculate(const QString& fileName, CliRun& run, const CliPlateOption& plate = {});

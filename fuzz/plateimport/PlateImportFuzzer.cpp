@@ -31,15 +31,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         int present = 0;
         for (int row = 0; row < PlateReading::kRows; ++row)
             for (int col = 0; col < PlateReading::kCols; ++col) {
-                const WellReading& well = plate.At(row, col);
-                if (well.state == WellState::Value && !std::isfinite(well.od))
+                const PlateWell& well = plate.At(row, col);
+                if (well.state == PlateWell::State::Value && !std::isfinite(well.od))
                     std::abort();
-                present += well.state != WellState::Missing ? 1 : 0;
+                present += well.state != PlateWell::State::Missing ? 1 : 0;
             }
-        // A matrix fills every well; a list needs eight.
-        if (present < 8)
+        // Every block holds at least one reading.
+        if (present < 1)
             std::abort();
     }
+    for (int i = 0; i < contents.plates.size() && i < 8; ++i)
+        if (BlockLabel(contents.plates[i], i).isEmpty())
+            std::abort();
+    PlateFileWarnings(contents);
+    BlockListText(contents.plates);
     if (contents.plates.size() >= 2 && !ChooseBlock(contents.plates, {1, 0}))
         std::abort();
     if (contents.isWorkbook && contents.sheets.size() > 1)

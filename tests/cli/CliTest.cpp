@@ -14,9 +14,12 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QMap>
 #include <QTemporaryDir>
 
 #include <functional>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -307,6 +310,107 @@ TEST_F(CliTest, ReaderExportProblemsStopBeforeCalculating)
     // The saturated well in use stops the calculation with its name, never as an OD of 0.
     const CliResult result = RunCli({"calc", experiment, "--od", saturated, "--block", "1"});
     EXPECT_TRUE(result.out.contains(QStringLiteral("cannot be calculated: E1."))) << result.out.toStdString();
+}
+
+// A well list as a reader writes it: "Well;OD" and one line per well, column by column, the example's ODs in
+// column 1 and 0.1 elsewhere; wells listed in `omit` are left out, those in `words` hold that text instead.
+QString WriteWellList(QTemporaryDir& dir, const QString& name, const QStringList& omit,
+                      const QMap<QString, QString>& words = {}, int columns = 12)
+{
+    const double column1[] = {1.25, 1.15, 0.11, 0.09, 0.50, 0.46, 0.20, 0.16};
+    QStringList lines{QStringLiteral("Well;OD")};
+    for (int col = 0; col < columns; ++col)
+        for (int row = 0; row < 8; ++row) {
+            const QString well = QChar(u'A' + row) + QString::number(col + 1);
+            if (omit.contains(well))
+                continue;
+            lines << well + u';' + words.value(well, QString::number(col == 0 ? column1[row] : 0.1));
+        }
+    const QString path = dir.filePath(name);
+    QFile file(path);
+    EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(lines.join(QStringLiteral("\r\n")).toUtf8());
+    return path;
+}
+
+// What a plate file lacks, or has no reading for, stops the calculation where the layout uses it, and whatever the
+// user must know about the plate file is in the JSON messages as well as on stderr.
+TEST_F(CliTest, PlateFileWarningsReachTheJson)
+{
+    const QString experiment = SaveExample();
+    const struct
+    {
+        const char* name;
+        QString plate;
+        int status;
+        const char* message; // a part of one of the JSON messages, also on stderr
+    } cases[] = {
+        {"used wells missing", WriteWellList(dir, "partial.csv", {"C1", "D1"}), 1,
+         "which the plate layout uses: C1, D1. The calculation stopped."},
+        {"unused wells missing", WriteWellList(dir, "column1.csv", {}, {}, 1), 0, "they keep their values: A2, B2"},
+        {"used well without a reading", WriteWellList(dir, "missed.csv", {}, {{"E1", "Missed"}}), 1,
+         "the plate layout uses them: E1. The calculation stopped."},
+        {"unused well without a reading", WriteWellList(dir, "error.csv", {}, {{"H12", "#N/A"}}), 0,
+         "are marked ERROR: H12."},
+        {"used well saturated", WriteWellList(dir, "over.csv", {}, {{"E1", "OVRFLW"}}), 1,
+         "saturated (beyond the reader's range) and are marked OVER: E1"},
+    };
+    for (const auto& c : cases) {
+        const CliResult result = RunCli({"calc", experiment, "--json", "--od", c.plate});
+        EXPECT_EQ(result.status, c.status) << c.name << "\n" << result.err.toStdString();
+        const QJsonObject json = Json(result);
+        EXPECT_EQ(json.value("completed").toBool(), c.status == 0) << c.name;
+        const QStringList messages = json.value("messages").toVariant().toStringList();
+        EXPECT_TRUE(messages.join(u'\n').contains(QString::fromUtf8(c.message))) << c.name << "\n"
+                                                                                 << messages.join(u'\n').toStdString();
+        EXPECT_TRUE(result.err.contains(QString::fromUtf8(c.message))) << c.name << "\n" << result.err.toStdString();
+        if (c.status == 1 && QByteArray(c.name).startsWith("used wells missing"))
+            EXPECT_TRUE(json.value("rows").toArray().isEmpty()) << c.name;
+    }
+}
+
+// Only regular files are read: a pipe nobody writes to is refused at once instead of waited on, and an experiment
+// file far larger than any the program writes is refused unread.
+TEST_F(CliTest, PipesAndHugeFilesAreRefused)
+{
+    const QString experiment = SaveExample();
+    const QString fifo = dir.filePath(QStringLiteral("plate.fifo"));
+    ASSERT_EQ(mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const CliResult piped = RunCli({"calc", experiment, "--od", fifo});
+    EXPECT_EQ(piped.status, 2);
+    EXPECT_TRUE(piped.err.contains(QStringLiteral("is not a regular file"))) << piped.err.toStdString();
+
+    QFile huge(dir.filePath(QStringLiteral("huge.ezz")));
+    ASSERT_TRUE(huge.open(QIODevice::WriteOnly));
+    ASSERT_TRUE(huge.resize(qint64(2) * 1024 * 1024 * 1024));
+    huge.close();
+    const CliResult big = RunCli({"calc", huge.fileName()});
+    EXPECT_EQ(big.status, 2);
+    EXPECT_TRUE(big.err.contains(QStringLiteral("too large"))) << big.err.toStdString();
+}
+
+// A file of thousands of blocks is answered with the first few and their count, not one line naming them all.
+TEST_F(CliTest, ThousandsOfBlocksAreCounted)
+{
+    const QString experiment = SaveExample();
+    QStringList header{QStringLiteral("Time")};
+    for (int row = 0; row < 8; ++row)
+        for (int col = 1; col <= 12; ++col)
+            header << QChar(u'A' + row) + QString::number(col);
+    QStringList lines{header.join(u'\t')};
+    const QString values = QStringLiteral("\t0.1").repeated(96);
+    for (int read = 1; read <= 2400; ++read)
+        lines << QString::number(read * 10) + values;
+    QFile file(dir.filePath(QStringLiteral("kinetic.txt")));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(lines.join(QStringLiteral("\n")).toUtf8());
+    file.close();
+
+    const CliResult result = RunCli({"calc", experiment, "--od", file.fileName()});
+    EXPECT_EQ(result.status, 2);
+    EXPECT_LT(result.err.size(), 400) << result.err.toStdString();
+    EXPECT_TRUE(result.err.contains(QStringLiteral("1: read 1 (10); 2: read 2 (20)"))) << result.err.toStdString();
+    EXPECT_TRUE(result.err.contains(QStringLiteral("(2400 blocks)"))) << result.err.toStdString();
 }
 
 TEST_F(CliTest, EvalPrintsTheValueOrTheError)

@@ -209,6 +209,10 @@ INSTANTIATE_TEST_SUITE_P(
                                  QStringLiteral("中")},
                       DetectCase{"gb18030", Gb18030(QStringLiteral("[s]\r\nk=岱禾生物 猪瘟\r\n")), IniEncoding::Gb18030,
                                  QStringLiteral("岱禾生物 猪瘟")},
+                      DetectCase{"utf16le_without_mark", QByteArray::fromHex("5b0073005d000a006b003d002d4e"),
+                                 IniEncoding::Utf16LENoMark, QStringLiteral("中")},
+                      DetectCase{"utf16be_without_mark", QByteArray::fromHex("005b0073005d000a006b003d4e2d"),
+                                 IniEncoding::Utf16BENoMark, QStringLiteral("中")},
                       DetectCase{"ascii_becomes_utf16", "[s]\nk=plain", IniEncoding::Utf16LE, "plain"},
                       DetectCase{"empty", QByteArray(), IniEncoding::Utf16LE, QString()}),
     [](const auto& info) { return std::string(info.param.name); });
@@ -219,6 +223,24 @@ TEST(IniFile, BytesWithNulAreNotText)
     EXPECT_FALSE(ini.Parse(QByteArray("[s]\nk=v\0\x01\x02", 10)));
     EXPECT_TRUE(ini.SectionNames().isEmpty());
     EXPECT_FALSE(ini.Parse(QByteArray("\xFF\xFE[\0s\0]\0\0\0", 10)));
+    EXPECT_TRUE(ini.SectionNames().isEmpty());
+}
+
+// A huge file, a sparse one included, is refused before anything is read into memory.
+TEST(IniFile, FilesBeyondTheCapAreRefusedUnread)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    QFile file(dir.filePath("huge.ezz"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("[s]\r\nk=v\r\n");
+    ASSERT_TRUE(file.resize(IniFile::kMaxFileSize + 1));
+    file.close();
+
+    QString error;
+    IniFile ini;
+    EXPECT_EQ(ini.Read(file.fileName(), &error), IniFile::ReadResult::Failed);
+    EXPECT_TRUE(error.contains(QStringLiteral("too large"))) << qPrintable(error);
     EXPECT_TRUE(ini.SectionNames().isEmpty());
 }
 

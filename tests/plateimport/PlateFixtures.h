@@ -1,7 +1,7 @@
 #pragma once
 
 #include "files/TextEncoding.h"
-#include "plateimport/CellTable.h"
+#include "plateimport/PlateCell.h"
 #include "plateimport/TextTable.h"
 
 #include <QByteArray>

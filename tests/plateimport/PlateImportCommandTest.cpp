@@ -112,6 +112,41 @@ TEST_F(PlateImportCommandTest, NothingChangesWithoutAPlate)
     }
 }
 
+// A file that lacks wells the plate layout uses asks before those wells keep an earlier plate's values.
+TEST_F(PlateImportCommandTest, AsksBeforeUsedWellsKeepTheirValues)
+{
+    record.SetLayoutCode(0, 0, QStringLiteral("P"));
+    record.SetLayoutCode(1, 0, QStringLiteral("P"));
+    record.SetAbsorbance(1, 0, QStringLiteral("8.0000"));
+    record.MarkSaved();
+    const QString text = FixturePlateText({FixtureLayout::WellList, CellDelimiter::Semicolon, DecimalMark::Point});
+    const QString withoutB1 =
+        Write(QStringLiteral("no-b1.csv"), QString(text).remove(QStringLiteral("B1;0.201\r\n")).toUtf8());
+    const QString withoutH12 =
+        Write(QStringLiteral("no-h12.csv"), QString(text).remove(QStringLiteral("H12;0.812\r\n")).toUtf8());
+    for (const bool keep : {false, true}) {
+        services.questions.clear();
+        services.messages.clear();
+        services.yesNoAnswers.enqueue(keep);
+
+        EXPECT_EQ(ImportAbsorbancesFromFile(record, services, preview, withoutB1), keep);
+
+        ASSERT_EQ(services.questions.size(), 1);
+        EXPECT_TRUE(services.questions[0].contains(QStringLiteral("which the plate layout uses: B1.")))
+            << qPrintable(services.questions[0]);
+        EXPECT_EQ(record.Absorbance(0, 0), keep ? QStringLiteral("0.1010") : QStringLiteral("9.0000"));
+        EXPECT_EQ(record.Absorbance(1, 0), QStringLiteral("8.0000"));
+        EXPECT_EQ(record.IsModified(), keep);
+    }
+    // A well the layout does not use is only named afterwards.
+    services.questions.clear();
+    services.messages.clear();
+    EXPECT_TRUE(ImportAbsorbancesFromFile(record, services, preview, withoutH12));
+    EXPECT_TRUE(services.questions.isEmpty());
+    ASSERT_EQ(services.messages.size(), 1);
+    EXPECT_TRUE(services.messages[0].contains(QStringLiteral("they keep their values: H12")));
+}
+
 TEST_F(PlateImportCommandTest, DroppedFileSkipsTheQuestion)
 {
     const QString path =

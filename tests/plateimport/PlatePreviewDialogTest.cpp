@@ -60,6 +60,29 @@ TEST(PlatePreviewDialog, BlocksAndTheirDifference)
     EXPECT_TRUE(Cell(dialog, 0, 0).isEmpty());
 }
 
+// Wells without a reading show their mark; tables of the file that were not read are named under the plate.
+TEST(PlatePreviewDialog, FailedWellsAndUnreadTables)
+{
+    const FixtureFormat format{FixtureLayout::LabelledMatrix, CellDelimiter::Tab, DecimalMark::Point};
+    QStringList lines = FixtureMatrixLines(format, QStringLiteral("450 nm"), 0);
+    lines[4].replace(QStringLiteral("0.305"), QStringLiteral("Missed"));
+    lines << QString() << QStringLiteral("<>\t1\t2\t3\t4\t5\t6");
+    for (const char* row : {"A", "B", "C", "D"})
+        lines << QString::fromLatin1(row) + QStringLiteral("\t0.5").repeated(6);
+    const PlateFileContents contents = ReadPlateData(lines.join(u'\n').toUtf8());
+    ASSERT_TRUE(contents.ok());
+    PlatePreviewDialog dialog(QStringLiteral("run.txt"), contents, nullptr);
+
+    EXPECT_EQ(Cell(dialog, 2, 4), QStringLiteral("ERROR"));
+    EXPECT_EQ(dialog.Table()->item(2, 4)->foreground().color(), QColor(192, 0, 0));
+    const QString summary = dialog.Summary()->text();
+    EXPECT_TRUE(summary.contains(QStringLiteral("95 wells with a value, 0 saturated (OVER), 1 without a reading")))
+        << summary.toStdString();
+    EXPECT_TRUE(summary.contains(QStringLiteral("from line 12: a matrix of a 24-well plate (4 × 6)")))
+        << summary.toStdString();
+    EXPECT_TRUE(dialog.WriteButton()->isEnabled());
+}
+
 TEST(PlatePreviewDialog, WellsTheFileLacksStayEmpty)
 {
     const QString list = FixturePlateText({FixtureLayout::WellList, CellDelimiter::Tab, DecimalMark::Point});

@@ -16,8 +16,8 @@ void ExpectFixturePlate(const PlateReading& plate, double offset = 0)
 {
     for (int row = 0; row < 8; ++row)
         for (int col = 0; col < 12; ++col) {
-            const WellReading& well = plate.At(row, col);
-            ASSERT_EQ(well.state, WellState::Value) << qPrintable(WellName(row, col));
+            const PlateWell& well = plate.At(row, col);
+            ASSERT_EQ(well.state, PlateWell::State::Value) << qPrintable(WellName(row, col));
             EXPECT_NEAR(well.od, FixtureOd(row, col) + offset, 1e-9) << qPrintable(WellName(row, col));
         }
 }
@@ -80,8 +80,8 @@ TEST(PlateTextImport, TwoWavelengthBlocksAndTheirDifference)
     EXPECT_NEAR(corrected->At(0, 0).od, 0.512 - 0.046, 1e-9);
     EXPECT_NEAR(corrected->At(7, 11).od, 2.105 - 0.051, 1e-9);
     // A well saturated at 450 nm has no difference either.
-    EXPECT_EQ(contents.plates[0].At(1, 0).state, WellState::Overflow);
-    EXPECT_EQ(corrected->At(1, 0).state, WellState::Overflow);
+    EXPECT_EQ(contents.plates[0].At(1, 0).state, PlateWell::State::Overflow);
+    EXPECT_EQ(corrected->At(1, 0).state, PlateWell::State::Overflow);
 }
 
 TEST(PlateTextImport, EuropeanSemicolonExportWithDecimalComma)
@@ -123,9 +123,9 @@ TEST(PlateTextImport, SaturationMarksAreKeptApart)
 
     ASSERT_TRUE(contents.ok());
     const PlateReading& plate = contents.plates[0];
-    EXPECT_EQ(plate.WellsIn(WellState::Overflow),
+    EXPECT_EQ(plate.WellsIn(PlateWell::State::Overflow),
               (QStringList{QStringLiteral("A1"), QStringLiteral("C5"), QStringLiteral("B11"), QStringLiteral("H12")}));
-    EXPECT_EQ(plate.CountOf(WellState::Value), 92);
+    EXPECT_EQ(plate.CountOf(PlateWell::State::Value), 92);
 }
 
 // A file cut short, or holding something else than a plate, says what it holds instead.
@@ -136,8 +136,8 @@ TEST(PlateTextImport, TruncatedMatrixIsNoPlate)
     const PlateFileContents contents = ReadPlateData(lines.mid(0, 9).join(u'\n').toUtf8()); // header, "<>", A..E
 
     EXPECT_EQ(contents.problem, PlateFileProblem::NoPlate);
-    EXPECT_EQ(contents.found.longestValueRun, 5);
-    EXPECT_EQ(contents.found.widestValueRow, 12);
+    EXPECT_EQ(contents.search.summary.longestValueRun, 5);
+    EXPECT_EQ(contents.search.summary.widestValueRow, 12);
     EXPECT_TRUE(contents.plates.isEmpty());
 }
 
@@ -147,11 +147,11 @@ TEST(PlateTextImport, TruncatedWellListLeavesTheRestMissing)
     const PlateFileContents contents = ReadPlateData(text.left(text.indexOf(QStringLiteral("A3;"))).toUtf8());
 
     ASSERT_TRUE(contents.ok());
-    EXPECT_EQ(contents.plates[0].CountOf(WellState::Value), 16);
-    EXPECT_EQ(contents.plates[0].WellsIn(WellState::Missing).first(), QStringLiteral("A3"));
+    EXPECT_EQ(contents.plates[0].CountOf(PlateWell::State::Value), 16);
+    EXPECT_EQ(contents.plates[0].WellsIn(PlateWell::State::Missing).first(), QStringLiteral("A3"));
 }
 
-// The top-left corner of a 384-well plate is not a 96-well plate.
+// The top-left corner of a 384-well plate is not a 96-well plate: the file holds a plate of another size.
 QByteArray Plate384()
 {
     QByteArray text;
@@ -193,7 +193,7 @@ INSTANTIATE_TEST_SUITE_P(
         ProblemCase{"Prose", QByteArray("Plate reader service report\r\nAll checks passed.\r\n"),
                     PlateFileProblem::NoPlate},
         ProblemCase{"StrayWell", QByteArray("Calibration\r\nA1;0.5\r\nB1;0.6\r\n"), PlateFileProblem::NoPlate},
-        ProblemCase{"Plate384", Plate384(), PlateFileProblem::NoPlate},
+        ProblemCase{"Plate384", Plate384(), PlateFileProblem::OtherPlateSize},
         ProblemCase{"ElevenColumns", QByteArray("0.1 0.1 0.1 0.1 0.1 0.1 0.1 0.1 0.1 0.1 0.1\n").repeated(8),
                     PlateFileProblem::NoPlate}),
     [](const auto& info) { return std::string(info.param.name); });
@@ -204,21 +204,24 @@ TEST(PlateTextImport, CellValues)
     {
         const char* cell;
         DecimalMark mark;
-        std::optional<WellReading> expected;
+        std::optional<PlateWell> expected;
     } cases[] = {
-        {"0.123", DecimalMark::Point, WellReading{WellState::Value, 0.123}},
-        {" -0.005 ", DecimalMark::Point, WellReading{WellState::Value, -0.005}},
-        {"0,123", DecimalMark::Comma, WellReading{WellState::Value, 0.123}},
-        {"0.123", DecimalMark::Comma, WellReading{WellState::Value, 0.123}},
+        {"0.123", DecimalMark::Point, PlateWell{PlateWell::State::Value, 0.123}},
+        {" -0.005 ", DecimalMark::Point, PlateWell{PlateWell::State::Value, -0.005}},
+        {"0,123", DecimalMark::Comma, PlateWell{PlateWell::State::Value, 0.123}},
+        {"0.123", DecimalMark::Comma, PlateWell{PlateWell::State::Value, 0.123}},
         {"0,123", DecimalMark::Point, std::nullopt},
         {"1,234,5", DecimalMark::Comma, std::nullopt},
-        {"over", DecimalMark::Point, WellReading{WellState::Overflow, 0}},
-        {"> 3,5", DecimalMark::Comma, WellReading{WellState::Overflow, 0}},
-        {"***", DecimalMark::Point, WellReading{WellState::Overflow, 0}},
+        {"over", DecimalMark::Point, PlateWell{PlateWell::State::Overflow, 0}},
+        {"> 3,5", DecimalMark::Comma, PlateWell{PlateWell::State::Overflow, 0}},
+        {"***", DecimalMark::Point, PlateWell{PlateWell::State::Overflow, 0}},
         {"**", DecimalMark::Point, std::nullopt},
         {">high", DecimalMark::Point, std::nullopt},
         {"S1", DecimalMark::Point, std::nullopt},
-        {"inf", DecimalMark::Point, std::nullopt},
+        {"inf", DecimalMark::Point, PlateWell{PlateWell::State::Failed, 0}},
+        {"1e999", DecimalMark::Point, std::nullopt},
+        {"Missed", DecimalMark::Point, PlateWell{PlateWell::State::Failed, 0}},
+        {"Range?", DecimalMark::Comma, PlateWell{PlateWell::State::Overflow, 0}},
     };
     for (const auto& c : cases)
         EXPECT_EQ(ReadCellValue(QString::fromUtf8(c.cell), c.mark), c.expected) << c.cell;

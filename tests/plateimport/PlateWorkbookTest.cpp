@@ -4,6 +4,8 @@
 
 #include "experiment/NumberFormat.h"
 #include "plateimport/PlateFile.h"
+#include "plateimport/PlateImportMessages.h"
+#include "plateimport/XlsxWorkbook.h"
 
 #include <gtest/gtest.h>
 
@@ -51,7 +53,11 @@ TEST(PlateWorkbookImport, FirstSheetByDefaultAndAnotherByName)
     EXPECT_EQ(second.plates[0].title, QStringLiteral("630 nm"));
     EXPECT_NEAR(second.plates[0].At(2, 4).od, FixtureOd(2, 4) + 1, 1e-9);
 
-    EXPECT_EQ(ReadPlateData(bytes, QStringLiteral("Sheet9")).problem, PlateFileProblem::NoSuchSheet);
+    const PlateFileContents missing = ReadPlateData(bytes, QStringLiteral("Sheet9"));
+    EXPECT_EQ(missing.problem, PlateFileProblem::NoSuchSheet);
+    EXPECT_TRUE(PlateProblemMessage(missing, QStringLiteral("book.xlsx"))
+                    .contains(QStringLiteral("has no sheet \"Sheet9\". Its sheets: \"Results 450\", \"参考 630\"")))
+        << qPrintable(PlateProblemMessage(missing, QStringLiteral("book.xlsx")));
 }
 
 TEST(PlateWorkbookImport, WellListWithTextNumbersAndSaturation)
@@ -68,7 +74,7 @@ TEST(PlateWorkbookImport, WellListWithTextNumbersAndSaturation)
 
     ASSERT_TRUE(contents.ok());
     EXPECT_EQ(contents.decimalMark, DecimalMark::Comma);
-    EXPECT_EQ(contents.plates[0].WellsIn(WellState::Overflow), QStringList{QStringLiteral("D7")});
+    EXPECT_EQ(contents.plates[0].WellsIn(PlateWell::State::Overflow), QStringList{QStringLiteral("D7")});
     EXPECT_NEAR(contents.plates[0].At(0, 0).od, 0.25, 1e-9);
 }
 
@@ -82,8 +88,8 @@ TEST(PlateWorkbookImport, WorkbookWithoutPlateSaysWhatItHolds)
     const PlateFileContents contents = ReadPlateData(book.Build());
 
     EXPECT_EQ(contents.problem, PlateFileProblem::NoPlate);
-    EXPECT_EQ(contents.found.lines, 2);
-    EXPECT_EQ(contents.found.longestValueRun, 2);
+    EXPECT_EQ(contents.search.summary.lines, 2);
+    EXPECT_EQ(contents.search.summary.longestValueRun, 2);
 }
 
 TEST(PlateWorkbookImport, ZipThatIsNoWorkbook)
@@ -95,6 +101,31 @@ TEST(PlateWorkbookImport, ZipThatIsNoWorkbook)
         {{QStringLiteral("xl/workbook.xml"), QByteArray("<workbook><sheets><sheet name=\"S\"/></sheets></workbook>")},
          {QStringLiteral("xl/worksheets/sheet1.xml"), QByteArray("<worksheet><")}});
     EXPECT_EQ(ReadPlateData(brokenSheet).problem, PlateFileProblem::BadWorkbook);
+}
+
+// A part that inflates beyond what any reader writes (a zip bomb) is too large; XML nested without end is no
+// workbook; neither is inflated or parsed to the end.
+TEST(PlateWorkbookImport, HugeOrEndlesslyNestedPartsAreRefused)
+{
+    const QByteArray workbook("<workbook><sheets><sheet name=\"S\"/></sheets></workbook>");
+    const auto book = [&workbook](const QByteArray& sheet, const QByteArray& shared) {
+        QVector<QPair<QString, QByteArray>> entries{{QStringLiteral("xl/workbook.xml"), workbook},
+                                                    {QStringLiteral("xl/worksheets/sheet1.xml"), sheet}};
+        if (!shared.isEmpty())
+            entries.append({QStringLiteral("xl/sharedStrings.xml"), shared});
+        return BuildZip(entries);
+    };
+    const QByteArray bomb = book(QByteArray(XlsxWorkbook::kMaxPartSize + 1, ' '), QByteArray());
+    ASSERT_LT(bomb.size(), 1024 * 1024);
+    const PlateFileContents inflated = ReadPlateData(bomb);
+    EXPECT_EQ(inflated.problem, PlateFileProblem::WorkbookTooLarge);
+    EXPECT_TRUE(PlateProblemMessage(inflated, QStringLiteral("bomb.xlsx")).contains(QStringLiteral("is too large")));
+
+    const QByteArray strings = "<sst><si><t>" + QByteArray(5 * 1024 * 1024, 'x') + "</t></si></sst>";
+    EXPECT_EQ(ReadPlateData(book("<worksheet/>", strings)).problem, PlateFileProblem::WorkbookTooLarge);
+
+    const QByteArray nested = "<worksheet><sheetData>" + QByteArray("<a>").repeated(1000000);
+    EXPECT_EQ(ReadPlateData(book(nested, QByteArray())).problem, PlateFileProblem::BadWorkbook);
 }
 
 } // namespace

@@ -17,7 +17,7 @@ PlateReading UniformPlate(double od)
     PlateReading plate;
     for (int row = 0; row < 8; ++row)
         for (int col = 0; col < 12; ++col)
-            plate.At(row, col) = {WellState::Value, od};
+            plate.At(row, col) = {PlateWell::State::Value, od};
     return plate;
 }
 
@@ -54,9 +54,9 @@ TEST(PlateWriting, WritesValuesMarksSaturationKeepsMissingWells)
     record.MarkSaved();
 
     PlateReading plate = UniformPlate(0.12345);
-    plate.At(0, 1) = {WellState::Overflow, 0};
-    plate.At(7, 11) = {WellState::Missing, 0};
-    plate.At(6, 11) = {WellState::Missing, 0};
+    plate.At(0, 1) = {PlateWell::State::Overflow, 0};
+    plate.At(7, 11) = {PlateWell::State::Missing, 0};
+    plate.At(6, 11) = {PlateWell::State::Missing, 0};
     const PlateWriteSummary summary = WritePlateReading(record, plate);
 
     EXPECT_EQ(record.Absorbance(0, 0), QStringLiteral("0.1235"));
@@ -95,8 +95,15 @@ TEST(PlateImportMessages, NoPlateSaysWhatWasFound)
 
     const QString message = PlateProblemMessage(contents, QStringLiteral("run.txt"));
     EXPECT_TRUE(message.contains(QStringLiteral("run.txt")));
-    EXPECT_TRUE(message.contains(QStringLiteral("3 consecutive rows"))) << qPrintable(message);
-    EXPECT_TRUE(message.contains(QStringLiteral("12 per row"))) << qPrintable(message);
+    EXPECT_TRUE(message.contains(QStringLiteral("at line 8 the program expected row D of the plate and found the end "
+                                                "of the file")))
+        << qPrintable(message);
+
+    // Without anything like a plate, the message says what the file holds.
+    contents = ReadPlateData("Lamp hours;1200\r\nChecked;0.5;0.6\r\n");
+    const QString summary = PlateProblemMessage(contents, QStringLiteral("log.txt"));
+    EXPECT_TRUE(summary.contains(QStringLiteral("1 consecutive rows"))) << qPrintable(summary);
+    EXPECT_TRUE(summary.contains(QStringLiteral("Export the plate"))) << qPrintable(summary);
 }
 
 } // namespace

@@ -1,0 +1,60 @@
+#include "app/cli/CliPlateFile.h"
+
+#include "experiment/ExperimentRecord.h"
+#include "plateimport/PlateFile.h"
+#include "plateimport/PlateImportMessages.h"
+#include "plateimport/PlateWriting.h"
+
+#include <QTextStream>
+
+namespace {
+
+void Say(const QString& text, QStringList& messages)
+{
+    QTextStream(stderr) << text << "\n";
+    messages << text;
+}
+
+} // namespace
+
+PlateFileOutcome ApplyPlateFile(const CliPlateOption& plate, ExperimentRecord& record, QStringList& messages)
+{
+    QTextStream err(stderr);
+    const PlateFileContents contents = ReadPlateFile(plate.file, plate.sheet);
+    if (!contents.ok()) {
+        err << PlateProblemMessage(contents, plate.file) << "\n";
+        return PlateFileOutcome::Refused;
+    }
+    const QStringList warnings = PlateFileWarnings(contents);
+    BlockChoice choice;
+    if (!plate.block.isEmpty()) {
+        choice = *ParseBlockChoice(plate.block);
+    } else if (contents.plates.size() > 1 || !warnings.isEmpty()) {
+        for (const QString& warning : warnings)
+            err << warning << "\n";
+        err << plate.file << " holds " << contents.plates.size()
+            << (contents.plates.size() == 1 ? " block (" : " blocks (") << BlockListText(contents.plates)
+            << "); choose one with --block N, or a difference with --block N-M\n";
+        return PlateFileOutcome::Refused;
+    }
+    const std::optional<PlateReading> chosen = ChooseBlock(contents.plates, choice);
+    if (!chosen) {
+        err << "--block " << plate.block << " does not fit " << plate.file << ", which holds " << contents.plates.size()
+            << " blocks (" << BlockListText(contents.plates) << ")\n";
+        return PlateFileOutcome::Refused;
+    }
+    for (const QString& warning : warnings)
+        Say(warning, messages);
+    const QStringList missingInUse = WellsInLayout(record, chosen->WellsIn(PlateWell::State::Missing));
+    const QStringList failedInUse = WellsInLayout(record, chosen->WellsIn(PlateWell::State::Failed));
+    if (!missingInUse.isEmpty())
+        Say(MissingWellsInUseMessage(missingInUse), messages);
+    if (!failedInUse.isEmpty())
+        Say(FailedWellsInUseMessage(failedInUse), messages);
+    if (!missingInUse.isEmpty() || !failedInUse.isEmpty())
+        return PlateFileOutcome::Stopped;
+    const QString message = PlateWriteMessage(WritePlateReading(record, *chosen));
+    if (!message.isEmpty())
+        Say(message, messages);
+    return PlateFileOutcome::Written;
+}
