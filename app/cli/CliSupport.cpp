@@ -93,6 +93,8 @@ int LoadAndCalculate(const QString& fileName, CliRun& run, const CliPlateOption&
         case PlateFileOutcome::Written:
             break;
         case PlateFileOutcome::Stopped:
+            // As with a saturated well: a well the layout uses has no usable value, so nothing is calculated.
+            run.outcome.stop = CalculationOutcome::SaturatedWell;
             return CliStopped;
         case PlateFileOutcome::Refused:
             return CliBadUsage;

@@ -364,8 +364,9 @@ TEST_F(CliTest, PlateFileWarningsReachTheJson)
         EXPECT_TRUE(messages.join(u'\n').contains(QString::fromUtf8(c.message))) << c.name << "\n"
                                                                                  << messages.join(u'\n').toStdString();
         EXPECT_TRUE(result.err.contains(QString::fromUtf8(c.message))) << c.name << "\n" << result.err.toStdString();
-        if (c.status == 1 && QByteArray(c.name).startsWith("used wells missing"))
-            EXPECT_TRUE(json.value("rows").toArray().isEmpty()) << c.name;
+        if (c.status == 1) {
+            EXPECT_TRUE(json.value("rows").toArray().isEmpty() || QByteArray(c.name).contains("saturated")) << c.name;
+        }
     }
 }
 

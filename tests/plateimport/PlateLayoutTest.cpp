@@ -495,8 +495,9 @@ TEST(PlateFileWarnings, NameTheTablesNotRead)
 TEST(PlateBlockLists, ManyBlocksShowTheFirstFewAndTheCount)
 {
     QStringList lines{(QStringList{QStringLiteral("Time")} + WellNames(8, 12, false)).join(u'\t')};
+    const QString values = u'\t' + PlateValues(false).join(u'\t');
     for (int read = 1; read <= 2400; ++read)
-        lines << (QStringList{QString::number(read)} + PlateValues(false)).join(u'\t');
+        lines << QString::number(read) + values;
     const PlateFileContents contents = ReadPlateData(Text(lines).toUtf8());
     ASSERT_TRUE(contents.ok());
     ASSERT_EQ(contents.plates.size(), 2400);
@@ -506,7 +507,7 @@ TEST(PlateBlockLists, ManyBlocksShowTheFirstFewAndTheCount)
     EXPECT_TRUE(list.endsWith(QStringLiteral("(2400 blocks)"))) << qPrintable(list);
 
     for (int read = 2401; read <= PlateSearch::kMaxBlocks + 1; ++read)
-        lines << (QStringList{QString::number(read)} + PlateValues(false)).join(u'\t');
+        lines << QString::number(read) + values;
     const PlateFileContents tooMany = ReadPlateData(Text(lines).toUtf8());
     EXPECT_EQ(tooMany.problem, PlateFileProblem::TooManyBlocks);
     EXPECT_TRUE(PlateProblemMessage(tooMany, QStringLiteral("f")).contains(QStringLiteral("more than 5000 blocks")));
