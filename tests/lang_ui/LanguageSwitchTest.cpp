@@ -12,6 +12,7 @@
 #include "report/RenderedReport.h"
 #include "report/ReportPreviewLanguage.h"
 #include "report/ReportPreviewWindow.h"
+#include "support/FindChild.h"
 #include "support/ScriptedServices.h"
 
 #include <QComboBox>
@@ -235,8 +236,8 @@ private Q_SLOTS:
         QCOMPARE(window->Help()->closeButton->text(), QStringLiteral("关闭"));
         QVERIFY(window->Help()->guideText->toPlainText().startsWith(QStringLiteral("欢迎使用")));
         QCOMPARE(window->Reader()->windowTitle(), QStringLiteral("酶标仪读数"));
-        QCOMPARE(window->Reader()->connectButton->text(), QStringLiteral("连接"));
-        QCOMPARE(window->Reader()->modelLabel->text(), QStringLiteral("型号："));
+        QCOMPARE(Child<QPushButton>(window->Reader(), "connectButton")->text(), QStringLiteral("连接"));
+        QCOMPARE(Child<QLabel>(window->Reader(), "modelLabel")->text(), QStringLiteral("型号："));
         QCOMPARE(services->TakeMessages(), QStringList());
     }
 
