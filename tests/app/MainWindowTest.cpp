@@ -225,7 +225,7 @@ TEST_F(MainWindowTest, LongKitNameIsCutAndTheTestDateAndExtensionStay)
     Record().SetText(ExperimentRecord::KitName, QString(400, u'猪'));
     Record().SetTestDate(QDateTime(QDate(2026, 3, 9), QTime(8, 0)));
     // 255 bytes less "PRV-" and "-20260309.ezz" leave room for 79 characters of three bytes.
-    EXPECT_EQ(MainWindow::ProposedFileName(Record()), "PRV-" + QString(79, u'猪') + "-20260309.ezz");
+    EXPECT_EQ(ExperimentSession::ProposedFileName(Record()), "PRV-" + QString(79, u'猪') + "-20260309.ezz");
 }
 
 struct FailedSaveCase

@@ -513,7 +513,7 @@ private Q_SLOTS:
         services->saveAnswers << path;
         QTest::mouseClick(Preview().saveButton, Qt::LeftButton);
         QCOMPARE(services->TakeMessages(), QStringList{Translate(QStringLiteral("保存成功"))});
-        QCOMPARE(services->dialogs.last().fileName, MainWindow::ProposedFileName(Record()));
+        QCOMPARE(services->dialogs.last().fileName, ExperimentSession::ProposedFileName(Record()));
         QVERIFY(QFile::exists(path));
         QVERIFY(!Record().IsModified());
     }
