@@ -11,6 +11,7 @@
 #include "experiment/ExperimentRecord.h"
 #include "files/ExperimentFile.h"
 #include "lang/Language.h"
+#include "records/RecordKeeper.h"
 #include "support/ScriptedServices.h"
 
 #include <QDialog>
@@ -47,6 +48,10 @@ protected:
         Clock::SetFixed(kNow);
         ASSERT_TRUE(dir.isValid());
         window = std::make_unique<MainWindow>(services);
+        // Calculations and saves are recorded in a database of the test's own.
+        RecordLocation records;
+        records.path = dir.filePath(QStringLiteral("records.sqlite"));
+        window->Session().Keeper().SetLocation(records);
         window->showModal = [this](QDialog& dialog) { modalShown.append(dialog.windowTitle()); };
         window->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));

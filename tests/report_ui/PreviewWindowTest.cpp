@@ -7,6 +7,7 @@
 #include "experiment/ExperimentEditor.h"
 #include "experiment/ExperimentRecord.h"
 #include "lang/Language.h"
+#include "records/RecordKeeper.h"
 #include "report/RenderedReport.h"
 #include "report/ReportPageView.h"
 #include "report/ReportPreviewWindow.h"
@@ -46,6 +47,7 @@ class PreviewWindowTest : public QObject
     ScriptedServices* services = nullptr;
     std::unique_ptr<MainWindow> window;
     std::unique_ptr<QTemporaryDir> dir;
+    std::unique_ptr<QTemporaryDir> recordsDir;
 
     ExperimentRecord& Record() { return window->Editor()->Record(); }
     ReportPreviewWindow& Preview() { return *window->Preview(); }
@@ -76,6 +78,11 @@ private Q_SLOTS:
         QVERIFY(dir->isValid());
         services = new ScriptedServices;
         window = std::make_unique<MainWindow>(*services);
+        // Calculations and saves are recorded in a database of the test's own.
+        RecordLocation records;
+        recordsDir = std::make_unique<QTemporaryDir>();
+        records.path = recordsDir->filePath(QStringLiteral("records.sqlite"));
+        window->Session().Keeper().SetLocation(records);
         window->resize(1200, 800);
         window->show();
         QVERIFY(QTest::qWaitForWindowExposed(window.get()));
