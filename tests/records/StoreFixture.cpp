@@ -2,6 +2,8 @@
 
 #include "PostgresServer.h"
 
+#include <QFile>
+
 void StoreFixture::SetUp()
 {
     if (GetParam() == RecordLocation::Engine::Sqlite) {
@@ -74,4 +76,17 @@ StoredExperiment MakeExperiment(const QString& orderId, const QDateTime& testDat
     experiment.sectionText =
         QStringLiteral("[%1]\r\nProductCode=%2\r\nKitName=%3\r\n").arg(orderId, facts.productCode, kitName);
     return experiment;
+}
+
+bool DamageMiddleOf(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadWrite))
+        return false;
+    QByteArray bytes = file.readAll();
+    if (bytes.size() < 64 * 1024)
+        return false;
+    for (qsizetype i = bytes.size() / 2 - 2048; i < bytes.size() / 2 + 2048; ++i)
+        bytes[i] = static_cast<char>(~bytes[i]);
+    return file.seek(0) && file.write(bytes) == bytes.size();
 }
