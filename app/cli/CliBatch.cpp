@@ -10,6 +10,7 @@
 #include <QTextStream>
 #include <QThread>
 
+#include <algorithm>
 #include <atomic>
 #include <memory>
 #include <mutex>
@@ -88,7 +89,14 @@ int RunReportBatch(const QStringList& files, const BatchOutputs& outputs)
             names[i] = {ExportFileName(record->TestDate().date(), ReportTitle(record->Text(ExperimentRecord::KitName))),
                         record->OrderId()};
     });
-    const QStringList outputNames = UniqueOutputNames(names);
+    const QStringList outputNames = UniqueOutputNames(names, [&outputs](const QString& baseName) {
+        const std::pair<QString, const char*> kinds[] = {
+            {outputs.pdfDir, ".pdf"}, {outputs.csvDir, ".csv"}, {outputs.jpegDir, ".jpg"}};
+        return std::any_of(std::begin(kinds), std::end(kinds), [&baseName](const auto& kind) {
+            return !kind.first.isEmpty() &&
+                   QFileInfo::exists(QDir(kind.first).filePath(baseName + QLatin1String(kind.second)));
+        });
+    });
 
     BatchLog log(count);
     RunInParallel(count, threads, [&](int i) {

@@ -204,6 +204,53 @@ private Q_SLOTS:
 #endif
     }
 
+    // A disk that fills up in the middle of a write takes part of the bytes without an error; the reason must still
+    // be the system's, not "Unknown error".
+    void fillingFileSystemGivesTheSystemsReason_data()
+    {
+        addWriters();
+    }
+
+    void fillingFileSystemGivesTheSystemsReason()
+    {
+#ifndef Q_OS_LINUX
+        QSKIP("mounting a small tmpfs is done on Linux only");
+#else
+        if (::geteuid() != 0)
+            QSKIP("mounting a small tmpfs needs root (CI runs the tests as root)");
+        QVERIFY(m_mountPoint.isValid());
+        const QByteArray mountPoint = QFile::encodeName(m_mountPoint.path());
+        if (::mount("tmpfs", mountPoint.constData(), "tmpfs", 0, "size=4m") != 0)
+            QSKIP(qPrintable(QStringLiteral("cannot mount a tmpfs here: ") + QString::fromLocal8Bit(strerror(errno))));
+        m_mounted = true;
+
+        QFETCH(WriterFactory, writer);
+        QFETCH(QString, fileName);
+        Fixture f;
+        // Rows enough that even the CSV and the template outgrow the room left.
+        f.record.Results = MakeRows(200);
+        for (const auto field : {ExperimentRecord::KitName, ExperimentRecord::Reference1, ExperimentRecord::Reference2,
+                                 ExperimentRecord::ThresholdFormula})
+            f.record.SetText(field, QString(900, u'N'));
+        const Writer write = writer(f);
+        const QString path = QDir(m_mountPoint.path()).filePath(fileName);
+        QString shown;
+        QVERIFY2(write(path, 1, shown), qPrintable(shown));
+        constexpr qint64 kRoom = 4096;
+        QVERIFY2(QFileInfo(path).size() > kRoom, "the file fits the room left and would not meet the full disk");
+        QVERIFY(QFile::remove(path));
+
+        // Room for the first page of the file only.
+        QFile filler(QDir(m_mountPoint.path()).filePath(QStringLiteral("filler")));
+        FillUp(filler.fileName());
+        QVERIFY(filler.resize(filler.size() - kRoom));
+        shown.clear();
+        QVERIFY2(!write(path, 2, shown), "a write onto a filling disk reported success");
+        QVERIFY2(shown.contains(kNoSpace), qPrintable(shown));
+        QVERIFY(!QFile::exists(path));
+#endif
+    }
+
     void devFullIsReportedAndStaysADevice_data()
     {
         addWriters();

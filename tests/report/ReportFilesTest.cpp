@@ -193,6 +193,7 @@ struct NamesCase
     const char* what;
     QVector<BatchName> names;
     QStringList expected;
+    QStringList onDisk = {};
 };
 
 class UniqueOutputNamesTest : public ::testing::TestWithParam<NamesCase>
@@ -201,7 +202,15 @@ class UniqueOutputNamesTest : public ::testing::TestWithParam<NamesCase>
 
 TEST_P(UniqueOutputNamesTest, EveryOutputGetsANameOfItsOwn)
 {
-    EXPECT_EQ(UniqueOutputNames(GetParam().names), GetParam().expected);
+    const QStringList onDisk = GetParam().onDisk;
+    const QStringList names =
+        UniqueOutputNames(GetParam().names, [&onDisk](const QString& name) { return onDisk.contains(name); });
+    EXPECT_EQ(names, GetParam().expected);
+    QStringList folded;
+    for (const QString& name : names) {
+        EXPECT_FALSE(folded.contains(name.toCaseFolded())) << name.toStdString();
+        folded << name.toCaseFolded();
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -216,12 +225,45 @@ INSTANTIATE_TEST_SUITE_P(
         NamesCase{"same order ID",
                   {{"20261205-A", "7"}, {"20261205-A", "7"}, {"20261205-A", "7"}},
                   {"20261205-A-7", "20261205-A-7-2", "20261205-A-7-3"}},
+        // A number added to one order ID must not land on another order ID.
+        NamesCase{"numbered name of another order ID",
+                  {{"20261205-A", "O"}, {"20261205-A", "O-2"}, {"20261205-A", "O"}},
+                  {"20261205-A-O", "20261205-A-O-2", "20261205-A-O-3"}},
+        NamesCase{"names that differ only in case",
+                  {{"20261205-A", "o"}, {"20261205-A", "O"}},
+                  {"20261205-A-o", "20261205-A-O-2"}},
+        // A numbered name never lands on a file already there; the plain names are the batch's own to replace.
+        NamesCase{"numbered name on disk",
+                  {{"20261205-A", "7"}, {"20261205-A", "7"}},
+                  {"20261205-A-7", "20261205-A-7-3"},
+                  {"20261205-A-7", "20261205-A-7-2"}},
+        NamesCase{"order ID with folders",
+                  {{"20261205-A", "x/../../ESCAPED3"}, {"20261205-A", "y"}},
+                  {"20261205-A-x_.._.._ESCAPED3", "20261205-A-y"}},
+        NamesCase{"order ID with a direction control",
+                  {{"20261205-A", QString::fromUtf16(u"fdp.\u202Eexe")}, {"20261205-A", "z"}},
+                  {"20261205-A-fdp.exe", "20261205-A-z"}},
         NamesCase{"empty batch", {}, {}}),
     [](const auto& info) {
         std::string name = info.param.what;
         std::replace(name.begin(), name.end(), ' ', '_');
         return name;
     });
+
+TEST(UniqueOutputNamesLengthTest, LongTitlesAndOrderIdsFitTheFileSystem)
+{
+    const QString title = ExportFileName(QDate(2026, 12, 5), QString(300, u'猪'));
+    const QString longId(1000, u'7');
+    const QStringList names = UniqueOutputNames({{title, longId}, {title, longId}, {title, "O"}});
+    ASSERT_EQ(names.size(), 3);
+    for (const QString& name : names) {
+        EXPECT_LE(name.toUtf8().size() + 4, 255) << name.toStdString();
+        EXPECT_TRUE(name.startsWith(QStringLiteral("20261205-猪"))) << name.toStdString();
+    }
+    EXPECT_TRUE(names[0].endsWith(QStringLiteral("-") + longId.left(120)));
+    EXPECT_TRUE(names[1].endsWith(QStringLiteral("-2")));
+    EXPECT_TRUE(names[2].endsWith(QStringLiteral("-O")));
+}
 
 TEST(RunInParallelTest, EveryIndexOnceWhateverTheThreadCount)
 {
