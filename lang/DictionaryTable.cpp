@@ -224,6 +224,7 @@ const DictionaryRow kRows[] = {
     {u"文件不存在", u"the file does not exist"},
     {u"文件是空的", u"the file is empty"},
     {u"文件中没有恢复数据", u"the file holds no recovery data"},
+    {u"文件不完整", u"the file is incomplete"},
     {u"文件夹“%1”无法写入。", u"The folder \"%1\" cannot be written."},
     {u"文件夹“%1”中的%2个恢复副本位置都被其他正在运行的程序占用。",
      u"All %2 places for recovery copies in the folder \"%1\" are held by other running programs."},
