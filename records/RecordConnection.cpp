@@ -113,11 +113,12 @@ bool RecordConnection::Fail(const QString& what, const QSqlError& error)
             const QFileInfo file(m_location.path);
             const QString rescued =
                 file.dir().filePath(file.completeBaseName() + QStringLiteral("-recovered.") + file.suffix());
-            return FailDamaged(QStringLiteral("the records database %1 is damaged (%2); nothing was done with it. Restore the "
-                                       "file from a backup while no program uses it, or rescue what can still be read "
-                                       "into a new file (needs the Debian package sqlite3): sqlite3 %3 .recover | "
-                                       "sqlite3 %4 and then use the new file in its place.")
-                            .arg(m_location.path, reason, Quoted(m_location.path), Quoted(rescued)));
+            return FailDamaged(
+                QStringLiteral("the records database %1 is damaged (%2); nothing was done with it. Restore the "
+                               "file from a backup while no program uses it, or rescue what can still be read "
+                               "into a new file (needs the Debian package sqlite3): sqlite3 %3 .recover | "
+                               "sqlite3 %4 and then use the new file in its place.")
+                    .arg(m_location.path, reason, Quoted(m_location.path), Quoted(rescued)));
         }
         // SQLITE_BUSY and SQLITE_LOCKED: another program held the database past the busy timeout.
         if (code == QLatin1String("5") || code == QLatin1String("6")) {
@@ -125,9 +126,10 @@ bool RecordConnection::Fail(const QString& what, const QSqlError& error)
                             .arg(m_location.path, reason));
         }
     } else if (code == QLatin1String("XX001") || code == QLatin1String("XX002")) {
-        return FailDamaged(QStringLiteral("the records database %1 is damaged on its server (%2); nothing was done with it. "
-                                   "The server's administrator can restore it from a backup.")
-                        .arg(m_location.ToText(), reason));
+        return FailDamaged(
+            QStringLiteral("the records database %1 is damaged on its server (%2); nothing was done with it. "
+                           "The server's administrator can restore it from a backup.")
+                .arg(m_location.ToText(), reason));
     }
     Fail(what + QStringLiteral(": ") + error.text());
     // A lost deadlock or serialisation conflict: the server undid this transaction so that another could go on.
@@ -181,8 +183,8 @@ bool RecordConnection::Open(const RecordLocation& location, RecordAccess access)
 bool RecordConnection::OpenConnection(RecordAccess access)
 {
     const RecordLocation& location = m_location;
-    m_db = QSqlDatabase::addDatabase(IsSqlite() ? QStringLiteral("QSQLITE") : QStringLiteral("QPSQL"),
-                                     m_connectionName);
+    m_db =
+        QSqlDatabase::addDatabase(IsSqlite() ? QStringLiteral("QSQLITE") : QStringLiteral("QPSQL"), m_connectionName);
     if (IsSqlite()) {
         const QFileInfo file(location.path);
         QString name = location.path;
@@ -237,8 +239,9 @@ std::optional<int> RecordConnection::StoredVersion()
 {
     QSqlQuery query(m_db);
     const QString exists =
-        IsSqlite() ? QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE type = 'table' AND name = 'schema_version'")
-                   : QStringLiteral("SELECT CASE WHEN to_regclass('schema_version') IS NULL THEN 0 ELSE 1 END");
+        IsSqlite()
+            ? QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE type = 'table' AND name = 'schema_version'")
+            : QStringLiteral("SELECT CASE WHEN to_regclass('schema_version') IS NULL THEN 0 ELSE 1 END");
     const QString what = QStringLiteral("cannot read the version of the records database %1").arg(m_location.ToText());
     if (!Run(query, exists, {}, what))
         return std::nullopt;
@@ -418,19 +421,18 @@ std::optional<QStringList> RecordConnection::CheckIntegrity()
         if (!problems.isEmpty())
             return problems;
     }
-    const bool ran =
-        collect(QStringLiteral("SELECT order_id, SUM(is_latest) FROM experiments GROUP BY order_id"
-                               " HAVING SUM(is_latest) <> 1"),
-                [](const QSqlQuery& row) {
-                    return QStringLiteral("order ID %1 has %2 latest revisions instead of one")
-                        .arg(row.value(0).toString(), row.value(1).toString());
-                }) &&
-        collect(QStringLiteral("SELECT experiment_id, COUNT(*) FROM result_rows WHERE experiment_id NOT IN"
-                               " (SELECT id FROM experiments) GROUP BY experiment_id"),
-                [](const QSqlQuery& row) {
-                    return QStringLiteral("%1 result rows belong to the missing experiment row %2")
-                        .arg(row.value(1).toString(), row.value(0).toString());
-                });
+    const bool ran = collect(QStringLiteral("SELECT order_id, SUM(is_latest) FROM experiments GROUP BY order_id"
+                                            " HAVING SUM(is_latest) <> 1"),
+                             [](const QSqlQuery& row) {
+                                 return QStringLiteral("order ID %1 has %2 latest revisions instead of one")
+                                     .arg(row.value(0).toString(), row.value(1).toString());
+                             }) &&
+                     collect(QStringLiteral("SELECT experiment_id, COUNT(*) FROM result_rows WHERE experiment_id NOT IN"
+                                            " (SELECT id FROM experiments) GROUP BY experiment_id"),
+                             [](const QSqlQuery& row) {
+                                 return QStringLiteral("%1 result rows belong to the missing experiment row %2")
+                                     .arg(row.value(1).toString(), row.value(0).toString());
+                             });
     if (!ran)
         return DamageFound();
     return problems;

@@ -60,9 +60,9 @@ bool RecordWriter::LockOrderIds(const QStringList& orderIds)
             marks << QStringLiteral("(CAST(? AS TEXT))");
             values << orderId;
         }
-        if (!m_connection.Run(query, QStringLiteral("SELECT DISTINCT hashtext(id) FROM (VALUES %1) AS ids(id)")
-                                         .arg(marks.join(u',')),
-                              values, what))
+        if (!m_connection.Run(
+                query, QStringLiteral("SELECT DISTINCT hashtext(id) FROM (VALUES %1) AS ids(id)").arg(marks.join(u',')),
+                values, what))
             return false;
         while (query.next())
             keys << query.value(0).toLongLong();

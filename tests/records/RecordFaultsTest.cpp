@@ -56,9 +56,9 @@ protected:
             RecordStore store;
             ASSERT_TRUE(store.Open(m_location)) << store.LastError().toStdString();
             for (int i = 0; i < kExperiments; ++i) {
-                ASSERT_TRUE(store.Record(MakeExperiment(QStringLiteral("ORDER-%1").arg(i, 3, 10, QLatin1Char('0')),
-                                                        kMay3.addDays(i), QStringLiteral("PRRS"), QStringLiteral("L1"),
-                                                        20)))
+                ASSERT_TRUE(
+                    store.Record(MakeExperiment(QStringLiteral("ORDER-%1").arg(i, 3, 10, QLatin1Char('0')),
+                                                kMay3.addDays(i), QStringLiteral("PRRS"), QStringLiteral("L1"), 20)))
                     << store.LastError().toStdString();
             }
         }

@@ -316,11 +316,12 @@ TEST_P(RecordStoreTest, AnImportIsRecordedWholeOrNotAtAll)
     const bool sqlite = GetParam() == RecordLocation::Engine::Sqlite;
     // The database itself refuses the second experiment, after the first is written.
     const QStringList refuse =
-        sqlite ? QStringList{"CREATE TRIGGER refuse BEFORE INSERT ON experiments WHEN NEW.order_id = 'B'"
-                             " BEGIN SELECT RAISE(ABORT, 'refused by a trigger'); END"}
-               : QStringList{"CREATE FUNCTION refuse() RETURNS trigger AS $$ BEGIN IF NEW.order_id = 'B' THEN"
-                             " RAISE EXCEPTION 'refused by a trigger'; END IF; RETURN NEW; END $$ LANGUAGE plpgsql",
-                             "CREATE TRIGGER refuse BEFORE INSERT ON experiments FOR EACH ROW EXECUTE FUNCTION refuse()"};
+        sqlite
+            ? QStringList{"CREATE TRIGGER refuse BEFORE INSERT ON experiments WHEN NEW.order_id = 'B'"
+                          " BEGIN SELECT RAISE(ABORT, 'refused by a trigger'); END"}
+            : QStringList{"CREATE FUNCTION refuse() RETURNS trigger AS $$ BEGIN IF NEW.order_id = 'B' THEN"
+                          " RAISE EXCEPTION 'refused by a trigger'; END IF; RETURN NEW; END $$ LANGUAGE plpgsql",
+                          "CREATE TRIGGER refuse BEFORE INSERT ON experiments FOR EACH ROW EXECUTE FUNCTION refuse()"};
     QSqlQuery raw(m_store.Connection().Database());
     for (const QString& statement : refuse)
         ASSERT_TRUE(raw.exec(statement)) << raw.lastError().text().toStdString();

@@ -10,11 +10,11 @@
 
 #include <QDir>
 #include <QFile>
-#include <QSqlDatabase>
-#include <QSqlQuery>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 
 namespace {
 
@@ -157,9 +157,9 @@ TEST(RecordsCliDamageTest, ExportAndCheckRefuseADamagedFileAndSayHowToRestore)
         RecordStore store;
         ASSERT_TRUE(store.Open(location));
         for (int i = 0; i < 200; ++i) {
-            ASSERT_TRUE(store.Record(MakeExperiment(QStringLiteral("ORDER-%1").arg(i),
-                                                    QDateTime(QDate(2024, 1, 1), QTime(9, 0)).addDays(i), "PRRS", "L1",
-                                                    20)));
+            ASSERT_TRUE(
+                store.Record(MakeExperiment(QStringLiteral("ORDER-%1").arg(i),
+                                            QDateTime(QDate(2024, 1, 1), QTime(9, 0)).addDays(i), "PRRS", "L1", 20)));
         }
     }
     ASSERT_TRUE(DamageMiddleOf(location.path));

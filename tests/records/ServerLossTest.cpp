@@ -38,7 +38,8 @@ TEST(ServerLossTest, OnlyTheProgramsOwnMessageTellsOfAStoppedServer)
 
         // A statement prepared on the server when it stops, as in the middle of an import.
         QSqlQuery pending(store.Connection().Database());
-        ASSERT_TRUE(store.Connection().Prepare(pending, "SELECT COUNT(*) FROM experiments WHERE order_id = ?", "count"));
+        ASSERT_TRUE(
+            store.Connection().Prepare(pending, "SELECT COUNT(*) FROM experiments WHERE order_id = ?", "count"));
         server->Stop();
         pending.bindValue(0, QStringLiteral("A"));
         EXPECT_FALSE(store.Connection().Exec(pending, "count"));
