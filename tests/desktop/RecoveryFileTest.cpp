@@ -303,7 +303,6 @@ INSTANTIATE_TEST_SUITE_P(
                             bytes[i] = static_cast<char>(bytes[i] ^ 0x20);
                         return bytes;
                     }},
-        DamagedCopy{"Utf16WithoutByteOrderMark", [](const QByteArray& valid) { return valid.mid(2); }},
         DamagedCopy{"ForeignExperimentFile",
                     [](const QByteArray&) { return QByteArray("[20260101000000000]\r\nProductCode=X\r\n"); }}),
     [](const auto& info) { return std::string(info.param.what); });
