@@ -1,5 +1,6 @@
 #pragma once
 
+#include "experiment/AbsorbanceReading.h"
 #include "experiment/WellRange.h"
 
 #include <QChar>
@@ -13,12 +14,6 @@ class ExperimentRecord;
 
 // The absorbance grid's rules, free of any window: reading and writing values, the clipboard formats, the key
 // filter and the Enter walk. Values are always written with "." as the decimal point.
-
-// The text a well holds instead of an OD when the reader could not measure it (saturated, beyond its range): "OVER".
-// It is never read as 0: the calculation refuses a plate whose assigned wells hold it.
-QString SaturationMark();
-// True for the saturation mark in any letter case, with or without blanks around it.
-bool IsSaturationMark(const QString& text);
 
 // The text of an absorbance as the grid keeps it: the value with four decimals ("0.0000" pattern). A value written
 // with a decimal comma ("0,512") reads as with a point; the saturation mark stays as it is; an empty text or one that

@@ -1,6 +1,6 @@
 #include "plateimport/CellTable.h"
 
-#include "experiment/NumberFormat.h"
+#include "base/NumberFormat.h"
 
 namespace {
 

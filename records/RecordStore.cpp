@@ -377,7 +377,7 @@ std::optional<qint64> RecordStore::Record(const StoredExperiment& experiment)
 
     const StoredCalculation& calc = experiment.calculation;
     int resultSamples = 0;
-    for (const StoredResultRow& row : calc.rows)
+    for (const ResultRow& row : calc.rows)
         resultSamples += row.IsControl() ? 0 : 1;
     query.prepare(QStringLiteral(
         "INSERT INTO experiments (order_id, revision, is_latest, deleted, recorded_at, test_date, product_code,"
@@ -430,8 +430,9 @@ std::optional<qint64> RecordStore::Record(const StoredExperiment& experiment)
         }
         QVariantList values;
         for (int i = first; i < first + count; ++i) {
-            const StoredResultRow& row = calc.rows.at(i);
-            values << id << i << row.sampleId << row.wells << row.averageOd << row.value << row.judgment << row.remark;
+            const ResultRow& row = calc.rows.at(i);
+            values << id << i << row.id << row.wells << row.AverageOdText() << row.ValueText() << row.judgmentText
+                   << row.remark;
         }
         BindAt(query, values);
         if (!query.exec())
@@ -527,7 +528,7 @@ std::optional<QVector<ExperimentSummary>> RecordStore::Find(const RecordQuery& r
     return found;
 }
 
-std::optional<QVector<StoredResultRow>> RecordStore::ResultRows(qint64 id)
+std::optional<QVector<ResultRow>> RecordStore::ResultRows(qint64 id)
 {
     QSqlQuery query(m_db);
     query.setForwardOnly(true);
@@ -538,10 +539,11 @@ std::optional<QVector<StoredResultRow>> RecordStore::ResultRows(qint64 id)
         Fail(QStringLiteral("cannot read the experiment's results"), query);
         return std::nullopt;
     }
-    QVector<StoredResultRow> rows;
+    QVector<ResultRow> rows;
     while (query.next()) {
-        rows.append({query.value(0).toString(), query.value(1).toString(), query.value(2).toString(),
-                     query.value(3).toString(), query.value(4).toString(), query.value(5).toString()});
+        rows.append(ResultRow::FromTexts(query.value(0).toString(), query.value(1).toString(),
+                                         query.value(2).toString(), query.value(3).toString(),
+                                         query.value(4).toString(), query.value(5).toString()));
     }
     return rows;
 }
@@ -577,7 +579,7 @@ std::optional<QVector<StoredExperiment>> RecordStore::ReadRevisions(const QStrin
     query.finish();
     QVector<StoredExperiment> revisions;
     for (auto& [id, experiment] : read) {
-        std::optional<QVector<StoredResultRow>> rows = ResultRows(id);
+        std::optional<QVector<ResultRow>> rows = ResultRows(id);
         if (!rows)
             return std::nullopt;
         experiment.calculation.rows = *rows;

@@ -81,7 +81,7 @@ private:
     bool BeginWrite();
     bool Commit();
     void Rollback();
-    std::optional<QVector<StoredResultRow>> ResultRows(qint64 id);
+    std::optional<QVector<ResultRow>> ResultRows(qint64 id);
     std::optional<QVector<StoredExperiment>> ReadRevisions(const QString& where, const QVariantList& values);
 
     RecordLocation m_location;

@@ -33,12 +33,12 @@ QStringList UniqueOutputNames(const QVector<BatchName>& names)
     return result;
 }
 
-bool WriteReportOutputs(const ExperimentRecord& record, const HistogramData& histogram, const QString& baseName,
+bool WriteReportOutputs(const ExperimentRecord& record, const CalculationResult& result, const QString& baseName,
                         const BatchOutputs& outputs, QString* error)
 {
     if (!outputs.pdfDir.isEmpty() || !outputs.jpegDir.isEmpty()) {
         ResultReport report;
-        FillResultReport(report, record, histogram);
+        FillResultReport(report, record, result);
         static const auto drawing = std::make_shared<const HistogramDrawing>();
         const RenderedReport rendered = RenderResultReport(report, drawing);
         if (!outputs.pdfDir.isEmpty() &&
@@ -49,7 +49,7 @@ bool WriteReportOutputs(const ExperimentRecord& record, const HistogramData& his
             return false;
     }
     return outputs.csvDir.isEmpty() ||
-           ExportCsv(record, QDir(outputs.csvDir).filePath(baseName + QStringLiteral(".csv")), error);
+           ExportCsv(record, result, QDir(outputs.csvDir).filePath(baseName + QStringLiteral(".csv")), error);
 }
 
 void RunInParallel(int count, int threads, const std::function<void(int index)>& work)

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "calc/Histogram.h"
+#include "experiment/CalculationResult.h"
 
 #include <QString>
 #include <QStringList>
@@ -38,7 +38,7 @@ QStringList UniqueOutputNames(const QVector<BatchName>& names);
 // Fills, renders and writes the calculated experiment's report into the folders as baseName + ".pdf", ".jpg" and
 // ".csv". Thread-safe for different records. Returns false with `error` set at the first file that cannot be
 // written.
-bool WriteReportOutputs(const ExperimentRecord& record, const HistogramData& histogram, const QString& baseName,
+bool WriteReportOutputs(const ExperimentRecord& record, const CalculationResult& result, const QString& baseName,
                         const BatchOutputs& outputs, QString* error);
 
 // Runs work(0) .. work(count - 1) on up to `threads` threads (at least one), each index once; returns when all are

@@ -132,6 +132,6 @@ int LoadAndCalculate(const QString& fileName, CliRun& run, const CliPlateOption&
     run.services.messages = run.services.loadWarnings;
     if (!plate.file.isEmpty() && !ApplyPlateFile(plate, *run.record))
         return CliBadUsage;
-    run.outcome = CalculateResults(*run.record, run.services);
-    return run.outcome.completed() ? CliCompleted : CliStopped;
+    run.result = CalculateResults(*run.record, run.services);
+    return run.result.IsCompleted() ? CliCompleted : CliStopped;
 }

@@ -37,14 +37,14 @@ struct Fixture
 {
     ScriptedServices services;
     ExperimentRecord record{services};
+    CalculationResult result = MakeRows(5);
     RenderedReport report;
 
     Fixture()
     {
         FillKitFields(record);
-        record.Results = MakeRows(5);
         ResultReport filled;
-        FillResultReport(filled, record, MakeHistogram());
+        FillResultReport(filled, record, result);
         report = RenderResultReport(filled);
     }
 
@@ -79,7 +79,7 @@ Writer CsvWriter(Fixture& f)
 {
     return [&f](const QString& path, int round, QString& shown) {
         f.Change(round);
-        return ExportCsv(f.record, path, &shown);
+        return ExportCsv(f.record, f.result, path, &shown);
     };
 }
 
