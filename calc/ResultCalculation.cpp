@@ -158,6 +158,7 @@ private:
     CalculationResult::Outcome Calculate();
     bool LayoutMatches();
     bool NoSaturatedWells();
+    bool EveryUsedWellHasANumber();
     bool AddControlRows();
     bool Calculable(double average, const QString& message);
     void AppendControlRow(const QString& id, const WellPositions& wells, double od);
@@ -215,6 +216,8 @@ CalculationResult::Outcome Calculation::Calculate()
         return Outcome::LayoutError;
     if (!NoSaturatedWells())
         return Outcome::SaturatedWell;
+    if (!EveryUsedWellHasANumber())
+        return Outcome::UnreadableWell;
     ReadTiterSettings();
     if (!AddControlRows())
         return Outcome::OutOfRange;
@@ -242,6 +245,22 @@ bool Calculation::NoSaturatedWells()
         return true;
     Show(Translate(QStringLiteral("以下孔的吸光度饱和（OVER），无法计算：%1。请复测这些孔或填入吸光度。"))
              .arg(saturated.join(QStringLiteral(", "))));
+    return false;
+}
+
+// An empty or unreadable absorbance is no measurement either: counted as 0 it would decide a control or a sample.
+bool Calculation::EveryUsedWellHasANumber()
+{
+    QStringList unreadable;
+    for (const R::UsedWell& well : m_record.UsedWells()) {
+        const AbsorbanceReading::State state = m_record.Reading(well.row, well.col).GetState();
+        if (state == AbsorbanceReading::State::Empty || state == AbsorbanceReading::State::NotANumber)
+            unreadable << WellName(well.row, well.col);
+    }
+    if (unreadable.isEmpty())
+        return true;
+    Show(Translate(QStringLiteral("以下孔没有吸光度（空或不是数字），无法计算：%1。请填入这些孔的吸光度。"))
+             .arg(unreadable.join(QStringLiteral(", "))));
     return false;
 }
 

@@ -2,7 +2,8 @@
 
 bool CalculationResult::ReplacedResults() const
 {
-    return outcome != Outcome::LayoutError && outcome != Outcome::SaturatedWell && outcome != Outcome::OutOfRange;
+    return outcome != Outcome::LayoutError && outcome != Outcome::SaturatedWell && outcome != Outcome::UnreadableWell &&
+           outcome != Outcome::OutOfRange;
 }
 
 QString CalculationResult::TiterText(int row) const

@@ -16,13 +16,14 @@ struct CalculationResult
 {
     // How the calculation ended.
     enum class Outcome {
-        Completed,     // reached the report step: rows, histogram and CV are new
-        FormulaFailed, // reached the report step, but the threshold formula or a criterion failed for at least one
-                       // sample: those rows show the word for error as value and judgment
-        LayoutError,   // a layout count did not match; no rows (focus the plate grid)
-        SaturatedWell, // an assigned well holds the saturation mark; no rows (focus the ODs)
-        InvalidResult, // the additional rule or a validity condition failed; the control rows only
-        OutOfRange,    // an average is too large to calculate; no rows
+        Completed,      // reached the report step: rows, histogram and CV are new
+        FormulaFailed,  // reached the report step, but the threshold formula or a criterion failed for at least one
+                        // sample: those rows show the word for error as value and judgment
+        LayoutError,    // a layout count did not match; no rows (focus the plate grid)
+        SaturatedWell,  // an assigned well holds the saturation mark; no rows (focus the ODs)
+        UnreadableWell, // an assigned well holds no number (empty, letters, not finite); no rows (focus the ODs)
+        InvalidResult,  // the additional rule or a validity condition failed; the control rows only
+        OutOfRange,     // an average is too large to calculate; no rows
     };
 
     Outcome outcome = Outcome::Completed;

@@ -490,7 +490,8 @@ void ExperimentEditor::Calculate()
         const CalculationResult result = CalculateResults(*m_record, m_services);
         if (result.outcome == CalculationResult::Outcome::LayoutError)
             m_layoutGrid->setFocus();
-        if (result.outcome == CalculationResult::Outcome::SaturatedWell)
+        if (result.outcome == CalculationResult::Outcome::SaturatedWell ||
+            result.outcome == CalculationResult::Outcome::UnreadableWell)
             m_absorbanceGrid->setFocus();
         m_result = ResultShownAfter(m_result, result);
         if (result.ReplacedResults())

@@ -221,6 +221,63 @@ TEST(Calculation, SaturatedAssignedWellStopsBeforeTheResultsChange)
     EXPECT_TRUE(CalculateResults(f.record, f.services).IsCompleted());
 }
 
+// A used well without a number has no OD either: reading it as 0 would judge the plate on a value nobody measured.
+// The calculation stops naming every such well in plate order; "0.0000" is a value, an unassigned well is ignored.
+struct AbsorbanceCase
+{
+    const char* name;
+    const char* positive; // well A1, a positive control
+    const char* sample;   // well G1, of sample S2
+    const char* named;    // the wells the message names; nullptr: the calculation completes
+};
+
+class UnreadableWells : public ::testing::TestWithParam<AbsorbanceCase>
+{
+};
+
+TEST_P(UnreadableWells, StopTheCalculationNamingTheWells)
+{
+    const AbsorbanceCase& c = GetParam();
+    CalcFixture f;
+    SpPlate(f);
+    f.Plate({{"A1", "P", c.positive}, {"G1", "S2", c.sample}, {"A2", "-", "abc"}, {"B2", "-", ""}});
+    const CalculationResult result = CalculateResults(f.record, f.services);
+    if (!c.named) {
+        EXPECT_TRUE(result.IsCompleted()) << f.services.messages.join('|').toStdString();
+        return;
+    }
+    EXPECT_EQ(result.outcome, Outcome::UnreadableWell);
+    EXPECT_FALSE(result.ReplacedResults());
+    EXPECT_TRUE(result.rows.isEmpty());
+    EXPECT_EQ(f.services.messages, QStringList{QStringLiteral("These wells have no absorbance (empty or not a number) "
+                                                              "and cannot be calculated: %1. Enter their absorbances.")
+                                                   .arg(QString::fromUtf8(c.named))});
+}
+
+INSTANTIATE_TEST_SUITE_P(Values, UnreadableWells,
+                         ::testing::Values(AbsorbanceCase{"Empty", "", "", "A1, G1"},
+                                           AbsorbanceCase{"Blanks", "  ", "0.20", "A1"},
+                                           AbsorbanceCase{"Letters", "1.25", "abc", "G1"},
+                                           AbsorbanceCase{"NaN", "NaN", "NaN", "A1, G1"},
+                                           AbsorbanceCase{"Infinity", "INF", "0.20", "A1"},
+                                           AbsorbanceCase{"NegativeInfinity", "1.25", "-inf", "G1"},
+                                           AbsorbanceCase{"BeyondTheLargestNumber", "1e999", "0.20", "A1"},
+                                           AbsorbanceCase{"DecimalComma", "1.25", "0,2", "G1"},
+                                           AbsorbanceCase{"ZeroIsAValue", "1.25", "0.0000", nullptr},
+                                           AbsorbanceCase{"ExponentIsAValue", "1.25e0", "2e-1", nullptr}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(Calculation, UnreadableWellsAreNamedInChinese)
+{
+    CalcFixture f;
+    SpPlate(f);
+    f.Plate({{"E1", "S1", "abc"}});
+    SetEnglish(false);
+    EXPECT_EQ(CalculateResults(f.record, f.services).outcome, Outcome::UnreadableWell);
+    EXPECT_EQ(f.services.messages,
+              QStringList{QStringLiteral("以下孔没有吸光度（空或不是数字），无法计算：E1。请填入这些孔的吸光度。")});
+}
+
 struct StopCase
 {
     const char* name;
