@@ -1,5 +1,7 @@
 #include "plateimport/PlateReading.h"
 
+#include <cmath>
+
 int PlateReading::CountOf(WellState state) const
 {
     int count = 0;
@@ -31,8 +33,11 @@ PlateReading DifferenceOf(const PlateReading& measured, const PlateReading& refe
                 out.state = WellState::Missing;
             else if (a.state == WellState::Overflow || b.state == WellState::Overflow)
                 out.state = WellState::Overflow;
+            else if (const double difference = a.od - b.od; std::isfinite(difference))
+                out = {WellState::Value, difference};
             else
-                out = {WellState::Value, a.od - b.od};
+                // Beyond the largest number: as unusable as a saturated well, and never written as "INF".
+                out.state = WellState::Overflow;
         }
     }
     return result;
