@@ -197,6 +197,9 @@ void SearchContext::AddPlate(PlateReading plate, int lastLine, int priority)
 
 void SearchContext::AddUnread(UnreadTable table)
 {
+    // Too little of a plate to be named in any message (a stray "A 0.5"): not worth keeping or counting.
+    if (table.weight < kWeightWorthNaming)
+        return;
     // Keep the strongest and the first few: enough to explain a refusal and to warn, whatever the file holds.
     ++m_unreadCount;
     const auto weakest = [this]() {
