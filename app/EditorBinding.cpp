@@ -11,10 +11,11 @@ void BindEditorToSession(ExperimentEditor& editor, ExperimentSession& session)
     QObject::connect(&editor, &ExperimentEditor::unsavedWorkDiscarded, &session,
                      &ExperimentSession::DiscardUnsavedWork);
     QObject::connect(&session, &ExperimentSession::calculationStopped, &editor,
-                     [&editor](CalculationOutcome::Stop stop) {
-                         if (stop == CalculationOutcome::LayoutError)
+                     [&editor](CalculationResult::Outcome outcome) {
+                         using Outcome = CalculationResult::Outcome;
+                         if (outcome == Outcome::LayoutError)
                              editor.FocusGrid(ExperimentEditor::PlateGrid::Layout);
-                         if (stop == CalculationOutcome::SaturatedWell)
+                         if (outcome == Outcome::SaturatedWell || outcome == Outcome::UnreadableWell)
                              editor.FocusGrid(ExperimentEditor::PlateGrid::Absorbances);
                      });
 }

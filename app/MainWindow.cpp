@@ -290,7 +290,7 @@ void MainWindow::BindSession()
 
 void MainWindow::ShowReport()
 {
-    ShowResultReport(m_preview, m_session->Record(), m_session->Histogram(), m_services,
+    ShowResultReport(m_preview, m_session->Record(), m_session->Result(), m_services,
                      {[this](QWidget* window, const QString& caption) { ShowInWorkspace(window, caption); },
                       [this] { SaveData(); }, [this](const QString& text) { statusText->setText(text); }});
     ShowControlWarning();

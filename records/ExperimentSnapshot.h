@@ -8,8 +8,7 @@
 
 class ExperimentRecord;
 class IniFile;
-struct CalculationOutcome;
-struct ResultSet;
+struct CalculationResult;
 class ReaderSettings;
 
 // The experiment's section as an experiment file holds it, its "[OrderID]" line first. Gives the record its order
@@ -32,7 +31,7 @@ std::optional<StoredExperiment> SnapshotOfRecord(const ExperimentRecord& record,
 
 // A calculation as the records keep it: how it ended, the control averages, the CV and the rows of the results it
 // left. Nothing was calculated when it stopped before renewing the results.
-StoredCalculation StoredCalculationOf(const CalculationOutcome& outcome, const ResultSet& results);
+StoredCalculation StoredCalculationOf(const CalculationResult& result);
 
 // Fills the record from a recorded experiment's section text, as opening its file would (without a message).
 // False when the text holds no section.

@@ -468,7 +468,7 @@ void ReportPreviewWindow::closeEvent(QCloseEvent* event)
 }
 
 void ShowResultReport(QPointer<ReportPreviewWindow>& slot, const ExperimentRecord& record,
-                      const HistogramData& histogram, UiServices& services, const ReportHost& host)
+                      const CalculationResult& result, UiServices& services, const ReportHost& host)
 {
     if (!slot)
         slot = new ReportPreviewWindow(services);
@@ -477,7 +477,7 @@ void ShowResultReport(QPointer<ReportPreviewWindow>& slot, const ExperimentRecor
     window.showStatus = host.showStatus;
 
     ResultReport report;
-    FillResultReport(report, record, histogram);
+    FillResultReport(report, record, result);
     auto rendered =
         std::make_shared<const RenderedReport>(RenderResultReport(report, std::make_shared<HistogramDrawing>()));
     window.ShowReport(std::move(rendered), ExportFileName(report.testDate, report.title));

@@ -15,7 +15,7 @@ class ReportPageView;
 class ReportThumbnails;
 class ExperimentRecord;
 class UiServices;
-struct HistogramData;
+struct CalculationResult;
 
 // What the report window needs from the main window, which it cannot reach itself.
 struct ReportHost
@@ -125,7 +125,7 @@ private:
 };
 
 // Shows the latest results as a report: creates the report window or reuses it, fills and renders the report from
-// the record, its Result set and the histogram, keeps the window's zoom and shows it in the "Experiment Report" tab
+// the record and the results shown, keeps the window's zoom and shows it in the "Experiment Report" tab
 // through the host.
 void ShowResultReport(QPointer<ReportPreviewWindow>& slot, const ExperimentRecord& record,
-                      const HistogramData& histogram, UiServices& services, const ReportHost& host);
+                      const CalculationResult& result, UiServices& services, const ReportHost& host);

@@ -64,18 +64,18 @@ ReaderSettings* ExperimentSession::ReaderSettingsForLoading() const
 void ExperimentSession::Calculate()
 {
     RunCommand(m_services, [this] {
-        const CalculationOutcome outcome = m_calculator(*m_record, m_services);
-        if (outcome.replacedResults()) {
-            m_calculation = StoredCalculationOf(outcome, m_record->Results);
+        const CalculationResult result = m_calculator(*m_record, m_services);
+        m_result = ResultShownAfter(m_result, result);
+        if (result.ReplacedResults()) {
+            m_calculation = StoredCalculationOf(result);
             m_calculationCurrent = true;
             Q_EMIT resultsRenewed();
             RecordCalculation();
         }
-        if (!outcome.reachedReport()) {
-            Q_EMIT calculationStopped(outcome.stop);
+        if (!result.ReachedReport()) {
+            Q_EMIT calculationStopped(result.outcome);
             return;
         }
-        m_histogram = outcome.histogram;
         Q_EMIT calculated();
     });
 }
@@ -93,9 +93,7 @@ void ExperimentSession::RecordSavedSection(const QString& sectionText)
         return;
     }
     QuietUiServices quiet;
-    const CalculationOutcome outcome = m_calculator(*m_record, quiet);
-    RecordSnapshot(sectionText,
-                   outcome.replacedResults() ? StoredCalculationOf(outcome, m_record->Results) : StoredCalculation());
+    RecordSnapshot(sectionText, StoredCalculationOf(m_calculator(*m_record, quiet)));
 }
 
 void ExperimentSession::RecordSnapshot(const QString& sectionText, const StoredCalculation& calculation)

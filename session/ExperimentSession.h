@@ -43,7 +43,7 @@ public:
     // Where an experiment about to fill the record comes from.
     enum class LoadSource { File, Records };
     // Runs one calculation of the record; the program's is CalculateResults. Tests install their own to watch it.
-    using Calculator = std::function<CalculationOutcome(ExperimentRecord&, UiServices&)>;
+    using Calculator = std::function<CalculationResult(const ExperimentRecord&, UiServices&)>;
 
     explicit ExperimentSession(UiServices& services, QObject* parent = nullptr);
     ~ExperimentSession() override;
@@ -59,8 +59,10 @@ public:
     // The calculate command. A calculation that renews the results is recorded (resultsRenewed, then recorded); one
     // that reaches its report emits calculated, any other calculationStopped.
     void Calculate();
-    // The histogram of the last calculation that reached its report; empty before.
-    const HistogramData& Histogram() const { return m_histogram; }
+    // The results shown after the last calculation: its rows, and the CV and histogram of the last one that reached
+    // its report (empty before).
+    const CalculationResult& Result() const { return m_result; }
+    const HistogramData& Histogram() const { return m_result.histogram; }
 
     // --- a new experiment, opening and saving ---
     // Back to a new experiment, as the program starts: no question, nothing unsaved afterwards.
@@ -123,7 +125,7 @@ Q_SIGNALS:
     // A calculation reached its report: Histogram and the record's results are new.
     void calculated();
     // A calculation stopped before its report (a report on screen belongs to an earlier calculation).
-    void calculationStopped(CalculationOutcome::Stop stop);
+    void calculationStopped(CalculationResult::Outcome outcome);
     // A calculation passed the layout check and renewed the results, valid or not.
     void resultsRenewed();
     // The experiment was recorded (or recording was tried) after a calculation or a save.
@@ -157,7 +159,7 @@ private:
     ReaderSettingsAccess m_reader;
     DesktopSession* m_desktop = nullptr;
     AutoSaver* m_autoSaver = nullptr;
-    HistogramData m_histogram;
+    CalculationResult m_result;
     // The last calculation that renewed the results, as the records keep it; current while nothing it reads has
     // changed since.
     StoredCalculation m_calculation;

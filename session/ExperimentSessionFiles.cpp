@@ -227,12 +227,20 @@ void ExperimentSession::RestoreAndKeepRecoveryCopy()
     if (!m_desktop)
         return;
     const std::optional<RecoveryFile> copy = m_desktop->Recovery();
-    if (!copy)
+    if (!copy) {
+        // No place for a copy: unsaved work is unprotected, and the user must know it.
+        if (!m_desktop->RecoveryProblem().isEmpty())
+            m_services.ShowMessage(m_desktop->RecoveryProblem());
         return;
+    }
     RunCommand(m_services, [this, &copy] {
         OfferRecovery(*copy, *m_record, m_services, [this] { return ReaderSettingsForLoading(); });
     });
-    if (!m_autoSaver)
-        m_autoSaver = new AutoSaver(
-            *m_record, *copy, [this] { return CurrentReaderSettings(); }, this);
+    if (m_autoSaver)
+        return;
+    m_autoSaver = new AutoSaver(
+        *m_record, *copy, [this] { return CurrentReaderSettings(); }, this);
+    // Once per run of failures: unsaved work that is not protected must not go unnoticed.
+    connect(m_autoSaver, &AutoSaver::recoveryProblem, this,
+            [this](const QString& message) { m_services.ShowMessage(message); });
 }

@@ -885,7 +885,7 @@ private Q_SLOTS:
         QTest::mouseClick(editor->CalculateControl(), Qt::LeftButton);
         QCOMPARE(services->messages, QStringList());
         QCOMPARE(done.count(), 1);
-        QVERIFY(!Record().Results.sampleIds.isEmpty());
+        QVERIFY(!session->Result().rows.isEmpty());
     }
 };
 

@@ -39,7 +39,7 @@ protected:
         records.path = PathIn(QStringLiteral("records.sqlite"));
         m_session.Keeper().SetLocation(records);
         // Every calculation the session runs, the one it reports and the quiet one a save may need, is counted.
-        m_session.SetCalculator([this](ExperimentRecord& record, UiServices& services) {
+        m_session.SetCalculator([this](const ExperimentRecord& record, UiServices& services) {
             ++m_calculations;
             return CalculateResults(record, services);
         });
@@ -94,7 +94,7 @@ TEST_F(ExperimentSessionTest, CalculatingRecordsTheResultJustMadeWithoutCalculat
     EXPECT_EQ(latest->calculation.validity, Validity::Valid);
     EXPECT_EQ(latest->calculation.positive, 1.2);
     ASSERT_EQ(latest->calculation.rows.size(), 4);
-    EXPECT_EQ(latest->calculation.rows[2].judgment, "+");
+    EXPECT_EQ(latest->calculation.rows[2].judgmentText, "+");
     EXPECT_TRUE(latest->sectionText.startsWith("[" + Record().OrderId() + "]\r\n"));
 }
 
@@ -146,14 +146,14 @@ TEST_F(ExperimentSessionTest, ALayoutErrorStopsBeforeTheResultsAndRecordsNothing
 {
     FillSpExample(Record());
     Record().SetLayoutCode(0, 5, QStringLiteral("P"));
-    QList<CalculationOutcome::Stop> stops;
+    QList<CalculationResult::Outcome> stops;
     QObject::connect(&m_session, &ExperimentSession::calculationStopped,
-                     [&](CalculationOutcome::Stop stop) { stops << stop; });
+                     [&](CalculationResult::Outcome outcome) { stops << outcome; });
     QSignalSpy recorded(&m_session, &ExperimentSession::recorded);
 
     m_session.Calculate();
 
-    EXPECT_EQ(stops, QList<CalculationOutcome::Stop>{CalculationOutcome::LayoutError});
+    EXPECT_EQ(stops, QList<CalculationResult::Outcome>{CalculationResult::Outcome::LayoutError});
     EXPECT_EQ(recorded.count(), 0);
     EXPECT_EQ(m_services.messages.size(), 1);
     EXPECT_TRUE(Record().OrderId().isEmpty());
