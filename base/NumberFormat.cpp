@@ -21,6 +21,49 @@ struct Digits
     }
 };
 
+// The correctly rounded 15 significant digits of |value| from its shortest round-trip form, which is quick to make:
+// that form lies within half a unit in the last place of the value, and the 15-digit grid is more than four units
+// wide, so rounding it gives the same digits as rounding the exact value unless its digits after the 15th lie near
+// the grid's midpoint (within 12 of "50"). False then, and for subnormal numbers.
+bool QuickSignificantDigits(double magnitude, Digits& out)
+{
+    if (!std::isnormal(magnitude))
+        return false;
+    char buf[40];
+    const std::to_chars_result end = std::to_chars(buf, buf + sizeof buf, magnitude, std::chars_format::scientific);
+    if (end.ec != std::errc())
+        return false;
+    // buf: "d[.ddd…]e±xx" with 1 to 17 digits
+    char digits[17];
+    int count = 0;
+    const char* p = buf;
+    for (; p != end.ptr && *p != 'e'; ++p) {
+        if (*p != '.')
+            digits[count++] = *p;
+    }
+    int exponent = 0;
+    std::from_chars(p + (p[1] == '+' ? 2 : 1), end.ptr, exponent);
+    std::fill(digits + count, digits + 17, '0');
+    const int tail = (digits[15] - '0') * 10 + (digits[16] - '0');
+    if (tail >= 38 && tail <= 62)
+        return false;
+    if (tail > 50) {
+        int i = 14;
+        for (; i >= 0 && digits[i] == '9'; --i)
+            digits[i] = '0';
+        if (i < 0) {
+            digits[0] = '1';
+            ++exponent;
+        } else {
+            ++digits[i];
+        }
+    }
+    std::copy(digits, digits + 15, out.d);
+    out.exponent = exponent;
+    out.zero = false;
+    return true;
+}
+
 Digits SignificantDigits(double value)
 {
     Digits out;
@@ -28,6 +71,8 @@ Digits SignificantDigits(double value)
         std::fill(std::begin(out.d), std::end(out.d), '0');
         return out;
     }
+    if (QuickSignificantDigits(std::fabs(value), out))
+        return out;
     char buf[40];
     const std::to_chars_result end =
         std::to_chars(buf, buf + sizeof buf - 1, std::fabs(value), std::chars_format::scientific, 14);
@@ -80,6 +125,27 @@ QString Assemble(bool negative, std::string run, int decimals)
 }
 
 } // namespace
+
+std::optional<double> FifteenDigitNumber(double value)
+{
+    if (value == 0)
+        return 0.0;
+    if (!std::isfinite(value))
+        return std::nullopt;
+    const Digits digits = SignificantDigits(value);
+    char buf[32];
+    char* p = buf;
+    if (value < 0)
+        *p++ = '-';
+    p = std::copy(digits.d, digits.d + 15, p);
+    *p++ = 'e';
+    p = std::to_chars(p, buf + sizeof buf, digits.exponent - 14).ptr;
+    double back = 0;
+    const std::from_chars_result read = std::from_chars(buf, p, back);
+    if (read.ec != std::errc() || read.ptr != p || !std::isnormal(back))
+        return std::nullopt;
+    return back;
+}
 
 QString FormatFixed(double value, int decimals)
 {

@@ -20,6 +20,10 @@ double RoundFixed(double value, int decimals);
 // formula texts.
 QString PlainNumberText(double value);
 
+// The number that value's 15 significant digits stand for, as reading PlainNumberText(value) back gives it; 0 for
+// 0, nothing when it is not a normal number (a subnormal or out of range).
+std::optional<double> FifteenDigitNumber(double value);
+
 // A decimal number written with "." (blanks around it allowed, exponent allowed); ok is false for anything else,
 // the empty text, infinities and NaN included.
 double ParseDecimal(const QString& text, bool* ok);

@@ -15,6 +15,7 @@
 #include <QSet>
 
 #include <cmath>
+#include <memory>
 #include <optional>
 #include <tuple>
 
@@ -50,14 +51,6 @@ private:
     QStringList m_inOrder;
 };
 
-// A formula step that failed after its message (if any) was shown or deliberately withheld.
-struct StepFailed
-{
-    QString message;     // empty when the failure's message was shown already
-    int position = 0;    // where in the parser's text, when one place is to blame
-    QString reason = {}; // the message without its place, for messages that name the formula's field
-};
-
 QString WellName(int row, int col)
 {
     return QChar(u'A' + row) + QString::number(col + 1);
@@ -82,10 +75,18 @@ QHash<QString, WellPositions> WellsByCode(const R& record)
 
 QString WellList(const WellPositions& wells)
 {
-    QStringList names;
-    for (const auto& well : wells)
-        names << WellName(well.first, well.second);
-    return names.join(QLatin1Char(','));
+    QString list;
+    list.reserve(wells.size() * 4);
+    for (const auto& well : wells) {
+        if (!list.isEmpty())
+            list += QLatin1Char(',');
+        list += QChar(u'A' + well.first);
+        const int column = well.second + 1;
+        if (column >= 10)
+            list += QChar(u'0' + column / 10);
+        list += QChar(u'0' + column % 10);
+    }
+    return list;
 }
 
 // Blank-corrected average whose running sum never drops below zero; 0 when count is not positive.
@@ -103,6 +104,8 @@ double CorrectedAverage(const R& record, const WellPositions& wells, int count, 
 // "True"/"False" in any case, or a number (true when not 0); anything else cannot be read as a truth value.
 bool TruthOf(const FormulaValue& value)
 {
+    if (value.IsBoolean())
+        return value.AsBoolean();
     const QString text = value.ToText();
     if (text.compare(QLatin1String("True"), Qt::CaseInsensitive) == 0)
         return true;
@@ -111,37 +114,27 @@ bool TruthOf(const FormulaValue& value)
     bool ok = false;
     const double number = ParseDecimal(text, &ok);
     if (!ok)
-        throw StepFailed{Translate(QStringLiteral("“%1”不是有效的逻辑值")).arg(text)};
+        throw FormulaFailure{Translate(QStringLiteral("“%1”不是有效的逻辑值")).arg(text)};
     return number != 0;
 }
 
+// The number of a value as its text reads (15 significant digits); 0 for a text that is no number.
 double NumberOf(const FormulaValue& value)
 {
-    return ParseDecimal(value.ToText()).value_or(0);
-}
-
-// Compiles and executes one text; formula errors become StepFailed.
-FormulaValue Evaluate(FormulaParser& parser, const QString& text)
-{
-    try {
-        parser.ThrowScanErrors(true);
-        parser.SetExpression(text);
-        parser.Compile();
-        return parser.Execute();
-    } catch (const FormulaError& error) {
-        throw StepFailed{error.Message(), error.Position(), error.Reason()};
-    } catch (const SilentAbort&) {
-        throw StepFailed{};
+    if (value.IsNumber()) {
+        if (const std::optional<double> back = FifteenDigitNumber(value.AsNumber()))
+            return *back;
     }
+    return ParseDecimal(value.ToText()).value_or(0);
 }
 
 // The message of a formula step that failed, naming the field and the place in the typed text; empty when the
 // failure's message was shown already.
-QString FailureMessage(R::Field field, const QString& typed, const PreparedFormula& prepared, const StepFailed& failure)
+QString FailureMessage(R::Field field, const QString& typed, const FormulaFailure& failure)
 {
     if (failure.message.isEmpty() && failure.reason.isEmpty())
         return QString();
-    return FormulaFailureMessage(field, typed, prepared.TypedPosition(failure.position),
+    return FormulaFailureMessage(field, typed, failure.typedPosition,
                                  failure.reason.isEmpty() ? failure.message : failure.reason);
 }
 
@@ -166,10 +159,11 @@ private:
     bool ValidityHolds();
     QString FalseConditionText(int number, const QString& typed) const;
     bool AddSampleRow(const SampleRow& sample);
-    std::optional<double> ThresholdValue(double s, QString& suffix);
-    std::optional<bool> CriterionHolds(R::Field field, const char16_t* emptyMessage, const QString& name, double value,
-                                       double s);
-    std::optional<std::pair<Judgment, QString>> JudgmentOf(const QString& name, double value, double s);
+    void PrepareSampleFormulas();
+    std::optional<double> ThresholdValue(double s);
+    std::optional<bool> CriterionHolds(R::Field field, std::unique_ptr<SubstitutedFormula>& formula,
+                                       const char16_t* emptyMessage, double value, double s);
+    std::optional<std::pair<Judgment, QString>> JudgmentOf(double value, double s);
     void ComputeCv();
     void ReadTiterSettings();
     void AddTiter(ResultRow& row);
@@ -192,6 +186,15 @@ private:
     int m_failedRows = 0;
     std::optional<TiterSettings> m_titers;
     QVector<TiterSample> m_titerSamples;
+    // The sample formulas, compiled once per plate: the threshold of S, N and P, the criteria of its value and S.
+    bool m_sampleFormulasPrepared = false;
+    QString m_thresholdName;
+    QString m_valueSuffix;
+    std::unique_ptr<SubstitutedFormula> m_thresholdFormula;
+    std::unique_ptr<SubstitutedFormula> m_negativeFormula;
+    std::unique_ptr<SubstitutedFormula> m_positiveFormula;
+    QString m_errorText;
+    QString m_suspiciousText;
 };
 
 CalculationResult Calculation::Run()
@@ -383,7 +386,7 @@ bool Calculation::ApplyAdditionalRule()
         holds = TruthOf(parser.Execute());
     } catch (const FormulaError&) {
         return true;
-    } catch (const StepFailed&) {
+    } catch (const FormulaFailure&) {
         return true;
     }
     if (!holds)
@@ -402,7 +405,6 @@ bool Calculation::ApplyAdditionalRule()
 
 bool Calculation::ValidityHolds()
 {
-    FormulaParser parser(m_services);
     const R::Field references[] = {R::Reference1, R::Reference2};
     QStringList falseConditions;
     for (int i = 0; i < 2; ++i) {
@@ -412,13 +414,14 @@ bool Calculation::ValidityHolds()
                 Translate(QStringLiteral("实验成立条件%s为空！")).replace(QLatin1String("%s"), QString::number(i + 1)));
             return false;
         }
-        const PreparedFormula prepared = PrepareFormula(typed, 0, static_cast<int>(typed.size()),
-                                                        {{QStringLiteral("N"), m_n}, {QStringLiteral("P"), m_p}}, true);
+        SubstitutedFormula formula(m_services, typed, 0, static_cast<int>(typed.size()),
+                                   {QStringLiteral("N"), QStringLiteral("P")}, true);
+        const double values[] = {m_n, m_p};
         try {
-            if (!TruthOf(Evaluate(parser, prepared.text)))
+            if (!TruthOf(formula.EvaluateText(values)))
                 falseConditions << FalseConditionText(i + 1, typed);
-        } catch (const StepFailed& failure) {
-            ShowFailure(FailureMessage(references[i], typed, prepared, failure));
+        } catch (const FormulaFailure& failure) {
+            ShowFailure(FailureMessage(references[i], typed, failure));
             return false;
         }
     }
@@ -446,15 +449,12 @@ bool Calculation::AddSampleRow(const SampleRow& sample)
 {
     const auto wells = m_wells.value(sample.id);
     const double s = CorrectedAverage(m_record, wells, R::ParseInt(sample.repeats).value_or(1), m_b);
-    if (!Calculable(
-            s, Translate(QStringLiteral("样本%s的平均OD过大，无法计算！")).replace(QLatin1String("%s"), sample.id)))
+    if (!std::isfinite(s)) {
+        Show(Translate(QStringLiteral("样本%s的平均OD过大，无法计算！")).replace(QLatin1String("%s"), sample.id));
         return false;
+    }
 
-    // The threshold's name stands before the first "=", blanks around it removed.
-    const QString formula = m_record.Text(R::ThresholdFormula);
-    const int equals = formula.indexOf(QLatin1Char('='));
-    const QString name = equals < 0 ? QString() : formula.left(equals).trimmed();
-
+    PrepareSampleFormulas();
     ResultRow row;
     row.id = sample.id;
     row.wells = WellList(wells);
@@ -462,12 +462,11 @@ bool Calculation::AddSampleRow(const SampleRow& sample)
     row.remark = sample.remark;
     // A sample without a calculated value is not judged: criteria fed a made-up 0 would give a definite sign.
     row.judgment = Judgment::Error;
-    row.judgmentText = Translate(QStringLiteral("错误"));
-    QString suffix;
-    if (const std::optional<double> value = ThresholdValue(s, suffix)) {
-        if (const std::optional<std::pair<Judgment, QString>> judged = JudgmentOf(name, *value, s)) {
+    row.judgmentText = m_errorText;
+    if (const std::optional<double> value = ThresholdValue(s)) {
+        if (const std::optional<std::pair<Judgment, QString>> judged = JudgmentOf(*value, s)) {
             row.value = value;
-            row.valueSuffix = suffix;
+            row.valueSuffix = m_valueSuffix;
             std::tie(row.judgment, row.judgmentText) = *judged;
         }
     }
@@ -479,25 +478,38 @@ bool Calculation::AddSampleRow(const SampleRow& sample)
     return true;
 }
 
+void Calculation::PrepareSampleFormulas()
+{
+    if (m_sampleFormulasPrepared)
+        return;
+    m_sampleFormulasPrepared = true;
+    m_errorText = Translate(QStringLiteral("错误"));
+    m_suspiciousText = Translate(QStringLiteral("可疑"));
+    // The threshold's name stands before the first "=", blanks around it removed.
+    const QString& formula = m_record.Text(R::ThresholdFormula);
+    const int equals = formula.indexOf(QLatin1Char('='));
+    m_thresholdName = equals < 0 ? QString() : formula.left(equals).trimmed();
+    const QString expression = equals < 0 ? formula : formula.mid(equals + 1);
+    if (expression.trimmed().isEmpty())
+        return;
+    if (expression.contains(QLatin1Char('%')))
+        m_valueSuffix = QStringLiteral("%");
+    m_thresholdFormula = std::make_unique<SubstitutedFormula>(
+        m_services, formula, equals + 1, static_cast<int>(formula.size()),
+        QStringList{QStringLiteral("S"), QStringLiteral("N"), QStringLiteral("P")}, true);
+}
+
 // The threshold value of a sample with average s, or nothing after the reason was shown (an empty formula, a
 // formula that fails, or one that gives no number).
-std::optional<double> Calculation::ThresholdValue(double s, QString& suffix)
+std::optional<double> Calculation::ThresholdValue(double s)
 {
-    const QString formula = m_record.Text(R::ThresholdFormula);
-    const int equals = formula.indexOf(QLatin1Char('='));
-    QString expression = equals < 0 ? formula : formula.mid(equals + 1);
-    if (expression.trimmed().isEmpty()) {
+    if (!m_thresholdFormula) {
         Show(Translate(QStringLiteral("阈值公式为空")));
         return std::nullopt;
     }
-    const PreparedFormula prepared =
-        PrepareFormula(formula, equals + 1, static_cast<int>(formula.size()),
-                       {{QStringLiteral("S"), s}, {QStringLiteral("N"), m_n}, {QStringLiteral("P"), m_p}}, true);
-    if (expression.contains(QLatin1Char('%')))
-        suffix = QStringLiteral("%");
+    const double values[] = {s, m_n, m_p};
     try {
-        FormulaParser parser(m_services);
-        const FormulaValue result = Evaluate(parser, prepared.text);
+        const FormulaValue result = m_thresholdFormula->Evaluate(values);
         // An unknown function gives no value (its message was shown).
         if (result.IsEmpty())
             return std::nullopt;
@@ -505,48 +517,52 @@ std::optional<double> Calculation::ThresholdValue(double s, QString& suffix)
         if (!std::isfinite(value))
             return std::nullopt;
         return value;
-    } catch (const StepFailed& failure) {
-        ShowFailure(FailureMessage(R::ThresholdFormula, formula, prepared, failure));
+    } catch (const FormulaFailure& failure) {
+        ShowFailure(FailureMessage(R::ThresholdFormula, m_record.Text(R::ThresholdFormula), failure));
         return std::nullopt;
     }
 }
 
 // Whether one criterion holds for the threshold value (under the formula's name) and the sample's average S; nothing
 // after the reason was shown.
-std::optional<bool> Calculation::CriterionHolds(R::Field field, const char16_t* emptyMessage, const QString& name,
-                                                double value, double s)
+std::optional<bool> Calculation::CriterionHolds(R::Field field, std::unique_ptr<SubstitutedFormula>& formula,
+                                                const char16_t* emptyMessage, double value, double s)
 {
     const QString& typed = m_record.Text(field);
-    if (typed.trimmed().isEmpty()) {
-        Show(Translate(QString::fromUtf16(emptyMessage)));
-        return std::nullopt;
+    if (!formula) {
+        if (typed.trimmed().isEmpty()) {
+            Show(Translate(QString::fromUtf16(emptyMessage)));
+            return std::nullopt;
+        }
+        formula = std::make_unique<SubstitutedFormula>(m_services, typed, 0, static_cast<int>(typed.size()),
+                                                       QStringList{m_thresholdName, QStringLiteral("S")}, true);
     }
-    const PreparedFormula prepared =
-        PrepareFormula(typed, 0, static_cast<int>(typed.size()), {{name, value}, {QStringLiteral("S"), s}}, true);
+    const double values[] = {value, s};
     try {
-        FormulaParser parser(m_services);
-        return TruthOf(Evaluate(parser, prepared.text));
-    } catch (const StepFailed& failure) {
-        ShowFailure(FailureMessage(field, typed, prepared, failure));
+        return TruthOf(formula->Evaluate(values));
+    } catch (const FormulaFailure& failure) {
+        ShowFailure(FailureMessage(field, typed, failure));
         return std::nullopt;
     }
 }
 
 // "+" when the positive criterion holds, else "-" when the negative one does, else the word for suspicious; nothing
 // when either criterion cannot be evaluated.
-std::optional<std::pair<Judgment, QString>> Calculation::JudgmentOf(const QString& name, double value, double s)
+std::optional<std::pair<Judgment, QString>> Calculation::JudgmentOf(double value, double s)
 {
-    const std::optional<bool> negative = CriterionHolds(R::NegativeJudgment, u"阴性条件为空", name, value, s);
+    const std::optional<bool> negative =
+        CriterionHolds(R::NegativeJudgment, m_negativeFormula, u"阴性条件为空", value, s);
     if (!negative)
         return std::nullopt;
-    const std::optional<bool> positive = CriterionHolds(R::PositiveJudgment, u"阳性条件为空", name, value, s);
+    const std::optional<bool> positive =
+        CriterionHolds(R::PositiveJudgment, m_positiveFormula, u"阳性条件为空", value, s);
     if (!positive)
         return std::nullopt;
     if (*positive)
         return std::make_pair(Judgment::Positive, QStringLiteral("+"));
     if (*negative)
         return std::make_pair(Judgment::Negative, QStringLiteral("-"));
-    return std::make_pair(Judgment::Suspicious, Translate(QStringLiteral("可疑")));
+    return std::make_pair(Judgment::Suspicious, m_suspiciousText);
 }
 
 void Calculation::ReadTiterSettings()

@@ -282,6 +282,12 @@ SyntaxNode* FormulaParser::ParsePrimary()
     }
     case TokenKind::Function:
         return ParseFunctionCall();
+    case TokenKind::Slot: {
+        SyntaxNode* node = NewNode(TokenKind::Slot, position);
+        node->slot = m_scanner.TokenSlot();
+        node->negated = m_scanner.TokenSlotNegated();
+        return node;
+    }
     case TokenKind::Variable: {
         SyntaxNode* node = NewNode(TokenKind::Variable, position);
         node->value = FormulaValue::FromInteger(kVariablePlaceholder);
@@ -337,6 +343,13 @@ FormulaValue FormulaParser::EvalNode(const SyntaxNode* node)
     case TokenKind::Number:
     case TokenKind::Variable:
         return node->value;
+
+    case TokenKind::Slot: {
+        if (!m_slotValues)
+            throw FormulaError(QString::fromUtf16(kNotCompiled));
+        const double value = m_slotValues[node->slot];
+        return FormulaValue::FromNumber(node->negated ? -value : value);
+    }
 
     case TokenKind::Add:
     case TokenKind::Subtract:

@@ -1,7 +1,9 @@
 #pragma once
 
 // The formula language: numbers, + - * /, six comparisons, and/or/not, parentheses and the one function ifthen.
-// Callers substitute the experiment's numbers into the text beforehand, so there is no variable table.
+// Callers substitute the experiment's numbers into the text beforehand, so there is no variable table. A caller
+// that evaluates one text for many sets of numbers may instead compile it once with slot characters where the numbers
+// go (EnableSlots) and give the numbers before each Execute (SetSlotValues).
 //
 // Typical use, one parser per group of evaluations:
 //     FormulaParser parser(services);
@@ -35,6 +37,7 @@ class UiServices;
 //   Not: children = operand
 //   Function: children = arguments (0 or more), name = function name as written
 //   Number: value = the number; Variable: value = the integer 123
+//   Slot: slot = which of the values given to SetSlotValues, negated = whether its negation
 //   End: an empty place where an operand was missing; evaluating it is an error
 struct SyntaxNode
 {
@@ -44,6 +47,8 @@ struct SyntaxNode
     std::vector<SyntaxNode*> children;
     int position = 0; // 1-based position in the text where the node's token began
     int depth = 1;    // height of the subtree below and including this node
+    int slot = 0;
+    bool negated = false;
 };
 
 // Compiles one text into a syntax tree and evaluates it. Not copyable.
@@ -64,6 +69,10 @@ public:
     void SetExpression(const QString& value);
     // Scanner errors throw FormulaError (with their position) instead of showing their message and aborting.
     void ThrowScanErrors(bool on) { m_scanner.ThrowErrors(on); }
+    // Compiles FormulaScanner::SlotChar(0 .. count - 1) as slots (see FormulaScanner::EnableSlots).
+    void EnableSlots(int count) { m_scanner.EnableSlots(count); }
+    // The numbers of the slots for the next Execute calls; the array must outlive them.
+    void SetSlotValues(const double* values) { m_slotValues = values; }
     // Replaces the tree with the tree of the current text. Throws SilentAbort (after showing the message) on a scanner
     // error and FormulaError on any other compile error; the tree is empty afterwards in both cases.
     void Compile();
@@ -101,4 +110,5 @@ private:
     std::vector<std::unique_ptr<SyntaxNode>> m_nodes;
     size_t m_usedNodes = 0;
     int m_nesting = 0;
+    const double* m_slotValues = nullptr;
 };

@@ -31,7 +31,8 @@ char16_t AsciiLower(QChar c)
 
 bool IsOperand(TokenKind type)
 {
-    return type == TokenKind::Number || type == TokenKind::Variable || type == TokenKind::CloseBracket;
+    return type == TokenKind::Number || type == TokenKind::Slot || type == TokenKind::Variable ||
+           type == TokenKind::CloseBracket;
 }
 
 } // namespace
@@ -84,6 +85,12 @@ void FormulaScanner::Retract()
 bool FormulaScanner::AtEnd(int position) const
 {
     return position > m_length || (position == m_length && m_chars[position - 1] == EndMark);
+}
+
+int FormulaScanner::SlotAt(int position) const
+{
+    const int index = CharAt(position).unicode() - SlotChar(0).unicode();
+    return index >= 0 && index < m_slotCount ? index : -1;
 }
 
 void FormulaScanner::SkipBlanks()
@@ -195,6 +202,10 @@ TokenKind FormulaScanner::Scan()
                 single(TokenKind::Not, 3);
             else
                 type = ScanIdentifier();
+        } else if (const int slot = SlotAt(m_position); slot >= 0) {
+            m_tokenSlot = slot;
+            m_tokenSlotNegated = false;
+            single(TokenKind::Slot, 1);
         } else if (AtEnd(m_position)) {
             type = TokenKind::End;
         } else {
@@ -227,6 +238,12 @@ TokenKind FormulaScanner::ScanNegativeNumber()
     const int start = m_position;
     ++m_position;
     SkipBlanks();
+    if (const int slot = SlotAt(m_position); slot >= 0) {
+        m_tokenSlot = slot;
+        m_tokenSlotNegated = true;
+        ++m_position;
+        return TokenKind::Slot;
+    }
     const int digitsStart = m_position;
     while (IsDigit(CharAt(m_position)))
         ++m_position;

@@ -28,6 +28,7 @@ enum class TokenKind {
     Variable,     // variable reference {$name}
     Number,       // number literal, possibly negative
     End,          // end of the text
+    Slot,         // a slot character standing for a number given at evaluation, possibly negated (see EnableSlots)
 };
 
 struct Token
@@ -61,6 +62,15 @@ public:
     // Instead of showing its message, a scanner error throws FormulaError with the message and the position, for
     // callers that name the formula in their own message.
     void ThrowErrors(bool on) { m_throwErrors = on; }
+    // The characters SlotChar(0) .. SlotChar(count - 1) become Slot tokens, each an operand that behaves like a number
+    // literal; a '-' that would sign a literal, followed by blanks and a slot character, makes a negated Slot token.
+    // 0 (the default) turns slots off.
+    void EnableSlots(int count) { m_slotCount = count; }
+    static constexpr QChar SlotChar(int index) { return QChar(char16_t(0xE000 + index)); }
+    static constexpr int MaxSlots = 8;
+    // The slot of the last Slot token, and whether it is negated.
+    int TokenSlot() const { return m_tokenSlot; }
+    bool TokenSlotNegated() const { return m_tokenSlotNegated; }
     // Back to the start of the text.
     void Reset();
     // Takes back the last token; a second Retract without GetNextToken between changes nothing.
@@ -87,6 +97,7 @@ private:
     TokenKind ScanIdentifier();
     TokenKind ScanVariable();
     [[noreturn]] void ScanError();
+    int SlotAt(int position) const;
 
     UiServices& m_services;
     bool m_throwErrors = false;
@@ -102,4 +113,7 @@ private:
     bool m_afterOperand = false;
     bool m_afterOperandBefore = false;
     bool m_canRetract = false;
+    int m_slotCount = 0;
+    int m_tokenSlot = 0;
+    bool m_tokenSlotNegated = false;
 };
