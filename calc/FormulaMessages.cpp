@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 
 int PreparedFormula::TypedPosition(int position) const
 {
@@ -101,9 +102,34 @@ PreparedFormula PrepareFormula(const QString& typed, int from, int to,
     return prepared;
 }
 
+std::optional<double> FifteenDigitMemo::Of(double value)
+{
+    quint64 bits = 0;
+    std::memcpy(&bits, &value, sizeof bits);
+    for (const Entry& entry : m_entries) {
+        if (entry.used && entry.bits == bits)
+            return entry.number;
+    }
+    const std::optional<double> number = FifteenDigitNumber(value);
+    Remember(value, number);
+    // Its own fifteen digits are the number again: it is what goes into the next formula.
+    if (number && *number != value)
+        Remember(*number, number);
+    return number;
+}
+
+void FifteenDigitMemo::Remember(double value, std::optional<double> number)
+{
+    Entry& entry = m_entries[m_next];
+    m_next = (m_next + 1) % 4;
+    std::memcpy(&entry.bits, &value, sizeof entry.bits);
+    entry.number = number;
+    entry.used = true;
+}
+
 SubstitutedFormula::SubstitutedFormula(UiServices& services, const QString& typed, int from, int to,
-                                       const QStringList& names, bool dropPercent)
-    : m_services(services), m_typed(typed), m_from(from), m_to(to), m_names(names), m_dropPercent(dropPercent),
+                                       const QStringList& names, bool dropPercent, FifteenDigitMemo* memo)
+    : m_services(services), m_memo(memo ? *memo : m_ownMemo), m_typed(typed), m_from(from), m_to(to), m_names(names), m_dropPercent(dropPercent),
       m_parser(services)
 {
     m_parser.ThrowScanErrors(true);
@@ -159,7 +185,7 @@ FormulaValue SubstitutedFormula::Evaluate(const double* values)
     for (int k = 0; k < m_names.size(); ++k) {
         if (!(m_usedSlots & (1u << k)))
             continue;
-        const std::optional<double> back = FifteenDigitNumber(values[k]);
+        const std::optional<double> back = m_memo.Of(values[k]);
         // A negative number right after a signing '-' would be read quite differently ("--0.5").
         if (!back || (*back < 0 && (m_negatedSlots & (1u << k))))
             return EvaluateText(values, m_services);

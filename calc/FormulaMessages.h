@@ -36,6 +36,24 @@ PreparedFormula PrepareFormula(const QString& typed, int from, int to,
 QString FormulaFailureMessage(ExperimentRecord::Field field, const QString& typed, int typedPosition,
                               const QString& reason);
 
+// FifteenDigitNumber of the last few numbers asked for: one sample's numbers go into several formulas.
+class FifteenDigitMemo
+{
+public:
+    std::optional<double> Of(double value);
+
+private:
+    struct Entry
+    {
+        quint64 bits = 0;
+        std::optional<double> number;
+        bool used = false;
+    };
+    void Remember(double value, std::optional<double> number);
+    Entry m_entries[4];
+    int m_next = 0;
+};
+
 // A formula step that failed after its message (if any) was shown or deliberately withheld.
 struct FormulaFailure
 {
@@ -54,7 +72,7 @@ class SubstitutedFormula
 public:
     // names[i] stands for values[i] of Evaluate; at most FormulaScanner::MaxSlots names.
     SubstitutedFormula(UiServices& services, const QString& typed, int from, int to, const QStringList& names,
-                       bool dropPercent);
+                       bool dropPercent, FifteenDigitMemo* memo = nullptr);
     SubstitutedFormula(const SubstitutedFormula&) = delete;
     SubstitutedFormula& operator=(const SubstitutedFormula&) = delete;
 
@@ -73,6 +91,8 @@ private:
 
     UiServices& m_services;
     QuietUiServices m_muted;
+    FifteenDigitMemo m_ownMemo;
+    FifteenDigitMemo& m_memo;
     QString m_typed;
     int m_from = 0;
     int m_to = 0;

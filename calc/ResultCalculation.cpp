@@ -119,10 +119,10 @@ bool TruthOf(const FormulaValue& value)
 }
 
 // The number of a value as its text reads (15 significant digits); 0 for a text that is no number.
-double NumberOf(const FormulaValue& value)
+double NumberOf(const FormulaValue& value, FifteenDigitMemo& memo)
 {
     if (value.IsNumber()) {
-        if (const std::optional<double> back = FifteenDigitNumber(value.AsNumber()))
+        if (const std::optional<double> back = memo.Of(value.AsNumber()))
             return *back;
     }
     return ParseDecimal(value.ToText()).value_or(0);
@@ -190,6 +190,7 @@ private:
     bool m_sampleFormulasPrepared = false;
     QString m_thresholdName;
     QString m_valueSuffix;
+    FifteenDigitMemo m_memo;
     std::unique_ptr<SubstitutedFormula> m_thresholdFormula;
     std::unique_ptr<SubstitutedFormula> m_negativeFormula;
     std::unique_ptr<SubstitutedFormula> m_positiveFormula;
@@ -496,7 +497,7 @@ void Calculation::PrepareSampleFormulas()
         m_valueSuffix = QStringLiteral("%");
     m_thresholdFormula = std::make_unique<SubstitutedFormula>(
         m_services, formula, equals + 1, static_cast<int>(formula.size()),
-        QStringList{QStringLiteral("S"), QStringLiteral("N"), QStringLiteral("P")}, true);
+        QStringList{QStringLiteral("S"), QStringLiteral("N"), QStringLiteral("P")}, true, &m_memo);
 }
 
 // The threshold value of a sample with average s, or nothing after the reason was shown (an empty formula, a
@@ -513,7 +514,7 @@ std::optional<double> Calculation::ThresholdValue(double s)
         // An unknown function gives no value (its message was shown).
         if (result.IsEmpty())
             return std::nullopt;
-        const double value = NumberOf(result);
+        const double value = NumberOf(result, m_memo);
         if (!std::isfinite(value))
             return std::nullopt;
         return value;
@@ -535,7 +536,7 @@ std::optional<bool> Calculation::CriterionHolds(R::Field field, std::unique_ptr<
             return std::nullopt;
         }
         formula = std::make_unique<SubstitutedFormula>(m_services, typed, 0, static_cast<int>(typed.size()),
-                                                       QStringList{m_thresholdName, QStringLiteral("S")}, true);
+                                                       QStringList{m_thresholdName, QStringLiteral("S")}, true, &m_memo);
     }
     const double values[] = {value, s};
     try {
