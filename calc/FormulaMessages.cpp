@@ -129,8 +129,8 @@ void FifteenDigitMemo::Remember(double value, std::optional<double> number)
 
 SubstitutedFormula::SubstitutedFormula(UiServices& services, const QString& typed, int from, int to,
                                        const QStringList& names, bool dropPercent, FifteenDigitMemo* memo)
-    : m_services(services), m_memo(memo ? *memo : m_ownMemo), m_typed(typed), m_from(from), m_to(to), m_names(names), m_dropPercent(dropPercent),
-      m_parser(services)
+    : m_services(services), m_memo(memo ? *memo : m_ownMemo), m_typed(typed), m_from(from), m_to(to), m_names(names),
+      m_dropPercent(dropPercent), m_parser(services)
 {
     m_parser.ThrowScanErrors(true);
     if (names.size() > FormulaScanner::MaxSlots || std::any_of(typed.cbegin(), typed.cend(), IsSlot))

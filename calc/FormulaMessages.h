@@ -104,4 +104,3 @@ private:
     unsigned m_negatedSlots = 0; // bit i: names[i] occurs as a literal signed by a '-' before it
     double m_slots[FormulaScanner::MaxSlots] = {};
 };
-

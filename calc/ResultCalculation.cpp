@@ -102,9 +102,9 @@ double CorrectedAverage(const R& record, const WellPositions& wells, int count, 
 }
 
 // "True"/"False" in any case, or a number (true when not 0); anything else cannot be read as a truth value.
-bool TruthOf(const FormulaValue& value)
+bool TruthOf(const FormulaValue& value, bool throughText = false)
 {
-    if (value.IsBoolean())
+    if (value.IsBoolean() && !throughText)
         return value.AsBoolean();
     const QString text = value.ToText();
     if (text.compare(QLatin1String("True"), Qt::CaseInsensitive) == 0)
@@ -119,9 +119,9 @@ bool TruthOf(const FormulaValue& value)
 }
 
 // The number of a value as its text reads (15 significant digits); 0 for a text that is no number.
-double NumberOf(const FormulaValue& value, FifteenDigitMemo& memo)
+double NumberOf(const FormulaValue& value, FifteenDigitMemo& memo, bool throughText)
 {
-    if (value.IsNumber()) {
+    if (value.IsNumber() && !throughText) {
         if (const std::optional<double> back = memo.Of(value.AsNumber()))
             return *back;
     }
@@ -141,8 +141,9 @@ QString FailureMessage(R::Field field, const QString& typed, const FormulaFailur
 class Calculation
 {
 public:
-    Calculation(const R& record, UiServices& services)
-        : m_record(record), m_services(services), m_wells(WellsByCode(record))
+    Calculation(const R& record, UiServices& services, FormulaEvaluation evaluation)
+        : m_record(record), m_services(services), m_wells(WellsByCode(record)),
+          m_throughText(evaluation == FormulaEvaluation::Text)
     {}
 
     CalculationResult Run();
@@ -177,6 +178,7 @@ private:
     const R& m_record;
     OnceServices m_services;
     const QHash<QString, WellPositions> m_wells;
+    const bool m_throughText;
     CalculationResult m_result;
     double m_b = 0;
     double m_n = 0;
@@ -510,11 +512,12 @@ std::optional<double> Calculation::ThresholdValue(double s)
     }
     const double values[] = {s, m_n, m_p};
     try {
-        const FormulaValue result = m_thresholdFormula->Evaluate(values);
+        const FormulaValue result =
+            m_throughText ? m_thresholdFormula->EvaluateText(values) : m_thresholdFormula->Evaluate(values);
         // An unknown function gives no value (its message was shown).
         if (result.IsEmpty())
             return std::nullopt;
-        const double value = NumberOf(result, m_memo);
+        const double value = NumberOf(result, m_memo, m_throughText);
         if (!std::isfinite(value))
             return std::nullopt;
         return value;
@@ -535,12 +538,13 @@ std::optional<bool> Calculation::CriterionHolds(R::Field field, std::unique_ptr<
             Show(Translate(QString::fromUtf16(emptyMessage)));
             return std::nullopt;
         }
-        formula = std::make_unique<SubstitutedFormula>(m_services, typed, 0, static_cast<int>(typed.size()),
-                                                       QStringList{m_thresholdName, QStringLiteral("S")}, true, &m_memo);
+        formula =
+            std::make_unique<SubstitutedFormula>(m_services, typed, 0, static_cast<int>(typed.size()),
+                                                 QStringList{m_thresholdName, QStringLiteral("S")}, true, &m_memo);
     }
     const double values[] = {value, s};
     try {
-        return TruthOf(formula->Evaluate(values));
+        return TruthOf(m_throughText ? formula->EvaluateText(values) : formula->Evaluate(values), m_throughText);
     } catch (const FormulaFailure& failure) {
         ShowFailure(FailureMessage(field, typed, failure));
         return std::nullopt;
@@ -623,7 +627,7 @@ void Calculation::ComputeCv()
 
 } // namespace
 
-CalculationResult CalculateResults(const ExperimentRecord& record, UiServices& services)
+CalculationResult CalculateResults(const ExperimentRecord& record, UiServices& services, FormulaEvaluation evaluation)
 {
-    return Calculation(record, services).Run();
+    return Calculation(record, services, evaluation).Run();
 }

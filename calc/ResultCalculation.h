@@ -9,4 +9,9 @@ class UiServices;
 // language's own stay Chinese) and into the result; one calculation shows each distinct message text at most once.
 // A sample whose calculated value cannot be had (an empty or failing threshold formula or criterion) is never judged:
 // its value and judgment are the word for error. Never throws for bad formulas or data.
-CalculationResult CalculateResults(const ExperimentRecord& record, UiServices& services);
+//
+// The sample formulas are compiled once per plate; FormulaEvaluation::Text instead puts the numbers' texts into them
+// and parses them again for every sample, the reading the compiled way always agrees with (tests compare the two).
+enum class FormulaEvaluation { Compiled, Text };
+CalculationResult CalculateResults(const ExperimentRecord& record, UiServices& services,
+                                   FormulaEvaluation evaluation = FormulaEvaluation::Compiled);
