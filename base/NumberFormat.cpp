@@ -21,11 +21,14 @@ struct Digits
     }
 };
 
-// The correctly rounded 15 significant digits of |value| from its shortest round-trip form, which is quick to make:
-// that form lies within half a unit in the last place of the value, and the 15-digit grid is more than four units
-// wide, so rounding it gives the same digits as rounding the exact value unless its digits after the 15th lie near
-// the grid's midpoint (within 12 of "50"). False then, and for subnormal numbers.
-bool QuickSignificantDigits(double magnitude, Digits& out)
+// The correctly rounded 15 significant digits of |value| from its shortest round-trip form, which is quick to make.
+// That form s lies in the interval of numbers that read back as the value, and is the closest to the exact value x
+// of all forms with as many digits. With 15 digits or fewer it is on the 15-digit grid and closer to x than half the
+// grid's spacing (which is wider than a unit in the last place of a double): it is the rounded form. With 16 or 17
+// digits, the grid's midpoint m between the two candidates has as many digits as s or fewer; were m strictly between
+// s and x, it would be a closer form in the interval. So x rounds the way s does, unless s is m itself ("…50"): false
+// then, and for subnormal numbers. exact: whether s had 15 digits or fewer (the digits stand for the value itself).
+bool QuickSignificantDigits(double magnitude, Digits& out, bool* exact = nullptr)
 {
     if (!std::isnormal(magnitude))
         return false;
@@ -45,8 +48,10 @@ bool QuickSignificantDigits(double magnitude, Digits& out)
     std::from_chars(p + (p[1] == '+' ? 2 : 1), end.ptr, exponent);
     std::fill(digits + count, digits + 17, '0');
     const int tail = (digits[15] - '0') * 10 + (digits[16] - '0');
-    if (tail >= 38 && tail <= 62)
+    if (tail == 50)
         return false;
+    if (exact)
+        *exact = count <= 15;
     if (tail > 50) {
         int i = 14;
         for (; i >= 0 && digits[i] == '9'; --i)
@@ -132,7 +137,11 @@ std::optional<double> FifteenDigitNumber(double value)
         return 0.0;
     if (!std::isfinite(value))
         return std::nullopt;
-    const Digits digits = SignificantDigits(value);
+    Digits digits;
+    bool exact = false;
+    if (QuickSignificantDigits(std::fabs(value), digits, &exact) && exact)
+        return value;
+    digits = SignificantDigits(value);
     char buf[32];
     char* p = buf;
     if (value < 0)
