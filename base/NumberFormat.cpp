@@ -172,10 +172,22 @@ QString FormatFixed(double value, int decimals)
 
 double RoundFixed(double value, int decimals)
 {
-    // Through the text, so the number is exactly the one a reader of the text would type back.
-    bool ok = false;
-    const double rounded = ParseDecimal(FormatFixed(value, decimals), &ok);
-    return ok ? rounded : value;
+    // The number FormatFixed's text stands for, read from its digits without making the text.
+    if (!std::isfinite(value))
+        return value;
+    const Digits digits = SignificantDigits(value);
+    std::string run = DigitRun(digits, std::max(digits.exponent, 0), -decimals);
+    if (digits.At(-decimals - 1) >= '5')
+        Increment(run);
+    if (run.find_first_not_of('0') == std::string::npos)
+        return 0;
+    if (value < 0)
+        run.insert(run.begin(), '-');
+    run += 'e';
+    run += std::to_string(-decimals);
+    double rounded = 0;
+    const std::from_chars_result read = std::from_chars(run.data(), run.data() + run.size(), rounded);
+    return read.ec == std::errc() && std::isfinite(rounded) ? rounded : value;
 }
 
 QString PlainNumberText(double value)

@@ -477,7 +477,7 @@ bool Calculation::AddSampleRow(const SampleRow& sample)
         ++m_failedRows;
 
     AddTiter(row);
-    m_result.rows << row;
+    m_result.rows.append(std::move(row));
     return true;
 }
 

@@ -177,7 +177,7 @@ private:
     std::mt19937 m_random;
 };
 
-TEST(FormulaEvaluationTest, FifteenDigitNumberIsTheNumberOfThePlainText)
+TEST(FormulaEvaluationTest, NumbersReadFromDigitsAreTheNumbersOfTheirTexts)
 {
     Generator generate(20240611);
     for (int i = 0; i < 40000; ++i) {
@@ -187,6 +187,9 @@ TEST(FormulaEvaluationTest, FifteenDigitNumberIsTheNumberOfThePlainText)
         double expected = 0;
         const auto read = std::from_chars(buffer, written.ptr, expected);
         const bool normal = value == 0 || (read.ec == std::errc() && std::isnormal(expected));
+        const int decimals = generate.Below(5);
+        const double rounded = ParseDecimal(FormatFixed(value, decimals)).value_or(value);
+        ASSERT_EQ(RoundFixed(value, decimals), rounded) << value << " to " << decimals;
         const std::optional<double> number = FifteenDigitNumber(value);
         ASSERT_EQ(number.has_value(), normal) << value;
         if (!number)
