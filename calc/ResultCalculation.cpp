@@ -141,9 +141,8 @@ QString FailureMessage(R::Field field, const QString& typed, const FormulaFailur
 class Calculation
 {
 public:
-    Calculation(const R& record, UiServices& services, FormulaEvaluation evaluation)
-        : m_record(record), m_services(services), m_wells(WellsByCode(record)),
-          m_throughText(evaluation == FormulaEvaluation::Text)
+    Calculation(const R& record, UiServices& services, bool throughText)
+        : m_record(record), m_services(services), m_wells(WellsByCode(record)), m_throughText(throughText)
     {}
 
     CalculationResult Run();
@@ -627,7 +626,12 @@ void Calculation::ComputeCv()
 
 } // namespace
 
-CalculationResult CalculateResults(const ExperimentRecord& record, UiServices& services, FormulaEvaluation evaluation)
+CalculationResult CalculateResults(const ExperimentRecord& record, UiServices& services)
 {
-    return Calculation(record, services, evaluation).Run();
+    return Calculation(record, services, false).Run();
+}
+
+CalculationResult CalculateResultsThroughText(const ExperimentRecord& record, UiServices& services)
+{
+    return Calculation(record, services, true).Run();
 }

@@ -9,9 +9,8 @@ class UiServices;
 // language's own stay Chinese) and into the result; one calculation shows each distinct message text at most once.
 // A sample whose calculated value cannot be had (an empty or failing threshold formula or criterion) is never judged:
 // its value and judgment are the word for error. Never throws for bad formulas or data.
-//
-// The sample formulas are compiled once per plate; FormulaEvaluation::Text instead puts the numbers' texts into them
-// and parses them again for every sample, the reading the compiled way always agrees with (tests compare the two).
-enum class FormulaEvaluation { Compiled, Text };
-CalculationResult CalculateResults(const ExperimentRecord& record, UiServices& services,
-                                   FormulaEvaluation evaluation = FormulaEvaluation::Compiled);
+CalculationResult CalculateResults(const ExperimentRecord& record, UiServices& services);
+
+// The same with the sample formulas read as the numbers' texts put into them, parsed again for every sample: the
+// reading that the calculation's formulas, compiled once per plate, always agree with (tests compare the two).
+CalculationResult CalculateResultsThroughText(const ExperimentRecord& record, UiServices& services);

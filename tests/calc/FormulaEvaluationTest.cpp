@@ -326,7 +326,7 @@ TEST(FormulaEvaluationTest, CompiledPlatesCalculateAsThroughText)
         QuietUiServices compiledServices;
         QuietUiServices textServices;
         const CalculationResult compiled = CalculateResults(record, compiledServices);
-        const CalculationResult text = CalculateResults(record, textServices, FormulaEvaluation::Text);
+        const CalculationResult text = CalculateResultsThroughText(record, textServices);
         reachedSamples += compiled.ReachedReport();
         ASSERT_EQ(Describe(compiled), Describe(text))
             << threshold.toStdString() << " | " << record.Text(R::NegativeJudgment).toStdString() << " | "
