@@ -1,0 +1,80 @@
+#pragma once
+
+#include "calc/CurveFit.h"
+
+#include <QString>
+#include <QStringList>
+#include <QVector>
+
+#include <optional>
+
+// Where a sample's concentration lies against the standards: below the lowest non-zero standard, above the highest,
+// or within.
+enum class ConcentrationFlag { None, BelowLloq, AboveUloq };
+
+// "<LLOQ", ">ULOQ", or empty; the same in both languages and in every file.
+QString ConcentrationFlagText(ConcentrationFlag flag);
+
+// One level of the standard series as the plate holds it: its nominal concentration and its wells' blank-corrected
+// responses (with the wells' names, in plate order).
+struct StandardLevel
+{
+    QString id; // "STD1", "STD2", ...
+    double concentration = 0;
+    QStringList wellNames;
+    QVector<double> responses;
+};
+
+// One level after the fit.
+struct StandardLevelResult
+{
+    QString id;
+    double concentration = 0;
+    double meanResponse = 0;
+    QStringList wellNames;
+    QVector<double> responses;
+    int wellsLeftOut = 0;                  // wells the model could not take (see CurveFitResult::leftOut)
+    std::optional<double> backCalculated;  // the curve's concentration at the mean response
+    std::optional<double> recoveryPercent; // back-calculated / nominal * 100; none for a zero standard
+
+    bool LeftOut() const { return wellsLeftOut > 0 && wellsLeftOut == responses.size(); }
+};
+
+// A sample's concentration: the curve's concentration at its mean response times its dilution, or none when the
+// response lies beyond the curve's reach (flagged by the side it lies on).
+struct SampleConcentration
+{
+    std::optional<double> value;
+    ConcentrationFlag flag = ConcentrationFlag::None;
+};
+
+// The standard curve of one plate.
+struct StandardCurve
+{
+    CurveModel model = CurveModel::FourParameter;
+    CurveWeighting weighting = CurveWeighting::None;
+    QString unit;
+    FittedCurve curve = FittedCurve::Line(CurveModel::Linear, 0, 1);
+    double rSquared = 0;
+    QVector<StandardLevelResult> standards;
+    double lloq = 0; // lowest non-zero standard concentration
+    double uloq = 0; // highest standard concentration
+
+    // The range is judged on the concentration in the well, before the dilution is applied.
+    SampleConcentration Read(double response, double dilution) const;
+};
+
+// The outcome of fitting the curve of a plate: a curve, or the problem that stopped it.
+struct StandardCurveFit
+{
+    CurveFitResult::Problem problem = CurveFitResult::Problem::None;
+    int neededLevels = 0;
+    QString wellName; // the well behind NonPositiveResponse
+    std::optional<StandardCurve> curve;
+
+    bool Ok() const { return curve.has_value(); }
+};
+
+// Fits the model through every well of every level; levels in increasing concentration order.
+StandardCurveFit FitStandardCurve(const QVector<StandardLevel>& levels, CurveModel model, CurveWeighting weighting,
+                                  const QString& unit = QString());
