@@ -139,6 +139,8 @@ void ExperimentEditor::RetranslateUi()
     m_absorbanceImport->setToolTip(m_absorbanceImport->statusTip());
     m_absorbanceImport->adjustSize();
     m_methods->setToolTip(m_methods->statusTip());
+    for (int i = 0; i < m_methods->count(); ++i)
+        m_methods->setItemText(i, R::MethodName(i));
 
     m_histogramHint = Translate(u"三次样条曲线拟合");
     m_histogramTitle = Translate(u"OD分布直方图");

@@ -38,6 +38,8 @@ void NumberWells(ExperimentRecord& record, const WellRange& selection)
     addMissing(QStringLiteral("B"), ExperimentRecord::ToIntDef(record.Text(ExperimentRecord::BlankRepeats), 0));
     addMissing(QStringLiteral("P"), ExperimentRecord::ToIntDef(record.Text(ExperimentRecord::PositiveCtrlRepeats), 0));
     addMissing(QStringLiteral("N"), ExperimentRecord::ToIntDef(record.Text(ExperimentRecord::NegativeCtrlRepeats), 0));
+    for (int level = 1; level <= record.StandardLevelCount(); ++level)
+        addMissing(ExperimentRecord::StandardCode(level), record.StandardWellsPerLevel());
     for (const SampleRow& sample : record.SampleTable()) {
         // Rows without an ID (before a sample count is entered) have no code to place.
         if (!sample.id.isEmpty())

@@ -50,6 +50,12 @@ SampleTableView::SampleTableView(SampleTableModel* model, ExperimentRecord& reco
     setColumnWidth(ExperimentRecord::SampleIdColumn, 78);
     setColumnWidth(ExperimentRecord::RemarkColumn, 172);
     setColumnWidth(ExperimentRecord::RepeatsColumn, 73);
+    const auto showDilutions = [this] {
+        setColumnHidden(ExperimentRecord::DilutionColumn,
+                        m_record.JudgmentMethodIdx() != ExperimentRecord::kStandardCurveMethod);
+    };
+    connect(&record, &ExperimentRecord::methodIdxChanged, this, showDilutions);
+    showDilutions();
 }
 
 bool SampleTableView::FilterKey(QKeyEvent* event, QWidget* editor)

@@ -5,7 +5,8 @@
 class ExperimentRecord;
 class SampleTableModel;
 
-// The sample table: columns sample ID (read-only), remarks and replicates, one header row. Every key
+// The sample table: columns sample ID (read-only), remarks, replicates and, for the standard-curve method only,
+// dilution; one header row. Every key
 // typed into it marks the experiment changed; while the replicates column was the last one selected only digits and
 // Backspace are accepted; a comma typed into a remark becomes "，". The cell selected last is kept in the record's
 // RowNum / ColNum.
