@@ -1,6 +1,9 @@
 #include "calc/StandardCurve.h"
 
+#include "experiment/NumberFormat.h"
+
 #include <algorithm>
+#include <cmath>
 
 QString ConcentrationFlagText(ConcentrationFlag flag)
 {
@@ -13,6 +16,14 @@ QString ConcentrationFlagText(ConcentrationFlag flag)
         return QStringLiteral(">ULOQ");
     }
     return QString();
+}
+
+QString SignificantText(double value)
+{
+    if (value == 0 || !std::isfinite(value))
+        return FormatFixed(value, 0);
+    const int magnitude = static_cast<int>(std::floor(std::log10(std::abs(value))));
+    return FormatFixed(value, std::clamp(3 - magnitude, 0, 9));
 }
 
 SampleConcentration StandardCurve::Read(double response, double dilution) const

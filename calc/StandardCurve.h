@@ -15,6 +15,10 @@ enum class ConcentrationFlag { None, BelowLloq, AboveUloq };
 // "<LLOQ", ">ULOQ", or empty; the same in both languages and in every file.
 QString ConcentrationFlagText(ConcentrationFlag flag);
 
+// A concentration or a curve parameter as the report and the CSV show it: four significant digits in plain decimal
+// notation ("12.35", "0.5000", "0.001235"), whole numbers from 1000 on ("1235", "12346").
+QString SignificantText(double value);
+
 // One level of the standard series as the plate holds it: its nominal concentration and its wells' blank-corrected
 // responses (with the wells' names, in plate order).
 struct StandardLevel

@@ -9,6 +9,7 @@
 
 class HistogramPainter;
 class QPainter;
+struct StandardCurvePicture;
 
 // One object placed on a page; rect is in millimetres from the paper's top-left corner.
 struct PageItem
@@ -44,6 +45,8 @@ public:
     QString titerProfileTitle;
     // Draws the histogram objects; without one their area stays white.
     std::shared_ptr<const HistogramPainter> histogramPainter;
+    // The standard curve's picture (standard-curve method); without one its area stays white.
+    std::shared_ptr<const StandardCurvePicture> standardCurve;
 
     int PageCount() const { return static_cast<int>(pages.size()); }
 

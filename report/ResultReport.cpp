@@ -246,7 +246,7 @@ void FillResultReport(ResultReport& report, const ExperimentRecord& record, cons
     SetText(design, "Memo13", record.Text(F::ProductCode));
     SetText(design, "Memo15", record.Text(F::KitBrand));
     SetText(design, "Memo17", record.Text(F::KitLotNo));
-    SetText(design, "Memo19", F::MethodNames().value(record.JudgmentMethodIdx()));
+    SetText(design, "Memo19", F::MethodName(record.JudgmentMethodIdx()));
     SetText(design, "Memo23", record.Text(F::KitName));
     SetText(design, "Memo56", record.Text(F::Reference1) + QLatin1Char(';') + record.Text(F::Reference2));
     SetText(design, "Memo57", record.Text(F::ThresholdFormula));

@@ -1,8 +1,12 @@
 // The standard curve's stops, the wells a model leaves out, and reading samples off a curve: concentrations,
 // dilutions and the range flags on rising and falling curves.
 #include "calc/StandardCurve.h"
+#include "calc/StandardCurveJson.h"
 
 #include <gtest/gtest.h>
+
+#include <QJsonArray>
+#include <QJsonDocument>
 
 #include <cmath>
 #include <ostream>
@@ -253,6 +257,56 @@ TEST(CurveModelKeys, RoundTripAndRefuseOthers)
     for (const char* key : {"none", "1/y", "1/y2"})
         EXPECT_EQ(CurveWeightingKey(*CurveWeightingFromKey(QLatin1String(key))), QLatin1String(key));
     EXPECT_FALSE(CurveWeightingFromKey(QStringLiteral("1/x")));
+}
+
+TEST(StandardCurve, JsonGivesModelParametersAndStandards)
+{
+    const QVector<StandardLevel> levels =
+        Levels({0, 1, 2, 4, 8}, {{0.05, 0.05}, {0.25, 0.27}, {0.5, 0.52}, {0.9, 0.95}, {1.3, 1.35}});
+    const StandardCurveFit four =
+        FitStandardCurve(levels, CurveModel::FourParameter, CurveWeighting::None, QStringLiteral("ng/mL"));
+    ASSERT_TRUE(four.Ok());
+    const QJsonObject json = StandardCurveJson(*four.curve);
+    EXPECT_EQ(json.value("model").toString(), QStringLiteral("4PL"));
+    EXPECT_EQ(json.value("weighting").toString(), QStringLiteral("none"));
+    EXPECT_EQ(json.value("unit").toString(), QStringLiteral("ng/mL"));
+    const QJsonObject parameters = json.value("parameters").toObject();
+    EXPECT_EQ(parameters.keys(), (QStringList{"a", "b", "c", "d", "g"}));
+    EXPECT_DOUBLE_EQ(parameters.value("c").toDouble(), four.curve->curve.C());
+    EXPECT_EQ(parameters.value("g").toDouble(), 1.0);
+    EXPECT_DOUBLE_EQ(json.value("r2").toDouble(), four.curve->rSquared);
+    EXPECT_EQ(json.value("lloq").toDouble(), 1.0);
+    EXPECT_EQ(json.value("uloq").toDouble(), 8.0);
+    const QJsonArray standards = json.value("standards").toArray();
+    ASSERT_EQ(standards.size(), 5);
+    const QJsonObject first = standards.at(0).toObject();
+    EXPECT_EQ(first.keys(), (QStringList{"backCalculated", "concentration", "id", "leftOut", "od", "recoveryPercent"}));
+    EXPECT_EQ(first.value("id").toString(), QStringLiteral("STD1"));
+    EXPECT_DOUBLE_EQ(first.value("od").toDouble(), 0.05);
+    EXPECT_TRUE(first.value("recoveryPercent").isNull()); // a zero standard has no recovery
+    const QJsonObject third = standards.at(2).toObject();
+    EXPECT_DOUBLE_EQ(third.value("backCalculated").toDouble(), *four.curve->standards[2].backCalculated);
+    EXPECT_DOUBLE_EQ(third.value("recoveryPercent").toDouble(), *four.curve->standards[2].recoveryPercent);
+
+    const StandardCurveFit line = FitStandardCurve(levels, CurveModel::SemiLog, CurveWeighting::InverseResponse);
+    const QJsonObject lineJson = StandardCurveJson(*line.curve);
+    EXPECT_EQ(lineJson.value("parameters").toObject().keys(), (QStringList{"k0", "k1"}));
+    EXPECT_EQ(lineJson.value("weighting").toString(), QStringLiteral("1/y"));
+    EXPECT_TRUE(lineJson.value("standards").toArray().at(0).toObject().value("leftOut").toBool());
+
+    const StandardCurveFit nodes = FitStandardCurve(levels, CurveModel::PointToPoint, CurveWeighting::InverseResponse);
+    const QJsonObject nodesJson = StandardCurveJson(*nodes.curve);
+    EXPECT_TRUE(nodesJson.value("parameters").isNull());
+    EXPECT_EQ(nodesJson.value("weighting").toString(), QStringLiteral("none")); // no fit, no weights
+}
+
+TEST(StandardCurve, SignificantTexts)
+{
+    const std::pair<double, const char*> cases[] = {{12.345, "12.35"},   {0.5, "0.5000"},    {0.0012345, "0.001235"},
+                                                    {1234.5, "1235"},    {12345.6, "12346"}, {0, "0"},
+                                                    {-1.30048, "-1.300"}};
+    for (const auto& [value, text] : cases)
+        EXPECT_EQ(SignificantText(value), QLatin1String(text)) << value;
 }
 
 } // namespace
