@@ -190,6 +190,8 @@ void MainWindow::RunStartTasks()
                 OfferRecovery(*copy, m_editor->Record(), m_services,
                               [this] { return ReaderSettingsForLoading(m_reader, m_services); });
             });
+        } else if (!m_session->RecoveryProblem().isEmpty()) {
+            m_services.ShowMessage(m_session->RecoveryProblem());
         }
         StartRecoveryKeeper();
     }
@@ -205,6 +207,9 @@ void MainWindow::StartRecoveryKeeper()
         return;
     m_autoSaver = new AutoSaver(
         m_editor->Record(), *copy, [this]() -> const ReaderSettings* { return m_reader.data(); }, this);
+    // Once per run of failures: unsaved work that is not protected must not go unnoticed.
+    connect(m_autoSaver, &AutoSaver::recoveryProblem, this,
+            [this](const QString& message) { m_services.ShowMessage(message); });
 }
 
 void MainWindow::DiscardRecoveryCopy()

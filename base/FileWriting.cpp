@@ -32,14 +32,28 @@ bool SyncToDisk(int handle, QString* error)
     return true;
 }
 
+// Writes every byte, or fails with the system's reason. A disk that fills up part-way takes some bytes without an
+// error; only the next write meets the full disk and says so, where a single write would leave no reason at all.
+bool WriteAll(QFileDevice& file, const QByteArray& bytes, QString* error)
+{
+    qint64 done = 0;
+    while (done < bytes.size()) {
+        const qint64 written = file.write(bytes.constData() + done, bytes.size() - done);
+        if (written <= 0) {
+            return Fail(error, file.error() == QFileDevice::NoError ? QStringLiteral("the file could not be written")
+                                                                    : file.errorString());
+        }
+        done += written;
+    }
+    return true;
+}
+
 bool WriteInPlace(const QString& fileName, const QByteArray& bytes, QString* error)
 {
     QFile file(fileName);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
         return Fail(error, file.errorString());
-    if (file.write(bytes) != bytes.size() || !file.flush())
-        return Fail(error, file.errorString());
-    return true;
+    return WriteAll(file, bytes, error);
 }
 
 } // namespace
@@ -51,12 +65,12 @@ bool WriteWholeFile(const QString& fileName, const QByteArray& bytes, QString* e
         return WriteInPlace(fileName, bytes, error);
 
     QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly))
+    // Unbuffered: every write reaches the file at once, so a full disk is met by a write that can say why. Through
+    // a buffer it is met by flush(), which reports a disk that took part of the bytes only as "Unknown error".
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
         return Fail(error, file.errorString());
-    // A small file sits in the device's buffer and write() reports every byte as written; only flush() meets the
-    // full disk. QSaveFile::commit() would rename the empty temporary file over the old one all the same.
-    if (file.write(bytes) != bytes.size() || !file.flush())
-        return Fail(error, file.errorString());
+    if (!WriteAll(file, bytes, error))
+        return false;
     if (!SyncToDisk(file.handle(), error))
         return false;
     if (!file.commit())

@@ -1,6 +1,11 @@
 #include "desktop/AutoSaver.h"
 
 #include "experiment/ExperimentRecord.h"
+#include "lang/Language.h"
+
+#include <QDir>
+
+#include <utility>
 
 AutoSaver::AutoSaver(ExperimentRecord& record, RecoveryFile file, std::function<const ReaderSettings*()> readerSettings,
                      QObject* parent)
@@ -85,8 +90,15 @@ bool AutoSaver::WriteNow()
     QString error;
     if (!m_file.Write(m_record, m_readerSettings ? m_readerSettings() : nullptr, &error)) {
         Q_EMIT writeFailed(error);
+        if (!std::exchange(m_failing, true)) {
+            Q_EMIT recoveryProblem(
+                Translate(QStringLiteral(
+                              "无法写入未保存工作的恢复副本“%1”：%2\n问题解决之前，程序意外退出时未保存的工作会丢失。"))
+                    .arg(QDir::toNativeSeparators(m_file.FileName()), error));
+        }
         return false;
     }
+    m_failing = false;
     m_dirty = false;
     Q_EMIT written();
     return true;

@@ -16,8 +16,9 @@ class ReaderSettings;
 // the work a lab cannot redo without reading the plate again. When the record becomes saved (Save Data, or opening
 // another file after the question) the copy is removed; Discard removes it when the user throws the work away.
 //
-// Writing happens on the user-interface thread (the file is a few kilobytes) and never shows anything: a failed
-// write is retried with the next change and reported through writeFailed only.
+// Writing happens on the user-interface thread (the file is a few kilobytes) and never shows anything itself: a
+// failed write is retried with the next change and reported through writeFailed each time, and through
+// recoveryProblem once, with a message for the user, until a write succeeds again.
 class AutoSaver final : public QObject
 {
     Q_OBJECT
@@ -43,6 +44,8 @@ public:
 Q_SIGNALS:
     void written();
     void writeFailed(const QString& reason);
+    // The first failure after a success (or the start): the message says the unsaved work is not protected.
+    void recoveryProblem(const QString& message);
 
 private:
     void NoteChange();
@@ -55,5 +58,6 @@ private:
     std::function<const ReaderSettings*()> m_readerSettings;
     QTimer m_intervalTimer;
     bool m_dirty = false;
+    bool m_failing = false;
     int m_wellChangesThisEvent = 0;
 };

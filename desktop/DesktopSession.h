@@ -34,9 +34,12 @@ public:
     // This program's recovery copy; nothing when every slot is held by other running programs or the folder cannot
     // be made, and then no copy is kept.
     std::optional<RecoveryFile> Recovery() const;
+    // Why there is no recovery copy, as a message ready to show once; empty while the slot is held.
+    const QString& RecoveryProblem() const { return m_recoveryProblem; }
 
 private:
     QSettings m_settings;
     RecentExperiments m_recent;
+    QString m_recoveryProblem;
     std::unique_ptr<RecoverySlot> m_slot;
 };

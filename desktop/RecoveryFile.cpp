@@ -6,6 +6,7 @@
 #include "experiment/ExperimentRecord.h"
 #include "files/ExperimentFile.h"
 #include "files/IniFile.h"
+#include "lang/Language.h"
 
 #include <QDir>
 #include <QFile>
@@ -55,13 +56,26 @@ bool RecoveryFile::Write(const ExperimentRecord& record, const ReaderSettings* r
     return WriteWholeFile(m_fileName, ini.Serialize(), error);
 }
 
-std::optional<RecoverySummary> RecoveryFile::Summary() const
+std::optional<RecoverySummary> RecoveryFile::Summary(QString* why) const
 {
+    const auto refuse = [why](const QString& reason) -> std::optional<RecoverySummary> {
+        if (why)
+            *why = reason;
+        return std::nullopt;
+    };
     IniFile ini;
-    if (ini.Read(m_fileName, nullptr) != IniFile::ReadResult::Loaded)
-        return std::nullopt;
+    QString error;
+    switch (ini.Read(m_fileName, &error)) {
+    case IniFile::ReadResult::Loaded:
+        break;
+    case IniFile::ReadResult::Missing:
+        return refuse(Translate(QStringLiteral("文件不存在")));
+    case IniFile::ReadResult::Failed:
+        return refuse(error);
+    }
     if (!ini.SectionNames().contains(SectionName(), Qt::CaseInsensitive))
-        return std::nullopt;
+        return refuse(Translate(QFileInfo(m_fileName).size() == 0 ? QStringLiteral("文件是空的")
+                                                                  : QStringLiteral("文件中没有恢复数据")));
     const auto read = [&ini](const QString& key) { return ini.ReadString(SectionName(), key); };
     RecoverySummary summary;
     QStringList kit;
@@ -71,6 +85,9 @@ std::optional<RecoverySummary> RecoveryFile::Summary() const
     }
     summary.kit = kit.join(u' ');
     summary.savedAt = QLocale::c().toDateTime(read(kSavedAtKey), kMomentFormat);
+    // The moment of writing is the copy's last key: without it the copy was cut short or garbled on its way.
+    if (!summary.savedAt.isValid())
+        return refuse(Translate(QStringLiteral("文件不完整")));
     return summary;
 }
 
@@ -92,4 +109,15 @@ bool RecoveryFile::Restore(ExperimentRecord& record, UiServices& services, Reade
 bool RecoveryFile::Remove() const
 {
     return QFile::remove(m_fileName) || !Exists();
+}
+
+QString RecoveryFile::KeepAside() const
+{
+    const QFileInfo file(m_fileName);
+    const QString stem = file.dir().filePath(file.completeBaseName() + QStringLiteral(".damaged-") +
+                                             QLocale::c().toString(Clock::Now(), QStringLiteral("yyyyMMdd-HHmmss")));
+    QString aside = stem + QStringLiteral(".ezz");
+    for (int number = 2; QFileInfo::exists(aside); ++number)
+        aside = stem + QStringLiteral("-%1.ezz").arg(number);
+    return QFile::rename(m_fileName, aside) ? aside : m_fileName;
 }

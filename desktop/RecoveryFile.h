@@ -31,8 +31,10 @@ public:
     // previous copy. The record is not touched. Returns false with the reason in error.
     bool Write(const ExperimentRecord& record, const ReaderSettings* reader, QString* error) const;
 
-    // Kit and moment of writing; nothing when the file is missing or holds no recovery section.
-    std::optional<RecoverySummary> Summary() const;
+    // Kit and moment of writing; nothing when the file is missing, cannot be read, holds no recovery section or
+    // lacks the moment of writing (written last, so a copy cut short lacks it), and then why receives the reason,
+    // ready to show.
+    std::optional<RecoverySummary> Summary(QString* why = nullptr) const;
 
     // Loads the copy into the record as opening a file does, but without the success message, gives the record back
     // its own OrderID (empty when it had none yet) and marks it unsaved: the work has not been saved by the user.
@@ -41,6 +43,10 @@ public:
 
     // Returns true when no file is left.
     bool Remove() const;
+
+    // Moves a copy that cannot be read out of the way, never deleting it: beside it, as NAME.damaged-DATE.ezz (the
+    // moment now). Returns where the copy is now: the new name, or the old one when it could not be moved.
+    QString KeepAside() const;
 
     static const QString& SectionName();
 

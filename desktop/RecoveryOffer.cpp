@@ -1,9 +1,10 @@
 #include "desktop/RecoveryOffer.h"
 
-#include "base/UiServices.h"
+#include "base/QuietUiServices.h"
 #include "desktop/RecoveryFile.h"
 #include "lang/Language.h"
 
+#include <QDir>
 #include <QLocale>
 
 QString RecoveryQuestion(const RecoverySummary& summary)
@@ -14,18 +15,48 @@ QString RecoveryQuestion(const RecoverySummary& summary)
         .arg(kit, savedAt);
 }
 
+namespace {
+
+// Collects the restore's messages, to be shown as the reason in one message.
+class CollectingServices final : public QuietUiServices
+{
+public:
+    void ShowMessage(const QString& text) override { messages.append(text); }
+    QStringList messages;
+};
+
+void KeepDamagedCopy(const RecoveryFile& file, UiServices& services, const QString& reason)
+{
+    const QString kept = file.KeepAside();
+    const QString where = QDir::toNativeSeparators(kept);
+    services.ShowMessage(
+        kept == file.FileName()
+            ? Translate(QStringLiteral("上次未保存的实验数据无法读取（%1）。\n该文件没有删除，仍在“%2”。"))
+                  .arg(reason, where)
+            : Translate(QStringLiteral("上次未保存的实验数据无法读取（%1）。\n该文件没有删除，已保留为“%2”。"))
+                  .arg(reason, where));
+}
+
+} // namespace
+
 bool OfferRecovery(const RecoveryFile& file, ExperimentRecord& record, UiServices& services,
                    const std::function<ReaderSettings*()>& readerSettings)
 {
     if (!file.Exists())
         return false;
-    const std::optional<RecoverySummary> summary = file.Summary();
-    if (!summary || !services.AskYesNo(RecoveryQuestion(*summary))) {
+    QString why;
+    const std::optional<RecoverySummary> summary = file.Summary(&why);
+    if (!summary) {
+        KeepDamagedCopy(file, services, why);
+        return false;
+    }
+    if (!services.AskYesNo(RecoveryQuestion(*summary))) {
         file.Remove();
         return false;
     }
-    if (!file.Restore(record, services, readerSettings ? readerSettings() : nullptr)) {
-        file.Remove();
+    CollectingServices restoring;
+    if (!file.Restore(record, restoring, readerSettings ? readerSettings() : nullptr)) {
+        KeepDamagedCopy(file, services, restoring.messages.join(QLatin1Char(' ')).trimmed());
         return false;
     }
     return true;

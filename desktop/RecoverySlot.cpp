@@ -1,5 +1,7 @@
 #include "desktop/RecoverySlot.h"
 
+#include "lang/Language.h"
+
 #include <QDir>
 #include <QLockFile>
 #include <QStandardPaths>
@@ -9,10 +11,16 @@ QString RecoverySlot::DefaultFolder()
     return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) + QStringLiteral("/recovery");
 }
 
-std::unique_ptr<RecoverySlot> RecoverySlot::Claim(const QString& folder)
+std::unique_ptr<RecoverySlot> RecoverySlot::Claim(const QString& folder, QString* why)
 {
-    if (!QDir().mkpath(folder))
+    const auto refuse = [why](const QString& reason) {
+        if (why)
+            *why = reason;
         return nullptr;
+    };
+    const QString shown = QDir::toNativeSeparators(folder);
+    if (!QDir().mkpath(folder))
+        return refuse(Translate(QStringLiteral("无法创建文件夹“%1”。")).arg(shown));
     const QDir dir(folder);
     for (int index = 0; index < kMaxSlots; ++index) {
         const QString stem = QStringLiteral("experiment-%1").arg(index);
@@ -22,8 +30,13 @@ std::unique_ptr<RecoverySlot> RecoverySlot::Claim(const QString& folder)
         if (lock->tryLock(0))
             return std::unique_ptr<RecoverySlot>(
                 new RecoverySlot(index, std::move(lock), dir.filePath(stem + QStringLiteral(".ezz"))));
+        // Only a lock held by another program is worth trying the next slot for.
+        if (lock->error() != QLockFile::LockFailedError)
+            return refuse(Translate(QStringLiteral("文件夹“%1”无法写入。")).arg(shown));
     }
-    return nullptr;
+    return refuse(Translate(QStringLiteral("文件夹“%1”中的%2个恢复副本位置都被其他正在运行的程序占用。"))
+                      .arg(shown)
+                      .arg(kMaxSlots));
 }
 
 RecoverySlot::RecoverySlot(int index, std::unique_ptr<QLockFile> lock, QString fileName)

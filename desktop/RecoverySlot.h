@@ -21,8 +21,9 @@ public:
     static QString DefaultFolder();
 
     // The first slot in the folder that no running program holds; nullptr when every slot is taken or the folder
-    // cannot be created. The slot stays claimed until the object is destroyed.
-    static std::unique_ptr<RecoverySlot> Claim(const QString& folder);
+    // cannot be created or written, and then why receives the reason, ready to show. The slot stays claimed until
+    // the object is destroyed.
+    static std::unique_ptr<RecoverySlot> Claim(const QString& folder, QString* why = nullptr);
 
     ~RecoverySlot();
 

@@ -482,18 +482,19 @@ void ExperimentEditor::AbsorbanceTouched()
 void ExperimentEditor::Calculate()
 {
     RunCommand(m_services, [this] {
-        const CalculationOutcome outcome = CalculateResults(*m_record, m_services);
-        if (outcome.stop == CalculationOutcome::LayoutError)
+        const CalculationResult result = CalculateResults(*m_record, m_services);
+        if (result.outcome == CalculationResult::Outcome::LayoutError)
             m_layoutGrid->setFocus();
-        if (outcome.stop == CalculationOutcome::SaturatedWell)
+        if (result.outcome == CalculationResult::Outcome::SaturatedWell ||
+            result.outcome == CalculationResult::Outcome::UnreadableWell)
             m_absorbanceGrid->setFocus();
-        if (outcome.replacedResults())
+        m_result = ResultShownAfter(m_result, result);
+        if (result.ReplacedResults())
             Q_EMIT resultsRenewed();
-        if (!outcome.reachedReport()) {
+        if (!result.ReachedReport()) {
             Q_EMIT calculationStopped();
             return;
         }
-        m_histogram = outcome.histogram;
         Q_EMIT calculated();
     });
 }

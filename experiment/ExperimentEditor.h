@@ -1,6 +1,6 @@
 #pragma once
 
-#include "calc/Histogram.h"
+#include "experiment/CalculationResult.h"
 #include "experiment/ExperimentRecord.h"
 
 #include <QHash>
@@ -53,8 +53,10 @@ public:
     // calculated or calculationStopped.
     void Calculate();
 
+    // The results shown after the last calculation: its rows, and the CV and histogram of the last completed one.
+    const CalculationResult& Result() const { return m_result; }
     // The histogram of the last completed calculation.
-    const HistogramData& Histogram() const { return m_histogram; }
+    const HistogramData& Histogram() const { return m_result.histogram; }
     // Texts of the histogram chart in the current language.
     const QString& HistogramTitle() const { return m_histogramTitle; }
     const QString& HistogramHint() const { return m_histogramHint; }
@@ -133,7 +135,7 @@ private:
     AbsorbanceGridView* m_absorbanceGrid = nullptr;
     CalculateButton* m_calculate = nullptr;
     QWidget* m_content = nullptr; // the three columns, inside a scroll area
-    HistogramData m_histogram;
+    CalculationResult m_result;
     QString m_histogramTitle;
     QString m_histogramHint;
     bool m_shown = false;

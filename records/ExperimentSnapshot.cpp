@@ -1,9 +1,9 @@
 #include "records/ExperimentSnapshot.h"
 
+#include "base/NumberFormat.h"
 #include "base/QuietUiServices.h"
 #include "calc/ResultCalculation.h"
 #include "experiment/ExperimentRecord.h"
-#include "experiment/NumberFormat.h"
 #include "files/ExperimentFile.h"
 #include "files/IniFile.h"
 #include "lang/Language.h"
@@ -45,29 +45,23 @@ ExperimentFacts FactsOf(const ExperimentRecord& record)
 StoredCalculation Calculate(ExperimentRecord& record, QuietUiServices& quiet)
 {
     StoredCalculation calc;
-    const CalculationOutcome outcome = CalculateResults(record, quiet);
+    const CalculationResult result = CalculateResults(record, quiet);
     // Stopped before the results (layout, saturated well, a value out of range): nothing was calculated. A valid
     // experiment whose formula failed for some samples is valid; those rows carry the word for error.
-    if (!outcome.replacedResults())
+    if (!result.ReplacedResults())
         return calc;
-    calc.validity = outcome.reachedReport() ? Validity::Valid : Validity::Invalid;
-    const ResultSet& results = record.Results;
-    for (int i = 0; i < results.RowCount(); ++i) {
-        StoredResultRow row{results.sampleIds.value(i), results.wells.value(i),     results.averageOds.value(i),
-                            results.values.value(i),    results.judgments.value(i), results.remarks.value(i)};
-        if (row.IsControl()) {
-            bool ok = false;
-            const double od = ParseDecimal(row.averageOd, &ok);
-            std::optional<double>& control = row.sampleId == QLatin1String("B")   ? calc.blank
-                                             : row.sampleId == QLatin1String("P") ? calc.positive
-                                                                                  : calc.negative;
-            if (ok)
-                control = od;
-        }
-        calc.rows << row;
+    calc.validity = result.ReachedReport() ? Validity::Valid : Validity::Invalid;
+    calc.rows = result.rows;
+    for (const ResultRow& row : result.rows) {
+        if (!row.IsControl() || !row.averageOd)
+            continue;
+        std::optional<double>& control = row.id == QLatin1String("B")   ? calc.blank
+                                         : row.id == QLatin1String("P") ? calc.positive
+                                                                        : calc.negative;
+        // The control averages as the rows show them.
+        control = RoundFixed(*row.averageOd, 4);
     }
-    if (outcome.reachedReport())
-        calc.cv = results.odCv;
+    calc.cv = result.cv;
     return calc;
 }
 

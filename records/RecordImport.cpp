@@ -1,16 +1,24 @@
 #include "records/RecordImport.h"
 
 #include "files/IniFile.h"
+#include "files/TextLengthLimit.h"
 #include "lang/Language.h"
 #include "records/ExperimentSnapshot.h"
 #include "records/RecordStore.h"
 
 #include <QDirIterator>
 
+#include <algorithm>
+
 namespace {
 
-// Files recorded in one transaction: far fewer commits, and still a short hold on the database for other writers.
-constexpr int kFilesPerCommit = 50;
+// Long section names are shown cut in messages: the point is which section, not all of it.
+constexpr int kShownNameLength = 60;
+
+QString ShownName(const QString& section)
+{
+    return section.size() <= kShownNameLength ? section : section.left(kShownNameLength) + QStringLiteral("…");
+}
 
 } // namespace
 
@@ -33,71 +41,79 @@ ImportSummary RecordImporter::ImportFolder(const QString& folder, const ImportPr
 ImportSummary RecordImporter::ImportFiles(const QStringList& files, const ImportProgress& progress)
 {
     ImportSummary summary;
-    int pending = 0;
+    if (!m_store.Connection().QuickCheck()) {
+        summary.storeFailure = m_store.LastError();
+        return summary;
+    }
     for (const QString& file : files) {
-        if (summary.files % kFilesPerCommit == 0 && !m_store.BeginBatch()) {
-            summary.storeFailure = m_store.LastError();
-            return summary;
-        }
         ++summary.files;
-        if (!ImportFile(file, summary, pending)) {
-            // The failed write undid its batch: those sections are not in the database.
-            summary.storeFailure = m_store.LastError();
+        if (!ImportFile(file, summary)) {
+            summary.storeFailure = QStringLiteral("%1 (importing %2)").arg(m_store.LastError(), file);
             return summary;
         }
-        if (summary.files % kFilesPerCommit == 0 && !CommitPending(summary, pending))
-            return summary;
         if (progress && !progress(summary.files, static_cast<int>(files.size()))) {
             summary.stopped = summary.files < files.size();
             break;
         }
     }
-    if (summary.files % kFilesPerCommit != 0)
-        CommitPending(summary, pending);
     return summary;
 }
 
-bool RecordImporter::CommitPending(ImportSummary& summary, int& pending)
-{
-    if (!m_store.CommitBatch()) {
-        summary.storeFailure = m_store.LastError();
-        return false;
-    }
-    summary.imported += pending;
-    pending = 0;
-    return true;
-}
-
-bool RecordImporter::ImportFile(const QString& file, ImportSummary& summary, int& pending)
+bool RecordImporter::ImportFile(const QString& file, ImportSummary& summary)
 {
     IniFile ini;
     QString error;
     if (ini.Read(file, &error) != IniFile::ReadResult::Loaded) {
-        summary.problems.append({file, error.isEmpty() ? Translate(QStringLiteral("文件中没有实验")) : error});
+        summary.problems.append({file, {}, error.isEmpty() ? Translate(QStringLiteral("文件中没有实验")) : error});
         return true;
     }
     const QStringList sections = ini.SectionNames();
     if (sections.isEmpty()) {
-        summary.problems.append({file, Translate(QStringLiteral("文件中没有实验"))});
+        summary.problems.append({file, {}, Translate(QStringLiteral("文件中没有实验"))});
         return true;
     }
+    QVector<StoredExperiment> experiments;
+    QStringList seen;
     for (const QString& section : sections) {
+        const auto problem = [&](const QString& reason) { summary.problems.append({file, section, reason}); };
+        // Section names match without regard to case: a second section of one name can never be read on its own.
+        const auto earlier = std::find_if(seen.cbegin(), seen.cend(), [&section](const QString& name) {
+            return name.compare(section, Qt::CaseInsensitive) == 0;
+        });
+        if (earlier != seen.cend()) {
+            problem(Translate(QStringLiteral("第[%1]节与前面的第[%2]节同名（节名不区分大小写），没有导入"))
+                        .arg(ShownName(section), ShownName(*earlier)));
+            continue;
+        }
+        seen << section;
+        if (section.isEmpty()) {
+            problem(Translate(QStringLiteral("第[%1]节没有实验单号")).arg(section));
+            continue;
+        }
+        if (!RecordWriter::OrderIdProblem(section).isEmpty()) {
+            problem(Translate(QStringLiteral("第[%1]节的实验单号超过%2个字符"))
+                        .arg(ShownName(section))
+                        .arg(TextLengthLimit::kMaxCharacters));
+            continue;
+        }
         QString reason;
         const std::optional<StoredExperiment> experiment = SnapshotOfSection(ini, section, &reason);
         if (!experiment) {
-            summary.problems.append({file, reason});
+            problem(reason);
             continue;
         }
-        const std::optional<bool> present = m_store.ContainsSection(section, experiment->sectionText);
-        if (!present)
-            return false;
-        if (*present) {
+        experiments << *experiment;
+    }
+    if (experiments.isEmpty())
+        return true;
+    const auto outcomes = m_store.Writer().Import(experiments);
+    if (!outcomes)
+        return false;
+    for (const RecordWriter::ImportOutcome outcome : *outcomes) {
+        if (outcome == RecordWriter::ImportOutcome::Recorded)
+            ++summary.imported;
+        else
             ++summary.alreadyPresent;
-            continue;
-        }
-        if (!m_store.Record(*experiment))
-            return false;
-        ++pending;
     }
     return true;
 }

@@ -12,10 +12,12 @@ class RecordStore;
 struct ImportProblem
 {
     QString file;
-    QString reason;
+    QString section; // empty when the whole file could not be read
+    QString reason;  // ready to show; names the section
 };
 
-// What an import did. A section is either recorded whole or listed as a problem, never half-imported.
+// What an import did. A section is either recorded whole or listed as a problem, never half-imported; a problem
+// with one section or file never stops the import of the others.
 struct ImportSummary
 {
     int files = 0;          // experiment files looked at
@@ -23,13 +25,15 @@ struct ImportSummary
     int alreadyPresent = 0; // sections the database held already
     QVector<ImportProblem> problems;
     bool stopped = false; // the caller stopped it
-    QString storeFailure; // the database failed; the import stopped there
+    QString storeFailure; // the database failed; the import stopped there (the files before it are recorded)
 };
 
 // Called after each file with the files done and the files in all; returning false stops the import.
 using ImportProgress = std::function<bool(int done, int total)>;
 
-// Reads experiment files into the records database: every section of every file.
+// Reads experiment files into the records database: every section of every file, each file in a transaction of its
+// own, so another program recording at the same time never waits long. A file is read and calculated before its
+// transaction starts. A database that is damaged is refused before anything is added.
 class RecordImporter final
 {
 public:
@@ -42,10 +46,8 @@ public:
     ImportSummary ImportFiles(const QStringList& files, const ImportProgress& progress = {});
 
 private:
-    // False when the database failed. Recorded sections are counted in pending until their batch is committed.
-    bool ImportFile(const QString& file, ImportSummary& summary, int& pending);
-    // Ends the running batch; false (with storeFailure set) when the commit failed.
-    bool CommitPending(ImportSummary& summary, int& pending);
+    // False when the database failed.
+    bool ImportFile(const QString& file, ImportSummary& summary);
 
     RecordStore& m_store;
 };

@@ -99,10 +99,18 @@ QString RecordLocation::ToText() const
 
 RecordLocation ConfiguredRecordLocation()
 {
-    const QString text = QSettings(kProgramFolder, kProgramFolder).value(kSettingKey).toString();
-    if (text.isEmpty())
+    const QSettings settings(kProgramFolder, kProgramFolder);
+    const QVariant value = settings.value(kSettingKey);
+    if (!value.isValid())
         return RecordLocation::DefaultSqlite();
-    return RecordLocation::Parse(text, nullptr).value_or(RecordLocation::DefaultSqlite());
+    QString error;
+    if (const std::optional<RecordLocation> location = RecordLocation::Parse(value.toString(), &error))
+        return *location;
+    RecordLocation refused;
+    refused.unusableReason = QStringLiteral("the setting %1 in %2 cannot be used: %3. Correct it, or remove it to "
+                                            "record into this user's own database.")
+                                 .arg(kSettingKey, settings.fileName(), error);
+    return refused;
 }
 
 void SetConfiguredRecordLocation(const RecordLocation& location)

@@ -18,6 +18,9 @@ struct RecordLocation
     int port = 5432;
     QString database;
     QString user;
+    // Set when the configured address cannot be used: opening the location then fails with this reason, so the
+    // records never go anywhere the user did not choose.
+    QString unusableReason;
 
     // The records database of this user: corvane-elisa/records.sqlite in the user's data folder
     // (~/.local/share on Linux).
@@ -31,7 +34,8 @@ struct RecordLocation
     QString ToText() const;
 };
 
-// The location the program records into: the one kept in the settings (key "Records/Database"), else the default.
+// The location the program records into: the one kept in the settings (key "Records/Database"), else, when there is
+// no such setting, the default. A setting that cannot be used gives a location that refuses to open, saying why.
 RecordLocation ConfiguredRecordLocation();
 // Keeps the location in the settings; the default SQLite file is kept as no setting at all.
 void SetConfiguredRecordLocation(const RecordLocation& location);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "calc/Histogram.h"
+#include "experiment/CalculationResult.h"
 
 #include <QString>
 #include <QStringList>
@@ -22,7 +22,8 @@ struct BatchOutputs
     bool IsEmpty() const { return pdfDir.isEmpty() && csvDir.isEmpty() && jpegDir.isEmpty(); }
 };
 
-// What names one experiment's outputs: its export file name (test date and report title) and its order ID.
+// What names one experiment's outputs: its export file name (test date and report title, see ExportFileName) and
+// its order ID as it stands.
 struct BatchName
 {
     QString exportName;
@@ -31,14 +32,19 @@ struct BatchName
 
 // The base name of each experiment's outputs, in input order: its export name, or, where two or more experiments
 // share that name, the export name, "-" and the order ID for every one of them, so no output depends on the order
-// the experiments were listed in. Should even those collide (the same file listed twice), the second and later
-// ones get "-2", "-3" and so on.
-QStringList UniqueOutputNames(const QVector<BatchName>& names);
+// the experiments were listed in. The order ID goes through the same safe-file-name rules as the rest of the name.
+//
+// Names are unique by construction. A name given to an earlier experiment of the batch (compared without regard to
+// case, as some file systems compare) is never given again: "-2", "-3" and so on is added until the name is free,
+// and a name made with a number must also not be taken on disk (onDisk, when given, tells). Every name leaves room for
+// a four-byte extension within the file system's limit of 255 bytes.
+QStringList UniqueOutputNames(const QVector<BatchName>& names,
+                              const std::function<bool(const QString& baseName)>& onDisk = {});
 
 // Fills, renders and writes the calculated experiment's report into the folders as baseName + ".pdf", ".jpg" and
-// ".csv". Thread-safe for different records. Returns false with `error` set at the first file that cannot be
-// written.
-bool WriteReportOutputs(const ExperimentRecord& record, const HistogramData& histogram, const QString& baseName,
+// ".csv". Thread-safe for different records. Returns false with `error` set (the system's reason, such as a full
+// disk) at the first file that cannot be written, and for a name that would lead out of its folder.
+bool WriteReportOutputs(const ExperimentRecord& record, const CalculationResult& result, const QString& baseName,
                         const BatchOutputs& outputs, QString* error);
 
 // Runs work(0) .. work(count - 1) on up to `threads` threads (at least one), each index once; returns when all are

@@ -478,7 +478,7 @@ void ShowResultReport(QPointer<ReportPreviewWindow>& slot, const ExperimentEdito
     window.showStatus = host.showStatus;
 
     ResultReport report;
-    FillResultReport(report, editor.Record(), editor.Histogram());
+    FillResultReport(report, editor.Record(), editor.Result());
     auto rendered =
         std::make_shared<const RenderedReport>(RenderResultReport(report, std::make_shared<HistogramDrawing>()));
     window.ShowReport(std::move(rendered), ExportFileName(report.testDate, report.title));

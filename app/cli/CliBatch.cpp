@@ -10,6 +10,7 @@
 #include <QTextStream>
 #include <QThread>
 
+#include <algorithm>
 #include <atomic>
 #include <memory>
 #include <mutex>
@@ -88,7 +89,14 @@ int RunReportBatch(const QStringList& files, const BatchOutputs& outputs)
             names[i] = {ExportFileName(record->TestDate().date(), ReportTitle(record->Text(ExperimentRecord::KitName))),
                         record->OrderId()};
     });
-    const QStringList outputNames = UniqueOutputNames(names);
+    const QStringList outputNames = UniqueOutputNames(names, [&outputs](const QString& baseName) {
+        const std::pair<QString, const char*> kinds[] = {
+            {outputs.pdfDir, ".pdf"}, {outputs.csvDir, ".csv"}, {outputs.jpegDir, ".jpg"}};
+        return std::any_of(std::begin(kinds), std::end(kinds), [&baseName](const auto& kind) {
+            return !kind.first.isEmpty() &&
+                   QFileInfo::exists(QDir(kind.first).filePath(baseName + QLatin1String(kind.second)));
+        });
+    });
 
     BatchLog log(count);
     RunInParallel(count, threads, [&](int i) {
@@ -103,14 +111,14 @@ int RunReportBatch(const QStringList& files, const BatchOutputs& outputs)
             log.Failed(files[i], error);
             return;
         }
-        const CalculationOutcome outcome = CalculateResults(*record, services);
-        if (!outcome.completed()) {
+        const CalculationResult result = CalculateResults(*record, services);
+        if (!result.IsCompleted()) {
             // As for one report: a calculation that stopped, or left a sample unjudged, gives no report.
             log.Failed(files[i], services.messages.isEmpty() ? QStringLiteral("not every sample could be judged")
                                                              : services.messages.join(QStringLiteral("; ")));
             return;
         }
-        if (WriteReportOutputs(*record, outcome.histogram, outputNames[i], outputs, &error))
+        if (WriteReportOutputs(*record, result, outputNames[i], outputs, &error))
             log.Done(files[i], outputNames[i]);
         else
             log.Failed(files[i], error);

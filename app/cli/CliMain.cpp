@@ -32,6 +32,8 @@ Commands:
       sample IDs or remarks contain the text.
   records export --csv OUT.csv | --xlsx OUT.xlsx [--from D] [--to D] [--query TEXT] [--db DB]
       Write the sample rows of the experiments that records list shows.
+  records check [--db DB]
+      Check the whole database for damage (exit status 1 when problems are found).
   records purge [--db DB]
       Remove the experiments deleted in the Experiment Records window for good.
       DB is sqlite:PATH or postgresql://HOST[:PORT]/DATABASE?user=NAME (the password comes from ~/.pgpass or

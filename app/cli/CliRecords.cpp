@@ -26,8 +26,9 @@ QString ValidityText(Validity validity)
     return QStringLiteral("not calculated");
 }
 
-// Takes "--db ADDRESS" out of args and opens that database (the program's own without it).
-bool OpenStore(QStringList& args, RecordStore& store, QString& error)
+// Takes "--db ADDRESS" out of args and opens that database (the program's own without it) for what the command
+// does with it.
+bool OpenStore(QStringList& args, RecordStore& store, QString& error, RecordAccess access)
 {
     QString address;
     if (!TakeValueOption(args, QStringLiteral("--db"), address, error))
@@ -37,7 +38,7 @@ bool OpenStore(QStringList& args, RecordStore& store, QString& error)
         location = RecordLocation::Parse(address, &error);
     if (!location)
         return false;
-    if (!store.Open(*location)) {
+    if (!store.Open(*location, access)) {
         error = store.LastError();
         return false;
     }
@@ -74,7 +75,7 @@ int Import(QStringList args)
 {
     RecordStore store;
     QString error;
-    if (!OpenStore(args, store, error))
+    if (!OpenStore(args, store, error, RecordAccess::Write))
         return Usage(error);
     if (args.size() != 1)
         return Usage(QStringLiteral("records import takes one folder"));
@@ -84,6 +85,7 @@ int Import(QStringList args)
         << "\nalready present: " << summary.alreadyPresent << "\nunreadable: " << summary.problems.size() << "\n";
     for (const ImportProblem& problem : summary.problems)
         out << "  " << problem.file << ": " << problem.reason << "\n";
+    out.flush();
     if (!summary.storeFailure.isEmpty())
         return Usage(summary.storeFailure);
     return summary.problems.isEmpty() ? CliCompleted : CliStopped;
@@ -116,7 +118,7 @@ int List(QStringList args)
     RecordQuery query;
     QString error;
     const bool json = TakeFlag(args, QStringLiteral("--json"));
-    if (!OpenStore(args, store, error) || !TakeQuery(args, query, error))
+    if (!OpenStore(args, store, error, RecordAccess::Read) || !TakeQuery(args, query, error))
         return Usage(error);
     if (!args.isEmpty())
         return Usage(QStringLiteral("unknown argument: ") + args.first());
@@ -149,13 +151,16 @@ int Export(QStringList args)
     QString xlsx;
     QString error;
     if (!TakeValueOption(args, QStringLiteral("--csv"), csv, error) ||
-        !TakeValueOption(args, QStringLiteral("--xlsx"), xlsx, error) || !OpenStore(args, store, error) ||
-        !TakeQuery(args, query, error))
+        !TakeValueOption(args, QStringLiteral("--xlsx"), xlsx, error) ||
+        !OpenStore(args, store, error, RecordAccess::Read) || !TakeQuery(args, query, error))
         return Usage(error);
     if (csv.isEmpty() == xlsx.isEmpty())
         return Usage(QStringLiteral("records export takes either --csv FILE or --xlsx FILE"));
     if (!args.isEmpty())
         return Usage(QStringLiteral("unknown argument: ") + args.first());
+    // An export reads much of the database: a damaged file is refused before anything is written from it.
+    if (!store.Connection().QuickCheck())
+        return Usage(store.LastError());
     const std::optional<QVector<ExperimentSummary>> found = store.Find(query);
     if (!found)
         return Usage(store.LastError());
@@ -173,11 +178,33 @@ int Export(QStringList args)
     return CliCompleted;
 }
 
+int Check(QStringList args)
+{
+    RecordStore store;
+    QString error;
+    if (!OpenStore(args, store, error, RecordAccess::Read))
+        return Usage(error);
+    if (!args.isEmpty())
+        return Usage(QStringLiteral("unknown argument: ") + args.first());
+    const std::optional<QStringList> problems = store.Connection().CheckIntegrity();
+    if (!problems)
+        return Usage(store.LastError());
+    QTextStream out(stdout);
+    if (problems->isEmpty()) {
+        out << "records database " << store.Location().ToText() << ": no problems found\n";
+        return CliCompleted;
+    }
+    out << "records database " << store.Location().ToText() << ": problems found\n";
+    for (const QString& problem : *problems)
+        out << "  " << problem << "\n";
+    return CliStopped;
+}
+
 int Purge(QStringList args)
 {
     RecordStore store;
     QString error;
-    if (!OpenStore(args, store, error))
+    if (!OpenStore(args, store, error, RecordAccess::Write))
         return Usage(error);
     if (!args.isEmpty())
         return Usage(QStringLiteral("unknown argument: ") + args.first());
@@ -201,5 +228,7 @@ int RunRecordsCommand(const QStringList& args)
         return Export(args.mid(1));
     if (action == QLatin1String("purge"))
         return Purge(args.mid(1));
-    return Usage(QStringLiteral("records takes import, list, export or purge"));
+    if (action == QLatin1String("check"))
+        return Check(args.mid(1));
+    return Usage(QStringLiteral("records takes import, list, export, check or purge"));
 }

@@ -7,6 +7,7 @@
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QDir>
 #include <QTemporaryDir>
 
 #include <chrono>
@@ -117,21 +118,33 @@ TEST(AutoSaverStartTest, AnUnsavedRecordIsWrittenWithoutFurtherChange)
     EXPECT_TRUE(WaitFor([&saver] { return saver.File().Exists(); }));
 }
 
-TEST(AutoSaverStartTest, AFailedWriteIsReportedWithoutAMessage)
+TEST(AutoSaverStartTest, FailedWritesAreSignalledAndTheProblemOnceUntilAWriteSucceeds)
 {
     QTemporaryDir dir;
-    QFile blocker(dir.filePath("blocker"));
-    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
-    blocker.close();
+    // A folder where the copy belongs: every write of it fails.
+    const QString copy = dir.filePath("copy.ezz");
+    ASSERT_TRUE(QDir().mkpath(copy));
     ScriptedServices services;
     ExperimentRecord record(services);
-    AutoSaver saver(record, RecoveryFile(dir.filePath("blocker/copy.ezz")));
+    AutoSaver saver(record, RecoveryFile(copy));
     int failures = 0;
+    QStringList problems;
     QObject::connect(&saver, &AutoSaver::writeFailed, [&failures] { ++failures; });
+    QObject::connect(&saver, &AutoSaver::recoveryProblem, [&problems](const QString& text) { problems << text; });
     record.MarkChanged();
     EXPECT_FALSE(saver.WriteNow());
-    EXPECT_EQ(failures, 1);
-    EXPECT_TRUE(services.messages.isEmpty());
+    EXPECT_FALSE(saver.WriteNow());
+    EXPECT_EQ(failures, 2);
+    ASSERT_EQ(problems.size(), 1);
+    EXPECT_TRUE(problems.first().contains(QDir::toNativeSeparators(copy))) << problems.first().toStdString();
+
+    ASSERT_TRUE(QDir(copy).removeRecursively());
+    EXPECT_TRUE(saver.WriteNow());
+    ASSERT_TRUE(QFile::remove(copy));
+    ASSERT_TRUE(QDir().mkpath(copy));
+    EXPECT_FALSE(saver.WriteNow());
+    EXPECT_EQ(problems.size(), 2) << "a failure after a success is a new problem";
+    EXPECT_TRUE(services.messages.isEmpty()) << "the saver shows nothing itself";
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "base/Clock.h"
 #include "desktop/AutoSaver.h"
 #include "desktop/DesktopSession.h"
+#include "desktop/RecoverySlot.h"
 #include "experiment/AbsorbanceGridView.h"
 #include "experiment/ExperimentEditor.h"
 #include "experiment/ExperimentRecord.h"
@@ -267,6 +268,44 @@ TEST_F(DesktopShellTest, ClosingWithNoThrowsTheCopyAway)
     m_services.saveChoices.enqueue(SaveChoice::DontSave);
     EXPECT_TRUE(started.window.close());
     EXPECT_FALSE(copy.Exists());
+}
+
+TEST_F(DesktopShellTest, NoPlaceForACopyIsToldAtStart)
+{
+    // Every slot held by another running program.
+    std::vector<std::unique_ptr<RecoverySlot>> others;
+    for (int i = 0; i < RecoverySlot::kMaxSlots; ++i)
+        others.push_back(RecoverySlot::Claim(LocationsIn(m_dir).recoveryFolder));
+    SessionWindow started(m_dir, m_services);
+    EXPECT_EQ(started.window.RecoveryKeeper(), nullptr);
+    ASSERT_EQ(m_services.messages.size(), 1);
+    EXPECT_TRUE(m_services.messages.first().contains(QStringLiteral("no recovery copy")))
+        << m_services.messages.first().toStdString();
+}
+
+TEST_F(DesktopShellTest, AFailingCopyIsToldOnceUntilItWorksAgain)
+{
+    SessionWindow started(m_dir, m_services);
+    AutoSaver* saver = started.window.RecoveryKeeper();
+    ASSERT_NE(saver, nullptr);
+    // A folder where the copy belongs: every write of it fails.
+    const QString copy = saver->File().FileName();
+    ASSERT_TRUE(QDir().mkpath(copy));
+    for (int round = 0; round < 3; ++round) {
+        for (int well = 0; well < 10; ++well)
+            started.Record().SetAbsorbance(well % 8, well / 8, QStringLiteral("0.%1").arg(round * 100 + well + 100));
+        QTest::qWait(50);
+    }
+    ASSERT_EQ(m_services.messages.size(), 1) << m_services.messages.join(" | ").toStdString();
+    EXPECT_TRUE(m_services.messages.first().contains(QDir::toNativeSeparators(copy)))
+        << m_services.messages.first().toStdString();
+
+    ASSERT_TRUE(QDir(copy).removeRecursively());
+    EXPECT_TRUE(saver->WriteNow());
+    ASSERT_TRUE(QFile::remove(copy));
+    ASSERT_TRUE(QDir().mkpath(copy));
+    EXPECT_FALSE(saver->WriteNow());
+    EXPECT_EQ(m_services.messages.size(), 2) << "a new failure after a success is told again";
 }
 
 } // namespace

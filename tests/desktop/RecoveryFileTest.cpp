@@ -6,13 +6,17 @@
 #include "experiment/ExperimentRecord.h"
 #include "lang/Language.h"
 #include "support/GTestQt.h"
+#include "support/ScratchMount.h"
 #include "support/ScriptedServices.h"
 #include "tests/files/FullExperiment.h"
 
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+
+#include <functional>
 
 namespace {
 
@@ -222,15 +226,107 @@ TEST_F(RecoveryFileTest, NothingToOfferAsksNothing)
 {
     ExperimentRecord record(m_services);
     EXPECT_FALSE(OfferRecovery(RecoveryFile(PathIn("none.ezz")), record, m_services));
-
-    // A file in the slot that is no recovery copy is cleared away without a question.
-    QFile foreign(PathIn("foreign.ezz"));
-    ASSERT_TRUE(foreign.open(QIODevice::WriteOnly));
-    foreign.write("[20260101000000000]\r\nProductCode=X\r\n");
-    foreign.close();
-    EXPECT_FALSE(OfferRecovery(RecoveryFile(PathIn("foreign.ezz")), record, m_services));
-    EXPECT_FALSE(QFile::exists(PathIn("foreign.ezz")));
     EXPECT_TRUE(m_services.questions.isEmpty());
+    EXPECT_TRUE(m_services.messages.isEmpty());
+}
+
+// A copy as a power cut, a full disk or another program leaves it. None is ever deleted: it is kept aside, and one
+// message says why and where.
+struct DamagedCopy
+{
+    const char* what;
+    std::function<QByteArray(const QByteArray& valid)> damage;
+};
+
+class DamagedCopyTest : public RecoveryFileTest, public ::testing::WithParamInterface<DamagedCopy>
+{
+protected:
+    // The slot's copy, damaged; returns its bytes.
+    QByteArray WriteDamagedCopy()
+    {
+        ExperimentRecord lost(m_services);
+        FillFullExperiment(lost);
+        QString error;
+        EXPECT_TRUE(m_file.Write(lost, nullptr, &error)) << error.toStdString();
+        QFile file(m_file.FileName());
+        EXPECT_TRUE(file.open(QIODevice::ReadWrite));
+        const QByteArray damaged = GetParam().damage(file.readAll());
+        file.resize(0);
+        file.write(damaged);
+        return damaged;
+    }
+
+    // Every file of the folder but the slot's own.
+    QStringList OtherFiles() const
+    {
+        QStringList files = QDir(m_dir.path()).entryList(QDir::Files);
+        files.removeAll(QStringLiteral("experiment-0.ezz"));
+        return files;
+    }
+
+    const RecoveryFile m_file{PathIn("experiment-0.ezz")};
+};
+
+TEST_P(DamagedCopyTest, IsKeptAsideWithAMessageNotDeleted)
+{
+    const QByteArray damaged = WriteDamagedCopy();
+    ExperimentRecord record(m_services);
+    record.MarkSaved();
+    m_services.yesNoAnswers.enqueue(true);
+    EXPECT_FALSE(OfferRecovery(m_file, record, m_services));
+
+    EXPECT_FALSE(m_file.Exists()) << "the slot is free for the next copy";
+    const QStringList aside = OtherFiles();
+    ASSERT_EQ(aside, QStringList{QStringLiteral("experiment-0.damaged-20261215-094107.ezz")});
+    QFile kept(PathIn(aside.first()));
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), damaged);
+    ASSERT_EQ(m_services.messages.size(), 1);
+    EXPECT_TRUE(m_services.messages.first().contains(QDir::toNativeSeparators(kept.fileName())))
+        << m_services.messages.first().toStdString();
+    EXPECT_FALSE(record.IsModified()) << "the new experiment stays as it was";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Damage, DamagedCopyTest,
+    ::testing::Values(
+        DamagedCopy{
+            "NulByteInTheMiddle",
+            [](const QByteArray& valid) { return valid.left(valid.size() / 2) + '\0' + valid.mid(valid.size() / 2); }},
+        DamagedCopy{"CutInTheMiddle", [](const QByteArray& valid) { return valid.left(valid.size() / 2); }},
+        DamagedCopy{"Empty", [](const QByteArray&) { return QByteArray(); }},
+        DamagedCopy{"FlippedHeader",
+                    [](const QByteArray& valid) {
+                        QByteArray bytes = valid;
+                        // The first characters after the byte-order mark: the section's header.
+                        for (int i = 2; i < 12 && i < bytes.size(); ++i)
+                            bytes[i] = static_cast<char>(bytes[i] ^ 0x20);
+                        return bytes;
+                    }},
+        DamagedCopy{"ForeignExperimentFile",
+                    [](const QByteArray&) { return QByteArray("[20260101000000000]\r\nProductCode=X\r\n"); }}),
+    [](const auto& info) { return std::string(info.param.what); });
+
+TEST_F(RecoveryFileTest, ACopyThatCannotBeMovedAsideStaysWhereItIs)
+{
+    // Its folder cannot be written to (a read-only mount), so the copy can neither be renamed nor deleted.
+    QString why;
+    const std::unique_ptr<ScratchMount> disk = ScratchMount::Mount(&why);
+    if (!disk)
+        GTEST_SKIP() << why.toStdString();
+    const RecoveryFile file(disk->FilePath("experiment-0.ezz"));
+    QFile copy(file.FileName());
+    ASSERT_TRUE(copy.open(QIODevice::WriteOnly));
+    copy.write("not an experiment");
+    copy.close();
+    ASSERT_TRUE(disk->MakeReadOnly());
+
+    ExperimentRecord record(m_services);
+    EXPECT_FALSE(OfferRecovery(file, record, m_services));
+    EXPECT_TRUE(file.Exists());
+    ASSERT_EQ(m_services.messages.size(), 1);
+    EXPECT_TRUE(m_services.messages.first().contains(QDir::toNativeSeparators(file.FileName())))
+        << m_services.messages.first().toStdString();
 }
 
 TEST(RecoveryQuestionTest, InBothLanguagesAndWithoutAKit)
@@ -263,14 +359,29 @@ TEST(RecoverySlotTest, RunningProgramsGetSlotsOfTheirOwnAndAFreedSlotIsReused)
     EXPECT_EQ(third->Index(), 0);
 }
 
-TEST(RecoverySlotTest, AllSlotsTakenGivesNone)
+TEST(RecoverySlotTest, AllSlotsTakenGivesNoneAndSaysWhy)
 {
     QTemporaryDir dir;
     std::vector<std::unique_ptr<RecoverySlot>> claimed;
     for (int i = 0; i < RecoverySlot::kMaxSlots; ++i)
         claimed.push_back(RecoverySlot::Claim(dir.path()));
     EXPECT_TRUE(claimed.back());
-    EXPECT_FALSE(RecoverySlot::Claim(dir.path()));
+    QString why;
+    EXPECT_FALSE(RecoverySlot::Claim(dir.path(), &why));
+    EXPECT_TRUE(why.contains(QStringLiteral("other running programs"))) << why.toStdString();
+}
+
+TEST(RecoverySlotTest, AFolderThatCannotBeWrittenGivesNoneAndSaysWhy)
+{
+    QString why;
+    const std::unique_ptr<ScratchMount> disk = ScratchMount::Mount(&why);
+    if (!disk)
+        GTEST_SKIP() << why.toStdString();
+    ASSERT_TRUE(QDir().mkpath(disk->FilePath("recovery")));
+    ASSERT_TRUE(disk->MakeReadOnly());
+    EXPECT_FALSE(RecoverySlot::Claim(disk->FilePath("recovery"), &why));
+    EXPECT_TRUE(why.contains(QStringLiteral("cannot be written"))) << why.toStdString();
+    EXPECT_TRUE(why.contains(disk->FilePath("recovery"))) << why.toStdString();
 }
 
 } // namespace

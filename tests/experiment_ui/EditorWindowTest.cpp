@@ -865,7 +865,7 @@ private Q_SLOTS:
         QTest::mouseClick(editor->CalculateControl(), Qt::LeftButton);
         QCOMPARE(services->messages, QStringList());
         QCOMPARE(done.count(), 1);
-        QVERIFY(!Record().Results.sampleIds.isEmpty());
+        QVERIFY(!editor->Result().rows.isEmpty());
     }
 };
 

@@ -65,8 +65,14 @@ std::unique_ptr<PostgresServer> PostgresServer::Start(QString* why)
 
 PostgresServer::~PostgresServer()
 {
+    Stop();
+}
+
+void PostgresServer::Stop()
+{
     if (!m_started)
         return;
+    m_started = false;
     QString output;
     Run({m_bin + QStringLiteral("/pg_ctl"), QStringLiteral("-D"), m_folder.path() + QStringLiteral("/data"),
          QStringLiteral("-m"), QStringLiteral("immediate"), QStringLiteral("-w"), QStringLiteral("stop")},

@@ -21,6 +21,8 @@ public:
     RecordLocation NewDatabase();
     // The server's address with a database that does not exist.
     RecordLocation Location(const QString& database) const;
+    // Stops the server at once, as a crash or a pulled cable would for its clients.
+    void Stop();
 
 private:
     PostgresServer() = default;

@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QSqlDatabase>
+#include <QSqlError>
 #include <QSqlQuery>
 
 #include <thread>
@@ -309,22 +310,34 @@ TEST(RecordStoreLockTest, ALockedDatabaseGivesAClearMessageAfterTheBusyTimeout)
     EXPECT_TRUE(store.Record(MakeExperiment("A", kMay3, "PRRS", "L1"))) << "works again once the lock is gone";
 }
 
-TEST_P(RecordStoreTest, ABatchIsRecordedWholeOrNotAtAll)
+TEST_P(RecordStoreTest, AnImportIsRecordedWholeOrNotAtAll)
 {
-    ASSERT_TRUE(m_store.BeginBatch());
-    ASSERT_TRUE(m_store.Record(MakeExperiment("A", kMay3, "PRRS", "L1")));
-    ASSERT_TRUE(m_store.Record(MakeExperiment("B", kMay3, "PRRS", "L1")));
-    EXPECT_EQ(m_store.ContainsSection("A", MakeExperiment("A", kMay3, "PRRS", "L1").sectionText), true)
-        << "the batch sees its own writes";
-    m_store.Close(); // as a crash would: the open batch is undone
-    ASSERT_TRUE(m_store.Open(m_location));
-    EXPECT_EQ(m_store.Find({})->size(), 0);
+    using Outcome = RecordWriter::ImportOutcome;
+    const bool sqlite = GetParam() == RecordLocation::Engine::Sqlite;
+    // The database itself refuses the second experiment, after the first is written.
+    const QStringList refuse =
+        sqlite
+            ? QStringList{"CREATE TRIGGER refuse BEFORE INSERT ON experiments WHEN NEW.order_id = 'B'"
+                          " BEGIN SELECT RAISE(ABORT, 'refused by a trigger'); END"}
+            : QStringList{"CREATE FUNCTION refuse() RETURNS trigger AS $$ BEGIN IF NEW.order_id = 'B' THEN"
+                          " RAISE EXCEPTION 'refused by a trigger'; END IF; RETURN NEW; END $$ LANGUAGE plpgsql",
+                          "CREATE TRIGGER refuse BEFORE INSERT ON experiments FOR EACH ROW EXECUTE FUNCTION refuse()"};
+    QSqlQuery raw(m_store.Connection().Database());
+    for (const QString& statement : refuse)
+        ASSERT_TRUE(raw.exec(statement)) << raw.lastError().text().toStdString();
 
-    ASSERT_TRUE(m_store.BeginBatch());
-    ASSERT_TRUE(m_store.Record(MakeExperiment("A", kMay3, "PRRS", "L1")));
-    ASSERT_TRUE(m_store.CommitBatch());
-    EXPECT_EQ(m_store.Find({})->size(), 1);
-    EXPECT_FALSE(m_store.CommitBatch()) << "no batch is open";
+    RecordWriter& writer = m_store.Writer();
+    const QVector<StoredExperiment> both = {MakeExperiment("A", kMay3, "PRRS", "L1"),
+                                            MakeExperiment("B", kMay3, "PRRS", "L1")};
+    EXPECT_FALSE(writer.Import(both));
+    EXPECT_TRUE(m_store.LastError().contains("refused by a trigger")) << m_store.LastError().toStdString();
+    EXPECT_EQ(m_store.Find({})->size(), 0) << "the first experiment went with the second";
+
+    ASSERT_TRUE(raw.exec("DROP TRIGGER refuse" + QString(sqlite ? "" : " ON experiments")));
+    EXPECT_EQ(writer.Import(both), QVector<Outcome>({Outcome::Recorded, Outcome::Recorded}));
+    EXPECT_EQ(writer.Import({both[1], MakeExperiment("C", kMay3, "PRRS", "L1")}),
+              QVector<Outcome>({Outcome::AlreadyPresent, Outcome::Recorded}));
+    EXPECT_EQ(m_store.Find({})->size(), 3);
 }
 
 TEST_P(RecordStoreTest, RefusesAnExperimentWithoutOrderId)

@@ -29,3 +29,7 @@ std::string EngineName(const ::testing::TestParamInfo<RecordLocation::Engine>& i
 // sample, the samples' remarks as given.
 StoredExperiment MakeExperiment(const QString& orderId, const QDateTime& testDate, const QString& kitName,
                                 const QString& kitLot, int samples = 3, const QStringList& remarks = {});
+
+// Flips 4 KB in the middle of a file, as a bad sector or a torn copy leaves them. False when the file is too small
+// to have a middle worth damaging.
+bool DamageMiddleOf(const QString& path);

@@ -37,14 +37,14 @@ struct Fixture
 {
     ScriptedServices services;
     ExperimentRecord record{services};
+    CalculationResult result = MakeRows(5);
     RenderedReport report;
 
     Fixture()
     {
         FillKitFields(record);
-        record.Results = MakeRows(5);
         ResultReport filled;
-        FillResultReport(filled, record, MakeHistogram());
+        FillResultReport(filled, record, result);
         report = RenderResultReport(filled);
     }
 
@@ -79,7 +79,7 @@ Writer CsvWriter(Fixture& f)
 {
     return [&f](const QString& path, int round, QString& shown) {
         f.Change(round);
-        return ExportCsv(f.record, path, &shown);
+        return ExportCsv(f.record, f.result, path, &shown);
     };
 }
 
@@ -201,6 +201,53 @@ private Q_SLOTS:
         // Nothing half-written is left beside it.
         QCOMPARE(QDir(m_mountPoint.path()).entryList(QDir::Files | QDir::Hidden),
                  (QStringList{QStringLiteral("filler"), fileName}));
+#endif
+    }
+
+    // A disk that fills up in the middle of a write takes part of the bytes without an error; the reason must still
+    // be the system's, not "Unknown error".
+    void fillingFileSystemGivesTheSystemsReason_data()
+    {
+        addWriters();
+    }
+
+    void fillingFileSystemGivesTheSystemsReason()
+    {
+#ifndef Q_OS_LINUX
+        QSKIP("mounting a small tmpfs is done on Linux only");
+#else
+        if (::geteuid() != 0)
+            QSKIP("mounting a small tmpfs needs root (CI runs the tests as root)");
+        QVERIFY(m_mountPoint.isValid());
+        const QByteArray mountPoint = QFile::encodeName(m_mountPoint.path());
+        if (::mount("tmpfs", mountPoint.constData(), "tmpfs", 0, "size=4m") != 0)
+            QSKIP(qPrintable(QStringLiteral("cannot mount a tmpfs here: ") + QString::fromLocal8Bit(strerror(errno))));
+        m_mounted = true;
+
+        QFETCH(WriterFactory, writer);
+        QFETCH(QString, fileName);
+        Fixture f;
+        // Rows enough that even the CSV and the template outgrow the room left.
+        f.result = MakeRows(200);
+        for (const auto field : {ExperimentRecord::KitName, ExperimentRecord::Reference1, ExperimentRecord::Reference2,
+                                 ExperimentRecord::ThresholdFormula})
+            f.record.SetText(field, QString(900, u'N'));
+        const Writer write = writer(f);
+        const QString path = QDir(m_mountPoint.path()).filePath(fileName);
+        QString shown;
+        QVERIFY2(write(path, 1, shown), qPrintable(shown));
+        constexpr qint64 kRoom = 4096;
+        QVERIFY2(QFileInfo(path).size() > kRoom, "the file fits the room left and would not meet the full disk");
+        QVERIFY(QFile::remove(path));
+
+        // Room for the first page of the file only.
+        QFile filler(QDir(m_mountPoint.path()).filePath(QStringLiteral("filler")));
+        FillUp(filler.fileName());
+        QVERIFY(filler.resize(filler.size() - kRoom));
+        shown.clear();
+        QVERIFY2(!write(path, 2, shown), "a write onto a filling disk reported success");
+        QVERIFY2(shown.contains(kNoSpace), qPrintable(shown));
+        QVERIFY(!QFile::exists(path));
 #endif
     }
 

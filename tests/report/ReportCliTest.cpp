@@ -1,6 +1,7 @@
 // The command-line report on a machine without a display: no DISPLAY, no QT_QPA_PLATFORM.
 #include "ReportFixtures.h"
 #include "support/ProgramRun.h"
+#include "support/ScratchMount.h"
 
 #include "files/ExperimentFile.h"
 #include "lang/Language.h"
@@ -164,6 +165,54 @@ TEST_F(ReportCliTest, BatchNamesEachOutputAndSkipsBadFiles)
     EXPECT_EQ(twice.status, 0) << twice.err.toStdString();
     EXPECT_TRUE(QFile::exists(pdfs + "/20261205-PRRS Antibody Test Data Analysis Report-20261205000003.pdf"));
     EXPECT_TRUE(QFile::exists(pdfs + "/20261205-PRRS Antibody Test Data Analysis Report-20261205000003-2.pdf"));
+}
+
+TEST_F(ReportCliTest, BatchNamesAreUniqueAndStayInTheirFolder)
+{
+    const QString fever = QStringLiteral("Swine Fever Antibody ELISA Kit");
+    const QString prrs = QStringLiteral("PRRS Antibody ELISA Kit");
+    const QString longKit(100, u'猪'); // 300 bytes of kit name
+    const QStringList files = {
+        SavePlate("P>=0.6", "c1", fever, "O"),
+        SavePlate("P>=0.6", "c2", fever, "O-2"),
+        SavePlate("P>=0.6", "c3", fever, "O"),
+        SavePlate("P>=0.6", "d1", prrs, "x/../../ESCAPED3"),
+        SavePlate("P>=0.6", "d2", prrs, QString::fromUtf16(u"\u202Ey")),
+        SavePlate("P>=0.6", "e1", longKit, "Q1"),
+        SavePlate("P>=0.6", "e2", longKit, "Q2"),
+    };
+    const QString csvs = dir.filePath("out/csv");
+    const CliResult result = RunWithoutDisplay(QStringList{"report"} + files + QStringList{"--csv-dir", csvs});
+    EXPECT_EQ(result.status, 0) << result.err.toStdString();
+    EXPECT_TRUE(result.err.contains("7 of 7 experiments written")) << result.err.toStdString();
+
+    const QString feverName = QStringLiteral("20261205-Swine Fever Antibody Test Data Analysis Report");
+    const QString prrsName = QStringLiteral("20261205-PRRS Antibody Test Data Analysis Report");
+    const QStringList written = QDir(csvs).entryList(QDir::Files, QDir::Name);
+    ASSERT_EQ(written.size(), 7) << written.join(" | ").toStdString();
+    for (const QString& expected : {feverName + "-O.csv", feverName + "-O-2.csv", feverName + "-O-3.csv",
+                                    prrsName + "-x_.._.._ESCAPED3.csv", prrsName + "-y.csv"})
+        EXPECT_TRUE(written.contains(expected)) << expected.toStdString();
+    for (const QString& name : written)
+        EXPECT_LE(name.toUtf8().size(), 255) << name.toStdString();
+    for (const QString& folder : {dir.path(), dir.filePath("out")})
+        EXPECT_TRUE(QDir(folder).entryList({"*ESCAPED3*"}).isEmpty()) << folder.toStdString();
+}
+
+TEST_F(ReportCliTest, BatchOnAFillingDiskGivesTheSystemsReason)
+{
+    QString why;
+    const std::unique_ptr<ScratchMount> disk = ScratchMount::Mount(&why);
+    if (!disk)
+        GTEST_SKIP() << why.toStdString();
+    const QString plate = SavePlate("P>=0.6");
+    ASSERT_TRUE(QDir().mkpath(disk->FilePath("csv")));
+    // Room for a part of the result rows only.
+    disk->Fill(4096);
+    const CliResult result = RunWithoutDisplay({"report", plate, "--csv-dir", disk->FilePath("csv")});
+    EXPECT_EQ(result.status, 1);
+    EXPECT_TRUE(result.err.contains("No space left on device")) << result.err.toStdString();
+    EXPECT_FALSE(result.err.contains("Unknown error")) << result.err.toStdString();
 }
 
 TEST_F(ReportCliTest, BatchUsageErrors)

@@ -1,0 +1,98 @@
+#pragma once
+
+#include "records/RecordLocation.h"
+
+#include <QSqlDatabase>
+#include <QString>
+#include <QStringList>
+#include <QVariantList>
+
+#include <functional>
+#include <optional>
+
+class QSqlError;
+class QSqlQuery;
+
+// What a connection is opened for. Reading never changes the database: an SQLite file is opened read-only (on a
+// read-only mount too), and a schema that is up to date is not touched.
+enum class RecordAccess { Read, Write };
+
+// One connection to the records database at a location: opening it (the schema brought up to date), running its
+// statements and transactions. The writer and the query side of the store share one connection.
+//
+// Every statement's outcome is checked, reading rows to their end included, so a damaged database is reported (with
+// how to restore it) and never read as a shorter one. Failing calls return false or nothing and leave the reason,
+// ready to show, in LastError(). A connection belongs to the thread that opened it.
+class RecordConnection final
+{
+    Q_DISABLE_COPY(RecordConnection)
+
+public:
+    // How long SQLite waits for another writer's lock before it gives up, unless set before Open: far longer than
+    // any one transaction of this program holds the lock.
+    static constexpr int kBusyTimeoutMs = 15000;
+    void SetBusyTimeout(int milliseconds) { m_busyTimeoutMs = milliseconds; }
+
+    RecordConnection();
+    ~RecordConnection();
+
+    // Connects; with Write access also applies the schema migrations this program knows (Read access does so only
+    // when the schema is missing or older). False when the database is unreachable, damaged, locked for longer than
+    // the busy timeout, or was made by a newer program.
+    bool Open(const RecordLocation& location, RecordAccess access = RecordAccess::Write);
+    bool IsOpen() const;
+    void Close();
+    const RecordLocation& Location() const { return m_location; }
+    bool IsSqlite() const { return m_location.engine == RecordLocation::Engine::Sqlite; }
+    QSqlDatabase& Database() { return m_db; }
+    QString LastError() const { return m_lastError; }
+    // 0 when it cannot be read.
+    int SchemaVersion();
+
+    // SQLite's quick check of the whole file, for the commands that read or write everything (import, export):
+    // false, with the damage and how to restore in LastError(), when the file is damaged. PostgreSQL keeps its own
+    // files: always true there.
+    bool QuickCheck();
+    // The full check behind "records check": SQLite's integrity check, then the store's own rules (one latest
+    // revision per order ID, no result rows without their experiment). The problems found, empty when there are
+    // none; nothing (with LastError()) when the check could not run.
+    std::optional<QStringList> CheckIntegrity();
+
+    // Prepares sql, binds values in order and runs it; false after Fail(what, ...) when anything failed.
+    bool Run(QSqlQuery& query, const QString& sql, const QVariantList& values, const QString& what);
+    bool Prepare(QSqlQuery& query, const QString& sql, const QString& what);
+    bool Exec(QSqlQuery& query, const QString& what);
+    // Call when next() returned false: false after Fail when the rows ended by an error rather than at their end.
+    bool ReadToEnd(const QSqlQuery& query, const QString& what);
+
+    // Runs work in one transaction and commits it; work returns false after a Fail, and the transaction is undone.
+    // A transaction that lost a deadlock or a serialisation conflict to another writer runs again from the start (a
+    // few times), so work must not keep anything from an earlier run. On SQLite the write lock is taken at once,
+    // waiting for another writer up to the busy timeout. Not nested.
+    bool Transaction(const std::function<bool()>& work);
+
+    // Leaves the reason in LastError() and returns false. A damaged database gives a message that names it and says
+    // how to restore it, whatever step met the damage.
+    bool Fail(const QString& what, const QSqlError& error);
+    bool Fail(const QString& message);
+    // True when the last failure was damage to the database: nothing more should be tried with it.
+    bool IsDamaged() const { return m_damaged; }
+
+private:
+    bool FailDamaged(const QString& message);
+    std::optional<QStringList> DamageFound() const;
+    bool OpenConnection(RecordAccess access);
+    bool Prepared();
+    std::optional<int> StoredVersion();
+    bool Migrate();
+    void Rollback();
+
+    RecordLocation m_location;
+    QString m_connectionName;
+    QSqlDatabase m_db;
+    QString m_lastError;
+    int m_busyTimeoutMs = kBusyTimeoutMs;
+    // Set by Fail when the last failure was a lost deadlock or serialisation conflict: the transaction may run again.
+    bool m_mayRetry = false;
+    bool m_damaged = false;
+};

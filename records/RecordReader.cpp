@@ -1,0 +1,239 @@
+#include "records/RecordReader.h"
+
+#include "records/RecordConnection.h"
+#include "records/RecordSql.h"
+
+#include <QSqlQuery>
+#include <QVariant>
+
+using namespace RecordSql;
+
+namespace {
+
+// The text a search looks for, in the form the search text holds.
+QString SearchNeedle(const QString& text)
+{
+    QString needle = text.trimmed().toLower();
+    needle.remove(QChar(kSearchSeparator));
+    return needle;
+}
+
+// Appends the date-range conditions; "to" takes the whole day.
+void AddDateRange(QString& where, QVariantList& values, const QDate& from, const QDate& to)
+{
+    if (from.isValid()) {
+        where += QLatin1String(" AND test_date >= ?");
+        values << DateText(from.startOfDay());
+    }
+    if (to.isValid()) {
+        where += QLatin1String(" AND test_date < ?");
+        values << DateText(to.addDays(1).startOfDay());
+    }
+}
+
+} // namespace
+
+std::optional<QVector<ExperimentSummary>> RecordReader::Find(const RecordQuery& request)
+{
+    QString where = kListed;
+    QVariantList values;
+    AddDateRange(where, values, request.from, request.to);
+    if (!request.text.trimmed().isEmpty()) {
+        // A plain substring test: no wildcards to escape, and several times faster than LIKE on both engines.
+        where += m_connection.IsSqlite() ? QLatin1String(" AND instr(search_text, ?) > 0")
+                                         : QLatin1String(" AND strpos(search_text, ?) > 0");
+        values << SearchNeedle(request.text);
+    }
+    if (!request.orderIds.isEmpty()) {
+        QStringList marks;
+        for (const QString& orderId : request.orderIds) {
+            marks << QStringLiteral("?");
+            values << orderId;
+        }
+        where += QStringLiteral(" AND order_id IN (%1)").arg(marks.join(u','));
+    }
+    QString sql = QStringLiteral("SELECT %1 FROM experiments WHERE %2 ORDER BY test_date DESC, order_id DESC")
+                      .arg(kFactColumns, where);
+    if (request.limit > 0)
+        sql += QStringLiteral(" LIMIT %1").arg(request.limit);
+    QSqlQuery query(m_connection.Database());
+    query.setForwardOnly(true);
+    const QString what = QStringLiteral("cannot search the records database");
+    if (!m_connection.Run(query, sql, values, what))
+        return std::nullopt;
+    QVector<ExperimentSummary> found;
+    while (query.next())
+        found << ReadSummary(query);
+    if (!m_connection.ReadToEnd(query, what))
+        return std::nullopt;
+    return found;
+}
+
+std::optional<bool> RecordReader::ContainsSection(const QString& orderId, const QString& sectionText)
+{
+    QSqlQuery query(m_connection.Database());
+    const QString what = QStringLiteral("cannot search the records database");
+    if (!m_connection.Run(query,
+                          QStringLiteral("SELECT 1 FROM experiments WHERE order_id = ? AND section_text = ? LIMIT 1"),
+                          {orderId, sectionText}, what))
+        return std::nullopt;
+    if (query.next())
+        return true;
+    if (!m_connection.ReadToEnd(query, what))
+        return std::nullopt;
+    return false;
+}
+
+std::optional<QVector<ResultRow>> RecordReader::ResultRows(qint64 id)
+{
+    QSqlQuery query(m_connection.Database());
+    query.setForwardOnly(true);
+    const QString what = QStringLiteral("cannot read the experiment's results");
+    if (!m_connection.Run(query,
+                          QStringLiteral("SELECT sample_id, wells, average_od, value, judgment, remark FROM result_rows"
+                                         " WHERE experiment_id = ? ORDER BY row_index"),
+                          {id}, what))
+        return std::nullopt;
+    QVector<ResultRow> rows;
+    while (query.next()) {
+        rows.append(ResultRow::FromTexts(query.value(0).toString(), query.value(1).toString(),
+                                         query.value(2).toString(), query.value(3).toString(),
+                                         query.value(4).toString(), query.value(5).toString()));
+    }
+    if (!m_connection.ReadToEnd(query, what))
+        return std::nullopt;
+    return rows;
+}
+
+std::optional<QVector<StoredExperiment>> RecordReader::ReadRevisions(const QString& where, const QVariantList& values)
+{
+    QSqlQuery query(m_connection.Database());
+    query.setForwardOnly(true);
+    const QString what = QStringLiteral("cannot read the experiment records");
+    if (!m_connection.Run(query,
+                          QStringLiteral("SELECT %1, section_text, blank_od, positive_od, negative_od, cv FROM"
+                                         " experiments WHERE %2 ORDER BY revision")
+                              .arg(kFactColumns, where),
+                          values, what))
+        return std::nullopt;
+    QVector<std::pair<qint64, StoredExperiment>> read;
+    while (query.next()) {
+        const ExperimentSummary summary = ReadSummary(query);
+        StoredExperiment experiment;
+        experiment.facts = summary.facts;
+        experiment.revision = summary.revision;
+        experiment.recordedAt = summary.recordedAt;
+        experiment.sectionText = query.value(kFactColumnCount).toString();
+        StoredCalculation& calc = experiment.calculation;
+        calc.validity = summary.validity;
+        calc.blank = ReadOptionalDouble(query.value(kFactColumnCount + 1));
+        calc.positive = ReadOptionalDouble(query.value(kFactColumnCount + 2));
+        calc.negative = ReadOptionalDouble(query.value(kFactColumnCount + 3));
+        calc.cv = ReadOptionalDouble(query.value(kFactColumnCount + 4));
+        read.append({summary.id, experiment});
+    }
+    if (!m_connection.ReadToEnd(query, what))
+        return std::nullopt;
+    query.finish();
+    QVector<StoredExperiment> revisions;
+    for (auto& [id, experiment] : read) {
+        std::optional<QVector<ResultRow>> rows = ResultRows(id);
+        if (!rows)
+            return std::nullopt;
+        experiment.calculation.rows = *rows;
+        revisions << experiment;
+    }
+    return revisions;
+}
+
+std::optional<StoredExperiment> RecordReader::Latest(const QString& orderId)
+{
+    const auto revisions = ReadRevisions(QStringLiteral("order_id = ? AND is_latest = 1"), {orderId});
+    if (!revisions || revisions->isEmpty())
+        return std::nullopt;
+    return revisions->constLast();
+}
+
+std::optional<QVector<StoredExperiment>> RecordReader::Revisions(const QString& orderId)
+{
+    return ReadRevisions(QStringLiteral("order_id = ?"), {orderId});
+}
+
+std::optional<QVector<StoredExperiment>> RecordReader::LatestWithRows(const QStringList& orderIds)
+{
+    QVector<StoredExperiment> experiments;
+    for (const QString& orderId : orderIds) {
+        const auto revisions = ReadRevisions(QStringLiteral("order_id = ? AND is_latest = 1"), {orderId});
+        if (!revisions)
+            return std::nullopt;
+        experiments << *revisions;
+    }
+    return experiments;
+}
+
+std::optional<QVector<ControlTrendPoint>> RecordReader::ControlTrend(const ControlTrendQuery& request)
+{
+    QString where = kListed + QLatin1String(" AND validity <> 0");
+    QVariantList values;
+    const std::pair<const char*, QString> filters[] = {
+        {" AND product_code = ?", request.productCode},
+        {" AND kit_name = ?", request.kitName},
+        {" AND kit_lot = ?", request.kitLot},
+    };
+    for (const auto& [condition, value] : filters) {
+        if (!value.isEmpty()) {
+            where += QLatin1String(condition);
+            values << value;
+        }
+    }
+    AddDateRange(where, values, request.from, request.to);
+    QSqlQuery query(m_connection.Database());
+    query.setForwardOnly(true);
+    const QString what = QStringLiteral("cannot read the control trend");
+    if (!m_connection.Run(query,
+                          QStringLiteral("SELECT order_id, test_date, product_code, kit_name, kit_lot, validity,"
+                                         " positive_od, negative_od, blank_od FROM experiments WHERE %1"
+                                         " ORDER BY test_date, order_id")
+                              .arg(where),
+                          values, what))
+        return std::nullopt;
+    QVector<ControlTrendPoint> points;
+    while (query.next()) {
+        ControlTrendPoint point;
+        point.orderId = query.value(0).toString();
+        point.testDate = ReadDate(query.value(1));
+        point.productCode = query.value(2).toString();
+        point.kitName = query.value(3).toString();
+        point.kitLot = query.value(4).toString();
+        point.validity = ToValidity(query.value(5).toInt());
+        point.positive = ReadOptionalDouble(query.value(6));
+        point.negative = ReadOptionalDouble(query.value(7));
+        point.blank = ReadOptionalDouble(query.value(8));
+        points << point;
+    }
+    if (!m_connection.ReadToEnd(query, what))
+        return std::nullopt;
+    return points;
+}
+
+std::optional<QVector<RecordedKit>> RecordReader::RecordedKits()
+{
+    QSqlQuery query(m_connection.Database());
+    query.setForwardOnly(true);
+    const QString what = QStringLiteral("cannot list the recorded kits");
+    if (!m_connection.Run(query,
+                          QStringLiteral("SELECT product_code, kit_name, kit_lot, COUNT(*) FROM experiments WHERE ") +
+                              kListed +
+                              QStringLiteral(" AND validity <> 0 GROUP BY product_code, kit_name, kit_lot"
+                                             " ORDER BY product_code, kit_name, kit_lot"),
+                          {}, what))
+        return std::nullopt;
+    QVector<RecordedKit> kits;
+    while (query.next()) {
+        kits.append(
+            {query.value(0).toString(), query.value(1).toString(), query.value(2).toString(), query.value(3).toInt()});
+    }
+    if (!m_connection.ReadToEnd(query, what))
+        return std::nullopt;
+    return kits;
+}
