@@ -1,7 +1,7 @@
 #include "calc/PlateCurve.h"
 
 #include "experiment/ExperimentRecord.h"
-#include "experiment/NumberFormat.h"
+#include "base/NumberFormat.h"
 #include "lang/Language.h"
 
 namespace {

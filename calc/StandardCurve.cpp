@@ -1,6 +1,6 @@
 #include "calc/StandardCurve.h"
 
-#include "experiment/NumberFormat.h"
+#include "base/NumberFormat.h"
 
 #include <algorithm>
 #include <cmath>

@@ -2,7 +2,7 @@
 
 #include "base/Clock.h"
 #include "base/UiServices.h"
-#include "experiment/NumberFormat.h"
+#include "base/NumberFormat.h"
 #include "lang/Language.h"
 
 #include <algorithm>

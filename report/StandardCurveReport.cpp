@@ -1,6 +1,6 @@
 #include "report/StandardCurveReport.h"
 
-#include "experiment/NumberFormat.h"
+#include "base/NumberFormat.h"
 #include "lang/Language.h"
 #include "report/ReportBands.h"
 #include "report/ResultReport.h"

@@ -210,8 +210,13 @@ private Q_SLOTS:
         QCOMPARE(tabs.tabText(1), QStringLiteral("实验报告") + Workspace::kCaptionPadding);
         QCOMPARE(ReportTexts(*window->Preview()->Report()), report);
         QCOMPARE(window->Preview()->ExportName(), exportName);
-        for (int i = 0; i < methods.size(); ++i)
+        // The five judgment methods read the same in both languages; the standard curve's name is translated.
+        QCOMPARE(methods.size(), static_cast<qsizetype>(ExperimentRecord::kMethodCount));
+        for (int i = 0; i < ExperimentRecord::kStandardCurveMethod; ++i)
             QCOMPARE(window->Editor()->MethodList()->itemText(i), methods.at(i));
+        QCOMPARE(methods.at(ExperimentRecord::kStandardCurveMethod), QStringLiteral("Std. curve"));
+        QCOMPARE(window->Editor()->MethodList()->itemText(ExperimentRecord::kStandardCurveMethod),
+                 QStringLiteral("标准曲线"));
 
         // The next calculation prepares the report in the new language, in the same tab.
         window->Editor()->Calculate();
