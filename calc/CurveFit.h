@@ -1,6 +1,6 @@
 #pragma once
 
-#include "calc/FittedCurve.h"
+#include "experiment/FittedCurve.h"
 
 #include <QVector>
 

@@ -1,7 +1,8 @@
 #include "calc/PlateCurve.h"
 
-#include "experiment/ExperimentRecord.h"
 #include "base/NumberFormat.h"
+#include "calc/StandardCurveFit.h"
+#include "experiment/ExperimentRecord.h"
 #include "lang/Language.h"
 
 namespace {
@@ -113,14 +114,13 @@ std::optional<StandardCurve> FitPlateCurve(const ExperimentRecord& record, const
             const int level = R::ToIntDef(code.mid(3), 0);
             if (level < 1 || level > settings.levels || code != R::StandardCode(level))
                 continue;
-            bool ok = false;
-            const double od = ParseDecimal(record.Absorbance(row, col), &ok);
-            if (!ok) {
+            const std::optional<double> od = record.Reading(row, col).Value();
+            if (!od) {
                 message = Tr(u"标准品孔%1的吸光度不是数字：“%2”").arg(WellName(row, col), record.Absorbance(row, col));
                 return std::nullopt;
             }
             levels[level - 1].wellNames.append(WellName(row, col));
-            levels[level - 1].responses.append(od - blank);
+            levels[level - 1].responses.append(*od - blank);
         }
     }
 
@@ -146,12 +146,15 @@ std::optional<StandardCurve> FitPlateCurve(const ExperimentRecord& record, const
         message = Tr(u"点对点曲线要求各水平的平均OD逐级上升或逐级下降。");
         return std::nullopt;
     }
-    if (fit.curve->rSquared < settings.minimumR2) {
-        message = Tr(u"标准曲线不成立：R² = %1，低于下限%2。")
-                      .arg(FormatFixed(fit.curve->rSquared, 4), PlainNumberText(settings.minimumR2));
-        return std::nullopt;
-    }
     return fit.curve;
+}
+
+QString CurveAcceptanceError(const StandardCurve& curve, const CurveSettings& settings)
+{
+    if (curve.rSquared >= settings.minimumR2)
+        return QString();
+    return Tr(u"标准曲线不成立：R² = %1，低于下限%2。")
+        .arg(FormatFixed(curve.rSquared, 4), PlainNumberText(settings.minimumR2));
 }
 
 std::optional<double> SampleDilution(const SampleRow& sample, QString& message)

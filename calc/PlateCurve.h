@@ -1,6 +1,6 @@
 #pragma once
 
-#include "calc/StandardCurve.h"
+#include "experiment/StandardCurve.h"
 
 #include <QString>
 
@@ -32,9 +32,12 @@ QString StandardLayoutError(const ExperimentRecord& record, const CurveSettings&
 
 // Fits the plate's curve through every standard well, blank-corrected by `blank`; nothing after the message that
 // names the cause: a well whose OD is no number, a weighted fit over an OD of 0 or below, a fit that does not
-// converge, a flat curve, point-to-point means that go up and down, or an R^2 below the threshold.
+// converge, a flat curve, or point-to-point means that go up and down.
 std::optional<StandardCurve> FitPlateCurve(const ExperimentRecord& record, const CurveSettings& settings, double blank,
                                            QString& message);
+
+// The message when the curve's R^2 is below the settings' threshold; empty when the curve is accepted.
+QString CurveAcceptanceError(const StandardCurve& curve, const CurveSettings& settings);
 
 // A sample's dilution factor: 1 for an empty text; nothing after the message when it is no number above 0.
 std::optional<double> SampleDilution(const SampleRow& sample, QString& message);

@@ -5,6 +5,7 @@
 #include "base/UiServices.h"
 #include "calc/FormulaMessages.h"
 #include "calc/Histogram.h"
+#include "calc/PlateCurve.h"
 #include "experiment/ExperimentRecord.h"
 #include "formula/FormulaParser.h"
 #include "lang/Language.h"
@@ -149,13 +150,15 @@ class Calculation
 {
 public:
     Calculation(const R& record, UiServices& services)
-        : m_record(record), m_services(services), m_wells(WellsByCode(record))
+        : m_record(record), m_services(services), m_wells(WellsByCode(record)),
+          m_curveMethod(record.JudgmentMethodIdx() == R::kStandardCurveMethod)
     {}
 
     CalculationResult Run();
 
 private:
     CalculationResult::Outcome Calculate();
+    bool ReadCurveSetup();
     bool LayoutMatches();
     bool NoSaturatedWells();
     bool EveryUsedWellHasANumber();
@@ -165,7 +168,9 @@ private:
     bool ApplyAdditionalRule();
     bool ValidityHolds();
     QString FalseConditionText(int number, const QString& typed) const;
-    bool AddSampleRow(const SampleRow& sample);
+    bool FitStandards();
+    bool AddSampleRow(const SampleRow& sample, int index);
+    void JudgeConcentration(ResultRow& row, double s, double dilution);
     std::optional<double> ThresholdValue(double s, QString& suffix);
     std::optional<bool> CriterionHolds(R::Field field, const char16_t* emptyMessage, const QString& name, double value,
                                        double s);
@@ -183,6 +188,9 @@ private:
     const R& m_record;
     OnceServices m_services;
     const QHash<QString, WellPositions> m_wells;
+    const bool m_curveMethod;
+    std::optional<CurveSettings> m_curveSettings;
+    QVector<double> m_dilutions; // one per sample row, standard-curve method only
     CalculationResult m_result;
     double m_b = 0;
     double m_n = 0;
@@ -212,6 +220,8 @@ CalculationResult Calculation::Run()
 CalculationResult::Outcome Calculation::Calculate()
 {
     using Outcome = CalculationResult::Outcome;
+    if (m_curveMethod && !ReadCurveSetup())
+        return Outcome::CurveFailed;
     if (!LayoutMatches())
         return Outcome::LayoutError;
     if (!NoSaturatedWells())
@@ -223,8 +233,18 @@ CalculationResult::Outcome Calculation::Calculate()
         return Outcome::OutOfRange;
     if (!ApplyAdditionalRule() || !ValidityHolds())
         return Outcome::InvalidResult;
-    for (const SampleRow& sample : m_record.SampleTable()) {
-        if (!AddSampleRow(sample))
+    if (m_curveMethod) {
+        if (!FitStandards())
+            return Outcome::CurveFailed;
+        // A curve that fits too poorly makes the plate invalid, as an unmet validity condition does.
+        const QString rejected = CurveAcceptanceError(*m_result.curve, *m_curveSettings);
+        if (!rejected.isEmpty()) {
+            Show(rejected);
+            return Outcome::InvalidResult;
+        }
+    }
+    for (int i = 0; i < m_record.SampleRowCount(); ++i) {
+        if (!AddSampleRow(m_record.SampleTable().at(i), i))
             return Outcome::OutOfRange;
     }
     m_result.histogram = FillHistogram(m_record);
@@ -264,6 +284,27 @@ bool Calculation::EveryUsedWellHasANumber()
     return false;
 }
 
+// The standard-curve method's settings and the samples' dilutions, read before anything else: bad ones stop the
+// calculation with a message naming them.
+bool Calculation::ReadCurveSetup()
+{
+    QString message;
+    m_curveSettings = ReadCurveSettings(m_record, message);
+    if (!m_curveSettings) {
+        Show(message);
+        return false;
+    }
+    for (const SampleRow& sample : m_record.SampleTable()) {
+        const std::optional<double> dilution = SampleDilution(sample, message);
+        if (!dilution) {
+            Show(message);
+            return false;
+        }
+        m_dilutions << *dilution;
+    }
+    return true;
+}
+
 bool Calculation::LayoutMatches()
 {
     const struct
@@ -285,6 +326,13 @@ bool Calculation::LayoutMatches()
     for (const SampleRow& sample : m_record.SampleTable()) {
         if (m_wells.value(sample.id).size() != R::ToIntDef(sample.repeats, 1)) {
             Show(Translate(QStringLiteral("样本%s布板错误！")).replace(QLatin1String("%s"), sample.id));
+            return false;
+        }
+    }
+    if (m_curveSettings) {
+        const QString error = StandardLayoutError(m_record, *m_curveSettings);
+        if (!error.isEmpty()) {
+            Show(error);
             return false;
         }
     }
@@ -407,6 +455,9 @@ bool Calculation::ValidityHolds()
     QStringList falseConditions;
     for (int i = 0; i < 2; ++i) {
         const QString typed = m_record.Text(references[i]);
+        // A standard curve may stand without control conditions: an empty one is no condition.
+        if (typed.trimmed().isEmpty() && m_curveMethod)
+            continue;
         if (typed.trimmed().isEmpty()) {
             Show(
                 Translate(QStringLiteral("实验成立条件%s为空！")).replace(QLatin1String("%s"), QString::number(i + 1)));
@@ -441,8 +492,21 @@ QString Calculation::FalseConditionText(int number, const QString& typed) const
         .arg(QString::number(number), typed, values.join(QStringLiteral(", ")));
 }
 
+// The standards' wells, blank-corrected, fitted; false after the message that names why there is no curve.
+bool Calculation::FitStandards()
+{
+    QString message;
+    std::optional<StandardCurve> curve = FitPlateCurve(m_record, *m_curveSettings, m_b, message);
+    if (!curve) {
+        Show(message);
+        return false;
+    }
+    m_result.curve = std::move(curve);
+    return true;
+}
+
 // Returns false after its message when the sample's average is too large to calculate.
-bool Calculation::AddSampleRow(const SampleRow& sample)
+bool Calculation::AddSampleRow(const SampleRow& sample, int index)
 {
     const auto wells = m_wells.value(sample.id);
     const double s = CorrectedAverage(m_record, wells, R::ToIntDef(sample.repeats, 1), m_b);
@@ -460,6 +524,11 @@ bool Calculation::AddSampleRow(const SampleRow& sample)
     row.wells = WellList(wells);
     row.averageOd = s;
     row.remark = sample.remark;
+    if (m_curveMethod) {
+        JudgeConcentration(row, s, m_dilutions.value(index, 1.0));
+        m_result.rows << row;
+        return true;
+    }
     // A sample without a calculated value is not judged: criteria fed a made-up 0 would give a definite sign.
     row.judgment = Judgment::Error;
     row.judgmentText = Translate(QStringLiteral("错误"));
@@ -477,6 +546,28 @@ bool Calculation::AddSampleRow(const SampleRow& sample)
     AddTiter(row);
     m_result.rows << row;
     return true;
+}
+
+// The sample's concentration off the curve and, when the kit gives criteria, its judgment from the concentration
+// "C". A sample without a concentration (beyond the curve's reach) is not judged; its flag says where it lies.
+void Calculation::JudgeConcentration(ResultRow& row, double s, double dilution)
+{
+    const SampleConcentration concentration = m_result.curve->Read(s, dilution);
+    row.concentration = concentration.value;
+    row.concentrationFlag = concentration.flag;
+    row.dilution = dilution;
+    const bool withCriteria = !m_record.Text(R::NegativeJudgment).trimmed().isEmpty() ||
+                              !m_record.Text(R::PositiveJudgment).trimmed().isEmpty();
+    if (!withCriteria || !concentration.value)
+        return;
+    if (const std::optional<std::pair<Judgment, QString>> judged =
+            JudgmentOf(QStringLiteral("C"), *concentration.value, s)) {
+        std::tie(row.judgment, row.judgmentText) = *judged;
+    } else {
+        row.judgment = Judgment::Error;
+        row.judgmentText = Translate(QStringLiteral("错误"));
+        ++m_failedRows;
+    }
 }
 
 // The threshold value of a sample with average s, or nothing after the reason was shown (an empty formula, a

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "calc/StandardCurve.h"
+#include "experiment/StandardCurve.h"
 
 #include <QJsonObject>
 #include <QJsonValue>

@@ -229,10 +229,11 @@ std::optional<qint64> RecordWriter::Insert(const StoredExperiment& experiment)
         if (count != preparedFor) {
             QStringList tuples;
             for (int i = 0; i < count; ++i)
-                tuples << QStringLiteral("(?, ?, ?, ?, ?, ?, ?, ?)");
+                tuples << QStringLiteral("(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
             if (!m_connection.Prepare(query,
                                       QStringLiteral("INSERT INTO result_rows (experiment_id, row_index, sample_id,"
-                                                     " wells, average_od, value, judgment, remark) VALUES ") +
+                                                     " wells, average_od, value, judgment, remark, concentration,"
+                                                     " concentration_flag, dilution) VALUES ") +
                                           tuples.join(u','),
                                       results))
                 return std::nullopt;
@@ -242,7 +243,8 @@ std::optional<qint64> RecordWriter::Insert(const StoredExperiment& experiment)
         for (int i = first; i < first + count; ++i) {
             const ResultRow& row = calc.rows.at(i);
             values << id << i << row.id << row.wells << row.AverageOdText() << row.ValueText() << row.judgmentText
-                   << row.remark;
+                   << row.remark << OptionalDouble(row.concentration) << ConcentrationFlagText(row.concentrationFlag)
+                   << OptionalDouble(row.dilution);
         }
         BindAt(query, values);
         if (!m_connection.Exec(query, results))

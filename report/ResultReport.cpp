@@ -3,6 +3,7 @@
 #include "base/NumberFormat.h"
 #include "experiment/ExperimentRecord.h"
 #include "lang/Language.h"
+#include "report/StandardCurveReport.h"
 #include "report/TiterReport.h"
 
 #include <QLocale>
@@ -247,7 +248,11 @@ void FillResultReport(ResultReport& report, const ExperimentRecord& record, cons
     SetText(design, "Memo17", record.Text(F::KitLotNo));
     SetText(design, "Memo19", F::MethodName(record.JudgmentMethodIdx()));
     SetText(design, "Memo23", record.Text(F::KitName));
-    SetText(design, "Memo56", record.Text(F::Reference1) + QLatin1Char(';') + record.Text(F::Reference2));
+    // A standard curve may stand without validity conditions; the other methods always show the separator.
+    const bool noConditions = record.JudgmentMethodIdx() == F::kStandardCurveMethod &&
+                              record.Text(F::Reference1).isEmpty() && record.Text(F::Reference2).isEmpty();
+    SetText(design, "Memo56",
+            noConditions ? QString() : record.Text(F::Reference1) + QLatin1Char(';') + record.Text(F::Reference2));
     SetText(design, "Memo57", record.Text(F::ThresholdFormula));
     SetText(design, "Memo58", record.Text(F::NegativeJudgment));
     SetText(design, "Memo63", record.Text(F::PositiveJudgment));
@@ -261,6 +266,17 @@ void FillResultReport(ResultReport& report, const ExperimentRecord& record, cons
         AddTiterSection(design, result.titerSummary);
         report.titerProfile = TiterProfileData(result.titerSummary);
         report.titerProfileTitle = Translate(QStringLiteral("滴度分组"));
+    }
+    if (result.curve) {
+        AddStandardCurveSection(design, *result.curve);
+        // The samples sit on the curve at the concentration in the well, before their dilution.
+        QVector<QPointF> samples;
+        for (const ResultRow& row : result.rows) {
+            if (row.concentration && row.averageOd)
+                samples << QPointF(*row.concentration / row.dilution.value_or(1), *row.averageOd);
+        }
+        report.curvePicture =
+            std::make_shared<const StandardCurvePicture>(StandardCurvePictureOf(*result.curve, samples));
     }
 }
 
@@ -276,6 +292,7 @@ RenderedReport RenderResultReport(const ResultReport& report, std::shared_ptr<co
     rendered.titerProfile = report.titerProfile;
     rendered.titerProfileTitle = report.titerProfileTitle;
     rendered.histogramPainter = std::move(histogramPainter);
+    rendered.standardCurve = report.curvePicture;
     return rendered;
 }
 
@@ -331,6 +348,9 @@ std::optional<QString> ResultRowVariable(const CalculationResult& result, const 
         {QLatin1String("remark"), [](const CalculationResult&, const ResultRow& row) { return row.remark; }},
         {QLatin1String("titer"),
          [](const CalculationResult& r, const ResultRow& row) { return row.TiterText(r.withTiters); }},
+        {QLatin1String("concentration"),
+         [](const CalculationResult&, const ResultRow& row) { return row.ConcentrationText(); }},
+        {QLatin1String("dilution"), [](const CalculationResult&, const ResultRow& row) { return row.DilutionText(); }},
     };
     for (const auto& [variable, text] : kVariables) {
         if (name.compare(variable, Qt::CaseInsensitive) == 0)

@@ -11,6 +11,7 @@
 
 class ExperimentRecord;
 class HistogramPainter;
+struct StandardCurvePicture;
 
 // The report's one accent colour, #E46D0A.
 QColor ReportAccentColor();
@@ -29,6 +30,8 @@ struct ResultReport
     QString histogramTitle;
     HistogramData titerProfile; // kits with titer settings only
     QString titerProfileTitle;
+    // The standard-curve method: the curve picture in the histogram's place.
+    std::shared_ptr<const StandardCurvePicture> curvePicture;
     QString title;
     QDate testDate;
 };
@@ -53,6 +56,7 @@ QString CvText(const std::optional<double>& cv);
 // The test date as year, month, day with the regional date separator ("2026/12/15" under most settings).
 QString ReportDateText(const QDate& date);
 
-// A row variable (sampleId, wells, averageOd, value, judgment, remark and titer, in any letter case) for one record,
+// A row variable (sampleId, wells, averageOd, value, judgment, remark, titer, concentration and dilution, in any
+// letter case) for one record,
 // as the row shows it; nullopt for other names.
 std::optional<QString> ResultRowVariable(const CalculationResult& result, const QString& name, int record);

@@ -20,9 +20,9 @@ constexpr double kPictureWidth = 106.0;
 constexpr double kPanelX = 108.0;
 constexpr double kPanelWidth = 190.0 - kPanelX;
 constexpr double kHeadTop = kTop + 11.0;
-constexpr double kHeadHeight = 7.0;
+constexpr double kHeadHeight = 9.0; // two lines: the word and the unit
 constexpr double kRowHeight = 4.4;
-const double kColumnWidths[] = {13.0, 16.0, 16.0, 18.0, kPanelWidth - 63.0};
+const double kColumnWidths[] = {11.0, 17.0, 15.0, 22.0, kPanelWidth - 65.0};
 
 // Concentration column in place of the calculated value; dilution column before the remarks.
 constexpr double kDilutionX = 139.0;
@@ -44,6 +44,8 @@ ReportObject Cell(const QString& name, const QRectF& rect, const QString& text, 
 ReportObject Head(const QString& name, const QRectF& rect, const QString& text, double points)
 {
     ReportObject object = Cell(name, rect, text, points);
+    // Heads keep their unit on a line of its own.
+    object.style.fit = TextFit::Wrap;
     object.style.bold = true;
     object.style.textColor = Qt::white;
     object.style.fill = ReportAccentColor();
@@ -89,7 +91,7 @@ void AddPanel(ReportTemplate& design, const StandardCurve& curve)
     overlay << caption << parameters;
 
     const QString unitLine = curve.unit.isEmpty() ? QString() : QStringLiteral("\r(") + curve.unit + QLatin1Char(')');
-    const QString heads[] = {Translate(QStringLiteral("水平")), ConcentrationHeadLines(curve.unit),
+    const QString heads[] = {Translate(QStringLiteral("水平")), Translate(QStringLiteral("标称浓度")) + unitLine,
                              Translate(QStringLiteral("平均OD")), Translate(QStringLiteral("回算浓度")) + unitLine,
                              Translate(QStringLiteral("回收率"))};
     double x = kPanelX;
@@ -100,7 +102,11 @@ void AddPanel(ReportTemplate& design, const StandardCurve& curve)
     }
 
     const int levels = static_cast<int>(curve.standards.size());
-    const double room = kBottom - kHeadTop - kHeadHeight;
+    const bool anyLeftOut = std::any_of(curve.standards.cbegin(), curve.standards.cend(),
+                                        [](const StandardLevelResult& level) { return level.LeftOut(); });
+    // Many levels share the room in thinner rows; the note on left-out levels keeps its line below them.
+    const double noteHeight = 4.0;
+    const double room = kBottom - kHeadTop - kHeadHeight - (anyLeftOut ? noteHeight : 0.0);
     const double rowHeight = levels > 0 ? std::min(kRowHeight, room / levels) : kRowHeight;
     for (int r = 0; r < levels; ++r) {
         const StandardLevelResult& level = curve.standards[r];
@@ -121,11 +127,10 @@ void AddPanel(ReportTemplate& design, const StandardCurve& curve)
             x += kColumnWidths[c];
         }
     }
-    const bool anyLeftOut = std::any_of(curve.standards.cbegin(), curve.standards.cend(),
-                                        [](const StandardLevelResult& level) { return level.LeftOut(); });
-    if (anyLeftOut && levels * rowHeight + 4.0 <= room + 1e-9) {
-        ReportObject note = Cell(QStringLiteral("StdCurveNote"), QRectF(kPanelX, kBottom - 4.0, kPanelWidth, 4.0),
-                                 Translate(QStringLiteral("* 未参与拟合（对数轴上无法表示）")), kTablePoints);
+    if (anyLeftOut) {
+        ReportObject note =
+            Cell(QStringLiteral("StdCurveNote"), QRectF(kPanelX, kBottom - noteHeight, kPanelWidth, noteHeight),
+                 Translate(QStringLiteral("* 未参与拟合（对数轴上无法表示）")), kTablePoints);
         note.style.alignment = Qt::AlignLeft | Qt::AlignVCenter;
         overlay << note;
     }

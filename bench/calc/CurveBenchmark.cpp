@@ -1,6 +1,9 @@
 // Standard curves: the fit alone (8 levels x 2 wells) for the logistic models, and a full plate calculated through
 // a 4PL curve.
-#include "calc/StandardCurve.h"
+#include "base/QuietUiServices.h"
+#include "calc/ResultCalculation.h"
+#include "calc/StandardCurveFit.h"
+#include "experiment/ExperimentRecord.h"
 
 #include <benchmark/benchmark.h>
 
@@ -51,6 +54,53 @@ void BM_FiveParameterFit(benchmark::State& state)
     FitBenchmark(state, CurveModel::FiveParameter, CurveWeighting::None);
 }
 BENCHMARK(BM_FiveParameterFit)->Unit(benchmark::kMicrosecond);
+
+// The series above on A1..H2, a blank in A3 and 79 samples with one well each over the rest of the plate, with
+// criteria on the concentration, judged through the whole calculation.
+void CurvePlate(ExperimentRecord& record)
+{
+    using R = ExperimentRecord;
+    const QVector<StandardLevel> levels = EightLevels();
+    record.ResetToNew();
+    record.ApplyMethodPreset(R::kStandardCurveMethod);
+    record.SetText(R::BlankRepeats, QStringLiteral("1"));
+    record.SetText(R::StandardCount, QStringLiteral("8"));
+    record.SetText(R::StandardConcentrations, QStringLiteral("0;0.5;1;2.5;5;10;25;50"));
+    record.SetText(R::NegativeJudgment, QStringLiteral("C<5"));
+    record.SetText(R::PositiveJudgment, QStringLiteral("C>=5"));
+    record.SetText(R::SampleCount, QStringLiteral("79"));
+    int sample = 0;
+    for (int col = 0; col < R::kCols; ++col) {
+        for (int row = 0; row < R::kRows; ++row) {
+            const int well = col * R::kRows + row;
+            double od = 0.05;
+            if (well < 16) {
+                record.SetLayoutCode(row, col, levels[well / 2].id);
+                od += levels[well / 2].responses[well % 2];
+            } else if (well == 16) {
+                record.SetLayoutCode(row, col, QStringLiteral("B"));
+            } else {
+                record.SetLayoutCode(row, col, QStringLiteral("S%1").arg(++sample));
+                od += 0.08 + (well % 23) * 0.11;
+            }
+            record.SetAbsorbance(row, col, QString::number(od, 'f', 4));
+        }
+    }
+}
+
+void BM_FullPlateWithCurve(benchmark::State& state)
+{
+    QuietUiServices services;
+    ExperimentRecord record(services);
+    CurvePlate(record);
+    for (auto _ : state) {
+        CalculationResult result = CalculateResults(record, services);
+        if (!result.IsCompleted() || !result.curve)
+            state.SkipWithError("calculation did not complete with its curve");
+        benchmark::DoNotOptimize(result);
+    }
+}
+BENCHMARK(BM_FullPlateWithCurve)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 

@@ -224,12 +224,21 @@ INSTANTIATE_TEST_SUITE_P(
                     {{R::CurveModel, "semilog"}, {R::StandardCount, "2"}, {R::StandardConcentrations, "0;5"}},
                     {},
                     "A Semi-log curve needs at least 2 usable standard levels (log models cannot use a level of "
-                    "concentration 0)."},
-        FitStopCase{"RSquaredBelowTheMinimum",
-                    {{R::CurveModel, "linear"}, {R::CurveMinR2, "0.999"}},
-                    {},
-                    "Standard curve not accepted: R² = 0.9879 is below the minimum 0.999."}),
+                    "concentration 0)."}),
     [](const auto& info) { return std::string(info.param.name); });
+
+TEST(PlateCurve, ACurveBelowTheMinimumR2IsNotAccepted)
+{
+    PlateCurveFixture f;
+    f.Set(R::CurveModel, "linear");
+    QString message;
+    const std::optional<StandardCurve> curve = FitPlateCurve(f.record, *f.Settings(), 0.05, message);
+    ASSERT_TRUE(curve) << message.toStdString();
+    EXPECT_EQ(CurveAcceptanceError(*curve, *f.Settings()), QString());
+    f.Set(R::CurveMinR2, "0.999");
+    EXPECT_EQ(CurveAcceptanceError(*curve, *f.Settings()),
+              QStringLiteral("Standard curve not accepted: R² = 0.9879 is below the minimum 0.999."));
+}
 
 TEST(PlateCurve, SampleDilutions)
 {

@@ -1,7 +1,7 @@
 // Standard curves against fixtures from an independent implementation: SciPy's curve_fit and NumPy (the script
 // curve_fixtures.py beside this file made every figure below; curve_fixtures_check.R repeats some with R's nls).
 // Parameters and back-calculated concentrations agree to four significant digits, R^2 to six decimals.
-#include "calc/StandardCurve.h"
+#include "calc/StandardCurveFit.h"
 
 #include <gtest/gtest.h>
 

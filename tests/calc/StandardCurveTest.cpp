@@ -1,6 +1,6 @@
 // The standard curve's stops, the wells a model leaves out, and reading samples off a curve: concentrations,
 // dilutions and the range flags on rising and falling curves.
-#include "calc/StandardCurve.h"
+#include "calc/StandardCurveFit.h"
 #include "calc/StandardCurveJson.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,6 @@
 #include "StoreFixture.h"
 
+#include "records/RecordSchema.h"
 #include "support/GTestQt.h"
 
 #include <QDir>
@@ -44,7 +45,53 @@ TEST_P(RecordStoreTest, KeepsEverythingOfAnExperiment)
     EXPECT_EQ(read->calculation.cv, 0.25);
     EXPECT_EQ(read->calculation.rows, written.calculation.rows);
     EXPECT_TRUE(read->recordedAt.isValid());
-    EXPECT_EQ(m_store.SchemaVersion(), 1);
+    EXPECT_EQ(m_store.SchemaVersion(), RecordSchema::LatestVersion(GetParam()));
+}
+
+TEST_P(RecordStoreTest, KeepsConcentrationsFlagsAndDilutions)
+{
+    const StoredExperiment written = MakeCurveExperiment("C", kMay3);
+    ASSERT_TRUE(m_store.Record(written)) << m_store.LastError().toStdString();
+    const std::optional<StoredExperiment> read = m_store.Latest("C");
+    ASSERT_TRUE(read);
+    EXPECT_EQ(read->calculation.rows, written.calculation.rows);
+    EXPECT_EQ(read->calculation.rows[2].concentration, 60.0);
+    EXPECT_EQ(read->calculation.rows[3].concentrationFlag, ConcentrationFlag::AboveUloq);
+}
+
+// A database written before concentrations were kept is brought up to date on opening; its rows stay as they were.
+TEST_P(RecordStoreTest, AnOlderDatabaseGainsTheConcentrationColumns)
+{
+    const StoredExperiment written = MakeExperiment("A", kMay3, "PRRS", "L1");
+    ASSERT_TRUE(m_store.Record(written));
+    m_store.Close();
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(GetParam() == RecordLocation::Engine::Sqlite ? "QSQLITE" : "QPSQL",
+                                                    "older-schema");
+        db.setDatabaseName(m_location.engine == RecordLocation::Engine::Sqlite ? m_location.path : m_location.database);
+        db.setHostName(m_location.host);
+        db.setPort(m_location.port);
+        db.setUserName(m_location.user);
+        ASSERT_TRUE(db.open());
+        // The concentration columns are the latest migration.
+        const QString undoLatest = QStringLiteral("DELETE FROM schema_version WHERE version = %1")
+                                       .arg(RecordSchema::LatestVersion(GetParam()));
+        for (const QString& statement : {QStringLiteral("ALTER TABLE result_rows DROP COLUMN concentration"),
+                                         QStringLiteral("ALTER TABLE result_rows DROP COLUMN concentration_flag"),
+                                         QStringLiteral("ALTER TABLE result_rows DROP COLUMN dilution"), undoLatest}) {
+            QSqlQuery query(db);
+            EXPECT_TRUE(query.exec(statement)) << query.lastError().text().toStdString();
+        }
+        db.close();
+    }
+    QSqlDatabase::removeDatabase("older-schema");
+
+    ASSERT_TRUE(m_store.Open(m_location)) << m_store.LastError().toStdString();
+    EXPECT_EQ(m_store.SchemaVersion(), RecordSchema::LatestVersion(GetParam()));
+    EXPECT_EQ(m_store.Latest("A")->calculation.rows, written.calculation.rows);
+    const StoredExperiment curve = MakeCurveExperiment("C", kMay3);
+    ASSERT_TRUE(m_store.Record(curve)) << m_store.LastError().toStdString();
+    EXPECT_EQ(m_store.Latest("C")->calculation.rows, curve.calculation.rows);
 }
 
 TEST_P(RecordStoreTest, EachChangedRecordingIsANewRevisionAndTheListShowsTheLatest)
@@ -225,7 +272,7 @@ TEST_P(RecordStoreTest, OpeningAgainKeepsTheRecordsAndANewerSchemaIsRefused)
     m_store.Close();
     ASSERT_TRUE(m_store.Open(m_location)) << m_store.LastError().toStdString();
     EXPECT_EQ(m_store.Find({})->size(), 1);
-    EXPECT_EQ(m_store.SchemaVersion(), 1);
+    EXPECT_EQ(m_store.SchemaVersion(), RecordSchema::LatestVersion(GetParam()));
     m_store.Close();
 
     {

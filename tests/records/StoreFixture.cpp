@@ -1,6 +1,7 @@
 #include "StoreFixture.h"
 
 #include "PostgresServer.h"
+#include "experiment/ExperimentRecord.h"
 
 #include <QFile>
 
@@ -73,6 +74,33 @@ StoredExperiment MakeExperiment(const QString& orderId, const QDateTime& testDat
     }
     experiment.sectionText =
         QStringLiteral("[%1]\r\nProductCode=%2\r\nKitName=%3\r\n").arg(orderId, facts.productCode, kitName);
+    return experiment;
+}
+
+StoredExperiment MakeCurveExperiment(const QString& orderId, const QDateTime& testDate)
+{
+    StoredExperiment experiment =
+        MakeExperiment(orderId, testDate, QStringLiteral("Progesterone"), QStringLiteral("P1"));
+    experiment.facts.methodIndex = ExperimentRecord::kStandardCurveMethod;
+    experiment.sectionText += QStringLiteral("JudgmentMethodIdx=5\r\nConcentrationUnit=ng/mL\r\n");
+    const struct
+    {
+        std::optional<double> concentration;
+        ConcentrationFlag flag;
+        double dilution;
+    } samples[] = {{60.0, ConcentrationFlag::None, 10},
+                   {std::nullopt, ConcentrationFlag::AboveUloq, 1},
+                   {0.2, ConcentrationFlag::BelowLloq, 1}};
+    for (int i = 0; i < 3; ++i) {
+        ResultRow& row = experiment.calculation.rows[2 + i];
+        row.value.reset();
+        row.valueSuffix.clear();
+        row.judgment = Judgment::None;
+        row.judgmentText.clear();
+        row.concentration = samples[i].concentration;
+        row.concentrationFlag = samples[i].flag;
+        row.dilution = samples[i].dilution;
+    }
     return experiment;
 }
 

@@ -3,11 +3,14 @@
 // dilution columns, and the PDF's text.
 #include "ReportFixtures.h"
 
+#include "calc/ResultCalculation.h"
+#include "calc/StandardCurveFit.h"
 #include "lang/Language.h"
 #include "report/HistogramDrawing.h"
 #include "report/ReportExport.h"
 #include "report/ResultReport.h"
 #include "report/StandardCurveReport.h"
+#include "tests/calc/CurvePlate.h"
 
 #include <QImage>
 #include <QPainter>
@@ -114,7 +117,7 @@ private Q_SLOTS:
 
         QCOMPARE(Texts(page, "StdCurveFit"), QStringList{"Model 4PL, unweighted, R² = 0.9987"});
         QCOMPARE(Texts(page, "StdCurveParameters"), QStringList{"a = 0.06737  b = 1.301  c = 8.614  d = 2.835"});
-        QCOMPARE(Texts(page, "StdHead1"), QStringList{"Concentration\r(ng/mL)"});
+        QCOMPARE(Texts(page, "StdHead1"), QStringList{"Nominal\r(ng/mL)"});
         QCOMPARE(Texts(page, "StdHead3"), QStringList{"Back-calc.\r(ng/mL)"});
         // Level 2 (0.5 ng/mL): nominal, mean OD, back-calculated, recovery.
         QCOMPARE(Texts(page, "StdCell1_0"), QStringList{"STD2"});
@@ -223,6 +226,33 @@ private Q_SLOTS:
         for (const char* expected :
              {"Std. curve (4PL)", "R² = 0.9987", "c = 8.614", "Concentration (ng/mL)", "Back-calc.", "98.8%"})
             QVERIFY2(words.contains(QString::fromUtf8(expected)), expected);
+    }
+
+    // A calculated plate fills the report: concentrations with their flags, dilutions, the curve with its samples.
+    void filledFromTheCalculation()
+    {
+        CalcFixture f;
+        CurvePlate::Lay(f);
+        const CalculationResult result = CalculateResults(f.record, f.services);
+        QVERIFY(result.IsCompleted());
+        ResultReport report;
+        FillResultReport(report, f.record, result);
+        const RenderedReport rendered = RenderResultReport(report);
+        const RenderedPage& page = rendered.pages.at(0);
+        QCOMPARE(Texts(page, "Memo95"), (QStringList{"", "3.000", "60.00", ">ULOQ", "0.2000 <LLOQ"}));
+        QCOMPARE(Texts(page, "DilutionCell"), (QStringList{"", "1", "10", "1", "1"}));
+        QCOMPARE(Texts(page, "Memo96"), (QStringList{"", "-", "+", "", "-"}));
+        QCOMPARE(Texts(page, "Memo56"), QStringList{""}); // no validity conditions
+        QCOMPARE(Texts(page, "StdCurveFit"), QStringList{"Model 4PL, unweighted, R² = 0.9991"});
+        QVERIFY(page.ItemsNamed("Picture1").isEmpty());
+
+        // The samples with a concentration sit on the curve at the concentration in their wells.
+        QVERIFY(rendered.standardCurve);
+        const QVector<QPointF>& samples = rendered.standardCurve->samples;
+        QCOMPARE(samples.size(), 3);
+        QVERIFY(qAbs(samples[1].x() - 6) < 1e-3);
+        QVERIFY(qAbs(samples[1].y() - CurvePlate::Response(6)) < 1e-5);
+        QCOMPARE(rendered.standardCurve->title, QStringLiteral("Std. curve (4PL)"));
     }
 
     void chineseTexts()

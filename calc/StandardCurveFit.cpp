@@ -1,45 +1,6 @@
-#include "calc/StandardCurve.h"
-
-#include "base/NumberFormat.h"
+#include "calc/StandardCurveFit.h"
 
 #include <algorithm>
-#include <cmath>
-
-QString ConcentrationFlagText(ConcentrationFlag flag)
-{
-    switch (flag) {
-    case ConcentrationFlag::None:
-        break;
-    case ConcentrationFlag::BelowLloq:
-        return QStringLiteral("<LLOQ");
-    case ConcentrationFlag::AboveUloq:
-        return QStringLiteral(">ULOQ");
-    }
-    return QString();
-}
-
-QString SignificantText(double value)
-{
-    if (value == 0 || !std::isfinite(value))
-        return FormatFixed(value, 0);
-    const int magnitude = static_cast<int>(std::floor(std::log10(std::abs(value))));
-    return FormatFixed(value, std::clamp(3 - magnitude, 0, 9));
-}
-
-SampleConcentration StandardCurve::Read(double response, double dilution) const
-{
-    const FittedCurve::Reading reading = curve.ConcentrationAt(response);
-    if (!reading.concentration)
-        return {std::nullopt,
-                reading.side == FittedCurve::Side::Above ? ConcentrationFlag::AboveUloq : ConcentrationFlag::BelowLloq};
-    const double inWell = *reading.concentration;
-    ConcentrationFlag flag = ConcentrationFlag::None;
-    if (inWell < lloq)
-        flag = ConcentrationFlag::BelowLloq;
-    else if (inWell > uloq)
-        flag = ConcentrationFlag::AboveUloq;
-    return {inWell * dilution, flag};
-}
 
 StandardCurveFit FitStandardCurve(const QVector<StandardLevel>& levels, CurveModel model, CurveWeighting weighting,
                                   const QString& unit)

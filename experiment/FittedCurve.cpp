@@ -1,4 +1,4 @@
-#include "calc/FittedCurve.h"
+#include "experiment/FittedCurve.h"
 
 #include <cmath>
 #include <limits>

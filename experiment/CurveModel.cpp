@@ -1,4 +1,4 @@
-#include "calc/CurveModel.h"
+#include "experiment/CurveModel.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "calc/CurveModel.h"
+#include "experiment/CurveModel.h"
 
 #include <QPointF>
 #include <QVector>

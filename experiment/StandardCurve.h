@@ -1,6 +1,6 @@
 #pragma once
 
-#include "calc/CurveFit.h"
+#include "experiment/FittedCurve.h"
 
 #include <QString>
 #include <QStringList>
@@ -14,22 +14,14 @@ enum class ConcentrationFlag { None, BelowLloq, AboveUloq };
 
 // "<LLOQ", ">ULOQ", or empty; the same in both languages and in every file.
 QString ConcentrationFlagText(ConcentrationFlag flag);
+// The flag of one of those texts; None for any other.
+ConcentrationFlag ConcentrationFlagFromText(const QString& text);
 
 // A concentration or a curve parameter as the report and the CSV show it: four significant digits in plain decimal
 // notation ("12.35", "0.5000", "0.001235"), whole numbers from 1000 on ("1235", "12346").
 QString SignificantText(double value);
 
-// One level of the standard series as the plate holds it: its nominal concentration and its wells' blank-corrected
-// responses (with the wells' names, in plate order).
-struct StandardLevel
-{
-    QString id; // "STD1", "STD2", ...
-    double concentration = 0;
-    QStringList wellNames;
-    QVector<double> responses;
-};
-
-// One level after the fit.
+// One level of the standard series after the fit.
 struct StandardLevelResult
 {
     QString id;
@@ -37,7 +29,7 @@ struct StandardLevelResult
     double meanResponse = 0;
     QStringList wellNames;
     QVector<double> responses;
-    int wellsLeftOut = 0;                  // wells the model could not take (see CurveFitResult::leftOut)
+    int wellsLeftOut = 0;                  // wells the model could not take (a zero level on a log axis, ...)
     std::optional<double> backCalculated;  // the curve's concentration at the mean response
     std::optional<double> recoveryPercent; // back-calculated / nominal * 100; none for a zero standard
 
@@ -52,7 +44,7 @@ struct SampleConcentration
     ConcentrationFlag flag = ConcentrationFlag::None;
 };
 
-// The standard curve of one plate.
+// The standard curve of one plate: the fitted curve, its standards and its range.
 struct StandardCurve
 {
     CurveModel model = CurveModel::FourParameter;
@@ -67,18 +59,3 @@ struct StandardCurve
     // The range is judged on the concentration in the well, before the dilution is applied.
     SampleConcentration Read(double response, double dilution) const;
 };
-
-// The outcome of fitting the curve of a plate: a curve, or the problem that stopped it.
-struct StandardCurveFit
-{
-    CurveFitResult::Problem problem = CurveFitResult::Problem::None;
-    int neededLevels = 0;
-    QString wellName; // the well behind NonPositiveResponse
-    std::optional<StandardCurve> curve;
-
-    bool Ok() const { return curve.has_value(); }
-};
-
-// Fits the model through every well of every level; levels in increasing concentration order.
-StandardCurveFit FitStandardCurve(const QVector<StandardLevel>& levels, CurveModel model, CurveWeighting weighting,
-                                  const QString& unit = QString());
