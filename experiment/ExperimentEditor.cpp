@@ -5,6 +5,7 @@
 #include "experiment/AbsorbanceEditing.h"
 #include "experiment/AbsorbanceGridView.h"
 #include "experiment/CalculateButton.h"
+#include "experiment/CurveSettingsPanel.h"
 #include "experiment/LayoutGridView.h"
 #include "experiment/PlateGridModel.h"
 #include "experiment/PlateNumbering.h"
@@ -61,6 +62,8 @@ private:
 
 constexpr int kLeftWidth = 323;
 constexpr int kMiddleWidth = 361;
+constexpr int kJudgmentHeight = 310;
+constexpr int kCurveJudgmentHeight = 330; // the standard curve's settings in place of the formula and the titers
 
 // An open folder, drawn here: the style's standard icon would first search the desktop's icon themes, which took a
 // quarter of the editor's construction.
@@ -206,7 +209,7 @@ QWidget* ExperimentEditor::BuildLeftColumn()
     kitGrid->addWidget(AddLabel("kitLotLabel"), 3, 0);
     kitGrid->addWidget(AddEdit(R::KitLotNo, "kitLotEdit"), 3, 1, 1, 2);
 
-    QGroupBox* judgment = group("judgmentGroup", 310);
+    QGroupBox* judgment = group("judgmentGroup", kJudgmentHeight);
     QGridLayout* judgmentGrid = GridIn(judgment);
     m_methods = new QComboBox(judgment);
     m_methods->setObjectName(QStringLiteral("methodList"));
@@ -241,6 +244,11 @@ QWidget* ExperimentEditor::BuildLeftColumn()
     }
     titers->addWidget(AddEdit(R::TiterGroups, "titerGroupsEdit"), 1);
     judgmentGrid->addLayout(titers, 7, 0, 1, 2);
+    // The standard curve's settings take the place of the threshold formula and the titers, which it does not use.
+    m_curve = new CurveSettingsPanel(*m_record, m_services, judgment);
+    for (auto it = m_curve->Edits().cbegin(); it != m_curve->Edits().cend(); ++it)
+        m_edits.insert(it.key(), it.value());
+    judgmentGrid->addWidget(m_curve, 8, 0, 1, 2);
     judgmentGrid->setColumnStretch(1, 1);
 
     QGroupBox* experiment = group("experimentGroup", 98);
@@ -428,6 +436,14 @@ void ExperimentEditor::ShowDate()
 void ExperimentEditor::ShowMethod()
 {
     m_methods->setCurrentIndex(m_record->JudgmentMethodIdx());
+    const bool curve = m_record->JudgmentMethodIdx() == R::kStandardCurveMethod;
+    m_curve->setVisible(curve);
+    for (QWidget* unused : std::initializer_list<QWidget*>{
+             m_labels.value(QStringLiteral("thresholdFormulaLabel")), m_edits.value(R::ThresholdFormula),
+             m_labels.value(QStringLiteral("titerLabel")), m_edits.value(R::TiterSlope),
+             m_edits.value(R::TiterIntercept), m_edits.value(R::TiterGroups)})
+        unused->setVisible(!curve);
+    m_groups.value(QStringLiteral("judgmentGroup"))->setFixedHeight(curve ? kCurveJudgmentHeight : kJudgmentHeight);
 }
 
 void ExperimentEditor::ShowAdditionalSwitch()

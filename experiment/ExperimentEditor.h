@@ -18,6 +18,7 @@ class QToolButton;
 class SampleTableModel;
 class AbsorbanceGridView;
 class CalculateButton;
+class CurveSettingsPanel;
 class LayoutGridView;
 class SampleTableView;
 class UiServices;
@@ -71,6 +72,8 @@ public:
     LayoutGridView* LayoutGrid() const { return m_layoutGrid; }
     AbsorbanceGridView* AbsorbanceGrid() const { return m_absorbanceGrid; }
     CalculateButton* CalculateControl() const { return m_calculate; }
+    // The standard-curve method's settings, shown in the judgment box while that method is chosen.
+    CurveSettingsPanel* CurveSettings() const { return m_curve; }
 
     // What Save does when the window closes with unsaved data (the main window's Save Data); returns true when
     // the data was saved. Without one, Save keeps the window open.
@@ -132,6 +135,7 @@ private:
     LayoutGridView* m_layoutGrid = nullptr;
     AbsorbanceGridView* m_absorbanceGrid = nullptr;
     CalculateButton* m_calculate = nullptr;
+    CurveSettingsPanel* m_curve = nullptr;
     QWidget* m_content = nullptr; // the three columns, inside a scroll area
     QString m_histogramTitle;
     QString m_histogramHint;

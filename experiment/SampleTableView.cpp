@@ -50,9 +50,11 @@ SampleTableView::SampleTableView(SampleTableModel* model, ExperimentRecord& reco
     setColumnWidth(ExperimentRecord::SampleIdColumn, 78);
     setColumnWidth(ExperimentRecord::RemarkColumn, 172);
     setColumnWidth(ExperimentRecord::RepeatsColumn, 73);
+    // The dilutions take their room from the remarks, so the table keeps its width.
     const auto showDilutions = [this] {
-        setColumnHidden(ExperimentRecord::DilutionColumn,
-                        m_record.JudgmentMethodIdx() != ExperimentRecord::kStandardCurveMethod);
+        const bool curve = m_record.JudgmentMethodIdx() == ExperimentRecord::kStandardCurveMethod;
+        setColumnHidden(ExperimentRecord::DilutionColumn, !curve);
+        setColumnWidth(ExperimentRecord::RemarkColumn, curve ? 110 : 172);
     };
     connect(&record, &ExperimentRecord::methodIdxChanged, this, showDilutions);
     showDilutions();

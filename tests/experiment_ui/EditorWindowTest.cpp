@@ -3,6 +3,7 @@
 #include "app/EditorBinding.h"
 #include "experiment/AbsorbanceGridView.h"
 #include "experiment/CalculateButton.h"
+#include "experiment/CurveSettingsPanel.h"
 #include "experiment/ExperimentEditor.h"
 #include "experiment/ExperimentRecord.h"
 #include "experiment/LayoutGridView.h"
@@ -25,6 +26,7 @@
 #include <QRegularExpression>
 #include <QSettings>
 #include <QSignalSpy>
+#include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
@@ -811,6 +813,53 @@ private Q_SLOTS:
         QCOMPARE(editor->findChild<QLabel*>(QStringLiteral("titerLabel"))->text(), QStringLiteral("滴度："));
         QCOMPARE(Edit(R::TiterGroups)->placeholderText(), QStringLiteral("分组上限"));
         QVERIFY(Edit(R::TiterIntercept)->toolTip().contains(QStringLiteral("log10")));
+    }
+
+    void standardCurveSettingsInTheJudgmentBox()
+    {
+        CurveSettingsPanel* panel = editor->CurveSettings();
+        QVERIFY(!panel->isVisible());
+        Q_EMIT editor->MethodList()->activated(R::kStandardCurveMethod);
+        QCOMPARE(Record().JudgmentMethodIdx(), R::kStandardCurveMethod);
+        QVERIFY(panel->isVisible());
+        QVERIFY(!Edit(R::ThresholdFormula)->isVisible());
+        QVERIFY(!Edit(R::TiterSlope)->isVisible());
+        QVERIFY(!editor->SampleTable()->isColumnHidden(R::DilutionColumn));
+
+        TypeInto(Edit(R::StandardCount), QStringLiteral("3"));
+        TypeInto(Edit(R::ConcentrationUnit), QStringLiteral("ng/mL"));
+        QCOMPARE(Record().Text(R::StandardCount), QStringLiteral("3"));
+        QCOMPARE(Record().Text(R::ConcentrationUnit), QStringLiteral("ng/mL"));
+        QTableWidget* table = panel->ConcentrationTable();
+        QCOMPARE(table->columnCount(), 3);
+        QCOMPARE(table->horizontalHeaderItem(2)->text(), QStringLiteral("STD3"));
+        const char* typed[] = {"0", "0.5", "1"};
+        for (int level = 0; level < 3; ++level)
+            table->item(0, level)->setText(QString::fromLatin1(typed[level]));
+        QCOMPARE(Record().Text(R::StandardConcentrations), QStringLiteral("0;0.5;1"));
+        table->item(0, 1)->setText(QStringLiteral("0,5"));
+        QCOMPARE(services->TakeMessages(),
+                 QStringList{"A standard concentration must be a number of 0 or more: \"0,5\""});
+        QCOMPARE(Record().Text(R::StandardConcentrations), QStringLiteral("0;0.5;1"));
+        QCOMPARE(table->item(0, 1)->text(), QStringLiteral("0.5"));
+        Record().SetText(R::StandardConcentrations, QStringLiteral("0;2;4"));
+        QCOMPARE(table->item(0, 2)->text(), QStringLiteral("4"));
+
+        QCOMPARE(panel->ModelList()->currentText(), QStringLiteral("4PL")); // the default
+        Q_EMIT panel->ModelList()->activated(panel->ModelList()->findText(QStringLiteral("Semi-log")));
+        QCOMPARE(Record().Text(R::CurveModel), QStringLiteral("semilog"));
+        Record().SetText(R::CurveWeighting, QStringLiteral("1/y2"));
+        QCOMPARE(panel->WeightingList()->currentText(), QStringLiteral("w = 1/y²"));
+
+        SwitchLanguage(false);
+        QCOMPARE(panel->findChild<QLabel*>(QStringLiteral("curveModelLabel"))->text(), QStringLiteral("曲线模型："));
+        QCOMPARE(panel->ModelList()->statusTip().left(6), QStringLiteral("标准曲线模型"));
+        SwitchLanguage(true);
+
+        Q_EMIT editor->MethodList()->activated(0);
+        QVERIFY(!panel->isVisible());
+        QVERIFY(Edit(R::ThresholdFormula)->isVisible());
+        QVERIFY(editor->SampleTable()->isColumnHidden(R::DilutionColumn));
     }
 
     void languageSwitchReplacesOnlyADefaultBrand_data()
