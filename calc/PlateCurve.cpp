@@ -111,7 +111,7 @@ std::optional<StandardCurve> FitPlateCurve(const ExperimentRecord& record, const
             const QString& code = record.LayoutCode(row, col);
             if (!code.startsWith(QLatin1String("STD")))
                 continue;
-            const int level = R::ToIntDef(code.mid(3), 0);
+            const int level = R::ParseInt(code.mid(3)).value_or(0);
             if (level < 1 || level > settings.levels || code != R::StandardCode(level))
                 continue;
             const std::optional<double> od = record.Reading(row, col).Value();

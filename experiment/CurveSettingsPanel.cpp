@@ -180,7 +180,7 @@ void CurveSettingsPanel::ShowWeighting()
 void CurveSettingsPanel::ShowConcentrations()
 {
     m_showing = true;
-    const int levels = std::clamp(R::ToIntDef(m_record.Text(R::StandardCount), 0), 0, R::kWells);
+    const int levels = std::clamp(R::ParseInt(m_record.Text(R::StandardCount)).value_or(0), 0, R::kWells);
     const QStringList values = m_record.Text(R::StandardConcentrations).split(QLatin1Char(';'));
     m_concentrations->setColumnCount(levels);
     QStringList heads;

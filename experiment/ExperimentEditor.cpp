@@ -435,8 +435,8 @@ void ExperimentEditor::ShowDate()
 
 void ExperimentEditor::ShowMethod()
 {
-    m_methods->setCurrentIndex(m_record->JudgmentMethodIdx());
-    const bool curve = m_record->JudgmentMethodIdx() == R::kStandardCurveMethod;
+    m_methods->setCurrentIndex(m_record->JudgmentMethodIndex());
+    const bool curve = m_record->JudgmentMethodIndex() == R::kStandardCurveMethod;
     m_curve->setVisible(curve);
     for (QWidget* unused : std::initializer_list<QWidget*>{
              m_labels.value(QStringLiteral("thresholdFormulaLabel")), m_edits.value(R::ThresholdFormula),

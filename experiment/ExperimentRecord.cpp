@@ -1,8 +1,8 @@
 #include "experiment/ExperimentRecord.h"
 
 #include "base/Clock.h"
-#include "base/UiServices.h"
 #include "base/NumberFormat.h"
+#include "base/UiServices.h"
 #include "lang/Language.h"
 
 #include <algorithm>
@@ -48,11 +48,11 @@ QString ExperimentRecord::MethodName(int index)
     return Translate(MethodNames().value(index));
 }
 
-int ExperimentRecord::ToIntDef(const QString& text, int def)
+std::optional<int> ExperimentRecord::ParseInt(const QString& text)
 {
     bool ok = false;
     const int value = text.toInt(&ok);
-    return ok ? value : def;
+    return ok ? std::optional<int>(value) : std::nullopt;
 }
 
 ExperimentRecord::ExperimentRecord(UiServices& services, QObject* parent)
@@ -94,11 +94,11 @@ void ExperimentRecord::RunRule(Field field)
 
 bool ExperimentRecord::ExceedsWellLimit() const
 {
-    const qint64 blank = ToIntDef(m_texts[BlankRepeats], 0);
-    const qint64 negative = ToIntDef(m_texts[NegativeCtrlRepeats], 1);
-    const qint64 positive = ToIntDef(m_texts[PositiveCtrlRepeats], 1);
-    const qint64 count = ToIntDef(m_texts[SampleCount], 0);
-    const qint64 repeats = ToIntDef(m_texts[SampleRepeats], 1);
+    const qint64 blank = ParseInt(m_texts[BlankRepeats]).value_or(0);
+    const qint64 negative = ParseInt(m_texts[NegativeCtrlRepeats]).value_or(1);
+    const qint64 positive = ParseInt(m_texts[PositiveCtrlRepeats]).value_or(1);
+    const qint64 count = ParseInt(m_texts[SampleCount]).value_or(0);
+    const qint64 repeats = ParseInt(m_texts[SampleRepeats]).value_or(1);
     const qint64 standards = qint64(StandardLevelCount()) * StandardWellsPerLevel();
     // A table cannot have more rows than the plate has wells, even when each sample is given no well.
     if (count > kWells || StandardLevelCount() > kWells)
@@ -110,12 +110,12 @@ int ExperimentRecord::StandardLevelCount() const
 {
     if (m_methodIdx != kStandardCurveMethod)
         return 0;
-    return std::max(0, ToIntDef(m_texts[StandardCount], 0));
+    return std::max(0, ParseInt(m_texts[StandardCount]).value_or(0));
 }
 
 int ExperimentRecord::StandardWellsPerLevel() const
 {
-    return std::max(0, ToIntDef(m_texts[StandardRepeats], 2));
+    return std::max(0, ParseInt(m_texts[StandardRepeats]).value_or(2));
 }
 
 void ExperimentRecord::RefuseOverLimit(Field field)
@@ -225,7 +225,7 @@ void ExperimentRecord::SetTestDate(const QDateTime& date)
     MarkChanged();
 }
 
-void ExperimentRecord::SetJudgmentMethodIdx(int index)
+void ExperimentRecord::SetJudgmentMethodIndex(int index)
 {
     if (index == m_methodIdx)
         return;
@@ -235,7 +235,7 @@ void ExperimentRecord::SetJudgmentMethodIdx(int index)
 
 void ExperimentRecord::ApplyMethodPreset(int index)
 {
-    SetJudgmentMethodIdx(index);
+    SetJudgmentMethodIndex(index);
     MarkChanged();
     if (index < 0 || index >= kMethodCount)
         return;
@@ -361,7 +361,7 @@ void ExperimentRecord::ResetToNew()
     SetText(KitBrand, Translate(QStringLiteral("岱禾")));
     SetTestDate(Clock::Now());
     SetText(TestMethod, QStringLiteral("ELISA"));
-    SetJudgmentMethodIdx(-1);
+    SetJudgmentMethodIndex(-1);
     for (Field field : {Reference1, Reference2, ThresholdFormula, NegativeJudgment, PositiveJudgment, TiterSlope,
                         TiterIntercept, TiterGroups, StandardCount, StandardRepeats, StandardConcentrations,
                         ConcentrationUnit, CurveModel, CurveWeighting, CurveMinR2})

@@ -57,7 +57,7 @@ QString ResultRowsCsvHeadLine(bool withTiters, bool withConcentrations)
 QByteArray ResultRowsCsv(const ExperimentRecord& record, const CalculationResult& result)
 {
     using F = ExperimentRecord;
-    const bool withConcentrations = record.JudgmentMethodIdx() == F::kStandardCurveMethod;
+    const bool withConcentrations = record.JudgmentMethodIndex() == F::kStandardCurveMethod;
     const QString unit = record.Text(F::ConcentrationUnit).trimmed();
     QString out = ResultRowsCsvHeadLine(result.withTiters, withConcentrations);
     const QStringList fixed = {

@@ -151,9 +151,9 @@ void ReplaceHistogram(ReportTemplate& design)
 
 void AddColumns(ReportTemplate& design, const StandardCurve& curve)
 {
-    if (ReportObject* head = design.Find(QStringLiteral("Memo86")))
+    if (ReportObject* head = design.Find(QStringLiteral("ValueHead")))
         head->text = ConcentrationHeadLines(curve.unit);
-    if (ReportObject* cell = design.Find(QStringLiteral("Memo95")))
+    if (ReportObject* cell = design.Find(QStringLiteral("ValueCell")))
         cell->text = QStringLiteral("[concentration]");
 
     ReportObject head = Head(QStringLiteral("DilutionHead"), QRectF(kDilutionX, 83.6, kDilutionWidth, 10.0),
@@ -165,7 +165,7 @@ void AddColumns(ReportTemplate& design, const StandardCurve& curve)
                             QStringLiteral("[dilution]"));
     row.expandNames = true;
     design.rows.objects << row;
-    for (const char* name : {"Memo85", "Memo99"}) {
+    for (const char* name : {"RemarkHead", "RemarkCell"}) {
         if (ReportObject* remarks = design.Find(QLatin1String(name))) {
             const double right = remarks->rect.right();
             remarks->rect.setLeft(kRemarksX);
@@ -176,9 +176,9 @@ void AddColumns(ReportTemplate& design, const StandardCurve& curve)
 
 void ShowRange(ReportTemplate& design, const StandardCurve& curve)
 {
-    if (ReportObject* label = design.Find(QStringLiteral("Memo26")))
+    if (ReportObject* label = design.Find(QStringLiteral("ThresholdLabel")))
         label->text = Translate(QStringLiteral("定量范围"));
-    if (ReportObject* value = design.Find(QStringLiteral("Memo57"))) {
+    if (ReportObject* value = design.Find(QStringLiteral("ThresholdValue"))) {
         value->text = SignificantText(curve.lloq) + QStringLiteral("–") + SignificantText(curve.uloq);
         if (!curve.unit.isEmpty())
             value->text += QLatin1Char(' ') + curve.unit;

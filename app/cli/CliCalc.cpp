@@ -36,7 +36,7 @@ QJsonValue TitersJson(const std::optional<TiterSummary>& summary)
 QJsonObject ToJson(const CliRun& run)
 {
     const CalculationResult& r = run.result;
-    const bool curveMethod = run.record->JudgmentMethodIdx() == ExperimentRecord::kStandardCurveMethod;
+    const bool curveMethod = run.record->JudgmentMethodIndex() == ExperimentRecord::kStandardCurveMethod;
     QJsonArray rows;
     for (const ResultRow& resultRow : r.rows) {
         QJsonObject row{{"id", resultRow.id},

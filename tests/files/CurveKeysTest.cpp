@@ -174,7 +174,7 @@ TEST_F(CurveKeysTest, TemplateCarriesTheSettingsButNoDilutions)
 
     R imported(m_services);
     ASSERT_TRUE(ImportTemplate(imported, Path("kit.etm"), m_services));
-    EXPECT_EQ(imported.JudgmentMethodIdx(), R::kStandardCurveMethod);
+    EXPECT_EQ(imported.JudgmentMethodIndex(), R::kStandardCurveMethod);
     EXPECT_EQ(CurveTexts(imported), CurveTexts(record));
 
     QFile old(Path("old.etm"));

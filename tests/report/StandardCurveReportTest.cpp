@@ -99,10 +99,10 @@ private Q_SLOTS:
     void otherMethodsKeepTheHistogramAndTheirColumns()
     {
         const RenderedPage page = Render(ResultReportTemplate(), std::nullopt).pages.at(0);
-        QCOMPARE(page.ItemsNamed("Picture1").size(), 1);
+        QCOMPARE(page.ItemsNamed("OdHistogram").size(), 1);
         QVERIFY(page.ItemsNamed("StdCurvePicture").isEmpty());
         QVERIFY(page.ItemsNamed("DilutionHead").isEmpty());
-        QCOMPARE(page.ItemsNamed("Memo99").first()->rect.width(), 51.0);
+        QCOMPARE(page.ItemsNamed("RemarkCell").first()->rect.width(), 51.0);
     }
 
     void sectionReplacesTheHistogramAndAddsPanelAndColumns()
@@ -111,7 +111,7 @@ private Q_SLOTS:
         AddStandardCurveSection(design, SandwichCurve());
         AddStandardCurveSection(design, SandwichCurve()); // a second call changes nothing
         const RenderedPage page = Render(design, SandwichCurve()).pages.at(0);
-        QVERIFY(page.ItemsNamed("Picture1").isEmpty());
+        QVERIFY(page.ItemsNamed("OdHistogram").isEmpty());
         QCOMPARE(page.ItemsNamed("StdCurvePicture").size(), 1);
         QCOMPARE(page.ItemsNamed("DilutionHead").size(), 1);
 
@@ -130,13 +130,13 @@ private Q_SLOTS:
         QCOMPARE(Texts(page, "StdCell0_4"), QStringList{"-"});
         QCOMPARE(page.ItemsNamed("StdCell7_0").size(), 1);
 
-        QCOMPARE(Texts(page, "Memo86"), QStringList{"Concentration\r(ng/mL)"});
-        QCOMPARE(Texts(page, "Memo26"), QStringList{"Range"});
-        QCOMPARE(Texts(page, "Memo57"), QStringList{"0.5000–50.00 ng/mL"});
-        const QRectF remarks = page.ItemsNamed("Memo85").first()->rect;
+        QCOMPARE(Texts(page, "ValueHead"), QStringList{"Concentration\r(ng/mL)"});
+        QCOMPARE(Texts(page, "ThresholdLabel"), QStringList{"Range"});
+        QCOMPARE(Texts(page, "ThresholdValue"), QStringList{"0.5000–50.00 ng/mL"});
+        const QRectF remarks = page.ItemsNamed("RemarkHead").first()->rect;
         const QRectF dilution = page.ItemsNamed("DilutionHead").first()->rect;
         QVERIFY(dilution.right() <= remarks.left());
-        QVERIFY(dilution.left() >= page.ItemsNamed("Memo87").first()->rect.right() - 0.5);
+        QVERIFY(dilution.left() >= page.ItemsNamed("JudgmentHead").first()->rect.right() - 0.5);
         QCOMPARE(remarks.right(), 200.0);
     }
 
@@ -239,12 +239,12 @@ private Q_SLOTS:
         FillResultReport(report, f.record, result);
         const RenderedReport rendered = RenderResultReport(report);
         const RenderedPage& page = rendered.pages.at(0);
-        QCOMPARE(Texts(page, "Memo95"), (QStringList{"", "3.000", "60.00", ">ULOQ", "0.2000 <LLOQ"}));
+        QCOMPARE(Texts(page, "ValueCell"), (QStringList{"", "3.000", "60.00", ">ULOQ", "0.2000 <LLOQ"}));
         QCOMPARE(Texts(page, "DilutionCell"), (QStringList{"", "1", "10", "1", "1"}));
-        QCOMPARE(Texts(page, "Memo96"), (QStringList{"", "-", "+", "", "-"}));
-        QCOMPARE(Texts(page, "Memo56"), QStringList{""}); // no validity conditions
+        QCOMPARE(Texts(page, "JudgmentCell"), (QStringList{"", "-", "+", "", "-"}));
+        QCOMPARE(Texts(page, "ValidityValue"), QStringList{""}); // no validity conditions
         QCOMPARE(Texts(page, "StdCurveFit"), QStringList{"Model 4PL, unweighted, R² = 0.9991"});
-        QVERIFY(page.ItemsNamed("Picture1").isEmpty());
+        QVERIFY(page.ItemsNamed("OdHistogram").isEmpty());
 
         // The samples with a concentration sit on the curve at the concentration in their wells.
         QVERIFY(rendered.standardCurve);
