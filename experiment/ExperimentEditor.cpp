@@ -80,6 +80,12 @@ QIcon OpenFolderIcon()
     return QIcon(pixmap);
 }
 
+bool IsNavigationKey(int key)
+{
+    return key == Qt::Key_Tab || key == Qt::Key_Backtab || key == Qt::Key_Return || key == Qt::Key_Enter ||
+           key == Qt::Key_Escape;
+}
+
 QGridLayout* GridIn(QGroupBox* box)
 {
     auto* grid = new QGridLayout(box);
@@ -146,6 +152,57 @@ void ExperimentEditor::BuildLayout()
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->addWidget(scroll);
+    SetTabOrder();
+}
+
+void ExperimentEditor::SetTabOrder()
+{
+    // Down each column, left to right, as the work goes: kit and judgment, controls and samples, the two plates, and
+    // the calculate button last. The order the widgets were made in follows the layout's construction instead.
+    const QList<QWidget*> chain = {FieldEdit(R::ProductCode),
+                                   m_import,
+                                   FieldEdit(R::KitName),
+                                   FieldEdit(R::KitBrand),
+                                   FieldEdit(R::KitLotNo),
+                                   m_methods,
+                                   FieldEdit(R::ThresholdFormula),
+                                   FieldEdit(R::NegativeJudgment),
+                                   FieldEdit(R::PositiveJudgment),
+                                   FieldEdit(R::Reference1),
+                                   FieldEdit(R::Reference2),
+                                   m_additional,
+                                   FieldEdit(R::AdditionalCondition),
+                                   FieldEdit(R::TiterSlope),
+                                   FieldEdit(R::TiterIntercept),
+                                   FieldEdit(R::TiterGroups),
+                                   m_date,
+                                   FieldEdit(R::TestMethod),
+                                   FieldEdit(R::Tester),
+                                   FieldEdit(R::Reviewer),
+                                   FieldEdit(R::PositiveCtrlRepeats),
+                                   FieldEdit(R::NegativeCtrlRepeats),
+                                   FieldEdit(R::BlankRepeats),
+                                   FieldEdit(R::SampleCount),
+                                   FieldEdit(R::SampleRepeats),
+                                   m_samples,
+                                   m_layoutGrid,
+                                   m_absorbanceGrid,
+                                   m_calculate};
+    for (int i = 1; i < chain.size(); ++i)
+        setTabOrder(chain.at(i - 1), chain.at(i));
+}
+
+QList<QWidget*> ExperimentEditor::TabChain() const
+{
+    QList<QWidget*> chain;
+    QWidget* first = FieldEdit(R::ProductCode);
+    QWidget* widget = first;
+    do {
+        if (widget->focusPolicy() & Qt::TabFocus && widget->isVisibleTo(this))
+            chain.append(widget);
+        widget = widget->nextInFocusChain();
+    } while (widget && widget != first && isAncestorOf(widget));
+    return chain;
 }
 
 QSize ExperimentEditor::FullSize() const
@@ -260,11 +317,9 @@ QWidget* ExperimentEditor::BuildLeftColumn()
     experimentGrid->setColumnStretch(1, 1);
     experimentGrid->setColumnStretch(3, 1);
 
-    QGroupBox* report = group("reportGroup", 0);
-    auto* reportLayout = new QVBoxLayout(report);
-    m_calculate = new CalculateButton(report);
-    reportLayout->addWidget(m_calculate, 0, Qt::AlignCenter);
-    connect(m_calculate, &CalculateButton::clicked, this, &ExperimentEditor::Calculate);
+    // The calculate button stands under the sample table: in the left column it would make that column the
+    // tallest and push the editor past a 768-pixel screen.
+    stack->addStretch(1);
     return column;
 }
 
@@ -317,8 +372,19 @@ QWidget* ExperimentEditor::BuildMiddleColumn()
 
     m_sampleModel = new SampleTableModel(*m_record, this);
     m_samples = new SampleTableView(m_sampleModel, *m_record, samples);
+    connect(m_samples, &SampleTableView::statusMessage, this, &ExperimentEditor::statusMessage);
     samplesLayout->addWidget(m_samples, 1);
     stack->addWidget(samples, 1);
+
+    auto* report = new QGroupBox(column);
+    report->setObjectName(QStringLiteral("reportGroup"));
+    m_groups.insert(report->objectName(), report);
+    auto* reportLayout = new QVBoxLayout(report);
+    reportLayout->setContentsMargins(8, 4, 8, 6);
+    m_calculate = new CalculateButton(report);
+    reportLayout->addWidget(m_calculate, 0, Qt::AlignCenter);
+    connect(m_calculate, &CalculateButton::clicked, this, &ExperimentEditor::Calculate);
+    stack->addWidget(report);
     return column;
 }
 
@@ -446,6 +512,9 @@ bool ExperimentEditor::eventFilter(QObject* watched, QEvent* event)
         (watched == m_edits.value(R::SampleCount) || watched == m_edits.value(R::SampleRepeats))) {
         const auto* key = static_cast<QKeyEvent*>(event);
         const QString text = key->text();
+        // Moving on and leaving pass: the filter is about what a count may contain.
+        if (IsNavigationKey(key->key()))
+            return false;
         // Select-all passes, so that typing replaces a count instead of adding digits to it.
         if (!text.isEmpty() && !IsCountKey(text.front()) && !key->matches(QKeySequence::SelectAll))
             return true;

@@ -60,6 +60,9 @@ public:
     const QString& HistogramTitle() const { return m_histogramTitle; }
     const QString& HistogramHint() const { return m_histogramHint; }
 
+    // The controls that Tab visits, in the order it visits them (hidden ones left out).
+    QList<QWidget*> TabChain() const;
+
     // The controls, for the main window's hint routing and for tests.
     QLineEdit* FieldEdit(ExperimentRecord::Field field) const { return m_edits.value(field); }
     QComboBox* MethodList() const { return m_methods; }
@@ -101,6 +104,7 @@ private:
     // Re-labels every control in the current language; a default kit brand follows the language.
     void RetranslateUi();
     void BuildLayout();
+    void SetTabOrder();
     QWidget* BuildLeftColumn();
     QWidget* BuildMiddleColumn();
     QWidget* BuildRightPart();

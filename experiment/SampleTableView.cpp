@@ -11,6 +11,12 @@
 
 namespace {
 
+bool IsReturn(const QKeyEvent* key)
+{
+    return (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) &&
+           (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+}
+
 class SampleCellDelegate final : public QStyledItemDelegate
 {
 public:
@@ -20,8 +26,15 @@ protected:
     bool eventFilter(QObject* object, QEvent* event) override
     {
         auto* editor = qobject_cast<QWidget*>(object);
-        if (editor && event->type() == QEvent::KeyPress && m_table->FilterKey(static_cast<QKeyEvent*>(event), editor))
-            return true;
+        if (editor && event->type() == QEvent::KeyPress) {
+            auto* key = static_cast<QKeyEvent*>(event);
+            if (IsReturn(key)) {
+                m_table->CommitAndMoveDown(editor);
+                return true;
+            }
+            if (m_table->FilterKey(key, editor))
+                return true;
+        }
         return QStyledItemDelegate::eventFilter(object, event);
     }
 
@@ -71,8 +84,35 @@ bool SampleTableView::FilterKey(QKeyEvent* event, QWidget* editor)
     return false;
 }
 
+void SampleTableView::CommitAndMoveDown(QWidget* editor)
+{
+    commitData(editor);
+    closeEditor(editor, QAbstractItemDelegate::NoHint);
+    MoveDown();
+}
+
+void SampleTableView::MoveDown()
+{
+    const QModelIndex current = currentIndex();
+    if (!current.isValid() || current.row() + 1 >= model()->rowCount())
+        return;
+    setCurrentIndex(model()->index(current.row() + 1, current.column()));
+}
+
 void SampleTableView::keyPressEvent(QKeyEvent* event)
 {
+    if (IsReturn(event)) {
+        event->accept();
+        MoveDown();
+        return;
+    }
+    const QString text = event->text();
+    if (m_record.ColNum == ExperimentRecord::SampleIdColumn && !text.isEmpty() && text.front().isPrint() &&
+        !(event->modifiers() & Qt::ControlModifier)) {
+        event->accept();
+        Q_EMIT statusMessage(SampleTableModel::SampleIdNote());
+        return;
+    }
     if (FilterKey(event, nullptr)) {
         event->accept();
         return;

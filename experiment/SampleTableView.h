@@ -7,8 +7,10 @@ class SampleTableModel;
 
 // The sample table: columns sample ID (read-only), remarks and replicates, one header row. Every key
 // typed into it marks the experiment changed; while the replicates column was the last one selected only digits and
-// Backspace are accepted; a comma typed into a remark becomes "，". The cell selected last is kept in the record's
-// RowNum / ColNum.
+// Backspace are accepted; a comma typed into a remark becomes "，". Return and Enter commit the cell and move down to
+// the next row (a barcode scanner typing an ID and Enter fills the remarks row after row). Typing into a sample ID,
+// which the program numbers itself, is refused with a note pointing to the remarks. The cell selected last is kept
+// in the record's RowNum / ColNum.
 class SampleTableView final : public QTableView
 {
     Q_OBJECT
@@ -19,6 +21,12 @@ public:
 
     // Applies the key rules to a key typed into the table or into its open cell editor; true when it is dropped.
     bool FilterKey(QKeyEvent* event, QWidget* editor);
+    // Return in the open cell editor: commits it and moves down.
+    void CommitAndMoveDown(QWidget* editor);
+
+Q_SIGNALS:
+    // A line for the status bar (why a key was refused).
+    void statusMessage(const QString& text);
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
@@ -26,5 +34,7 @@ protected:
     void keyboardSearch(const QString&) override {}
 
 private:
+    void MoveDown();
+
     ExperimentRecord& m_record;
 };

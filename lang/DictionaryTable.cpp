@@ -28,6 +28,8 @@ const DictionaryRow kRows[] = {
     {u"输入检测方法，默认ELISA法", u"Enter test method, default ELISA"},
     {u"选择检测日期", u"Select test date"},
     {u"点击开始计算并生成报告", u"Click to calculate and generate report"},
+    {u"样本编号由程序自动生成，不能输入；动物或样品管编号请填在“备注”栏。",
+     u"Sample IDs are numbered by the program and cannot be typed; put the animal or tube ID under Remarks."},
     {u"输入阈值公式", u"Enter formula"},
     {u"输入附加条件", u"Enter additional condition"},
     {u"选择判断方法", u"Select judgment method"},
