@@ -116,6 +116,7 @@ MainWindow::MainWindow(UiServices& services, QWidget* parent)
     BindSession();
     CreateEditor();
     BuildRecentButton();
+    BuildShortcuts();
     setAcceptDrops(true);
     RetranslateUi();
 }
@@ -280,10 +281,14 @@ void MainWindow::BindSession()
             m_trend->Refresh();
     });
     connect(session, &ExperimentSession::calculated, this, &MainWindow::ShowReport);
-    connect(session, &ExperimentSession::calculationStopped, this, [this] {
-        if (m_preview)
-            m_preview->MarkAsPrevious();
-    });
+    connect(session, &ExperimentSession::calculationStopped, this, &MainWindow::ShowCalculationStopped);
+    // A report on screen stays, but no longer passes for the open experiment's.
+    for (const auto replaced : {&ExperimentSession::loaded, &ExperimentSession::newExperimentStarted})
+        connect(session, replaced, this, [this] {
+            if (m_preview)
+                m_preview->MarkAsPrevious(ReportPreviewWindow::PreviousReason::OtherExperiment);
+        });
+    connect(session, &ExperimentSession::modifiedChanged, this, &MainWindow::ShowModified);
     connect(session, &ExperimentSession::aboutToLoad, this, &MainWindow::ShowEditorBeforeLoading);
     connect(session, &ExperimentSession::recordsChoiceWanted, this, &MainWindow::ShowRecordsOf);
 }
@@ -294,6 +299,30 @@ void MainWindow::ShowReport()
                      {[this](QWidget* window, const QString& caption) { ShowInWorkspace(window, caption); },
                       [this] { SaveData(); }, [this](const QString& text) { statusText->setText(text); }});
     ShowControlWarning();
+}
+
+void MainWindow::ShowCalculationStopped(CalculationResult::Outcome outcome)
+{
+    using Outcome = CalculationResult::Outcome;
+    // A stop at a well or a layout count sends the user to the grid that needs correcting; any other leaves the
+    // report's notice to say why no new report came.
+    const bool atThePlate = outcome == Outcome::LayoutError || outcome == Outcome::SaturatedWell ||
+                            outcome == Outcome::UnreadableWell;
+    if (atThePlate && m_editor)
+        ShowEditorTab();
+    if (!m_preview)
+        return;
+    m_preview->MarkAsPrevious();
+    if (!atThePlate)
+        ShowInWorkspace(m_preview, QStringLiteral("实验报告"));
+}
+
+void MainWindow::ShowModified(bool modified)
+{
+    setWindowModified(modified);
+    // The editor's tab carries the same mark.
+    if (m_editor)
+        m_editor->setWindowModified(modified);
 }
 
 void MainWindow::ShowEditorBeforeLoading(ExperimentSession::LoadSource source)
@@ -348,6 +377,7 @@ void MainWindow::ResetOnFirstShow()
     ShowInWorkspace(m_editor, QStringLiteral("实验设置"));
     // The reset above is the program's own doing, not the user's.
     m_session->Record().MarkSaved();
+    ShowModified(m_session->IsModified());
     ScheduleStartTasks();
 }
 
@@ -442,7 +472,8 @@ void MainWindow::changeEvent(QEvent* event)
 
 void MainWindow::RetranslateUi()
 {
-    setWindowTitle(Translate(u"岱禾动物疫病计算软件"));
+    // The mark of unsaved changes takes the placeholder's place.
+    setWindowTitle(Translate(u"岱禾动物疫病计算软件") + QStringLiteral("[*]"));
     // The same caption as the user guide gives the button in each language.
     languagePanel->Label()->setText(IsEnglish() ? QStringLiteral("En/中") : QStringLiteral("中/EN"));
     statusText->setText(Translate(u"准备就绪"));
@@ -454,7 +485,10 @@ void MainWindow::RetranslateUi()
     readingPanel->setStatusTip(Translate(u"打开酶标仪读数窗口，读取酶标仪数据"));
     openDataPanel->setStatusTip(Translate(u"打开历史实验数据"));
     saveDataPanel->setStatusTip(Translate(u"保存当前实验数据"));
+    helpPanel->setStatusTip(Translate(u"查看使用帮助"));
+    languagePanel->setStatusTip(Translate(u"切换语言"));
     RetranslateRecentButton();
     recordsPanel->Label()->setText(Translate(u"记录"));
     recordsPanel->setStatusTip(Translate(u"实验记录"));
+    RetranslateShortcutTips();
 }

@@ -4,6 +4,7 @@
 #include "base/UiServices.h"
 #include "session/ExperimentSession.h"
 
+#include <QKeySequence>
 #include <QPointer>
 #include <QWidget>
 
@@ -63,6 +64,9 @@ public:
     // Activates the workspace page holding window, or adds one captioned caption (the Chinese text; the tab shows
     // it in the current language and follows a switch).
     void ShowInWorkspace(QWidget* window, const QString& caption);
+
+    // F9 and Ctrl+R: calculate and generate the report.
+    static QList<QKeySequence> CalculateKeys();
 
     // The size at which the editor shows without scrolling; the window opens at it where the screen allows.
     QSize DesignSize() const;
@@ -134,6 +138,17 @@ private:
     // What the window shows of the session's work: the report after a calculation, the editor before a load.
     void BindSession();
     void ShowReport();
+    void ShowCalculationStopped(CalculationResult::Outcome outcome);
+    // The mark of unsaved changes in the title and on the editor's tab.
+    void ShowModified(bool modified);
+    // Keys of the commands, bound once; their tooltips name them.
+    void BuildShortcuts();
+    void RetranslateShortcutTips();
+    // The report's Print and Export PDF from anywhere in the window; the report comes to the front first.
+    void PrintReport();
+    void ExportReportPdf();
+    void CalculateFromKeyboard();
+    void SaveFromKeyboard();
     void ShowEditorBeforeLoading(ExperimentSession::LoadSource source);
     // After a calculation: the rules the plate breaks against its lot's recorded plates, in the report's status line.
     void ShowControlWarning();

@@ -163,7 +163,18 @@ void Workspace::ShowWindow(QWidget* window, const QString& caption)
     window->setParent(page, Qt::Widget);
     window->setProperty(kEmbeddedWindow, isWindow);
     layout->addWidget(window);
+    // Its mark of unsaved changes shows on the tab.
+    window->installEventFilter(this);
+    setTabText(index, TabCaption(index));
     window->show();
+}
+
+QString Workspace::TabCaption(int index) const
+{
+    const QWidget* page = widget(index);
+    const auto* window = page ? page->findChild<QWidget*>(PageHint(page), Qt::FindDirectChildrenOnly) : nullptr;
+    const QString mark = window && window->isWindowModified() ? QStringLiteral(" *") : QString();
+    return Translate(tabBar()->tabData(index).toString()) + mark + kCaptionPadding;
 }
 
 void Workspace::CloseActivePage()
@@ -255,7 +266,7 @@ void Workspace::changeEvent(QEvent* event)
 void Workspace::RetranslateTabs()
 {
     for (int i = 0; i < count(); ++i)
-        setTabText(i, Translate(tabBar()->tabData(i).toString()) + kCaptionPadding);
+        setTabText(i, TabCaption(i));
 }
 
 void Workspace::resizeEvent(QResizeEvent* event)
@@ -278,6 +289,8 @@ void Workspace::tabRemoved(int index)
 
 bool Workspace::eventFilter(QObject* watched, QEvent* event)
 {
+    if (event->type() == QEvent::ModifiedChange && watched != m_closeGlyph)
+        RetranslateTabs();
     if (watched == m_closeGlyph && event->type() == QEvent::MouseButtonPress)
         return true;
     if (watched == m_closeGlyph && event->type() == QEvent::MouseButtonRelease) {

@@ -30,6 +30,12 @@ const DictionaryRow kRows[] = {
     {u"点击开始计算并生成报告", u"Click to calculate and generate report"},
     {u"样本编号由程序自动生成，不能输入；动物或样品管编号请填在“备注”栏。",
      u"Sample IDs are numbered by the program and cannot be typed; put the animal or tube ID under Remarks."},
+    {u"此报告属于之前打开的实验，不是当前实验的报告。计算当前实验之前不能打印或导出。",
+     u"This report belongs to the experiment open before, not to the current one. It cannot be printed or exported "
+     u"until the current experiment is calculated."},
+    {u"没有可打印的报告：请先计算当前实验。", u"No report to print: calculate the current experiment first."},
+    {u"查看使用帮助", u"View the user guide"},
+    {u"切换语言", u"Switch the language"},
     {u"输入阈值公式", u"Enter formula"},
     {u"输入附加条件", u"Enter additional condition"},
     {u"选择判断方法", u"Select judgment method"},

@@ -101,9 +101,6 @@ ReportPreviewWindow::ReportPreviewWindow(UiServices& services, QWidget* parent) 
         return dialog.exec() == QDialog::Accepted;
     };
     resize(kDesignWidth, kDesignHeight);
-    // These hints stay as they are in both languages.
-    setStatusTip(QStringLiteral("实验报告"));
-    setWindowTitle(QStringLiteral("实验报告"));
 
     BuildToolbar();
     previousNotice = new QLabel(this);
@@ -118,7 +115,6 @@ ReportPreviewWindow::ReportPreviewWindow(UiServices& services, QWidget* parent) 
     previousNotice->hide();
     pageView = new ReportPageView(this);
     pageView->setObjectName(QStringLiteral("pageView"));
-    pageView->setStatusTip(QStringLiteral("实验报告"));
     thumbnails = new ReportThumbnails(this);
     thumbnails->setObjectName(QStringLiteral("thumbnails"));
     connect(thumbnails, &ReportThumbnails::pageChosen, pageView, &ReportPageView::ShowPage);
@@ -150,7 +146,6 @@ void ReportPreviewWindow::BuildToolbar()
     toolbar = new QWidget(this);
     toolbar->setObjectName(QStringLiteral("toolbar"));
     toolbar->setFixedHeight(kToolbarHeight);
-    toolbar->setStatusTip(QStringLiteral("实验报告"));
 
     printButton = MakeButton(toolbar, "printButton", PreviewIcon::Print);
     exportJpegButton = MakeButton(toolbar, "exportJpegButton", PreviewIcon::Jpg);
@@ -217,6 +212,16 @@ void ReportPreviewWindow::PlaceToolbar()
     statusText->setGeometry(statusLeft, top, std::max(0, rightEdge - statusLeft - 6), height);
 }
 
+QKeySequence ReportPreviewWindow::PrintKeys()
+{
+    return QKeySequence(Qt::CTRL | Qt::Key_P);
+}
+
+QKeySequence ReportPreviewWindow::ExportPdfKeys()
+{
+    return QKeySequence(Qt::CTRL | Qt::Key_E);
+}
+
 double ReportPreviewWindow::ZoomOfPosition(int position)
 {
     return position / 2.0 + 0.25;
@@ -256,17 +261,24 @@ void ReportPreviewWindow::SetStatusText(const QString& text, bool warning)
     statusText->setStyleSheet(warning ? QStringLiteral("color: rgb(192, 0, 0); font-weight: bold;") : QString());
 }
 
-void ReportPreviewWindow::MarkAsPrevious()
+void ReportPreviewWindow::MarkAsPrevious(PreviousReason reason)
 {
+    // Another experiment is the stronger reason: a calculation of it that stops leaves the old pages just as foreign.
+    if (!m_previous || reason == PreviousReason::OtherExperiment)
+        m_previousReason = reason;
     m_previous = true;
     ShowPreviousState();
 }
 
 void ReportPreviewWindow::ShowPreviousState()
 {
-    previousNotice->setText(m_previous ? Translate(u"此报告是上一次计算的结果：最近一次计算已中止，没有新的报告。"
-                                                   u"重新计算成功之前不能打印或导出。")
-                                       : QString());
+    QString notice;
+    if (m_previous && m_previousReason == PreviousReason::CalculationStopped)
+        notice = Translate(u"此报告是上一次计算的结果：最近一次计算已中止，没有新的报告。"
+                           u"重新计算成功之前不能打印或导出。");
+    else if (m_previous)
+        notice = Translate(u"此报告属于之前打开的实验，不是当前实验的报告。计算当前实验之前不能打印或导出。");
+    previousNotice->setText(notice);
     previousNotice->setVisible(m_previous);
     for (QToolButton* button : {printButton, exportJpegButton, exportPdfButton})
         button->setEnabled(!m_previous);
@@ -286,6 +298,13 @@ void ReportPreviewWindow::RetranslateUi()
     ApplyReportPreviewLanguage(caption, printButton, exportJpegButton, exportPdfButton, zoomInButton, zoomOutButton,
                                saveButton, sliderHint);
     setWindowTitle(caption);
+    // The window's hint is its caption, in the language of the moment.
+    for (QWidget* part : {static_cast<QWidget*>(this), toolbar, static_cast<QWidget*>(pageView)})
+        part->setStatusTip(caption);
+    // The main window gives both commands their keys, which work from every tab.
+    const std::pair<QToolButton*, QKeySequence> keys[] = {{printButton, PrintKeys()}, {exportPdfButton, ExportPdfKeys()}};
+    for (const auto& [button, sequence] : keys)
+        button->setToolTip(button->toolTip() + QStringLiteral(" (%1)").arg(sequence.toString(QKeySequence::NativeText)));
     zoomSlider->setStatusTip(sliderHint);
     zoomSlider->setToolTip(sliderHint);
     ShowPreviousState();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QKeySequence>
 #include <QPointer>
 #include <QWidget>
 
@@ -45,15 +46,24 @@ public:
     explicit ReportPreviewWindow(UiServices& services, QWidget* parent = nullptr);
     ~ReportPreviewWindow() override;
 
+    // The keys of Print and Export PDF (the main window binds them; the buttons' tooltips name them).
+    static QKeySequence PrintKeys();
+    static QKeySequence ExportPdfKeys();
+
     // The zoom factor of a track bar position: position / 2 + 0.25.
     static double ZoomOfPosition(int position);
 
     // Shows newly rendered pages from the first page at the zoom the track bar holds. exportName is the proposed
     // export file name without extension. Clears the mark of a previous calculation.
     void ShowReport(std::shared_ptr<const RenderedReport> report, const QString& exportName);
-    // A later calculation stopped before its report: the pages shown belong to the one before. A notice above the
-    // pages says so and printing and exporting are off until the next report arrives.
-    void MarkAsPrevious();
+    // Why the pages shown are no longer the open experiment's latest report.
+    enum class PreviousReason {
+        CalculationStopped, // a later calculation stopped before its report
+        OtherExperiment,    // another experiment was opened or started since
+    };
+    // The pages shown belong to an earlier calculation: a notice above them says why, and printing and exporting are
+    // off until the next report arrives.
+    void MarkAsPrevious(PreviousReason reason = PreviousReason::CalculationStopped);
     bool IsPrevious() const { return m_previous; }
     // The control rules the plate on show breaks against the recorded plates of its kit lot ("P 1-3s; P-N R-4s"),
     // shown in red in the status line; empty clears it. A new report clears it too.
@@ -121,6 +131,7 @@ private:
     std::shared_ptr<const RenderedReport> m_report;
     QString m_exportName;
     bool m_previous = false;
+    PreviousReason m_previousReason = PreviousReason::CalculationStopped;
     QString m_controlWarning;
 };
 

@@ -113,6 +113,7 @@ void ExperimentSession::RecordSnapshot(const QString& sectionText, const StoredC
 void ExperimentSession::ResetToNew()
 {
     m_record->ResetToNew();
+    m_fileName.clear();
     // A new experiment is the program's doing, not a change of the user's.
     m_record->MarkSaved();
 }
@@ -125,6 +126,7 @@ bool ExperimentSession::StartNewExperiment()
             return;
         ResetToNew();
         started = true;
+        Q_EMIT newExperimentStarted();
     });
     return started;
 }

@@ -84,6 +84,11 @@ public:
     bool OpenRecorded(const QString& orderId);
     // Save Data: the save dialog with the proposed name in the export folder, then SaveTo.
     SaveOutcome SaveAs();
+    // Saves into the file the experiment was opened from or last saved to, without a dialog; SaveAs when there is
+    // none (a new experiment, one from the records).
+    SaveOutcome Save();
+    // The experiment's file: the one it was opened from or last saved to; empty for a new or recorded one.
+    const QString& FileName() const { return m_fileName; }
     // Writes the experiment into the file, says so, marks the record saved and records it; false after showing why
     // writing failed.
     bool SaveTo(const QString& fileName);
@@ -134,6 +139,8 @@ Q_SIGNALS:
     void aboutToLoad(ExperimentSession::LoadSource source);
     // An experiment was loaded from a file or the records.
     void loaded();
+    // The user started a new experiment in place of the open one.
+    void newExperimentStarted();
     void saved(const QString& fileName);
     void modifiedChanged(bool modified);
     // Open Data met a file of several experiments and loaded them into the records: the user chooses there.
@@ -164,4 +171,5 @@ private:
     // changed since.
     StoredCalculation m_calculation;
     bool m_calculationCurrent = false;
+    QString m_fileName;
 };

@@ -66,6 +66,7 @@ bool ExperimentSession::LoadFile(const QString& fileName)
     Q_EMIT aboutToLoad(LoadSource::File);
     if (!LoadFromIni(*m_record, fileName, m_services, ReaderSettingsForLoading()))
         return false;
+    m_fileName = fileName;
     NoteRecentFile(fileName);
     Q_EMIT loaded();
     return true;
@@ -142,6 +143,7 @@ bool ExperimentSession::OpenRecorded(const QString& orderId)
         }
         Q_EMIT aboutToLoad(LoadSource::Records);
         LoadStoredExperiment(*m_record, *experiment, ReaderSettingsForLoading());
+        m_fileName.clear();
         opened = true;
         Q_EMIT loaded();
         m_services.ShowMessage(Translate(u"加载成功"));
@@ -157,6 +159,13 @@ ExperimentSession::SaveOutcome ExperimentSession::SaveAs()
     SaveOutcome outcome = SaveOutcome::Failed;
     RunCommand(m_services, [this, &outcome] { outcome = SaveToChosenFile(); });
     return outcome;
+}
+
+ExperimentSession::SaveOutcome ExperimentSession::Save()
+{
+    if (m_fileName.isEmpty())
+        return SaveAs();
+    return SaveTo(m_fileName) ? SaveOutcome::Saved : SaveOutcome::Failed;
 }
 
 ExperimentSession::SaveOutcome ExperimentSession::SaveToChosenFile()
@@ -181,6 +190,7 @@ bool ExperimentSession::SaveTo(const QString& fileName)
             return;
         m_services.ShowMessage(Translate(u"保存成功"));
         m_record->MarkSaved();
+        m_fileName = fileName;
         NoteRecentFile(fileName);
         written = true;
         // The file is saved whatever happens to the records database; its failure is only reported.
