@@ -275,7 +275,7 @@ void MainWindow::BindSession()
 {
     ExperimentSession* session = m_session.get();
     session->SetReaderSettings({[this]() -> const ReaderSettings* { return m_reader.data(); },
-                                [this] { return ReaderSettingsForLoading(m_reader, m_services); }});
+                                [this]() -> ReaderSettings* { return EnsureReader(); }});
     connect(session, &ExperimentSession::recorded, this, [this] {
         if (m_trend)
             m_trend->Refresh();
@@ -411,7 +411,9 @@ void MainWindow::ReadFromReader()
         m_services.ShowMessage(Translate(kOpenEditorFirst));
         return;
     }
+    EnsureReader();
     OpenReaderWindow(m_reader, m_session->Record(), m_services, this, showModal);
+    RememberReader();
 }
 
 void MainWindow::ImportAbsorbances(const QString& path)
@@ -485,8 +487,6 @@ void MainWindow::RetranslateUi()
     readingPanel->setStatusTip(Translate(u"打开酶标仪读数窗口，读取酶标仪数据"));
     openDataPanel->setStatusTip(Translate(u"打开历史实验数据"));
     saveDataPanel->setStatusTip(Translate(u"保存当前实验数据"));
-    helpPanel->setStatusTip(Translate(u"查看使用帮助"));
-    languagePanel->setStatusTip(Translate(u"切换语言"));
     RetranslateRecentButton();
     recordsPanel->Label()->setText(Translate(u"记录"));
     recordsPanel->setStatusTip(Translate(u"实验记录"));

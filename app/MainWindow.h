@@ -163,6 +163,10 @@ private:
     // Drags over the editor's fields reach the window first when they carry our files.
     bool FilterDragOverChild(QObject* watched, QEvent* event);
     void Run(void (MainWindow::*command)());
+    // The reader window, created with the model and port used last when there is none; those are kept in the desktop
+    // session's settings after each use.
+    ReaderWindow* EnsureReader();
+    void RememberReader();
     // The window's own texts in the current language; the windows it opened re-label themselves.
     void RetranslateUi();
 
@@ -176,6 +180,7 @@ private:
     QPointer<RecordsWindow> m_records;
     QPointer<ControlTrendView> m_trend;
     std::unique_ptr<ExperimentSession> m_session;
+    DesktopSession* m_desktop = nullptr;
     QStringList m_startFiles;
     QToolButton* m_recentButton = nullptr;
     QMenu* m_recentMenu = nullptr;

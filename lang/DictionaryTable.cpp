@@ -34,8 +34,10 @@ const DictionaryRow kRows[] = {
      u"This report belongs to the experiment open before, not to the current one. It cannot be printed or exported "
      u"until the current experiment is calculated."},
     {u"没有可打印的报告：请先计算当前实验。", u"No report to print: calculate the current experiment first."},
-    {u"查看使用帮助", u"View the user guide"},
-    {u"切换语言", u"Switch the language"},
+    {u"实验", u"Experiment"},
+    {u"普朗", u"Perlong"},
+    {u"科华", u"Kehua"},
+    {u"EZZ 实验数据文件 (*.ezz)", u"EZZ files (*.ezz)"},
     {u"输入阈值公式", u"Enter formula"},
     {u"输入附加条件", u"Enter additional condition"},
     {u"选择判断方法", u"Select judgment method"},

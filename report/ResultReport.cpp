@@ -285,7 +285,13 @@ QString ReportTitle(const QString& kitName)
     title.remove(QStringLiteral("快速"));
     title.remove(QStringLiteral("检测试剂盒"));
     title.remove(QStringLiteral("ELISA Kit"));
-    return title + Translate(QStringLiteral("检测数据分析报告"));
+    const QString words = Translate(QStringLiteral("检测数据分析报告"));
+    if (!IsEnglish())
+        return title + words;
+    // English words stand apart: one space between the kit and the report words, and none left doubled where a
+    // phrase was taken out.
+    title = title.simplified();
+    return title.isEmpty() ? words : title + QLatin1Char(' ') + words;
 }
 
 QString CalculatedValueHead(const QString& thresholdFormula)

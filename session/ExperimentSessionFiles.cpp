@@ -22,7 +22,10 @@
 
 namespace {
 
-const QString kEzzFilter = QStringLiteral("EZZ files (*.ezz)");
+QString EzzFilter()
+{
+    return Translate(u"EZZ 实验数据文件 (*.ezz)");
+}
 
 QStringList NativePaths(const QStringList& files)
 {
@@ -45,7 +48,7 @@ void ExperimentSession::OpenData()
         if (!SettleUnsavedWork())
             return;
         FileDialogRequest request;
-        request.filter = kEzzFilter;
+        request.filter = EzzFilter();
         request.defaultExt = QStringLiteral("ezz");
         request.initialDir = ExportFolder();
         const QString fileName = m_services.OpenFileName(request);
@@ -171,7 +174,7 @@ ExperimentSession::SaveOutcome ExperimentSession::Save()
 ExperimentSession::SaveOutcome ExperimentSession::SaveToChosenFile()
 {
     FileDialogRequest request;
-    request.filter = kEzzFilter;
+    request.filter = EzzFilter();
     request.defaultExt = QStringLiteral("ezz");
     request.initialDir = ExportFolder();
     request.fileName = ProposedFileName(*m_record);
@@ -202,10 +205,18 @@ bool ExperimentSession::SaveTo(const QString& fileName)
 
 QString ExperimentSession::ProposedFileName(const ExperimentRecord& record)
 {
+    // Empty parts are left out rather than leaving a name that starts with dashes; with neither a product code nor a
+    // kit name the file is named for what it holds.
+    QStringList parts;
+    for (const ExperimentRecord::Field field : {ExperimentRecord::ProductCode, ExperimentRecord::KitName})
+        if (!record.Text(field).trimmed().isEmpty())
+            parts.append(record.Text(field));
+    if (parts.isEmpty())
+        parts.append(Translate(u"实验"));
     // A long kit name is cut, never the test date or the extension.
-    return ::ProposedFileName(
-        record.Text(ExperimentRecord::ProductCode) + QLatin1Char('-') + record.Text(ExperimentRecord::KitName),
-        QLatin1Char('-') + record.TestDate().toString(QStringLiteral("yyyyMMdd")) + QStringLiteral(".ezz"));
+    return ::ProposedFileName(parts.join(QLatin1Char('-')), QLatin1Char('-') +
+                                                               record.TestDate().toString(QStringLiteral("yyyyMMdd")) +
+                                                               QStringLiteral(".ezz"));
 }
 
 // ---------------------------------------------------------------------------------------------------------------

@@ -83,7 +83,7 @@ protected:
 
 TEST_F(MainWindowTest, StartsInEnglishWithTheEditorInTheFirstTabAndNothingUnsaved)
 {
-    EXPECT_EQ(window->windowTitle(), QStringLiteral("Corvane Vet ELISA Calculator"));
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("Corvane Vet ELISA Calculator[*]"));
     EXPECT_EQ(window->readingPanel->Label()->text(), QStringLiteral("Reading"));
     EXPECT_EQ(window->openDataPanel->Label()->text(), QStringLiteral("Open Data"));
     EXPECT_EQ(window->saveDataPanel->Label()->text(), QStringLiteral("Save Data"));
@@ -216,7 +216,9 @@ TEST_P(ProposedName, IsCodeNameAndTestDateInTheExportFolder)
 
 INSTANTIATE_TEST_SUITE_P(
     Names, ProposedName,
-    ::testing::Values(NameCase{"Empty", "", "", QDate(2026, 3, 9), "--20260309.ezz"},
+    ::testing::Values(NameCase{"Empty", "", "", QDate(2026, 3, 9), "Experiment-20260309.ezz"},
+                      NameCase{"OnlyKitName", "", "PRRS Ab", QDate(2026, 3, 9), "PRRS Ab-20260309.ezz"},
+                      NameCase{"OnlyProductCode", "PRV-01", " ", QDate(2026, 3, 9), "PRV-01-20260309.ezz"},
                       NameCase{"Typed", "PRV-01", "PRRS Ab", QDate(2026, 3, 9), "PRV-01-PRRS Ab-20260309.ezz"},
                       NameCase{"TestDateNotToday", "A", "B", QDate(2024, 12, 31), "A-B-20241231.ezz"},
                       NameCase{"Chinese", "货号", "猪瘟抗体", QDate(2026, 1, 2), "货号-猪瘟抗体-20260102.ezz"},
@@ -410,7 +412,7 @@ TEST_F(MainWindowTest, LanguageCommandRelabelsOnlyExistingWindowsAndTheirTabs)
 {
     window->ToggleLanguage();
     EXPECT_FALSE(IsEnglish());
-    EXPECT_EQ(window->windowTitle(), QStringLiteral("岱禾动物疫病计算软件"));
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("岱禾动物疫病计算软件[*]"));
     EXPECT_EQ(window->languagePanel->Label()->text(), QStringLiteral("中/EN"));
     EXPECT_EQ(window->statusText->text(), QStringLiteral("准备就绪"));
     EXPECT_EQ(window->readingPanel->Label()->text(), QStringLiteral("读取"));
@@ -423,7 +425,7 @@ TEST_F(MainWindowTest, LanguageCommandRelabelsOnlyExistingWindowsAndTheirTabs)
 
     window->ToggleLanguage();
     EXPECT_TRUE(IsEnglish());
-    EXPECT_EQ(window->windowTitle(), QStringLiteral("Corvane Vet ELISA Calculator"));
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("Corvane Vet ELISA Calculator[*]"));
     EXPECT_EQ(window->languagePanel->Label()->text(), QStringLiteral("En/中"));
     EXPECT_EQ(window->statusText->text(), QStringLiteral("Ready"));
     EXPECT_EQ(window->workspace->tabText(0), QStringLiteral("Experiment Setup           "));

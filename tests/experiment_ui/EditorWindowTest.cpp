@@ -788,8 +788,8 @@ private Q_SLOTS:
         SwitchLanguage(false);
         QCOMPARE(headers.count(), 1);
         QCOMPARE(label("productCodeLabel"), QStringLiteral("产品货号："));
-        QCOMPARE(label("reference1Label"), QStringLiteral("参考'1'："));
-        QCOMPARE(label("reference2Label"), QStringLiteral("参考'2'："));
+        QCOMPARE(label("reference1Label"), QStringLiteral("参考1："));
+        QCOMPARE(label("reference2Label"), QStringLiteral("参考2："));
         QCOMPARE(box("layoutGroup"), QStringLiteral("布板设置"));
         QCOMPARE(editor->CalculateControl()->Caption()->text(), QStringLiteral("计算结果生成报告"));
         QCOMPARE(Edit(R::ProductCode)->statusTip(), QStringLiteral("输入产品货号"));

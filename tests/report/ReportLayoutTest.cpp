@@ -166,9 +166,13 @@ TEST_P(ReportTitleTest, RemovesKitWordsAndAppendsReportWords)
 INSTANTIATE_TEST_SUITE_P(
     KitNames, ReportTitleTest,
     ::testing::Values(TitleCase{"猪瘟病毒抗体快速检测试剂盒", false, "猪瘟病毒抗体检测数据分析报告"},
-                      TitleCase{"猪瘟病毒抗体快速检测试剂盒", true, "猪瘟病毒抗体Test Data Analysis Report"},
+                      TitleCase{"猪瘟病毒抗体快速检测试剂盒", true, "猪瘟病毒抗体 Test Data Analysis Report"},
                       TitleCase{"Swine Fever Antibody ELISA Kit", true,
                                 "Swine Fever Antibody Test Data Analysis Report"},
+                      // In English the words are joined by one space, and a gap left by a removed phrase closes.
+                      TitleCase{"PRRS Ab", true, "PRRS Ab Test Data Analysis Report"},
+                      TitleCase{"PRRS ELISA Kit  for Serum ", true, "PRRS for Serum Test Data Analysis Report"},
+                      TitleCase{"PRRS ELISA Kit 快速", false, "PRRS ELISA Kit 检测数据分析报告"},
                       // Exact matches only, every occurrence, in the order of the rule.
                       TitleCase{"Swine Fever ELISA kit", false, "Swine Fever ELISA kit检测数据分析报告"},
                       TitleCase{"快速A快速检测试剂盒B", false, "AB检测数据分析报告"},
