@@ -81,6 +81,17 @@ bool QtUiServices::AskYesNo(const QString& text)
 {
     QMessageBox box(QMessageBox::Question, AppTitle(), text, QMessageBox::Yes | QMessageBox::No,
                     QApplication::activeWindow());
+    // Return must not say Yes to a question that deletes or discards.
+    box.setDefaultButton(QMessageBox::No);
+    box.setEscapeButton(QMessageBox::No);
+    return ExecCentred(box) == QMessageBox::Yes;
+}
+
+bool QtUiServices::AskYesNoDefaultYes(const QString& text)
+{
+    QMessageBox box(QMessageBox::Question, AppTitle(), text, QMessageBox::Yes | QMessageBox::No,
+                    QApplication::activeWindow());
+    box.setDefaultButton(QMessageBox::Yes);
     return ExecCentred(box) == QMessageBox::Yes;
 }
 

@@ -15,6 +15,7 @@ class QtUiServices final : public UiServices
 public:
     void ShowMessage(const QString& text) override;
     bool AskYesNo(const QString& text) override;
+    bool AskYesNoDefaultYes(const QString& text) override;
     SaveChoice AskSaveChanges(const QString& text) override;
     QString OpenFileName(const FileDialogRequest& request) override;
     QString SaveFileName(const FileDialogRequest& request) override;

@@ -25,8 +25,10 @@ public:
 
     // Plain message box with one OK button, centred on the screen; returns when the user closed it.
     virtual void ShowMessage(const QString& text) = 0;
-    // Yes/No question; true for Yes.
+    // Yes/No question; true for Yes. No, which must be the answer that destroys nothing, is the default button.
     virtual bool AskYesNo(const QString& text) = 0;
+    // The same for a question whose No throws something away (a recovery copy): Yes is the default button.
+    virtual bool AskYesNoDefaultYes(const QString& text) { return AskYesNo(text); }
     // Save / Don't Save / Cancel about unsaved work; Escape and closing the box answer Cancel. The default serves
     // services that cannot offer a third button: Yes saves, No discards.
     virtual SaveChoice AskSaveChanges(const QString& text)

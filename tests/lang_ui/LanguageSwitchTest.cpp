@@ -30,7 +30,7 @@
 
 namespace {
 
-enum class Window { Main, Editor, Help, Preview };
+enum class Window { Main, Editor, Help, Preview, Reader };
 
 struct Expected
 {
@@ -43,7 +43,7 @@ struct Expected
 
 // A sample of each window's labels, each pattern and the texts that must not change.
 const Expected kTexts[] = {
-    {Window::Main, "", "windowTitle", "Corvane Vet ELISA Calculator", "岱禾动物疫病计算软件"},
+    {Window::Main, "", "windowTitle", "Corvane Vet ELISA Calculator[*]", "岱禾动物疫病计算软件[*]"},
     {Window::Main, "languageLabel", "text", "En/中", "中/EN"},
     {Window::Main, "statusText", "text", "Ready", "准备就绪"},
     {Window::Main, "readingLabel", "text", "Reading", "读取"},
@@ -62,9 +62,11 @@ const Expected kTexts[] = {
     {Window::Help, "", "windowTitle", "User Guide", "使用帮助"},
     {Window::Help, "closeButton", "text", "Close", "关闭"},
     {Window::Preview, "", "windowTitle", "Experiment Report", "实验报告"},
-    {Window::Preview, "", "statusTip", "实验报告", "实验报告"},
-    {Window::Preview, "pageView", "statusTip", "实验报告", "实验报告"},
-    {Window::Preview, "toolbar", "statusTip", "实验报告", "实验报告"},
+    {Window::Preview, "", "statusTip", "Experiment Report", "实验报告"},
+    {Window::Preview, "pageView", "statusTip", "Experiment Report", "实验报告"},
+    {Window::Preview, "toolbar", "statusTip", "Experiment Report", "实验报告"},
+    {Window::Preview, "printButton", "toolTip", "Print Experiment Report (Ctrl+P)", "打印实验报告 (Ctrl+P)"},
+    {Window::Reader, "modelList", "currentText", "Perlong 9602/9602G/9602A", "普朗 9602/9602G/9602A"},
     {Window::Preview, "printButton", "text", "Print", "打印"},
     {Window::Preview, "printButton", "statusTip", "Print Experiment Report", "打印实验报告"},
     {Window::Preview, "exportJpegButton", "text", "Export JPG", "导出jpg"},
@@ -89,6 +91,8 @@ const char* WindowName(Window window)
         return "help";
     case Window::Preview:
         return "preview";
+    case Window::Reader:
+        return "reader";
     }
     return "";
 }
@@ -124,6 +128,9 @@ class LanguageSwitchTest : public QObject
             break;
         case Window::Preview:
             root = window->Preview();
+            break;
+        case Window::Reader:
+            root = window->Reader();
             break;
         }
         if (!root || !*row.objectName)
@@ -183,9 +190,11 @@ private Q_SLOTS:
     void everyWindowFollowsTheSwitchBothWays()
     {
         window->ShowHelp();
+        window->ReadFromReader();
+        window->Reader()->SetReaderModelIndex(0);
         window->Editor()->Calculate();
         QCOMPARE(services->TakeMessages(), QStringList());
-        QVERIFY(window->Help() && window->Preview());
+        QVERIFY(window->Help() && window->Preview() && window->Reader());
         ExpectAll(true);
 
         window->ToggleLanguage();
