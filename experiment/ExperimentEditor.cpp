@@ -138,6 +138,8 @@ void ExperimentEditor::BuildLayout()
     auto* scroll = new QScrollArea(this);
     scroll->setObjectName(QStringLiteral("editorScrollArea"));
     scroll->setFrameShape(QFrame::NoFrame);
+    // Tab goes from control to control; the area scrolls to the one with the focus by itself.
+    scroll->setFocusPolicy(Qt::NoFocus);
     scroll->setWidgetResizable(true);
     m_content = new QWidget(scroll);
     m_content->setObjectName(QStringLiteral("editorContent"));
@@ -186,6 +188,7 @@ void ExperimentEditor::SetTabOrder()
                                    FieldEdit(R::SampleRepeats),
                                    m_samples,
                                    m_layoutGrid,
+                                   m_absorbanceImport,
                                    m_absorbanceGrid,
                                    m_calculate};
     for (int i = 1; i < chain.size(); ++i)
@@ -198,7 +201,9 @@ QList<QWidget*> ExperimentEditor::TabChain() const
     QWidget* first = FieldEdit(R::ProductCode);
     QWidget* widget = first;
     do {
-        if (widget->focusPolicy() & Qt::TabFocus && widget->isVisibleTo(this))
+        // A control's inner part (the date picker's text) stands for the control.
+        const bool innerPart = chain.contains(widget->parentWidget());
+        if (widget->focusPolicy() & Qt::TabFocus && widget->isVisibleTo(this) && !innerPart)
             chain.append(widget);
         widget = widget->nextInFocusChain();
     } while (widget && widget != first && isAncestorOf(widget));
