@@ -190,6 +190,8 @@ ReaderWindow* MainWindow::EnsureReader()
     if (m_reader)
         return m_reader;
     m_reader = new ReaderWindow(m_services);
+    // A reading ends the window by itself; what it was set to is kept as it closes.
+    connect(m_reader, &QDialog::finished, this, &MainWindow::RememberReader);
     // The reader the bench uses, as last time; an experiment file's own selections, loaded afterwards, win.
     if (m_desktop) {
         QSettings& settings = m_desktop->Settings();

@@ -19,6 +19,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
+#include <QLineEdit>
 #include <QLibraryInfo>
 #include <QMessageBox>
 #include <QPlainTextEdit>
@@ -226,6 +227,96 @@ INSTANTIATE_TEST_SUITE_P(
                                "A_B-x_y_______-20260309.ezz"}),
     [](const auto& info) { return std::string(info.param.name); });
 
+struct ShortcutCase
+{
+    const char* name;
+    QKeySequence keys;
+    // What the command left behind: a dialog (open or save), a modal window, a message, or a status text.
+    const char* expected;
+};
+
+class Shortcut : public MainWindowTest, public ::testing::WithParamInterface<ShortcutCase>
+{
+};
+
+TEST_P(Shortcut, ReachesItsCommandFromAField)
+{
+    const ShortcutCase& c = GetParam();
+    QApplication::setActiveWindow(window.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    QLineEdit* field = window->Editor()->FieldEdit(ExperimentRecord::KitName);
+    field->setFocus();
+    services.openAnswers.enqueue(QString());
+    services.saveAnswers.enqueue(QString());
+    QTest::keySequence(field, c.keys);
+
+    const QString expected = QString::fromUtf8(c.expected);
+    QString got;
+    if (!services.dialogs.isEmpty())
+        got = services.dialogs.constFirst().fileName.isEmpty() ? QStringLiteral("open dialog")
+                                                               : QStringLiteral("save dialog");
+    else if (!modalShown.isEmpty())
+        got = modalShown.constFirst();
+    else if (!services.messages.isEmpty())
+        got = services.messages.constFirst();
+    else
+        got = window->statusText->text();
+    EXPECT_EQ(got, expected);
+    EXPECT_TRUE(window->Editor()->FieldEdit(ExperimentRecord::KitName)->text().isEmpty()) << "no key was typed";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Keys, Shortcut,
+    ::testing::Values(ShortcutCase{"Open", QKeySequence(Qt::CTRL | Qt::Key_O), "open dialog"},
+                      ShortcutCase{"SaveAs", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S), "save dialog"},
+                      // A new experiment has no file yet: Save asks for one.
+                      ShortcutCase{"Save", QKeySequence(Qt::CTRL | Qt::Key_S), "save dialog"},
+                      ShortcutCase{"Help", QKeySequence(Qt::Key_F1), "User Guide"},
+                      ShortcutCase{"Calculate", QKeySequence(Qt::Key_F9), "Positive control plate layout error!"},
+                      ShortcutCase{"CalculateCtrlR", QKeySequence(Qt::CTRL | Qt::Key_R),
+                                   "Positive control plate layout error!"},
+                      ShortcutCase{"PrintWithoutReport", QKeySequence(Qt::CTRL | Qt::Key_P),
+                                   "No report to print: calculate the current experiment first."},
+                      ShortcutCase{"ExportWithoutReport", QKeySequence(Qt::CTRL | Qt::Key_E),
+                                   "No report to print: calculate the current experiment first."}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(MainWindowTest, SaveKeySavesIntoTheExperimentsOwnFile)
+{
+    const QString file = PathIn(QStringLiteral("own.ezz"));
+    Record().SetText(ExperimentRecord::KitName, QStringLiteral("PRRS Ab"));
+    services.saveAnswers.enqueue(file);
+    ASSERT_EQ(window->SaveData(), MainWindow::SaveOutcome::Saved);
+    EXPECT_EQ(window->Session().FileName(), file);
+    services.dialogs.clear();
+    services.TakeMessages();
+
+    Record().SetText(ExperimentRecord::Tester, QStringLiteral("Li"));
+    EXPECT_EQ(window->Session().Save(), MainWindow::SaveOutcome::Saved);
+    EXPECT_TRUE(services.dialogs.isEmpty()) << "no dialog for a file the experiment already has";
+    EXPECT_FALSE(Record().IsModified());
+    ExperimentRecord reread(services);
+    ASSERT_TRUE(LoadFromIni(reread, file, services, nullptr));
+    EXPECT_EQ(reread.Text(ExperimentRecord::Tester), QStringLiteral("Li"));
+
+    // A new experiment forgets the file.
+    window->Session().StartNewExperiment();
+    EXPECT_TRUE(window->Session().FileName().isEmpty());
+}
+
+TEST_F(MainWindowTest, UnsavedChangesAreMarkedInTheTitleAndOnTheEditorsTab)
+{
+    const auto marked = [this] {
+        return std::make_pair(window->isWindowModified(), window->workspace->tabText(0).trimmed().endsWith(u'*'));
+    };
+    EXPECT_EQ(marked(), std::make_pair(false, false)) << "a new experiment has nothing unsaved";
+    Record().SetText(ExperimentRecord::ProductCode, QStringLiteral("PRV-01"));
+    EXPECT_EQ(marked(), std::make_pair(true, true));
+    services.saveAnswers.enqueue(PathIn(QStringLiteral("marked.ezz")));
+    ASSERT_EQ(window->SaveData(), MainWindow::SaveOutcome::Saved);
+    EXPECT_EQ(marked(), std::make_pair(false, false));
+}
+
 TEST_F(MainWindowTest, LongKitNameIsCutAndTheTestDateAndExtensionStay)
 {
     Record().SetText(ExperimentRecord::ProductCode, QStringLiteral("PRV"));
@@ -421,14 +512,15 @@ TEST_F(MainWindowTest, LanguageCommandRelabelsOnlyExistingWindowsAndTheirTabs)
     EXPECT_EQ(window->languagePanel->statusTip(), QStringLiteral("Switch the language"));
     EXPECT_EQ(Record().Text(ExperimentRecord::KitBrand), QStringLiteral("岱禾")) << "the editor was re-labelled";
     EXPECT_EQ(window->Help(), nullptr) << "no help window is created by a switch";
-    EXPECT_EQ(window->workspace->tabText(0), QStringLiteral("实验设置           "));
+    // The default brand followed the language, which changed the record: its tab carries the unsaved mark.
+    EXPECT_EQ(window->workspace->tabText(0), QStringLiteral("实验设置 *           "));
 
     window->ToggleLanguage();
     EXPECT_TRUE(IsEnglish());
     EXPECT_EQ(window->windowTitle(), QStringLiteral("Corvane Vet ELISA Calculator[*]"));
     EXPECT_EQ(window->languagePanel->Label()->text(), QStringLiteral("En/中"));
     EXPECT_EQ(window->statusText->text(), QStringLiteral("Ready"));
-    EXPECT_EQ(window->workspace->tabText(0), QStringLiteral("Experiment Setup           "));
+    EXPECT_EQ(window->workspace->tabText(0), QStringLiteral("Experiment Setup *           "));
 }
 
 TEST_F(MainWindowTest, HelpWindowIsCreatedOnceAndFollowsTheLanguage)

@@ -222,7 +222,8 @@ private Q_SLOTS:
 
         window->ToggleLanguage();
         Workspace& tabs = *window->workspace;
-        QCOMPARE(tabs.tabText(0), QStringLiteral("实验设置") + Workspace::kCaptionPadding);
+        // The default kit brand followed the language: the record changed, and its tab says so.
+        QCOMPARE(tabs.tabText(0), QStringLiteral("实验设置 *") + Workspace::kCaptionPadding);
         QCOMPARE(tabs.tabText(1), QStringLiteral("实验报告") + Workspace::kCaptionPadding);
         QCOMPARE(ReportTexts(*window->Preview()->Report()), report);
         QCOMPARE(window->Preview()->ExportName(), exportName);

@@ -360,7 +360,7 @@ private Q_SLOTS:
         QTest::addColumn<QString>("stop");
         QTest::addColumn<QString>("message");
         QTest::addRow("validity") << "validity"
-                                  << "Conditions not met\nReference 1: N<=0.01 with N = 0.11 is false";
+                                  << "Conditions not met\nReference 1: N<=0.01 with N = 0.1100 is false";
         QTest::addRow("layout") << "layout"
                                 << "Positive control plate layout error!";
         QTest::addRow("overflow") << "overflow"
@@ -389,7 +389,11 @@ private Q_SLOTS:
         QCOMPARE(services->TakeMessages(), QStringList{message});
         QCOMPARE(Preview().Report(), shown);
         QVERIFY(Preview().IsPrevious());
-        QVERIFY(Preview().previousNotice->isVisible());
+        QVERIFY(!Preview().previousNotice->isHidden());
+        // A stop at the plate leaves the user at the grid to correct; any other shows the report's notice.
+        const bool atThePlate = stop == QLatin1String("layout");
+        QCOMPARE(Preview().previousNotice->isVisible(), !atThePlate);
+        QCOMPARE(window->Editor()->isVisible(), atThePlate);
         QVERIFY2(Preview().previousNotice->text().contains(QStringLiteral("previous calculation")),
                  qPrintable(Preview().previousNotice->text()));
         for (QToolButton* button : {Preview().printButton, Preview().exportJpegButton, Preview().exportPdfButton})
