@@ -239,7 +239,7 @@ private Q_SLOTS:
         QCOMPARE(tabs.tabText(1).trimmed(), QStringLiteral("实验报告"));
 
         window->ToggleLanguage();
-        QCOMPARE(tabs.tabText(0).trimmed(), QStringLiteral("Experiment Setup"));
+        QCOMPARE(tabs.tabText(0).trimmed(), QStringLiteral("Experiment Setup *"));
         QCOMPARE(tabs.tabText(1).trimmed(), QStringLiteral("Experiment Report"));
     }
 
