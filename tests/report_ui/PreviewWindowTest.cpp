@@ -516,6 +516,44 @@ private Q_SLOTS:
         QCOMPARE(services->TakeMessages(), QStringList{Translate(QStringLiteral("请先打开实验设置窗口"))});
     }
 
+    void anotherExperimentLeavesTheReportMarked_data()
+    {
+        QTest::addColumn<bool>("fromFile");
+        QTest::addRow("Open Data") << true;
+        QTest::addRow("Start New Experiment") << false;
+    }
+
+    void anotherExperimentLeavesTheReportMarked()
+    {
+        QFETCH(bool, fromFile);
+        Calculate();
+        const QString path = dir->filePath(QStringLiteral("other.ezz"));
+        services->saveAnswers << path;
+        QCOMPARE(window->SaveData(), MainWindow::SaveOutcome::Saved);
+        services->TakeMessages();
+        QVERIFY(!Preview().IsPrevious());
+
+        if (fromFile) {
+            services->openAnswers << path;
+            window->OpenData();
+            QCOMPARE(services->TakeMessages(), QStringList{QStringLiteral("Loaded successfully")});
+        } else {
+            window->Session().StartNewExperiment();
+        }
+        QVERIFY(Preview().IsPrevious());
+        QVERIFY2(Preview().previousNotice->text().contains(QStringLiteral("experiment open before")),
+                 qPrintable(Preview().previousNotice->text()));
+        for (QToolButton* button : {Preview().printButton, Preview().exportJpegButton, Preview().exportPdfButton})
+            QVERIFY(!button->isEnabled());
+
+        // A calculation of the experiment now open gives it its own report again.
+        if (!fromFile)
+            FillCalculablePlate(Record(), 6, kKitName);
+        Calculate();
+        QVERIFY(!Preview().IsPrevious());
+        QVERIFY(Preview().printButton->isEnabled());
+    }
+
     void saveDataSavesTheExperiment()
     {
         Calculate();
