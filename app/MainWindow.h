@@ -93,6 +93,9 @@ public:
     void AttachSession(DesktopSession& session);
     // Files from the command line: opened once the window is shown, after the recovery question.
     void OpenOnStart(const QStringList& files);
+    // Files another start of the program handed over: the window comes to the front and opens them as the file
+    // manager's files are opened (asking first about unsaved work), once the hand-over has been answered.
+    void OpenHandedOver(const QStringList& files);
     // Rebuilds the recent-experiments menu; runs each time the menu is about to show.
     void FillRecentMenu();
     QToolButton* RecentButton() const { return m_recentButton; }

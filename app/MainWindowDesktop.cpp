@@ -78,6 +78,15 @@ void MainWindow::OpenOnStart(const QStringList& files)
     m_startFiles = files;
 }
 
+void MainWindow::OpenHandedOver(const QStringList& files)
+{
+    if (isMinimized())
+        showNormal();
+    raise();
+    activateWindow();
+    QTimer::singleShot(0, this, [this, files] { m_session->OpenFiles(files); });
+}
+
 void MainWindow::BuildRecentButton()
 {
     // A small drop-down in the Open Data panel's corner; a click elsewhere on the panel still opens the dialog.
