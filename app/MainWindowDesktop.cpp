@@ -27,7 +27,7 @@ constexpr int kRecentButtonSize = 14;
 const char kReaderModelKey[] = "Reader/Model";
 const char kReaderPortKey[] = "Reader/Port";
 
-// A white triangle pointing down, like the panel's white label, so it shows on the banner.
+// A white triangle pointing down, like the panel's white label, so it shows on the m_banner.
 QIcon DropDownArrow()
 {
     QPixmap pixmap(kRecentButtonSize * 2, kRecentButtonSize * 2);
@@ -90,7 +90,7 @@ void MainWindow::OpenHandedOver(const QStringList& files)
 void MainWindow::BuildRecentButton()
 {
     // A small drop-down in the Open Data panel's corner; a click elsewhere on the panel still opens the dialog.
-    m_recentButton = new QToolButton(openDataPanel);
+    m_recentButton = new QToolButton(m_openDataPanel);
     m_recentButton->setObjectName(QStringLiteral("RecentExperimentsButton"));
     m_recentButton->setIcon(DropDownArrow());
     m_recentButton->setIconSize(QSize(kRecentButtonSize, kRecentButtonSize));

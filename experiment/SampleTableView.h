@@ -9,8 +9,7 @@ class SampleTableModel;
 // typed into it marks the experiment changed; while the replicates column was the last one selected only digits and
 // Backspace are accepted; a comma typed into a remark becomes "，". Return and Enter commit the cell and move down to
 // the next row (a barcode scanner typing an ID and Enter fills the remarks row after row). Typing into a sample ID,
-// which the program numbers itself, is refused with a note pointing to the remarks. The cell selected last is kept
-// in the record's RowNum / ColNum.
+// which the program numbers itself, is refused with a note pointing to the remarks.
 class SampleTableView final : public QTableView
 {
     Q_OBJECT
@@ -28,6 +27,11 @@ Q_SIGNALS:
     // A line for the status bar (why a key was refused).
     void statusMessage(const QString& text);
 
+    // The cell selected last: its row counted with the header row as row 0 (so the first sample is row 1), and its
+    // column.
+    int SelectedRow() const { return m_selectedRow; }
+    int SelectedColumn() const { return m_selectedColumn; }
+
 protected:
     void keyPressEvent(QKeyEvent* event) override;
     void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
@@ -37,4 +41,6 @@ private:
     void MoveDown();
 
     ExperimentRecord& m_record;
+    int m_selectedRow = 0;
+    int m_selectedColumn = 0;
 };

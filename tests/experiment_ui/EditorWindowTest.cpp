@@ -179,7 +179,7 @@ private Q_SLOTS:
 
         // A method chosen from code (loading, templates) shows without its preset.
         Record().SetText(R::Reference1, QStringLiteral("mine"));
-        Record().SetJudgmentMethodIdx(0);
+        Record().SetJudgmentMethodIndex(0);
         QCOMPARE(editor->MethodList()->currentText(), QStringLiteral("S/P"));
         QCOMPARE(Edit(R::Reference1)->text(), QStringLiteral("mine"));
 
@@ -282,7 +282,7 @@ private Q_SLOTS:
         QVERIFY(status.first().first().toString().contains(QStringLiteral("Remarks")));
         QCOMPARE(table->model()->index(0, R::SampleIdColumn).data(Qt::ToolTipRole).toString(),
                  status.first().first().toString());
-        QCOMPARE(Record().ColNum, int(R::SampleIdColumn));
+        QCOMPARE(editor->SampleTable()->SelectedColumn(), int(R::SampleIdColumn));
 
         table->setCurrentIndex(table->model()->index(1, R::RemarkColumn));
         Type(table, QStringLiteral("a,b 1"));
@@ -295,8 +295,8 @@ private Q_SLOTS:
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
         QCoreApplication::processEvents(); // the cell editor commits on a queued call
         QCOMPARE(Record().SampleTable()[1].repeats, QStringLiteral("34"));
-        QCOMPARE(Record().RowNum, 2);
-        QCOMPARE(Record().ColNum, int(R::RepeatsColumn));
+        QCOMPARE(editor->SampleTable()->SelectedRow(), 2);
+        QCOMPARE(editor->SampleTable()->SelectedColumn(), int(R::RepeatsColumn));
     }
 
     void scannerFillsRemarksRowAfterRow()
