@@ -308,8 +308,8 @@ void MainWindow::ShowCalculationStopped(CalculationResult::Outcome outcome)
     using Outcome = CalculationResult::Outcome;
     // A stop at a well or a layout count sends the user to the grid that needs correcting; any other leaves the
     // report's notice to say why no new report came.
-    const bool atThePlate = outcome == Outcome::LayoutError || outcome == Outcome::SaturatedWell ||
-                            outcome == Outcome::UnreadableWell;
+    const bool atThePlate =
+        outcome == Outcome::LayoutError || outcome == Outcome::SaturatedWell || outcome == Outcome::UnreadableWell;
     if (atThePlate && m_editor)
         ShowEditorTab();
     if (!m_preview)

@@ -47,9 +47,9 @@ void MainWindow::RetranslateShortcutTips()
 {
     // The panels show their hint and key as a tooltip; the status bar keeps the hint alone.
     const std::pair<CommandPanel*, QKeySequence> panels[] = {
-        {openDataPanel, QKeySequence(QKeySequence::Open)},
-        {saveDataPanel, QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S)},
-        {helpPanel, QKeySequence(Qt::Key_F1)},
+        {m_openDataPanel, QKeySequence(QKeySequence::Open)},
+        {m_saveDataPanel, QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S)},
+        {m_helpPanel, QKeySequence(Qt::Key_F1)},
     };
     for (const auto& [panel, keys] : panels)
         panel->setToolTip(WithKeys(panel->statusTip(), keys));
@@ -78,7 +78,7 @@ void MainWindow::SaveFromKeyboard()
 void MainWindow::PrintReport()
 {
     if (!m_preview || m_preview->IsPrevious()) {
-        statusText->setText(Translate(u"没有可打印的报告：请先计算当前实验。"));
+        m_statusText->setText(Translate(u"没有可打印的报告：请先计算当前实验。"));
         return;
     }
     ShowInWorkspace(m_preview, QStringLiteral("实验报告"));
@@ -88,7 +88,7 @@ void MainWindow::PrintReport()
 void MainWindow::ExportReportPdf()
 {
     if (!m_preview || m_preview->IsPrevious()) {
-        statusText->setText(Translate(u"没有可打印的报告：请先计算当前实验。"));
+        m_statusText->setText(Translate(u"没有可打印的报告：请先计算当前实验。"));
         return;
     }
     ShowInWorkspace(m_preview, QStringLiteral("实验报告"));

@@ -207,6 +207,30 @@ void RecordsWindow::Refresh()
         return;
     }
     m_model->SetExperiments(std::move(*found));
+    // Each column as wide as what it shows, so an order ID is never cut beside a wide column.
+    m_table->resizeColumnsToContents();
+    if (!m_onlyOrderIds.isEmpty())
+        ShowDatesOfList();
+}
+
+void RecordsWindow::ShowDatesOfList()
+{
+    // The date fields span what the list shows, not a range it was not searched by.
+    QDate first;
+    QDate last;
+    for (const ExperimentSummary& summary : m_model->Experiments()) {
+        const QDate date = summary.facts.testDate.date();
+        if (!date.isValid())
+            continue;
+        first = first.isValid() ? std::min(first, date) : date;
+        last = last.isValid() ? std::max(last, date) : date;
+    }
+    if (!first.isValid())
+        return;
+    const QSignalBlocker blockFrom(m_from);
+    const QSignalBlocker blockTo(m_to);
+    m_from->setDate(first);
+    m_to->setDate(last);
 }
 
 QStringList RecordsWindow::SelectedOrderIds() const

@@ -61,6 +61,8 @@ private:
     void RetranslateUi();
     void BuildControls();
     void Refresh();
+    // After a list of given experiments: the date fields show the span of their test dates.
+    void ShowDatesOfList();
     void OpenRow(const QModelIndex& index);
     void Run(void (RecordsWindow::*command)());
 

@@ -302,9 +302,11 @@ void ReportPreviewWindow::RetranslateUi()
     for (QWidget* part : {static_cast<QWidget*>(this), toolbar, static_cast<QWidget*>(pageView)})
         part->setStatusTip(caption);
     // The main window gives both commands their keys, which work from every tab.
-    const std::pair<QToolButton*, QKeySequence> keys[] = {{printButton, PrintKeys()}, {exportPdfButton, ExportPdfKeys()}};
+    const std::pair<QToolButton*, QKeySequence> keys[] = {{printButton, PrintKeys()},
+                                                          {exportPdfButton, ExportPdfKeys()}};
     for (const auto& [button, sequence] : keys)
-        button->setToolTip(button->toolTip() + QStringLiteral(" (%1)").arg(sequence.toString(QKeySequence::NativeText)));
+        button->setToolTip(button->toolTip() +
+                           QStringLiteral(" (%1)").arg(sequence.toString(QKeySequence::NativeText)));
     zoomSlider->setStatusTip(sliderHint);
     zoomSlider->setToolTip(sliderHint);
     ShowPreviousState();

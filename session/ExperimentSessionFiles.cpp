@@ -215,8 +215,8 @@ QString ExperimentSession::ProposedFileName(const ExperimentRecord& record)
         parts.append(Translate(u"实验"));
     // A long kit name is cut, never the test date or the extension.
     return ::ProposedFileName(parts.join(QLatin1Char('-')), QLatin1Char('-') +
-                                                               record.TestDate().toString(QStringLiteral("yyyyMMdd")) +
-                                                               QStringLiteral(".ezz"));
+                                                                record.TestDate().toString(QStringLiteral("yyyyMMdd")) +
+                                                                QStringLiteral(".ezz"));
 }
 
 // ---------------------------------------------------------------------------------------------------------------

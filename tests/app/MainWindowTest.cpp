@@ -20,8 +20,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
-#include <QLineEdit>
 #include <QLibraryInfo>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -308,7 +308,8 @@ TEST_F(MainWindowTest, SaveKeySavesIntoTheExperimentsOwnFile)
 TEST_F(MainWindowTest, UnsavedChangesAreMarkedInTheTitleAndOnTheEditorsTab)
 {
     const auto marked = [this] {
-        return std::make_pair(window->isWindowModified(), Child<Workspace>(window.get(), "workspace")->tabText(0).trimmed().endsWith(u'*'));
+        return std::make_pair(window->isWindowModified(),
+                              Child<Workspace>(window.get(), "workspace")->tabText(0).trimmed().endsWith(u'*'));
     };
     EXPECT_EQ(marked(), std::make_pair(false, false)) << "a new experiment has nothing unsaved";
     Record().SetText(ExperimentRecord::ProductCode, QStringLiteral("PRV-01"));

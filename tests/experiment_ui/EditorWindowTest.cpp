@@ -325,15 +325,35 @@ private Q_SLOTS:
         QStringList names;
         for (QWidget* widget : editor->TabChain())
             names << widget->objectName();
-        const QStringList expected = {
-            "productCodeEdit",     "importTemplateButton", "kitNameEdit",          "kitBrandEdit",
-            "kitLotEdit",          "methodList",           "thresholdFormulaEdit", "negativeCriterionEdit",
-            "positiveCriterionEdit", "reference1Edit",     "reference2Edit",       "additionalConditionSwitch",
-            "titerSlopeEdit",      "titerInterceptEdit",   "titerGroupsEdit",      "testDatePicker",
-            "testMethodEdit",      "testerEdit",           "reviewerEdit",         "positiveRepeatsEdit",
-            "negativeRepeatsEdit", "blankRepeatsEdit",     "sampleCountEdit",      "sampleRepeatsEdit",
-            "sampleTable",         "layoutGrid",           "importAbsorbancesButton", "absorbanceGrid",
-            "calculateButton"};
+        const QStringList expected = {"productCodeEdit",
+                                      "importTemplateButton",
+                                      "kitNameEdit",
+                                      "kitBrandEdit",
+                                      "kitLotEdit",
+                                      "methodList",
+                                      "thresholdFormulaEdit",
+                                      "negativeCriterionEdit",
+                                      "positiveCriterionEdit",
+                                      "reference1Edit",
+                                      "reference2Edit",
+                                      "additionalConditionSwitch",
+                                      "titerSlopeEdit",
+                                      "titerInterceptEdit",
+                                      "titerGroupsEdit",
+                                      "testDatePicker",
+                                      "testMethodEdit",
+                                      "testerEdit",
+                                      "reviewerEdit",
+                                      "positiveRepeatsEdit",
+                                      "negativeRepeatsEdit",
+                                      "blankRepeatsEdit",
+                                      "sampleCountEdit",
+                                      "sampleRepeatsEdit",
+                                      "sampleTable",
+                                      "layoutGrid",
+                                      "importAbsorbancesButton",
+                                      "absorbanceGrid",
+                                      "calculateButton"};
         QVERIFY2(names == expected, qPrintable(names.join(u' ')));
 
         // Tab leaves the digit-only fields, and reaches the calculate button, which Space and Return press.
