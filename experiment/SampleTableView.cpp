@@ -107,7 +107,7 @@ void SampleTableView::keyPressEvent(QKeyEvent* event)
         return;
     }
     const QString text = event->text();
-    if (m_record.ColNum == ExperimentRecord::SampleIdColumn && !text.isEmpty() && text.front().isPrint() &&
+    if (m_selectedColumn == ExperimentRecord::SampleIdColumn && !text.isEmpty() && text.front().isPrint() &&
         !(event->modifiers() & Qt::ControlModifier)) {
         event->accept();
         Q_EMIT statusMessage(SampleTableModel::SampleIdNote());

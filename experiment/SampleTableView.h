@@ -23,14 +23,14 @@ public:
     // Return in the open cell editor: commits it and moves down.
     void CommitAndMoveDown(QWidget* editor);
 
-Q_SIGNALS:
-    // A line for the status bar (why a key was refused).
-    void statusMessage(const QString& text);
-
     // The cell selected last: its row counted with the header row as row 0 (so the first sample is row 1), and its
     // column.
     int SelectedRow() const { return m_selectedRow; }
     int SelectedColumn() const { return m_selectedColumn; }
+
+Q_SIGNALS:
+    // A line for the status bar (why a key was refused).
+    void statusMessage(const QString& text);
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
