@@ -13,6 +13,7 @@
 #include "experiment/ExperimentRecord.h"
 #include "lang/Language.h"
 #include "plateimport/PlatePreviewDialog.h"
+#include "plateimport/SampleWorklist.h"
 #include "qc/ControlTrendView.h"
 #include "reader/ReaderWindow.h"
 #include "records/RecordsWindow.h"
@@ -271,6 +272,8 @@ void MainWindow::CreateEditor()
     connect(editor, &ExperimentEditor::readerRequested, this, [this] { Run(&MainWindow::ReadFromReader); });
     connect(editor, &ExperimentEditor::absorbanceImportRequested, this, [this] { ImportAbsorbances(QString()); });
     connect(editor, &ExperimentEditor::absorbanceFileDropped, this, &MainWindow::ImportAbsorbances);
+    connect(editor, &ExperimentEditor::sampleListImportRequested, this,
+            [this] { RunCommand(m_services, [this] { ImportSampleList(m_session->Record(), m_services); }); });
 }
 
 void MainWindow::BindSession()

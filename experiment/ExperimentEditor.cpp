@@ -378,6 +378,7 @@ QWidget* ExperimentEditor::BuildMiddleColumn()
     m_sampleModel = new SampleTableModel(*m_record, this);
     m_samples = new SampleTableView(m_sampleModel, *m_record, samples);
     connect(m_samples, &SampleTableView::statusMessage, this, &ExperimentEditor::statusMessage);
+    connect(m_samples, &SampleTableView::importListRequested, this, &ExperimentEditor::sampleListImportRequested);
     samplesLayout->addWidget(m_samples, 1);
     stack->addWidget(samples, 1);
 

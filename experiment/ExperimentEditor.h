@@ -85,6 +85,8 @@ Q_SIGNALS:
     void importTemplateRequested();
     // The window closed with its unsaved data given up (Don't Save).
     void unsavedWorkDiscarded();
+    // "Import sample list…" was chosen in the sample table's menu.
+    void sampleListImportRequested();
     // "Read from Reader" was chosen in the absorbance grid's menu.
     void readerRequested();
     // "Import absorbances from file…" was chosen (menu, tool button or Ctrl+Shift+I).

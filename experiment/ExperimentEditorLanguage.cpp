@@ -79,6 +79,7 @@ void ExperimentEditor::RetranslateUi()
     m_absorbanceGrid->ClearAction()->setText(Pick("Clear", u"清除"));
     m_absorbanceGrid->ReaderAction()->setText(Pick("Read from Reader", u"酶标仪读数"));
     m_absorbanceGrid->ImportFileAction()->setText(Translate(u"从文件导入吸光度…"));
+    m_samples->ImportListAction()->setText(Translate(u"导入样本清单…"));
 
     setStatusTip(IsEnglish() ? QStringLiteral("Experiment Setup") : Translate(u"实验设置"));
     m_samples->setStatusTip(Pick("Sample Settings", u"样本设置"));

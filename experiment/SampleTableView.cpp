@@ -4,9 +4,12 @@
 #include "experiment/ExperimentRecord.h"
 #include "experiment/SampleTableModel.h"
 
+#include <QAction>
+#include <QContextMenuEvent>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMenu>
 #include <QStyledItemDelegate>
 
 namespace {
@@ -45,8 +48,10 @@ private:
 } // namespace
 
 SampleTableView::SampleTableView(SampleTableModel* model, ExperimentRecord& record, QWidget* parent)
-    : QTableView(parent), m_record(record)
+    : QTableView(parent), m_record(record), m_menu(new QMenu(this)), m_importList(m_menu->addAction(QString()))
 {
+    m_importList->setObjectName(QStringLiteral("importSampleListAction"));
+    connect(m_importList, &QAction::triggered, this, &SampleTableView::importListRequested);
     setObjectName(QStringLiteral("sampleTable"));
     // Hidden before the model arrives: a visible row header would first measure the numbers of a hundred rows.
     verticalHeader()->hide();
@@ -132,4 +137,9 @@ void SampleTableView::currentChanged(const QModelIndex& current, const QModelInd
         m_selectedRow = current.row() + 1; // row 0 of the table is its header row
         m_selectedColumn = current.column();
     }
+}
+
+void SampleTableView::contextMenuEvent(QContextMenuEvent* event)
+{
+    m_menu->popup(event->globalPos());
 }

@@ -3,6 +3,8 @@
 #include <QTableView>
 
 class ExperimentRecord;
+class QAction;
+class QMenu;
 class SampleTableModel;
 
 // The sample table: columns sample ID (read-only), remarks and replicates, one header row. Every key
@@ -28,14 +30,20 @@ public:
     int SelectedRow() const { return m_selectedRow; }
     int SelectedColumn() const { return m_selectedColumn; }
 
+    // "Import sample list…" of the table's pop-up menu.
+    QAction* ImportListAction() const { return m_importList; }
+
 Q_SIGNALS:
     // A line for the status bar (why a key was refused).
     void statusMessage(const QString& text);
+    // "Import sample list…" was chosen.
+    void importListRequested();
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
     void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
     void keyboardSearch(const QString&) override {}
+    void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
     void MoveDown();
@@ -43,4 +51,6 @@ private:
     ExperimentRecord& m_record;
     int m_selectedRow = 0;
     int m_selectedColumn = 0;
+    QMenu* m_menu;
+    QAction* m_importList;
 };
