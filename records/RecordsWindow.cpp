@@ -160,7 +160,8 @@ void RecordsWindow::changeEvent(QEvent* event)
 
 void RecordsWindow::RetranslateUi()
 {
-    m_dateLabel->setText(Translate(u"实验日期："));
+    // The range is searched on the test date, which a saved experiment may give as any day: the label says so.
+    m_dateLabel->setText(Translate(u"检测日期："));
     m_toLabel->setText(Translate(u"至"));
     m_from->setToolTip(Translate(u"选择实验记录的起始日期"));
     m_to->setToolTip(Translate(u"选择实验记录的结束日期"));
