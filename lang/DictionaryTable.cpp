@@ -453,6 +453,9 @@ const DictionaryRow kRows[] = {
     {u"滴度斜率或截距不是数字，本次不计算滴度。", u"Titer slope or intercept is not a number; no titers this time."},
     {u"滴度分组须为逗号分隔的递增正数，本次不计算滴度。",
      u"Titer groups must be rising positive numbers separated by commas; no titers this time."},
+    // Review and sign-off
+    {u"实验[%1]已签发，只能在程序中修改并说明原因",
+     u"Experiment [%1] is signed: it changes only by an amendment with a reason, in the program"},
 };
 
 } // namespace
