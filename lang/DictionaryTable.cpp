@@ -456,6 +456,9 @@ const DictionaryRow kRows[] = {
     // Review and sign-off
     {u"实验[%1]已签发，只能在程序中修改并说明原因",
      u"Experiment [%1] is signed: it changes only by an amendment with a reason, in the program"},
+    {u"审核人：%1，%2（第%3版）", u"Reviewed by %1, %2 (revision %3)"},
+    {u"签发人：%1，%2（第%3版）", u"Released by %1, %2 (revision %3)"},
+    {u"未签发", u"Not released"},
 };
 
 } // namespace

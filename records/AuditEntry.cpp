@@ -1,5 +1,7 @@
 #include "records/AuditEntry.h"
 
+#include "lang/Language.h"
+
 namespace {
 
 struct KindKey
@@ -76,4 +78,13 @@ QDateTime AuditEntry::RecordedAt() const
 QString ExperimentStatus::Fingerprint() const
 {
     return (signature ? signature->hash : revisionHash).left(12);
+}
+
+QString SignatureLine(const AuditEntry& signature)
+{
+    const QString line = signature.meaning == SignatureMeaning::Released ? QStringLiteral("签发人：%1，%2（第%3版）")
+                                                                         : QStringLiteral("审核人：%1，%2（第%3版）");
+    return Translate(line).arg(signature.user.fullName.isEmpty() ? signature.user.login : signature.user.fullName,
+                               signature.RecordedAt().toLocalTime().toString(QStringLiteral("yyyy-MM-dd HH:mm")),
+                               QString::number(signature.revision));
 }

@@ -62,6 +62,9 @@ struct AuditEntry
     QString Fingerprint() const { return hash.left(12); }
 };
 
+// What a signed report prints: "Released by NAME, TIME (revision N)" in the current language, in local time.
+QString SignatureLine(const AuditEntry& signature);
+
 // The standing of one experiment.
 struct ExperimentStatus
 {
