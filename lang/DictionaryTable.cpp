@@ -459,6 +459,7 @@ const DictionaryRow kRows[] = {
     {u"审核人：%1，%2（第%3版）", u"Reviewed by %1, %2 (revision %3)"},
     {u"签发人：%1，%2（第%3版）", u"Released by %1, %2 (revision %3)"},
     {u"未签发", u"Not released"},
+    {u"指纹 %1", u"Fingerprint %1"},
 };
 
 } // namespace
