@@ -571,13 +571,17 @@ std::optional<VerifyReport> AuditTrail::Verify()
         QVector<qint64> ids;
         // std::map builds each hasher in place: a hash in progress cannot be copied or moved.
         std::map<qint64, RevisionChain::ContentHasher> hashers;
+        const QSqlRecord columns = query.record();
+        const RevisionChain::HashedColumns experimentColumns = RevisionChain::HashedColumns::OfExperiment(columns);
+        const int idColumn = columns.indexOf(QStringLiteral("id"));
+        const int orderColumn = columns.indexOf(QStringLiteral("order_id"));
+        const int revisionColumn = columns.indexOf(QStringLiteral("revision"));
         while (query.next()) {
-            const QSqlRecord record = query.record();
-            const qint64 id = record.value(QStringLiteral("id")).toLongLong();
+            const qint64 id = query.value(idColumn).toLongLong();
             ids.append(id);
-            hashers[id].AddExperiment(record);
-            contents.insert(id, {record.value(QStringLiteral("order_id")).toString(),
-                                 record.value(QStringLiteral("revision")).toInt(), QString(), false});
+            hashers[id].AddRow(query, experimentColumns);
+            contents.insert(
+                id, {query.value(orderColumn).toString(), query.value(revisionColumn).toInt(), QString(), false});
         }
         query.finish();
         if (ids.isEmpty())
@@ -590,12 +594,16 @@ std::optional<VerifyReport> AuditTrail::Verify()
             Fail(QStringLiteral("cannot read the result rows"), query);
             return std::nullopt;
         }
+        const QSqlRecord rowRecord = query.record();
+        const RevisionChain::HashedColumns rowColumns = RevisionChain::HashedColumns::OfResultRow(rowRecord);
+        const int experimentColumn = rowRecord.indexOf(QStringLiteral("experiment_id"));
+        auto hasher = hashers.end();
         while (query.next()) {
-            const QSqlRecord row = query.record();
-            const qint64 id = row.value(QStringLiteral("experiment_id")).toLongLong();
-            const auto hasher = hashers.find(id);
+            const qint64 id = query.value(experimentColumn).toLongLong();
+            if (hasher == hashers.end() || hasher->first != id)
+                hasher = hashers.find(id);
             if (hasher != hashers.end())
-                hasher->second.AddResultRow(row);
+                hasher->second.AddRow(query, rowColumns);
         }
         query.finish();
         for (const qint64 id : ids)

@@ -39,23 +39,6 @@ QByteArray ValueBytes(const QVariant& value)
     }
 }
 
-void AddRecord(QCryptographicHash& hash, const QSqlRecord& record, std::initializer_list<const char*> skip)
-{
-    QVector<std::pair<QByteArray, QByteArray>> fields;
-    for (int i = 0; i < record.count(); ++i) {
-        const QByteArray name = record.fieldName(i).toLower().toUtf8();
-        if (std::any_of(skip.begin(), skip.end(), [&name](const char* column) { return name == column; }))
-            continue;
-        const QByteArray value = ValueBytes(record.value(i));
-        if (!value.isEmpty())
-            fields.append({name, value});
-    }
-    std::sort(fields.begin(), fields.end());
-    for (const auto& [name, value] : fields)
-        AddField(hash, name, value);
-    hash.addData(QByteArrayView("\n"));
-}
-
 QString Hex(const QCryptographicHash& hash)
 {
     return QString::fromLatin1(hash.result().toHex());
@@ -65,19 +48,39 @@ QString Hex(const QCryptographicHash& hash)
 
 namespace RevisionChain {
 
+HashedColumns::HashedColumns(const QSqlRecord& record, std::initializer_list<const char*> skip)
+{
+    for (int i = 0; i < record.count(); ++i) {
+        const QByteArray name = record.fieldName(i).toLower().toUtf8();
+        if (std::none_of(skip.begin(), skip.end(), [&name](const char* column) { return name == column; }))
+            m_columns.append({name, i});
+    }
+    std::sort(m_columns.begin(), m_columns.end());
+}
+
+HashedColumns HashedColumns::OfExperiment(const QSqlRecord& record)
+{
+    return HashedColumns(record, {"id", "is_latest", "deleted"});
+}
+
+HashedColumns HashedColumns::OfResultRow(const QSqlRecord& record)
+{
+    return HashedColumns(record, {"experiment_id"});
+}
+
 ContentHasher::ContentHasher() : m_hash(QCryptographicHash::Sha256)
 {
     m_hash.addData(QByteArrayView(kContentTag));
 }
 
-void ContentHasher::AddExperiment(const QSqlRecord& experiment)
+void ContentHasher::AddRow(const QSqlQuery& query, const HashedColumns& columns)
 {
-    AddRecord(m_hash, experiment, {"id", "is_latest", "deleted"});
-}
-
-void ContentHasher::AddResultRow(const QSqlRecord& row)
-{
-    AddRecord(m_hash, row, {"experiment_id"});
+    for (const auto& [name, position] : columns.m_columns) {
+        const QByteArray value = ValueBytes(query.value(position));
+        if (!value.isEmpty())
+            AddField(m_hash, name, value);
+    }
+    m_hash.addData(QByteArrayView("\n"));
 }
 
 QString ContentHasher::Finish()
@@ -96,7 +99,7 @@ std::optional<QString> ContentHashOf(QSqlDatabase& db, qint64 experimentId, QStr
         return std::nullopt;
     }
     ContentHasher hasher;
-    hasher.AddExperiment(query.record());
+    hasher.AddRow(query, HashedColumns::OfExperiment(query.record()));
     query.finish();
     query.prepare(QStringLiteral("SELECT * FROM result_rows WHERE experiment_id = ? ORDER BY row_index"));
     query.addBindValue(experimentId);
@@ -106,8 +109,9 @@ std::optional<QString> ContentHashOf(QSqlDatabase& db, qint64 experimentId, QStr
                      .arg(query.lastError().text());
         return std::nullopt;
     }
+    const HashedColumns rowColumns = HashedColumns::OfResultRow(query.record());
     while (query.next())
-        hasher.AddResultRow(query.record());
+        hasher.AddRow(query, rowColumns);
     return hasher.Finish();
 }
 

@@ -8,6 +8,7 @@
 
 #include <optional>
 
+class QSqlQuery;
 class QSqlRecord;
 
 // The SHA-256 hashes of the audit trail, as lower-case hex.
@@ -19,12 +20,27 @@ class QSqlRecord;
 // the store's previous entry.
 namespace RevisionChain {
 
+// The columns of a query's rows in the order a hash takes them, worked out once per query: by name, leaving out the
+// ones named in skip.
+class HashedColumns final
+{
+public:
+    HashedColumns(const QSqlRecord& record, std::initializer_list<const char*> skip);
+    // The columns of a revision's row and of a result row.
+    static HashedColumns OfExperiment(const QSqlRecord& record);
+    static HashedColumns OfResultRow(const QSqlRecord& record);
+
+private:
+    friend class ContentHasher;
+    QVector<std::pair<QByteArray, int>> m_columns; // name and position, sorted by name
+};
+
 class ContentHasher final
 {
 public:
     ContentHasher();
-    void AddExperiment(const QSqlRecord& experiment);
-    void AddResultRow(const QSqlRecord& row);
+    // Adds the row the query stands on: first the revision's, then its result rows in order.
+    void AddRow(const QSqlQuery& query, const HashedColumns& columns);
     QString Finish();
 
 private:
