@@ -119,8 +119,9 @@ bool RecordImporter::ImportFile(const QString& file, ImportSummary& summary)
             break;
         case RecordWriter::ImportOutcome::Signed:
             // A signed experiment changes only by an amendment with a reason, which a folder of files cannot give.
-            problem(Translate(QStringLiteral("实验[%1]已签发，只能在程序中修改并说明原因"))
-                        .arg(ShownName(experiments.at(i).facts.orderId)));
+            summary.problems.append({file, experiments.at(i).facts.orderId,
+                                     Translate(QStringLiteral("实验[%1]已签发，只能在程序中修改并说明原因"))
+                                         .arg(ShownName(experiments.at(i).facts.orderId))});
             break;
         }
     }
