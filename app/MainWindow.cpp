@@ -2,21 +2,19 @@
 
 #include "app/Artwork.h"
 #include "app/CommandPanel.h"
+#include "app/EditorBinding.h"
 #include "app/HelpWindow.h"
 #include "app/HintRouter.h"
 #include "app/WindowPlacement.h"
 #include "app/Workspace.h"
-#include "base/AppFolders.h"
 #include "base/CommandRunner.h"
 #include "base/UiServices.h"
 #include "experiment/ExperimentEditor.h"
 #include "experiment/ExperimentRecord.h"
-#include "files/ExperimentFile.h"
 #include "lang/Language.h"
 #include "plateimport/PlatePreviewDialog.h"
 #include "qc/ControlTrendView.h"
 #include "reader/ReaderWindow.h"
-#include "records/RecordKeeper.h"
 #include "records/RecordsWindow.h"
 #include "report/ReportPreviewWindow.h"
 
@@ -38,10 +36,8 @@ constexpr int kTopBarHeight = 73;
 constexpr int kStatusHeight = 30;
 constexpr int kRightsWidth = 329;
 
-const char16_t kUnsavedQuestion[] = u"你辛辛苦苦填入的数据没有保存，现在保存吗？";
 const char16_t kOpenEditorFirst[] = u"请先打开实验设置窗口";
 const char16_t kRightsNotice[] = u"版权所有 © 2026 岱禾生物科技有限公司 保留所有权利";
-const QString kEzzFilter = QStringLiteral("EZZ files (*.ezz)");
 
 QFont DesignFont()
 {
@@ -95,7 +91,7 @@ constexpr int kLabelTop = 47;
 } // namespace
 
 MainWindow::MainWindow(UiServices& services, QWidget* parent)
-    : QWidget(parent), m_services(services), m_keeper(std::make_unique<RecordKeeper>(services))
+    : QWidget(parent), m_services(services), m_session(std::make_unique<ExperimentSession>(services))
 {
     setObjectName(QStringLiteral("MainWindow"));
     showModal = [](QDialog& dialog) { dialog.exec(); };
@@ -117,6 +113,7 @@ MainWindow::MainWindow(UiServices& services, QWidget* parent)
     hints = new HintRouter(this);
     connect(hints, &HintRouter::hintChanged, this, [this] { ShowHint(*hints); });
 
+    BindSession();
     CreateEditor();
     BuildRecentButton();
     setAcceptDrops(true);
@@ -125,12 +122,12 @@ MainWindow::MainWindow(UiServices& services, QWidget* parent)
 
 MainWindow::~MainWindow()
 {
-    // An editor that never reached its tab has no parent to free it.
-    if (m_editor && !m_editor->parent())
-        delete m_editor;
-    // Nor has a reader window that loading created and that was never shown, nor the help window.
+    // The windows that use the session's record and records go before the session does; the editor may not even
+    // have reached its tab, and a reader window that loading created may never have been shown.
+    delete m_editor;
     delete m_reader;
     delete m_help;
+    delete workspace;
 }
 
 ExperimentEditor* MainWindow::Editor() const
@@ -263,24 +260,47 @@ void MainWindow::CreateEditor()
 {
     if (m_editor)
         return;
-    auto* editor = new ExperimentEditor(m_services);
+    auto* editor = new ExperimentEditor(m_session->Record(), m_services);
     m_editor = editor;
+    BindEditorToSession(*editor, *m_session);
     editor->SetSaveCommand([this] { return SaveData() == SaveOutcome::Saved; });
     connect(editor, &ExperimentEditor::statusMessage, statusText, &QLabel::setText);
     connect(editor, &ExperimentEditor::readerRequested, this, [this] { Run(&MainWindow::ReadFromReader); });
     connect(editor, &ExperimentEditor::absorbanceImportRequested, this, [this] { ImportAbsorbances(QString()); });
     connect(editor, &ExperimentEditor::absorbanceFileDropped, this, &MainWindow::ImportAbsorbances);
-    connect(editor, &ExperimentEditor::resultsRenewed, this, [this] { RecordExperiment(); });
-    connect(editor, &ExperimentEditor::calculated, this, [this, editor] {
-        ShowResultReport(m_preview, *editor, m_services,
-                         {[this](QWidget* window, const QString& caption) { ShowInWorkspace(window, caption); },
-                          [this] { SaveData(); }, [this](const QString& text) { statusText->setText(text); }});
-        ShowControlWarning();
+}
+
+void MainWindow::BindSession()
+{
+    ExperimentSession* session = m_session.get();
+    session->SetReaderSettings({[this]() -> const ReaderSettings* { return m_reader.data(); },
+                                [this] { return ReaderSettingsForLoading(m_reader, m_services); }});
+    connect(session, &ExperimentSession::recorded, this, [this] {
+        if (m_trend)
+            m_trend->Refresh();
     });
-    connect(editor, &ExperimentEditor::calculationStopped, this, [this] {
+    connect(session, &ExperimentSession::calculated, this, &MainWindow::ShowReport);
+    connect(session, &ExperimentSession::calculationStopped, this, [this] {
         if (m_preview)
             m_preview->MarkAsPrevious();
     });
+    connect(session, &ExperimentSession::aboutToLoad, this, &MainWindow::ShowEditorBeforeLoading);
+    connect(session, &ExperimentSession::recordsChoiceWanted, this, &MainWindow::ShowRecordsOf);
+}
+
+void MainWindow::ShowReport()
+{
+    ShowResultReport(m_preview, m_session->Record(), m_session->Result(), m_services,
+                     {[this](QWidget* window, const QString& caption) { ShowInWorkspace(window, caption); },
+                      [this] { SaveData(); }, [this](const QString& text) { statusText->setText(text); }});
+    ShowControlWarning();
+}
+
+void MainWindow::ShowEditorBeforeLoading(ExperimentSession::LoadSource source)
+{
+    // A file loads into the editor where it is; an experiment chosen in the records brings the editor forward.
+    if (!m_editor || source == ExperimentSession::LoadSource::Records)
+        ShowEditorTab();
 }
 
 void MainWindow::showEvent(QShowEvent* event)
@@ -322,26 +342,18 @@ void MainWindow::ResetOnFirstShow()
 {
     accountName.clear();
     CreateEditor();
-    m_editor->Record().ResetToNew();
+    m_session->ResetToNew();
     // The windows labelled themselves in the current language; Qt's own texts follow it from here on.
     m_toolkitTranslation.Follow(IsEnglish());
     ShowInWorkspace(m_editor, QStringLiteral("实验设置"));
     // The reset above is the program's own doing, not the user's.
-    m_editor->Record().MarkSaved();
+    m_session->Record().MarkSaved();
     ScheduleStartTasks();
 }
 
 void MainWindow::closeEvent(QCloseEvent* event)
 {
-    bool mayClose = false;
-    RunCommand(m_services, [this, &mayClose] {
-        SaveChoice answer = SaveChoice::Save;
-        mayClose = SettleUnsavedWork(&answer);
-        // Work the user chose not to keep needs no recovery copy either.
-        if (mayClose && answer == SaveChoice::DontSave)
-            DiscardRecoveryCopy();
-    });
-    if (!mayClose) {
+    if (!m_session->SettleBeforeClosing()) {
         event->ignore();
         return;
     }
@@ -358,25 +370,6 @@ QSize MainWindow::DesignSize() const
     return QSize(editor.width() + 8, editor.height() + chrome).expandedTo(kSmallestMainWindow);
 }
 
-bool MainWindow::SettleUnsavedWork(SaveChoice* answer)
-{
-    if (!m_editor || !m_editor->Record().IsModified())
-        return true;
-    const SaveChoice choice = m_services.AskSaveChanges(Translate(kUnsavedQuestion));
-    if (answer)
-        *answer = choice;
-    switch (choice) {
-    case SaveChoice::Save:
-        // A cancelled save dialog or a failed save keeps the data where it is.
-        return SaveToChosenFile() == SaveOutcome::Saved;
-    case SaveChoice::DontSave:
-        return true;
-    case SaveChoice::Cancel:
-        break;
-    }
-    return false;
-}
-
 void MainWindow::Run(void (MainWindow::*command)())
 {
     RunCommand(m_services, [this, command] { (this->*command)(); });
@@ -388,7 +381,7 @@ void MainWindow::ReadFromReader()
         m_services.ShowMessage(Translate(kOpenEditorFirst));
         return;
     }
-    OpenReaderWindow(m_reader, m_editor->Record(), m_services, this, showModal);
+    OpenReaderWindow(m_reader, m_session->Record(), m_services, this, showModal);
 }
 
 void MainWindow::ImportAbsorbances(const QString& path)
@@ -397,84 +390,22 @@ void MainWindow::ImportAbsorbances(const QString& path)
         if (!m_editor)
             return;
         DialogPlatePreview preview(this, showModal);
-        ImportAbsorbancesFromFile(m_editor->Record(), m_services, preview, path);
+        ImportAbsorbancesFromFile(m_session->Record(), m_services, preview, path);
     });
 }
 
 void MainWindow::OpenData()
 {
-    RunCommand(m_services, [this] { OpenChosenFile(); });
-}
-
-bool MainWindow::MayReplaceExperiment()
-{
-    // Opening replaces the editor's record, so unsaved work is offered for saving first; Cancel or a save that
-    // did not happen stops the opening.
-    return SettleUnsavedWork();
-}
-
-void MainWindow::OpenChosenFile()
-{
-    if (!MayReplaceExperiment())
-        return;
-
-    FileDialogRequest request;
-    request.filter = kEzzFilter;
-    request.defaultExt = QStringLiteral("ezz");
-    request.initialDir = ExportFolder();
-    const QString fileName = m_services.OpenFileName(request);
-    if (!fileName.isEmpty() && !OfferRecordsChoice(fileName))
-        LoadExperiment(fileName);
-}
-
-void MainWindow::LoadExperiment(const QString& fileName)
-{
-    if (!m_editor) {
-        CreateEditor();
-        ShowInWorkspace(m_editor, QStringLiteral("实验设置"));
-    }
-    if (LoadFromIni(m_editor->Record(), fileName, m_services, ReaderSettingsForLoading(m_reader, m_services)))
-        NoteRecentExperiment(fileName);
+    m_session->OpenData();
 }
 
 MainWindow::SaveOutcome MainWindow::SaveData()
-{
-    SaveOutcome outcome = SaveOutcome::Failed;
-    RunCommand(m_services, [this, &outcome] { outcome = SaveToChosenFile(); });
-    return outcome;
-}
-
-MainWindow::SaveOutcome MainWindow::SaveToChosenFile()
 {
     if (!m_editor) {
         m_services.ShowMessage(Translate(kOpenEditorFirst));
         return SaveOutcome::Failed;
     }
-    ExperimentRecord& record = m_editor->Record();
-    FileDialogRequest request;
-    request.filter = kEzzFilter;
-    request.defaultExt = QStringLiteral("ezz");
-    request.initialDir = ExportFolder();
-    request.fileName = ProposedFileName(record);
-    const QString fileName = m_services.SaveFileName(request);
-    if (fileName.isEmpty())
-        return SaveOutcome::Cancelled;
-    if (!SaveToFile(record, fileName, m_services, m_reader.data()))
-        return SaveOutcome::Failed;
-    m_services.ShowMessage(Translate(u"保存成功"));
-    record.MarkSaved();
-    NoteRecentExperiment(fileName);
-    // The file is saved whatever happens to the records database; its failure is only reported.
-    m_keeper->RecordExperiment(record, m_reader.data());
-    return SaveOutcome::Saved;
-}
-
-QString MainWindow::ProposedFileName(const ExperimentRecord& record)
-{
-    // A long kit name is cut, never the test date or the extension.
-    return ::ProposedFileName(
-        record.Text(ExperimentRecord::ProductCode) + QLatin1Char('-') + record.Text(ExperimentRecord::KitName),
-        QLatin1Char('-') + record.TestDate().toString(QStringLiteral("yyyyMMdd")) + QStringLiteral(".ezz"));
+    return m_session->SaveAs();
 }
 
 void MainWindow::ShowHelp()

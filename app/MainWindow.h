@@ -2,6 +2,7 @@
 
 #include "app/ToolkitTranslation.h"
 #include "base/UiServices.h"
+#include "session/ExperimentSession.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -9,11 +10,9 @@
 #include <functional>
 #include <memory>
 
-class AutoSaver;
 class CommandPanel;
 class DesktopSession;
 class ExperimentEditor;
-class ExperimentRecord;
 class HelpWindow;
 class ReaderWindow;
 class ReportPreviewWindow;
@@ -22,16 +21,16 @@ class QDialog;
 class QLabel;
 class QMenu;
 class QToolButton;
-class RecordKeeper;
 class RecordsWindow;
 class ControlTrendView;
 class Workspace;
 class UiServices;
 
 // The main window: the top bar with its five command panels, the workspace that holds the experiment editor and the
-// report preview, and the status bar showing the hint of whatever the mouse is over. It creates the one editor, asks
-// about unsaved data when closing, and owns the editor, reader, report preview and help windows it opens. All dialogs
-// go through the services given at construction.
+// report preview, and the status bar showing the hint of whatever the mouse is over. It owns the experiment's
+// session, which does the work on the open experiment (open, save, calculate, record, recovery copy), creates the one
+// editor on the session's record and wires the windows' requests to the session; it owns the editor, reader, report
+// preview and help windows it opens. All dialogs go through the services given at construction.
 class MainWindow final : public QWidget
 {
     Q_OBJECT
@@ -42,7 +41,7 @@ public:
     ~MainWindow() override;
 
     // How a save attempt ended; a failure has shown its message already.
-    enum class SaveOutcome { Saved, Cancelled, Failed };
+    using SaveOutcome = ExperimentSession::SaveOutcome;
 
     // The account recorded in experiment files; cleared when the window is shown, set by nothing.
     QString accountName;
@@ -68,8 +67,8 @@ public:
     // The size at which the editor shows without scrolling; the window opens at it where the screen allows.
     QSize DesignSize() const;
 
-    // product code-kit name-test date (yyyyMMdd).ezz, made safe to stand as a file name and cut to its length.
-    static QString ProposedFileName(const ExperimentRecord& record);
+    // The work on the open experiment; it lives as long as the window.
+    ExperimentSession& Session() const { return *m_session; }
 
     // The windows this one opened, each null while it does not exist.
     ExperimentEditor* Editor() const;
@@ -82,27 +81,16 @@ public:
     // Opens the control trend tab for a kit and lot (or brings it to the front showing them).
     void ShowControlTrend(const QString& productCode, const QString& kitName, const QString& kitLot);
 
-    // Where experiments are recorded: every save and every calculation that renews the results.
-    RecordKeeper& Keeper() { return *m_keeper; }
-
     // Shows a modal window (help, reader, import preview); tests replace it so nothing blocks.
     std::function<void(QDialog&)> showModal;
 
-    // Recent experiments and the recovery copy live in the session; the program attaches it before the window is
-    // shown. Without one the window keeps neither. The session must outlive the window.
+    // Recent experiments and the recovery copy live in the desktop session; the program attaches it before the
+    // window is shown. Without one the window keeps neither. The desktop session must outlive the window.
     void AttachSession(DesktopSession& session);
     // Files from the command line: opened once the window is shown, after the recovery question.
     void OpenOnStart(const QStringList& files);
-    // Files handed over by the file manager or dropped on the window: the first experiment file opens as Open Data
-    // does (asking first about unsaved work), then the first template is imported into it; others are named as not
-    // opened. Shows its own messages and lets no exception escape.
-    void OpenFiles(const QStringList& files);
-    // An entry of the recent experiments; a file that is gone is dropped from the list with a message.
-    void OpenRecentExperiment(const QString& fileName);
     // Rebuilds the recent-experiments menu; runs each time the menu is about to show.
     void FillRecentMenu();
-    // Keeps the open experiment's recovery copy while it has unsaved changes; null without a session or a slot.
-    AutoSaver* RecoveryKeeper() const { return m_autoSaver; }
     QToolButton* RecentButton() const { return m_recentButton; }
     QMenu* RecentMenu() const { return m_recentMenu; }
 
@@ -143,31 +131,20 @@ private:
     // Widens or heightens the window by what the editor still lacks, or maximises it where the screen is too small.
     void GrowToShowEditor();
     void CreateEditor();
-    SaveOutcome SaveToChosenFile();
-    // Asks Save / Don't Save / Cancel when the editor holds unsaved data; true when the caller may go on (nothing
-    // unsaved, saved, or discarded by choice). answer, when given, receives the user's choice if one was asked.
-    bool SettleUnsavedWork(SaveChoice* answer = nullptr);
-    void OpenChosenFile();
-    bool MayReplaceExperiment();
-    void LoadExperiment(const QString& fileName);
-    // Experiment records: recording, the records tab and what it asks of this window.
-    void RecordExperiment();
+    // What the window shows of the session's work: the report after a calculation, the editor before a load.
+    void BindSession();
+    void ShowReport();
+    void ShowEditorBeforeLoading(ExperimentSession::LoadSource source);
     // After a calculation: the rules the plate breaks against its lot's recorded plates, in the report's status line.
     void ShowControlWarning();
-    // Open Data met a file of several experiments: offers to load them into the records and choose there. True
-    // when the records tab took over.
-    bool OfferRecordsChoice(const QString& fileName);
-    void OpenRecordedExperiment(const QString& orderId);
-    void StartNewExperiment();
+    // The records tab for a file of several experiments, showing only them.
+    void ShowRecordsOf(const QStringList& orderIds);
     void ShowEditorTab();
-    // Desktop session: start-up tasks, recent experiments, recovery copy, dropped files.
+    // Desktop session: start-up tasks, recent experiments, dropped files.
     void BuildRecentButton();
     void RetranslateRecentButton();
     void ScheduleStartTasks();
     void RunStartTasks();
-    void StartRecoveryKeeper();
-    void DiscardRecoveryCopy();
-    void NoteRecentExperiment(const QString& fileName);
     // Drags over the editor's fields reach the window first when they carry our files.
     bool FilterDragOverChild(QObject* watched, QEvent* event);
     void Run(void (MainWindow::*command)());
@@ -183,9 +160,7 @@ private:
     QPointer<HelpWindow> m_help;
     QPointer<RecordsWindow> m_records;
     QPointer<ControlTrendView> m_trend;
-    std::unique_ptr<RecordKeeper> m_keeper;
-    DesktopSession* m_session = nullptr;
-    AutoSaver* m_autoSaver = nullptr;
+    std::unique_ptr<ExperimentSession> m_session;
     QStringList m_startFiles;
     QToolButton* m_recentButton = nullptr;
     QMenu* m_recentMenu = nullptr;

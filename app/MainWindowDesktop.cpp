@@ -1,19 +1,11 @@
-// The main window's part in the desktop session: files from the command line, the file manager and drops, the
-// recent experiments on the Open Data panel, and the recovery copy of unsaved work.
+// The main window's part in the desktop session: files from the command line, the file manager and drops, and the
+// recent experiments on the Open Data panel. The session opens the files and keeps the recovery copy.
 #include "app/MainWindow.h"
 
 #include "app/CommandPanel.h"
-#include "base/CommandRunner.h"
-#include "base/UiServices.h"
-#include "desktop/AutoSaver.h"
-#include "desktop/DesktopSession.h"
 #include "desktop/FilesToOpen.h"
-#include "desktop/RecoveryOffer.h"
 #include "experiment/ExperimentEditor.h"
-#include "experiment/ExperimentRecord.h"
-#include "files/TemplateFile.h"
 #include "lang/Language.h"
-#include "reader/ReaderWindow.h"
 
 #include <QApplication>
 #include <QDir>
@@ -71,7 +63,7 @@ QStringList NativePaths(const QStringList& files)
 
 void MainWindow::AttachSession(DesktopSession& session)
 {
-    m_session = &session;
+    m_session->AttachDesktop(session);
     m_recentButton->show();
 }
 
@@ -112,17 +104,17 @@ void MainWindow::RetranslateRecentButton()
 void MainWindow::FillRecentMenu()
 {
     m_recentMenu->clear();
-    if (!m_session)
+    if (!m_session->HasDesktop())
         return;
-    const QStringList missing = m_session->Recent().DropMissing();
-    const QStringList files = m_session->Recent().Files();
+    const QStringList missing = m_session->DropMissingRecentFiles();
+    const QStringList files = m_session->RecentFiles();
     for (int i = 0; i < files.size(); ++i) {
         const QString& file = files.at(i);
         // "&" in a file name would otherwise mark a shortcut letter.
         const QString name = QFileInfo(file).fileName().replace(u'&', QStringLiteral("&&"));
         QAction* action = m_recentMenu->addAction(QStringLiteral("&%1  %2").arg((i + 1) % 10).arg(name));
         action->setToolTip(QDir::toNativeSeparators(file));
-        connect(action, &QAction::triggered, this, [this, file] { OpenRecentExperiment(file); });
+        connect(action, &QAction::triggered, this, [this, file] { m_session->OpenRecent(file); });
     }
     if (files.isEmpty())
         m_recentMenu->addAction(Translate(u"（无）"))->setEnabled(false);
@@ -138,44 +130,6 @@ void MainWindow::FillRecentMenu()
     }
 }
 
-void MainWindow::OpenRecentExperiment(const QString& fileName)
-{
-    RunCommand(m_services, [this, fileName] {
-        if (!QFileInfo(fileName).isFile()) {
-            if (m_session)
-                m_session->Recent().Remove(fileName);
-            m_services.ShowMessage(
-                Translate(u"文件“%1”已不存在，已从最近的实验中移除。").arg(QDir::toNativeSeparators(fileName)));
-            return;
-        }
-        if (MayReplaceExperiment())
-            LoadExperiment(fileName);
-    });
-}
-
-void MainWindow::NoteRecentExperiment(const QString& fileName)
-{
-    if (m_session)
-        m_session->Recent().Add(fileName);
-}
-
-void MainWindow::OpenFiles(const QStringList& files)
-{
-    RunCommand(m_services, [this, files] {
-        const FilesToOpen sorted = SortFilesToOpen(files);
-        if (!sorted.experiment.isEmpty()) {
-            if (!MayReplaceExperiment())
-                return;
-            LoadExperiment(sorted.experiment);
-        }
-        if (!sorted.templateFile.isEmpty() && m_editor)
-            ImportTemplate(m_editor->Record(), sorted.templateFile, m_services);
-        if (!sorted.ignored.isEmpty())
-            m_services.ShowMessage(
-                Translate(u"只能同时打开一个实验，以下文件未打开：\n%1").arg(NativePaths(sorted.ignored).join(u'\n')));
-    });
-}
-
 void MainWindow::ScheduleStartTasks()
 {
     // After the window is on screen, so the questions and messages have the window behind them.
@@ -184,38 +138,11 @@ void MainWindow::ScheduleStartTasks()
 
 void MainWindow::RunStartTasks()
 {
-    if (m_session && m_editor) {
-        if (const std::optional<RecoveryFile> copy = m_session->Recovery()) {
-            RunCommand(m_services, [this, &copy] {
-                OfferRecovery(*copy, m_editor->Record(), m_services,
-                              [this] { return ReaderSettingsForLoading(m_reader, m_services); });
-            });
-        } else if (!m_session->RecoveryProblem().isEmpty()) {
-            m_services.ShowMessage(m_session->RecoveryProblem());
-        }
-        StartRecoveryKeeper();
-    }
+    if (m_editor)
+        m_session->RestoreAndKeepRecoveryCopy();
     const QStringList files = std::exchange(m_startFiles, {});
     if (!files.isEmpty())
-        OpenFiles(files);
-}
-
-void MainWindow::StartRecoveryKeeper()
-{
-    const std::optional<RecoveryFile> copy = m_session->Recovery();
-    if (!copy || m_autoSaver)
-        return;
-    m_autoSaver = new AutoSaver(
-        m_editor->Record(), *copy, [this]() -> const ReaderSettings* { return m_reader.data(); }, this);
-    // Once per run of failures: unsaved work that is not protected must not go unnoticed.
-    connect(m_autoSaver, &AutoSaver::recoveryProblem, this,
-            [this](const QString& message) { m_services.ShowMessage(message); });
-}
-
-void MainWindow::DiscardRecoveryCopy()
-{
-    if (m_autoSaver)
-        m_autoSaver->Discard();
+        m_session->OpenFiles(files);
 }
 
 void MainWindow::dragEnterEvent(QDragEnterEvent* event)
@@ -231,7 +158,7 @@ void MainWindow::dropEvent(QDropEvent* event)
         return;
     event->acceptProposedAction();
     // The drag source waits until the drop returns: open the files, with their questions, once it has.
-    QTimer::singleShot(0, this, [this, files] { OpenFiles(files); });
+    QTimer::singleShot(0, this, [this, files] { m_session->OpenFiles(files); });
 }
 
 bool MainWindow::FilterDragOverChild(QObject* watched, QEvent* event)

@@ -2,7 +2,6 @@
 #include "app/MainWindow.h"
 
 #include "app/ControlTrendRecords.h"
-#include "experiment/ExperimentEditor.h"
 #include "experiment/ExperimentRecord.h"
 #include "qc/ControlTrend.h"
 #include "qc/ControlTrendView.h"
@@ -21,12 +20,13 @@ void MainWindow::ShowControlTrend(const QString& productCode, const QString& kit
     const QString subject = QStringList{productCode, kitName, kitLot}.join(QStringLiteral(" / "));
     m_trend->SetSource(
         [this, productCode, kitName, kitLot](bool allLots) {
-            RecordStore* store = m_keeper->Store();
+            RecordKeeper& keeper = m_session->Keeper();
+            RecordStore* store = keeper.Store();
             if (!store)
                 return QVector<ControlRun>();
             const auto runs = RecordedControlRuns(*store, productCode, kitName, allLots ? QString() : kitLot);
             if (!runs)
-                m_keeper->ShowStoreFailure(store->LastError());
+                keeper.ShowStoreFailure(store->LastError());
             return runs.value_or(QVector<ControlRun>());
         },
         subject);
@@ -35,11 +35,11 @@ void MainWindow::ShowControlTrend(const QString& productCode, const QString& kit
 
 void MainWindow::ShowControlWarning()
 {
-    if (!m_preview || !m_editor)
+    if (!m_preview)
         return;
-    const ExperimentRecord& record = m_editor->Record();
+    const ExperimentRecord& record = m_session->Record();
     // Only an open store: a database that is down was reported when the plate was recorded just before.
-    RecordStore* store = m_keeper->OpenStore();
+    RecordStore* store = m_session->Keeper().OpenStore();
     if (!store || record.OrderId().isEmpty())
         return;
     const auto runs =

@@ -1,6 +1,6 @@
 #include "calc/FormulaMessages.h"
 
-#include "experiment/NumberFormat.h"
+#include "base/NumberFormat.h"
 #include "lang/Language.h"
 
 int PreparedFormula::TypedPosition(int position) const

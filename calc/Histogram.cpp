@@ -1,7 +1,6 @@
 #include "calc/Histogram.h"
 
 #include "experiment/ExperimentRecord.h"
-#include "experiment/NumberFormat.h"
 
 namespace {
 constexpr int kBars = 7;
@@ -29,10 +28,8 @@ HistogramData FillHistogram(const ExperimentRecord& record)
 {
     QVector<double> values;
     values.reserve(ExperimentRecord::kWells);
-    for (int col = 0; col < ExperimentRecord::kCols; ++col)
-        for (int row = 0; row < ExperimentRecord::kRows; ++row)
-            if (record.LayoutCode(row, col) != QLatin1String("-"))
-                values.append(ParseDecimalDef(record.Absorbance(row, col), 0));
+    for (const ExperimentRecord::UsedWell& well : record.UsedWells())
+        values.append(record.Reading(well.row, well.col).ValueOr(0));
 
     HistogramData data;
     if (values.isEmpty())

@@ -1,11 +1,11 @@
 #include "calc/ResultCalculation.h"
 
+#include "base/NumberFormat.h"
 #include "base/SilentAbort.h"
 #include "base/UiServices.h"
 #include "calc/FormulaMessages.h"
-#include "experiment/AbsorbanceEditing.h"
+#include "calc/Histogram.h"
 #include "experiment/ExperimentRecord.h"
-#include "experiment/NumberFormat.h"
 #include "formula/FormulaParser.h"
 #include "lang/Language.h"
 #include "qc/TiterEquation.h"
@@ -16,13 +16,14 @@
 
 #include <cmath>
 #include <optional>
+#include <tuple>
 
 namespace {
 
 using R = ExperimentRecord;
 
 // Forwards to the real services but shows each message text once per calculation: a faulty formula must not open
-// one box per sample row.
+// one box per sample row. Keeps what it showed, in order.
 class OnceServices final : public UiServices
 {
 public:
@@ -32,9 +33,11 @@ public:
     {
         if (!m_shown.contains(text)) {
             m_shown.insert(text);
+            m_inOrder.append(text);
             m_inner.ShowMessage(text);
         }
     }
+    const QStringList& Shown() const { return m_inOrder; }
     bool AskYesNo(const QString& text) override { return m_inner.AskYesNo(text); }
     QString OpenFileName(const FileDialogRequest& r) override { return m_inner.OpenFileName(r); }
     QString SaveFileName(const FileDialogRequest& r) override { return m_inner.SaveFileName(r); }
@@ -44,6 +47,7 @@ public:
 private:
     UiServices& m_inner;
     QSet<QString> m_shown;
+    QStringList m_inOrder;
 };
 
 // A formula step that failed after its message (if any) was shown or deliberately withheld.
@@ -61,7 +65,7 @@ QString WellName(int row, int col)
 
 double WellOd(const R& record, int row, int col)
 {
-    return ParseDecimalDef(record.Absorbance(row, col), 0);
+    return record.Reading(row, col).ValueOr(0);
 }
 
 using WellPositions = QVector<QPair<int, int>>;
@@ -144,17 +148,20 @@ QString FailureMessage(R::Field field, const QString& typed, const PreparedFormu
 class Calculation
 {
 public:
-    Calculation(R& record, UiServices& services) : m_record(record), m_services(services), m_wells(WellsByCode(record))
+    Calculation(const R& record, UiServices& services)
+        : m_record(record), m_services(services), m_wells(WellsByCode(record))
     {}
 
-    CalculationOutcome Run();
+    CalculationResult Run();
 
 private:
+    CalculationResult::Outcome Calculate();
     bool LayoutMatches();
     bool NoSaturatedWells();
+    bool EveryUsedWellHasANumber();
     bool AddControlRows();
     bool Calculable(double average, const QString& message);
-    void AppendRow(const QString& id, const QString& wells, double od);
+    void AppendControlRow(const QString& id, const WellPositions& wells, double od);
     bool ApplyAdditionalRule();
     bool ValidityHolds();
     QString FalseConditionText(int number, const QString& typed) const;
@@ -162,10 +169,10 @@ private:
     std::optional<double> ThresholdValue(double s, QString& suffix);
     std::optional<bool> CriterionHolds(R::Field field, const char16_t* emptyMessage, const QString& name, double value,
                                        double s);
-    std::optional<QString> Judgment(const QString& name, double value, double s);
+    std::optional<std::pair<Judgment, QString>> JudgmentOf(const QString& name, double value, double s);
     void ComputeCv();
     void ReadTiterSettings();
-    void AddTiter(const std::optional<double>& judgedValue, const QString& judgment);
+    void AddTiter(ResultRow& row);
     void Show(const QString& text) { m_services.ShowMessage(text); }
     void ShowFailure(const QString& text)
     {
@@ -173,10 +180,10 @@ private:
             Show(text);
     }
 
-    R& m_record;
+    const R& m_record;
     OnceServices m_services;
     const QHash<QString, WellPositions> m_wells;
-    ResultSet m_results;
+    CalculationResult m_result;
     double m_b = 0;
     double m_n = 0;
     double m_p = 0;
@@ -187,58 +194,73 @@ private:
     QVector<TiterSample> m_titerSamples;
 };
 
-CalculationOutcome Calculation::Run()
+CalculationResult Calculation::Run()
 {
-    CalculationOutcome outcome;
-    if (!LayoutMatches()) {
-        outcome.stop = CalculationOutcome::LayoutError;
-        return outcome;
+    m_result.outcome = Calculate();
+    // Rows of a calculation that stopped before its results would be half made; its caller keeps the earlier ones.
+    if (!m_result.ReplacedResults())
+        m_result.rows.clear();
+    if (!m_result.ReachedReport()) {
+        m_result.cv.reset();
+        m_result.titerSummary.reset();
     }
-    if (!NoSaturatedWells()) {
-        outcome.stop = CalculationOutcome::SaturatedWell;
-        return outcome;
-    }
+    m_result.withTiters = m_titers.has_value() && !m_result.rows.isEmpty();
+    m_result.messages = m_services.Shown();
+    return std::move(m_result);
+}
+
+CalculationResult::Outcome Calculation::Calculate()
+{
+    using Outcome = CalculationResult::Outcome;
+    if (!LayoutMatches())
+        return Outcome::LayoutError;
+    if (!NoSaturatedWells())
+        return Outcome::SaturatedWell;
+    if (!EveryUsedWellHasANumber())
+        return Outcome::UnreadableWell;
     ReadTiterSettings();
-    if (!AddControlRows()) {
-        outcome.stop = CalculationOutcome::OutOfRange;
-        return outcome;
-    }
-    const bool valid = ApplyAdditionalRule() && ValidityHolds();
-    if (!valid) {
-        // The CV belongs to the last completed calculation and stays with its report.
-        const std::optional<double> previousCv = m_record.Results.odCv;
-        m_record.Results = m_results;
-        m_record.Results.odCv = previousCv;
-        outcome.stop = CalculationOutcome::InvalidResult;
-        return outcome;
-    }
+    if (!AddControlRows())
+        return Outcome::OutOfRange;
+    if (!ApplyAdditionalRule() || !ValidityHolds())
+        return Outcome::InvalidResult;
     for (const SampleRow& sample : m_record.SampleTable()) {
-        if (!AddSampleRow(sample)) {
-            outcome.stop = CalculationOutcome::OutOfRange;
-            return outcome;
-        }
+        if (!AddSampleRow(sample))
+            return Outcome::OutOfRange;
     }
-    outcome.histogram = FillHistogram(m_record);
+    m_result.histogram = FillHistogram(m_record);
     ComputeCv();
     if (m_titers)
-        m_results.titerSummary = SummariseTiters(m_titerSamples, m_titers->groupEdges);
-    m_record.Results = m_results;
-    outcome.stop = m_failedRows > 0 ? CalculationOutcome::FormulaFailed : CalculationOutcome::Completed;
-    return outcome;
+        m_result.titerSummary = SummariseTiters(m_titerSamples, m_titers->groupEdges);
+    return m_failedRows > 0 ? Outcome::FormulaFailed : Outcome::Completed;
 }
 
 // A saturated well has no OD; reading its mark as 0 would turn a strong positive into a negative.
 bool Calculation::NoSaturatedWells()
 {
     QStringList saturated;
-    for (int col = 0; col < R::kCols; ++col)
-        for (int row = 0; row < R::kRows; ++row)
-            if (m_record.LayoutCode(row, col) != QLatin1String("-") && IsSaturationMark(m_record.Absorbance(row, col)))
-                saturated << WellName(row, col);
+    for (const R::UsedWell& well : m_record.UsedWells())
+        if (m_record.Reading(well.row, well.col).GetState() == AbsorbanceReading::State::Saturated)
+            saturated << WellName(well.row, well.col);
     if (saturated.isEmpty())
         return true;
     Show(Translate(QStringLiteral("以下孔的吸光度饱和（OVER），无法计算：%1。请复测这些孔或填入吸光度。"))
              .arg(saturated.join(QStringLiteral(", "))));
+    return false;
+}
+
+// An empty or unreadable absorbance is no measurement either: counted as 0 it would decide a control or a sample.
+bool Calculation::EveryUsedWellHasANumber()
+{
+    QStringList unreadable;
+    for (const R::UsedWell& well : m_record.UsedWells()) {
+        const AbsorbanceReading::State state = m_record.Reading(well.row, well.col).GetState();
+        if (state == AbsorbanceReading::State::Empty || state == AbsorbanceReading::State::NotANumber)
+            unreadable << WellName(well.row, well.col);
+    }
+    if (unreadable.isEmpty())
+        return true;
+    Show(Translate(QStringLiteral("以下孔没有吸光度（空或不是数字），无法计算：%1。请填入这些孔的吸光度。"))
+             .arg(unreadable.join(QStringLiteral(", "))));
     return false;
 }
 
@@ -269,16 +291,13 @@ bool Calculation::LayoutMatches()
     return true;
 }
 
-void Calculation::AppendRow(const QString& id, const QString& wells, double od)
+void Calculation::AppendControlRow(const QString& id, const WellPositions& wells, double od)
 {
-    m_results.sampleIds << id;
-    m_results.wells << wells;
-    m_results.averageOds << FormatFixed(od, 4);
-    m_results.values << QString();
-    m_results.judgments << QString();
-    m_results.remarks << QString();
-    if (m_titers)
-        m_results.titers << std::nullopt;
+    ResultRow row;
+    row.id = id;
+    row.wells = WellList(wells);
+    row.averageOd = od;
+    m_result.rows << row;
 }
 
 // Returns false after its message when an average is too large to calculate (wells near the largest number).
@@ -293,7 +312,7 @@ bool Calculation::AddControlRows()
         m_b = sum / blankCount;
         if (!Calculable(m_b, Translate(QStringLiteral("空白孔的平均OD过大，无法计算！"))))
             return false;
-        AppendRow(QStringLiteral("B"), WellList(wells), m_b);
+        AppendControlRow(QStringLiteral("B"), wells, m_b);
     }
     const int positiveCount = R::ToIntDef(m_record.Text(R::PositiveCtrlRepeats), 1);
     if (positiveCount > 0) {
@@ -301,8 +320,8 @@ bool Calculation::AddControlRows()
         m_p = CorrectedAverage(m_record, wells, positiveCount, m_b);
         if (!Calculable(m_p, Translate(QStringLiteral("阳性对照的平均OD过大，无法计算！"))))
             return false;
-        m_pRow = m_results.RowCount();
-        AppendRow(QStringLiteral("P"), WellList(wells), m_p);
+        m_pRow = m_result.RowCount();
+        AppendControlRow(QStringLiteral("P"), wells, m_p);
     }
     const int negativeCount = R::ToIntDef(m_record.Text(R::NegativeCtrlRepeats), 1);
     if (negativeCount > 0) {
@@ -310,8 +329,8 @@ bool Calculation::AddControlRows()
         m_n = CorrectedAverage(m_record, wells, negativeCount, m_b);
         if (!Calculable(m_n, Translate(QStringLiteral("阴性对照的平均OD过大，无法计算！"))))
             return false;
-        m_nRow = m_results.RowCount();
-        AppendRow(QStringLiteral("N"), WellList(wells), m_n);
+        m_nRow = m_result.RowCount();
+        AppendControlRow(QStringLiteral("N"), wells, m_n);
     }
     return true;
 }
@@ -372,11 +391,11 @@ bool Calculation::ApplyAdditionalRule()
     if (target == QLatin1String("N")) {
         m_n = newValue;
         if (m_nRow >= 0)
-            m_results.averageOds[m_nRow] = FormatFixed(m_n, 4);
+            m_result.rows[m_nRow].averageOd = m_n;
     } else if (target == QLatin1String("P")) {
         m_p = newValue;
         if (m_pRow >= 0)
-            m_results.averageOds[m_pRow] = FormatFixed(m_p, 4);
+            m_result.rows[m_pRow].averageOd = m_p;
     }
     return true;
 }
@@ -436,29 +455,27 @@ bool Calculation::AddSampleRow(const SampleRow& sample)
     const int equals = formula.indexOf(QLatin1Char('='));
     const QString name = equals < 0 ? QString() : formula.left(equals).trimmed();
 
+    ResultRow row;
+    row.id = sample.id;
+    row.wells = WellList(wells);
+    row.averageOd = s;
+    row.remark = sample.remark;
     // A sample without a calculated value is not judged: criteria fed a made-up 0 would give a definite sign.
-    const QString errorWord = Translate(QStringLiteral("错误"));
-    QString calculated = errorWord;
-    QString judgment = errorWord;
+    row.judgment = Judgment::Error;
+    row.judgmentText = Translate(QStringLiteral("错误"));
     QString suffix;
-    std::optional<double> judgedValue; // the titer rests on the value of a row that was judged
     if (const std::optional<double> value = ThresholdValue(s, suffix)) {
-        if (const std::optional<QString> judged = Judgment(name, *value, s)) {
-            calculated = FormatFixed(*value, 2) + suffix;
-            judgment = *judged;
-            judgedValue = value;
+        if (const std::optional<std::pair<Judgment, QString>> judged = JudgmentOf(name, *value, s)) {
+            row.value = value;
+            row.valueSuffix = suffix;
+            std::tie(row.judgment, row.judgmentText) = *judged;
         }
     }
-    if (judgment == errorWord)
+    if (row.judgment == Judgment::Error)
         ++m_failedRows;
 
-    AddTiter(judgedValue, judgment);
-    m_results.sampleIds << sample.id;
-    m_results.wells << WellList(wells);
-    m_results.averageOds << FormatFixed(s, 4);
-    m_results.values << calculated;
-    m_results.judgments << judgment;
-    m_results.remarks << sample.remark;
+    AddTiter(row);
+    m_result.rows << row;
     return true;
 }
 
@@ -517,7 +534,7 @@ std::optional<bool> Calculation::CriterionHolds(R::Field field, const char16_t* 
 
 // "+" when the positive criterion holds, else "-" when the negative one does, else the word for suspicious; nothing
 // when either criterion cannot be evaluated.
-std::optional<QString> Calculation::Judgment(const QString& name, double value, double s)
+std::optional<std::pair<Judgment, QString>> Calculation::JudgmentOf(const QString& name, double value, double s)
 {
     const std::optional<bool> negative = CriterionHolds(R::NegativeJudgment, u"阴性条件为空", name, value, s);
     if (!negative)
@@ -526,10 +543,10 @@ std::optional<QString> Calculation::Judgment(const QString& name, double value, 
     if (!positive)
         return std::nullopt;
     if (*positive)
-        return QStringLiteral("+");
+        return std::make_pair(Judgment::Positive, QStringLiteral("+"));
     if (*negative)
-        return QStringLiteral("-");
-    return Translate(QStringLiteral("可疑"));
+        return std::make_pair(Judgment::Negative, QStringLiteral("-"));
+    return std::make_pair(Judgment::Suspicious, Translate(QStringLiteral("可疑")));
 }
 
 void Calculation::ReadTiterSettings()
@@ -553,24 +570,23 @@ void Calculation::ReadTiterSettings()
 }
 
 // The titer rests on the unrounded calculated value; a row that was not judged has none.
-void Calculation::AddTiter(const std::optional<double>& judgedValue, const QString& judgment)
+void Calculation::AddTiter(ResultRow& row)
 {
     if (!m_titers)
         return;
-    const std::optional<double> titer = judgedValue ? m_titers->TiterOf(*judgedValue) : std::nullopt;
-    m_results.titers << titer;
-    m_titerSamples.append({titer, judgedValue.has_value(), judgment == QLatin1String("+")});
+    row.titer = row.value ? m_titers->TiterOf(*row.value) : std::nullopt;
+    m_titerSamples.append({row.titer, row.value.has_value(), row.judgment == Judgment::Positive});
 }
 
 void Calculation::ComputeCv()
 {
+    // The averages as the rows show them, four decimals.
     QVector<double> x;
-    for (int i = 0; i < m_results.RowCount(); ++i) {
-        const QString& id = m_results.sampleIds.at(i);
-        if (id != QLatin1String("B") && id != QLatin1String("N") && id != QLatin1String("P"))
-            x << ParseDecimalDef(m_results.averageOds.at(i), 0);
+    for (const ResultRow& row : m_result.rows) {
+        if (!row.IsControl())
+            x << RoundFixed(row.averageOd.value_or(0), 4);
     }
-    m_results.odCv.reset();
+    m_result.cv.reset();
     if (x.size() < 2)
         return;
     double mean = 0;
@@ -585,12 +601,12 @@ void Calculation::ComputeCv()
     const double cv = std::sqrt(squares / (x.size() - 1)) / mean;
     // Averages near the largest number overflow the squares; such a spread has no meaningful CV.
     if (std::isfinite(cv))
-        m_results.odCv = cv;
+        m_result.cv = cv;
 }
 
 } // namespace
 
-CalculationOutcome CalculateResults(ExperimentRecord& record, UiServices& services)
+CalculationResult CalculateResults(const ExperimentRecord& record, UiServices& services)
 {
     return Calculation(record, services).Run();
 }

@@ -14,11 +14,11 @@ endif()
 set_property(GLOBAL PROPERTY CORVANE_CORE_TARGETS "")
 set_property(GLOBAL PROPERTY CORVANE_UI_TARGETS "")
 
-# The layers, lowest first. A core library includes headers of its own layer and the ones below it; a window library
-# may also use any core library, and window libraries of its own layer or below. Nothing but app/ includes app/.
-# qc (the titer and control-rule arithmetic) needs nothing but QtCore and sits low: the record, the calculation and
-# the report use it.
-set(CORVANE_LAYERS base lang qc formula experiment calc files report reader plateimport records desktop app)
+# The layers, lowest first. A file includes headers of its own layer and the ones below it, never of a higher one; a
+# window needs something from above through signals that app/ wires. qc (the titer and control-rule arithmetic) needs
+# nothing but QtCore and sits low: the record, the calculation and the report use it. session (the open experiment's
+# work) sits just below app: it calculates, saves, records and keeps the recovery copy.
+set(CORVANE_LAYERS base lang qc formula experiment calc files report reader plateimport records desktop session app)
 
 # A window-free library: may link QtCore/QtGui and other core libraries, never QtWidgets.
 function(corvane_core_library name)
@@ -118,7 +118,8 @@ function(_corvane_target_files targets out)
     set(${out} ${files} PARENT_SCOPE)
 endfunction()
 
-# Fails the configure step when a file includes a header of a higher layer (see CORVANE_LAYERS).
+# Fails the configure step when a file includes a header of a higher layer (see CORVANE_LAYERS), or a window-free
+# library a window header.
 function(corvane_check_layers)
     get_property(cores GLOBAL PROPERTY CORVANE_CORE_TARGETS)
     get_property(uis GLOBAL PROPERTY CORVANE_UI_TARGETS)
@@ -131,19 +132,11 @@ function(corvane_check_layers)
             foreach(line ${includes})
                 string(REGEX REPLACE "^#include \"([^\"]+)\".*" "\\1" header "${line}")
                 _corvane_layer_rank("${header}" theirs)
-                # A window library may use any core library below app/; the editor window, for one, runs the
-                # calculation and reads templates.
-                set(allowed FALSE)
-                if(theirs LESS_EQUAL own)
-                    set(allowed TRUE)
-                elseif(kind STREQUAL "ui" AND header IN_LIST core_files AND NOT header MATCHES "^app/")
-                    set(allowed TRUE)
+                if(theirs GREATER own)
+                    message(FATAL_ERROR "${file} includes ${header}, a header of a higher layer")
                 endif()
                 if(kind STREQUAL "core" AND header IN_LIST ui_files)
-                    set(allowed FALSE)
-                endif()
-                if(NOT allowed)
-                    message(FATAL_ERROR "${file} includes ${header}, a header of a higher layer")
+                    message(FATAL_ERROR "${file} includes ${header}, a window header, in a window-free library")
                 endif()
             endforeach()
         endforeach()

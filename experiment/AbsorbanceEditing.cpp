@@ -1,7 +1,7 @@
 #include "experiment/AbsorbanceEditing.h"
 
+#include "base/NumberFormat.h"
 #include "experiment/ExperimentRecord.h"
-#include "experiment/NumberFormat.h"
 
 namespace {
 
@@ -73,16 +73,6 @@ std::optional<double> AbsorbanceNumber(const QString& text)
 }
 
 } // namespace
-
-QString SaturationMark()
-{
-    return QStringLiteral("OVER");
-}
-
-bool IsSaturationMark(const QString& text)
-{
-    return QStringView(text).trimmed().compare(SaturationMark(), Qt::CaseInsensitive) == 0;
-}
 
 QString NoReadingMark()
 {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "experiment/AbsorbanceReading.h"
 #include "experiment/WellRange.h"
 
 #include <QChar>
@@ -13,12 +14,6 @@ class ExperimentRecord;
 
 // The absorbance grid's rules, free of any window: reading and writing values, the clipboard formats, the key
 // filter and the Enter walk. Values are always written with "." as the decimal point.
-
-// The text a well holds instead of an OD when the reader could not measure it (saturated, beyond its range): "OVER".
-// It is never read as 0: the calculation refuses a plate whose assigned wells hold it.
-QString SaturationMark();
-// True for the saturation mark in any letter case, with or without blanks around it.
-bool IsSaturationMark(const QString& text);
 
 // The text a well holds when the reader's export file says it has no reading for it (a missed or failed read):
 // "ERROR". Like the saturation mark it is never read as a number.

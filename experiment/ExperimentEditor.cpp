@@ -1,9 +1,7 @@
 #include "experiment/ExperimentEditor.h"
 
-#include "base/AppFolders.h"
 #include "base/CommandRunner.h"
 #include "base/UiServices.h"
-#include "calc/ResultCalculation.h"
 #include "experiment/AbsorbanceEditing.h"
 #include "experiment/AbsorbanceGridView.h"
 #include "experiment/CalculateButton.h"
@@ -12,7 +10,6 @@
 #include "experiment/PlateNumbering.h"
 #include "experiment/SampleTableModel.h"
 #include "experiment/SampleTableView.h"
-#include "files/TemplateFile.h"
 #include "lang/Language.h"
 
 #include <QAction>
@@ -94,8 +91,8 @@ QGridLayout* GridIn(QGroupBox* box)
 
 } // namespace
 
-ExperimentEditor::ExperimentEditor(UiServices& services, QWidget* parent)
-    : QWidget(parent), m_services(services), m_record(std::make_unique<ExperimentRecord>(services))
+ExperimentEditor::ExperimentEditor(ExperimentRecord& record, UiServices& services, QWidget* parent)
+    : QWidget(parent), m_services(services), m_record(&record)
 {
     setObjectName(QStringLiteral("ExperimentEditor"));
     resize(1540, 707);
@@ -118,8 +115,8 @@ ExperimentEditor::ExperimentEditor(UiServices& services, QWidget* parent)
 
 ExperimentEditor::~ExperimentEditor()
 {
-    // Controls and models still use the record while they go (an open cell editor commits its text), so they go
-    // before it does.
+    // Controls and models still use the window's members while they go (an open cell editor commits its text through
+    // its model), so they go before the members do.
     const QObjectList owned = children();
     for (QObject* child : owned)
         delete child;
@@ -393,15 +390,15 @@ void ExperimentEditor::BindRecord()
         });
         ShowText(field);
     }
-    connect(m_record.get(), &R::textChanged, this, &ExperimentEditor::ShowText);
+    connect(m_record, &R::textChanged, this, &ExperimentEditor::ShowText);
 
     connect(m_methods, qOverload<int>(&QComboBox::activated), this,
             [this](int index) { RunCommand(m_services, [&] { m_record->ApplyMethodPreset(index); }); });
-    connect(m_record.get(), &R::methodIdxChanged, this, &ExperimentEditor::ShowMethod);
+    connect(m_record, &R::methodIdxChanged, this, &ExperimentEditor::ShowMethod);
 
     connect(m_additional, &QCheckBox::clicked, this,
             [this](bool on) { RunCommand(m_services, [&] { m_record->SetAdditionalConditionSwitch(on); }); });
-    connect(m_record.get(), &R::additionalSwitchChanged, this, &ExperimentEditor::ShowAdditionalSwitch);
+    connect(m_record, &R::additionalSwitchChanged, this, &ExperimentEditor::ShowAdditionalSwitch);
 
     connect(m_date, &QDateEdit::dateChanged, this, [this](const QDate& date) {
         if (date == m_record->TestDate().date())
@@ -409,7 +406,7 @@ void ExperimentEditor::BindRecord()
         // The picker shows the date only; the time of day stays as it was.
         m_record->SetTestDate(QDateTime(date, m_record->TestDate().time()));
     });
-    connect(m_record.get(), &R::testDateChanged, this, &ExperimentEditor::ShowDate);
+    connect(m_record, &R::testDateChanged, this, &ExperimentEditor::ShowDate);
 
     ShowMethod();
     ShowAdditionalSwitch();
@@ -481,55 +478,25 @@ void ExperimentEditor::AbsorbanceTouched()
 
 void ExperimentEditor::Calculate()
 {
-    RunCommand(m_services, [this] {
-        const CalculationOutcome outcome = CalculateResults(*m_record, m_services);
-        if (outcome.stop == CalculationOutcome::LayoutError)
-            m_layoutGrid->setFocus();
-        if (outcome.stop == CalculationOutcome::SaturatedWell)
-            m_absorbanceGrid->setFocus();
-        if (outcome.replacedResults())
-            Q_EMIT resultsRenewed();
-        if (!outcome.reachedReport()) {
-            Q_EMIT calculationStopped();
-            return;
-        }
-        m_histogram = outcome.histogram;
-        Q_EMIT calculated();
-    });
+    Q_EMIT calculateRequested();
+}
+
+void ExperimentEditor::FocusGrid(PlateGrid grid)
+{
+    if (grid == PlateGrid::Layout)
+        m_layoutGrid->setFocus();
+    else
+        m_absorbanceGrid->setFocus();
 }
 
 void ExperimentEditor::SaveTemplate()
 {
-    RunCommand(m_services, [this] {
-        FileDialogRequest request;
-        request.title = Translate(u"保存项目配置模板");
-        request.filter = Translate(u"项目配置文件 (*.etm)");
-        request.defaultExt = QStringLiteral("etm");
-        request.initialDir = ImportFolder();
-        const QString& kitName = m_record->Text(R::KitName);
-        // The dialog appends ".etm".
-        request.fileName =
-            ProposedFileName(kitName.isEmpty() ? QStringLiteral("Template")
-                                               : m_record->Text(R::ProductCode) + QLatin1Char('-') + kitName,
-                             QString(), 4);
-        const QString path = m_services.SaveFileName(request);
-        if (!path.isEmpty())
-            ::SaveTemplate(*m_record, path, m_services);
-    });
+    Q_EMIT saveTemplateRequested();
 }
 
 void ExperimentEditor::ImportTemplate()
 {
-    RunCommand(m_services, [this] {
-        FileDialogRequest request;
-        request.title = Translate(u"导入项目配置文件");
-        request.filter = Translate(u"项目配置文件 (*.etm)") + QStringLiteral(";;") + Translate(u"所有文件 (*.*)");
-        request.defaultExt = QStringLiteral("etm");
-        request.initialDir = ImportFolder();
-        const QString path = m_services.OpenFileName(request);
-        if (!path.isEmpty())
-            ::ImportTemplate(*m_record, path, m_services);
-    });
+    Q_EMIT importTemplateRequested();
 }
 
 // ---------------------------------------------------------------------------------------------------------------
@@ -555,6 +522,7 @@ void ExperimentEditor::closeEvent(QCloseEvent* event)
                 break;
             case SaveChoice::DontSave:
                 mayClose = true;
+                Q_EMIT unsavedWorkDiscarded();
                 break;
             case SaveChoice::Cancel:
                 break;

@@ -1,13 +1,11 @@
 #pragma once
 
-#include "calc/Histogram.h"
 #include "experiment/ExperimentRecord.h"
 
 #include <QHash>
 #include <QWidget>
 
 #include <functional>
-#include <memory>
 
 class PlateGridModel;
 class QCheckBox;
@@ -24,8 +22,10 @@ class LayoutGridView;
 class SampleTableView;
 class UiServices;
 
-// The experiment editor: the window in which the one experiment record is entered. It owns the record. The main
-// window embeds it in the first workspace tab and reaches it through its own pointer.
+// The experiment editor: the window in which the one experiment record is entered. The record belongs to the
+// experiment's session, which must outlive the window; the window shows it, edits it and asks for the work done on
+// it (calculating, templates) through its signals, which the main window wires to the session. The main window
+// embeds it in the first workspace tab and reaches it through its own pointer.
 //
 // The record is the single source of truth: every control shows its field through the record's signals, and every
 // user edit goes through the record's setters, so values set from code (presets, loading, imports) appear without
@@ -37,7 +37,7 @@ class ExperimentEditor final : public QWidget
     Q_DISABLE_COPY(ExperimentEditor)
 
 public:
-    explicit ExperimentEditor(UiServices& services, QWidget* parent = nullptr);
+    ExperimentEditor(ExperimentRecord& record, UiServices& services, QWidget* parent = nullptr);
     ~ExperimentEditor() override;
 
     ExperimentRecord& Record() const { return *m_record; }
@@ -45,16 +45,17 @@ public:
     // The smallest size at which every control shows without scrolling.
     QSize FullSize() const;
 
-    // Ctrl+Shift+V: asks for a template file in the import folder and saves the kit and judgment settings there.
+    // Ctrl+Shift+V: asks for the kit and judgment settings to be saved as a template (saveTemplateRequested).
     void SaveTemplate();
-    // The "···" button: asks for a template (or experiment) file and imports its kit and judgment settings.
+    // The "···" button: asks for a template to be imported (importTemplateRequested).
     void ImportTemplate();
-    // The calculate button: calculates the results; on a layout error the plate grid takes the focus. Emits
-    // calculated or calculationStopped.
+    // The calculate button: asks for the results to be calculated (calculateRequested).
     void Calculate();
 
-    // The histogram of the last completed calculation.
-    const HistogramData& Histogram() const { return m_histogram; }
+    // A calculation stopped at a plate: the grid to correct takes the focus.
+    enum class PlateGrid { Layout, Absorbances };
+    void FocusGrid(PlateGrid grid);
+
     // Texts of the histogram chart in the current language.
     const QString& HistogramTitle() const { return m_histogramTitle; }
     const QString& HistogramHint() const { return m_histogramHint; }
@@ -76,12 +77,11 @@ public:
     void SetSaveCommand(std::function<bool()> save) { m_save = std::move(save); }
 
 Q_SIGNALS:
-    // A calculation reached its report: the report preview shows the new results.
-    void calculated();
-    // A calculation stopped before its report: a report on screen belongs to an earlier calculation.
-    void calculationStopped();
-    // A calculation passed the layout check and renewed the Result set, valid or not: the experiment is recorded.
-    void resultsRenewed();
+    void calculateRequested();
+    void saveTemplateRequested();
+    void importTemplateRequested();
+    // The window closed with its unsaved data given up (Don't Save).
+    void unsavedWorkDiscarded();
     // "Read from Reader" was chosen in the absorbance grid's menu.
     void readerRequested();
     // "Import absorbances from file…" was chosen (menu, tool button or Ctrl+Shift+I).
@@ -116,7 +116,7 @@ private:
     void AbsorbanceTouched();
 
     UiServices& m_services;
-    std::unique_ptr<ExperimentRecord> m_record;
+    ExperimentRecord* m_record; // not owned
     QHash<ExperimentRecord::Field, QLineEdit*> m_edits;
     QHash<QString, QLabel*> m_labels;
     QHash<QString, QGroupBox*> m_groups;
@@ -133,7 +133,6 @@ private:
     AbsorbanceGridView* m_absorbanceGrid = nullptr;
     CalculateButton* m_calculate = nullptr;
     QWidget* m_content = nullptr; // the three columns, inside a scroll area
-    HistogramData m_histogram;
     QString m_histogramTitle;
     QString m_histogramHint;
     bool m_shown = false;

@@ -48,7 +48,6 @@ ExperimentRecord::ExperimentRecord(UiServices& services, QObject* parent)
     : QObject(parent), m_services(services), m_testDate(Clock::Now()), m_samples(kInitialSampleRows)
 {
     m_layout.fill(QStringLiteral("-"));
-    m_absorbance.fill(QStringLiteral("0.0000"));
 }
 
 void ExperimentRecord::SetText(Field field, const QString& text)
@@ -263,12 +262,22 @@ void ExperimentRecord::SetLayoutCode(int row, int col, const QString& code)
 
 void ExperimentRecord::SetAbsorbance(int row, int col, const QString& text)
 {
-    QString& cell = m_absorbance[Index(row, col)];
-    if (cell == text)
+    AbsorbanceReading& cell = m_absorbance[Index(row, col)];
+    if (cell.Text() == text)
         return;
-    cell = text;
+    cell = AbsorbanceReading(text);
     Q_EMIT absorbanceChanged(row, col);
     MarkChanged();
+}
+
+QVector<ExperimentRecord::UsedWell> ExperimentRecord::UsedWells() const
+{
+    QVector<UsedWell> wells;
+    for (int col = 0; col < kCols; ++col)
+        for (int row = 0; row < kRows; ++row)
+            if (LayoutCode(row, col) != QLatin1String("-"))
+                wells.append({row, col});
+    return wells;
 }
 
 void ExperimentRecord::SetOrderId(const QString& id)

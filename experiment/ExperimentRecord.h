@@ -1,6 +1,6 @@
 #pragma once
 
-#include "experiment/ResultSet.h"
+#include "experiment/AbsorbanceReading.h"
 
 #include <QDateTime>
 #include <QObject>
@@ -117,10 +117,21 @@ public:
 
     // --- plate (row 0..7 = A..H, col 0..11 = 1..12) ---
     const QString& LayoutCode(int row, int col) const { return m_layout[Index(row, col)]; }
-    const QString& Absorbance(int row, int col) const { return m_absorbance[Index(row, col)]; }
+    // The absorbance as it was entered; Reading gives what it says, read once when it was set.
+    const QString& Absorbance(int row, int col) const { return m_absorbance[Index(row, col)].Text(); }
+    const AbsorbanceReading& Reading(int row, int col) const { return m_absorbance[Index(row, col)]; }
     // A different value marks the record changed.
     void SetLayoutCode(int row, int col, const QString& code);
     void SetAbsorbance(int row, int col, const QString& text);
+
+    // A well the layout assigns (code other than "-").
+    struct UsedWell
+    {
+        int row;
+        int col;
+    };
+    // The assigned wells in plate order (column by column: A1, B1, ..., H1, A2, ..., H12).
+    QVector<UsedWell> UsedWells() const;
 
     // --- identity and state ---
     const QString& OrderId() const { return m_orderId; }
@@ -135,9 +146,6 @@ public:
     // The sample-table cell selected last in the editor.
     int RowNum = 0;
     int ColNum = 0;
-
-    // Filled by the calculation, read by the report.
-    ResultSet Results;
 
     // Back to a new experiment: empty kit and judgment texts, brand of the current language, test date now,
     // method "ELISA", controls 2/2/0, sample repeats 1. The plate keeps its values. Runs the rules as any change does.
@@ -176,7 +184,7 @@ private:
     bool m_rememberRows = false;
     QVector<SampleRow> m_removedRows; // by table index; rows with an empty ID are not remembered
     std::array<QString, kWells> m_layout;
-    std::array<QString, kWells> m_absorbance;
+    std::array<AbsorbanceReading, kWells> m_absorbance;
     QString m_orderId;
     bool m_modified = false;
 };

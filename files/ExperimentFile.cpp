@@ -107,7 +107,8 @@ void WriteExperimentSection(IniFile& ini, const QString& section, const Experime
         ini.WriteString(section, QStringLiteral("PortName"), portName);
 }
 
-bool SaveToFile(ExperimentRecord& record, const QString& fileName, UiServices& services, const ReaderSettings* reader)
+bool SaveToFile(ExperimentRecord& record, const QString& fileName, UiServices& services, const ReaderSettings* reader,
+                QString* sectionText)
 {
     record.AssignOrderIdIfEmpty();
     IniFile ini;
@@ -121,6 +122,8 @@ bool SaveToFile(ExperimentRecord& record, const QString& fileName, UiServices& s
         ShowSaveFailure(services, fileName, error);
         return false;
     }
+    if (sectionText)
+        *sectionText = ini.SectionText(record.OrderId());
     return true;
 }
 

@@ -30,9 +30,10 @@ void LoadExperimentSection(ExperimentRecord& record, const IniFile& ini, const Q
                            ReaderSettings* reader = nullptr, UiServices* services = nullptr);
 
 // Writes the record into the section named by its OrderID (given now if empty). Returns false after showing a
-// message that names the file when writing failed; the caller then shows no success message.
+// message that names the file when writing failed; the caller then shows no success message. sectionText, when
+// given, receives the section as the file now holds it, "[OrderID]" line first.
 bool SaveToFile(ExperimentRecord& record, const QString& fileName, UiServices& services,
-                const ReaderSettings* reader = nullptr);
+                const ReaderSettings* reader = nullptr, QString* sectionText = nullptr);
 
 // Writes the record's keys, in the file's order, into the named section of an INI document held in memory; the
 // record is not touched (no OrderID is given), so a copy can be kept without changing the experiment.

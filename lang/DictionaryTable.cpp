@@ -316,6 +316,8 @@ const DictionaryRow kRows[] = {
      u"The file has no absorbance for these wells; they keep their values: %1"},
     {u"以下孔的吸光度饱和（OVER），无法计算：%1。请复测这些孔或填入吸光度。",
      u"These wells are saturated (OVER) and cannot be calculated: %1. Measure them again or enter their absorbances."},
+    {u"以下孔没有吸光度（空或不是数字），无法计算：%1。请填入这些孔的吸光度。",
+     u"These wells have no absorbance (empty or not a number) and cannot be calculated: %1. Enter their absorbances."},
     {u"从文件导入吸光度…", u"Import absorbances from file…"},
     {u"读入酶标仪软件导出的文件（CSV、TXT、XLSX），也可以把文件拖到吸光度表格上",
      u"Read a file exported by the reader's software (CSV, TXT, XLSX); you can also drop the file on the absorbance "

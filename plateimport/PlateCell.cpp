@@ -14,11 +14,21 @@ bool IsAsciiDigit(QChar c)
     return c >= u'0' && c <= u'9';
 }
 
-bool EqualsAny(QStringView text, std::initializer_list<const char*> words)
+// ASCII letters compared without regard to case; a word of other characters never matches.
+bool EqualsAny(QStringView text, std::initializer_list<QLatin1String> words)
 {
-    for (const char* word : words)
-        if (text.compare(QLatin1String(word), Qt::CaseInsensitive) == 0)
+    for (QLatin1String word : words) {
+        if (text.size() != word.size())
+            continue;
+        bool same = true;
+        for (qsizetype i = 0; same && i < word.size(); ++i) {
+            const char16_t c = text[i].unicode();
+            const char16_t upper = c >= u'a' && c <= u'z' ? c - (u'a' - u'A') : c;
+            same = upper == static_cast<unsigned char>(word.data()[i]);
+        }
+        if (same)
             return true;
+    }
     return false;
 }
 
@@ -32,20 +42,33 @@ bool AllOf(QStringView text, QChar c, int atLeast)
     return true;
 }
 
+// The longest status word; anything longer is no status word.
+constexpr qsizetype kMaxWordLength = 12;
+
 bool IsSaturationWord(QStringView text)
 {
-    return EqualsAny(text, {"OVER", "OVERFLOW", "OVRFLW", "OVFLW", "SAT", "SATURATED", "RANGE", "RANGE?",
-                            "OUT OF RANGE", "OUTOFRANGE", "OOR"}) ||
-           AllOf(text, u'*', 3);
+    if (AllOf(text, u'*', 3))
+        return true;
+    return text.size() <= kMaxWordLength &&
+           EqualsAny(text,
+                     {QLatin1String("OVER"), QLatin1String("OVERFLOW"), QLatin1String("OVRFLW"), QLatin1String("OVFLW"),
+                      QLatin1String("SAT"), QLatin1String("SATURATED"), QLatin1String("RANGE"), QLatin1String("RANGE?"),
+                      QLatin1String("OUT OF RANGE"), QLatin1String("OUTOFRANGE"), QLatin1String("OOR")});
 }
 
 bool IsFailureWord(QStringView text)
 {
-    if (EqualsAny(text, {"MISSED", "MISSING", "MISS",    "ERROR", "ERR",    "INVALID",  "FAIL",    "FAILED",
-                         "N/A",    "NA",      "NAN",     "INF",   "-INF",   "INFINITY", "NO READ", "NOREAD",
-                         "#N/A",   "#DIV/0!", "#VALUE!", "#REF!", "#NAME?", "#NUM!",    "#NULL!",  "#ERROR"}))
+    if (AllOf(text, u'?', 1))
         return true;
-    return AllOf(text, u'?', 1);
+    return text.size() <= kMaxWordLength &&
+           EqualsAny(text, {QLatin1String("MISSED"),  QLatin1String("MISSING"),  QLatin1String("MISS"),
+                            QLatin1String("ERROR"),   QLatin1String("ERR"),      QLatin1String("INVALID"),
+                            QLatin1String("FAIL"),    QLatin1String("FAILED"),   QLatin1String("N/A"),
+                            QLatin1String("NA"),      QLatin1String("NAN"),      QLatin1String("INF"),
+                            QLatin1String("-INF"),    QLatin1String("INFINITY"), QLatin1String("NO READ"),
+                            QLatin1String("NOREAD"),  QLatin1String("#N/A"),     QLatin1String("#DIV/0!"),
+                            QLatin1String("#VALUE!"), QLatin1String("#REF!"),    QLatin1String("#NAME?"),
+                            QLatin1String("#NUM!"),   QLatin1String("#NULL!"),   QLatin1String("#ERROR")});
 }
 
 // A number with "." (and, for a comma file, with a decimal comma): digits, one sign, one separator, an exponent.

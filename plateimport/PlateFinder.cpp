@@ -197,6 +197,9 @@ void SearchContext::AddPlate(PlateReading plate, int lastLine, int priority)
 
 void SearchContext::AddUnread(UnreadTable table)
 {
+    // Too little of a plate to be named in any message (a stray "A 0.5"): not worth keeping or counting.
+    if (table.weight < kWeightWorthNaming)
+        return;
     // Keep the strongest and the first few: enough to explain a refusal and to warn, whatever the file holds.
     ++m_unreadCount;
     const auto weakest = [this]() {
@@ -312,6 +315,12 @@ PlateFinder::~PlateFinder() = default;
 
 void PlateFinder::AddLine(int number, const QStringView* cells, int count, bool cut)
 {
+    // An empty line is fed as the gap before the next line that is not: a run of them costs nothing.
+    bool empty = true;
+    for (int i = 0; empty && i < count; ++i)
+        empty = cells[i].trimmed().isEmpty();
+    if (empty)
+        return;
     // Lines skipped in the numbering are empty: one stands for them all, so a table cannot run across the gap.
     if (number > m_context->LastNumber() + 1) {
         const PlateLine& gap = m_context->Next(number - 1, nullptr, 0, false);

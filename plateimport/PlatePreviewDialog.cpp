@@ -1,7 +1,7 @@
 #include "plateimport/PlatePreviewDialog.h"
 
+#include "base/NumberFormat.h"
 #include "experiment/AbsorbanceEditing.h"
-#include "experiment/NumberFormat.h"
 #include "lang/Language.h"
 #include "plateimport/PlateImportMessages.h"
 

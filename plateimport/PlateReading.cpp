@@ -1,5 +1,7 @@
 #include "plateimport/PlateReading.h"
 
+#include <cmath>
+
 int PlateReading::CountOf(PlateWell::State state) const
 {
     int count = 0;
@@ -35,8 +37,11 @@ PlateReading DifferenceOf(const PlateReading& measured, const PlateReading& refe
                 out.state = State::Failed;
             else if (a.state == State::Overflow || b.state == State::Overflow)
                 out.state = State::Overflow;
+            else if (const double difference = a.od - b.od; std::isfinite(difference))
+                out = {State::Value, difference};
             else
-                out = {State::Value, a.od - b.od};
+                // Beyond the largest number: as unusable as a saturated well, and never written as "INF".
+                out.state = State::Overflow;
         }
     }
     return result;

@@ -1,8 +1,8 @@
 #include "plateimport/PlateWriting.h"
 
+#include "base/NumberFormat.h"
 #include "experiment/AbsorbanceEditing.h"
 #include "experiment/ExperimentRecord.h"
-#include "experiment/NumberFormat.h"
 
 namespace {
 

@@ -9,8 +9,9 @@ namespace {
 
 // A reader export's workbook nests a handful of elements; this bounds what a hostile one can make the parser keep.
 constexpr int kMaxDepth = 64;
-// Shared strings of a reader export are a few kilobytes.
+// Shared strings of a reader export are a few kilobytes, a few hundred of them.
 constexpr qsizetype kMaxSharedText = 4 * 1024 * 1024;
+constexpr qsizetype kMaxSharedStrings = 100000;
 // No cell of a plate is longer; longer texts are cut.
 constexpr qsizetype kMaxCellText = 1024;
 constexpr int kChunkSize = 64 * 1024;
@@ -231,9 +232,11 @@ XlsxWorkbook::Status XlsxWorkbook::ReadSharedStrings()
         QXmlStreamReader& xml = part.Xml();
         switch (xml.tokenType()) {
         case QXmlStreamReader::StartElement:
-            if (xml.name() == u"si")
+            if (xml.name() == u"si") {
+                if (m_sharedStarts.size() >= kMaxSharedStrings)
+                    return Status::TooLarge;
                 m_sharedStarts << m_sharedText.size();
-            else if (xml.name() == u"rPh")
+            } else if (xml.name() == u"rPh")
                 ++phonetic;
             else if (xml.name() == u"t")
                 inText = phonetic == 0;

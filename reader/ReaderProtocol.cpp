@@ -1,7 +1,7 @@
 #include "reader/ReaderProtocol.h"
 
+#include "base/NumberFormat.h"
 #include "experiment/ExperimentRecord.h"
-#include "experiment/NumberFormat.h"
 
 #include <algorithm>
 #include <cmath>

@@ -2,7 +2,6 @@
 // set-up without a reader.
 #include "base/QuietUiServices.h"
 #include "experiment/ExperimentRecord.h"
-#include "experiment/NumberFormat.h"
 #include "files/ExperimentFile.h"
 #include "lang/Language.h"
 #include "reader/ReaderModels.h"
@@ -31,7 +30,7 @@ bool PlateFromFile(const QString& fileName, QVector<double>& ods)
     ods.clear();
     for (int col = 0; col < ExperimentRecord::kCols; ++col) {
         for (int row = 0; row < ExperimentRecord::kRows; ++row)
-            ods.append(ParseDecimalDef(record.Absorbance(row, col), 0.0));
+            ods.append(record.Reading(row, col).ValueOr(0.0));
     }
     return true;
 }

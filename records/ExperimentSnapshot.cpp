@@ -1,9 +1,9 @@
 #include "records/ExperimentSnapshot.h"
 
+#include "base/NumberFormat.h"
 #include "base/QuietUiServices.h"
 #include "calc/ResultCalculation.h"
 #include "experiment/ExperimentRecord.h"
-#include "experiment/NumberFormat.h"
 #include "files/ExperimentFile.h"
 #include "files/IniFile.h"
 #include "lang/Language.h"
@@ -42,33 +42,9 @@ ExperimentFacts FactsOf(const ExperimentRecord& record)
     return facts;
 }
 
-StoredCalculation Calculate(ExperimentRecord& record, QuietUiServices& quiet)
+QString RefusedDate(const QString& section, const QString& date)
 {
-    StoredCalculation calc;
-    const CalculationOutcome outcome = CalculateResults(record, quiet);
-    // Stopped before the results (layout, saturated well, a value out of range): nothing was calculated. A valid
-    // experiment whose formula failed for some samples is valid; those rows carry the word for error.
-    if (!outcome.replacedResults())
-        return calc;
-    calc.validity = outcome.reachedReport() ? Validity::Valid : Validity::Invalid;
-    const ResultSet& results = record.Results;
-    for (int i = 0; i < results.RowCount(); ++i) {
-        StoredResultRow row{results.sampleIds.value(i), results.wells.value(i),     results.averageOds.value(i),
-                            results.values.value(i),    results.judgments.value(i), results.remarks.value(i)};
-        if (row.IsControl()) {
-            bool ok = false;
-            const double od = ParseDecimal(row.averageOd, &ok);
-            std::optional<double>& control = row.sampleId == QLatin1String("B")   ? calc.blank
-                                             : row.sampleId == QLatin1String("P") ? calc.positive
-                                                                                  : calc.negative;
-            if (ok)
-                control = od;
-        }
-        calc.rows << row;
-    }
-    if (outcome.reachedReport())
-        calc.cv = results.odCv;
-    return calc;
+    return Translate(QStringLiteral("第[%1]节的检测日期“%2”无法读取")).arg(section, date);
 }
 
 } // namespace
@@ -93,7 +69,7 @@ std::optional<StoredExperiment> SnapshotOfSection(const IniFile& ini, const QStr
         return refuse(Translate(QStringLiteral("第[%1]节没有布板数据")).arg(section));
     const QString date = ini.ReadString(section, QStringLiteral("TestDate"));
     if (!QLocale::c().toDateTime(date.trimmed(), kDateFormat).isValid())
-        return refuse(Translate(QStringLiteral("第[%1]节的检测日期“%2”无法读取")).arg(section, date));
+        return refuse(RefusedDate(section, date));
 
     QuietUiServices quiet;
     ExperimentRecord record(quiet);
@@ -101,7 +77,7 @@ std::optional<StoredExperiment> SnapshotOfSection(const IniFile& ini, const QStr
     StoredExperiment experiment;
     experiment.facts = FactsOf(record);
     experiment.sectionText = ini.SectionText(section);
-    experiment.calculation = Calculate(record, quiet);
+    experiment.calculation = StoredCalculationOf(CalculateResults(record, quiet));
     return experiment;
 }
 
@@ -112,6 +88,43 @@ std::optional<StoredExperiment> SnapshotOfRecord(ExperimentRecord& record, const
     IniFile ini;
     WriteExperimentSection(ini, record.OrderId(), record, reader);
     return SnapshotOfSection(ini, record.OrderId(), reason);
+}
+
+std::optional<StoredExperiment> SnapshotOfRecord(const ExperimentRecord& record, const QString& sectionText,
+                                                 const StoredCalculation& calculation, QString* reason)
+{
+    if (!record.TestDate().isValid()) {
+        if (reason)
+            *reason = RefusedDate(record.OrderId(), QString());
+        return std::nullopt;
+    }
+    StoredExperiment experiment;
+    experiment.facts = FactsOf(record);
+    experiment.sectionText = sectionText;
+    experiment.calculation = calculation;
+    return experiment;
+}
+
+StoredCalculation StoredCalculationOf(const CalculationResult& result)
+{
+    StoredCalculation calc;
+    // Stopped before the results (layout, saturated well, a value out of range): nothing was calculated. A valid
+    // experiment whose formula failed for some samples is valid; those rows carry the word for error.
+    if (!result.ReplacedResults())
+        return calc;
+    calc.validity = result.ReachedReport() ? Validity::Valid : Validity::Invalid;
+    calc.rows = result.rows;
+    for (const ResultRow& row : result.rows) {
+        if (!row.IsControl() || !row.averageOd)
+            continue;
+        std::optional<double>& control = row.id == QLatin1String("B")   ? calc.blank
+                                         : row.id == QLatin1String("P") ? calc.positive
+                                                                        : calc.negative;
+        // The control averages as the rows show them.
+        control = RoundFixed(*row.averageOd, 4);
+    }
+    calc.cv = result.cv;
+    return calc;
 }
 
 bool LoadStoredExperiment(ExperimentRecord& record, const StoredExperiment& experiment, ReaderSettings* reader)

@@ -1,7 +1,7 @@
 #include "records/RecordExport.h"
 
 #include "base/FileWriting.h"
-#include "experiment/NumberFormat.h"
+#include "base/NumberFormat.h"
 #include "lang/Language.h"
 #include "report/CsvCells.h"
 #include "report/ReportCsv.h"
@@ -18,7 +18,7 @@ const QString kDay = QStringLiteral("yyyy-MM-dd");
 template <typename Use> void ForEachSampleRow(const QVector<StoredExperiment>& experiments, Use use)
 {
     for (const StoredExperiment& experiment : experiments) {
-        for (const StoredResultRow& row : experiment.calculation.rows) {
+        for (const ResultRow& row : experiment.calculation.rows) {
             if (!row.IsControl())
                 use(experiment, row);
         }
@@ -36,11 +36,11 @@ QStringList Heads()
     return heads;
 }
 
-QStringList Cells(const StoredExperiment& experiment, const StoredResultRow& row)
+QStringList Cells(const StoredExperiment& experiment, const ResultRow& row)
 {
     const ExperimentFacts& facts = experiment.facts;
-    return {facts.orderId, facts.productCode, facts.kitName, facts.kitLot, facts.testDate.toString(kDay),
-            row.sampleId,  row.wells,         row.averageOd, row.value,    row.judgment,
+    return {facts.orderId, facts.productCode, facts.kitName,       facts.kitLot,    facts.testDate.toString(kDay),
+            row.id,        row.wells,         row.AverageOdText(), row.ValueText(), row.judgmentText,
             row.remark};
 }
 
@@ -116,7 +116,7 @@ private:
 QByteArray SampleRowsCsv(const QVector<StoredExperiment>& experiments)
 {
     QString out = ResultRowsCsvHeadLine();
-    ForEachSampleRow(experiments, [&out](const StoredExperiment& experiment, const StoredResultRow& row) {
+    ForEachSampleRow(experiments, [&out](const StoredExperiment& experiment, const ResultRow& row) {
         QStringList cells;
         const QStringList texts = Cells(experiment, row);
         for (int col = 0; col < texts.size(); ++col) {
@@ -146,7 +146,7 @@ bool ExportSampleRowsXlsx(const QVector<StoredExperiment>& experiments, const QS
         return false;
     }
     writer.Row(Heads(), true);
-    ForEachSampleRow(experiments, [&writer](const StoredExperiment& experiment, const StoredResultRow& row) {
+    ForEachSampleRow(experiments, [&writer](const StoredExperiment& experiment, const ResultRow& row) {
         writer.Row(Cells(experiment, row), false);
     });
     if (!writer.Close()) {

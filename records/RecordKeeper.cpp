@@ -1,9 +1,7 @@
 #include "records/RecordKeeper.h"
 
 #include "base/UiServices.h"
-#include "experiment/ExperimentRecord.h"
 #include "lang/Language.h"
-#include "records/ExperimentSnapshot.h"
 
 namespace {
 
@@ -28,46 +26,51 @@ RecordLocation RecordKeeper::Location() const
     return m_location.value_or(ConfiguredRecordLocation());
 }
 
+bool RecordKeeper::OpenStore(QString* error)
+{
+    auto store = std::make_unique<RecordStore>();
+    if (!store->Open(Location())) {
+        *error = store->LastError();
+        return false;
+    }
+    m_store = std::move(store);
+    return true;
+}
+
 RecordStore* RecordKeeper::Store()
 {
     if (m_store && m_store->IsOpen())
         return m_store.get();
-    auto store = std::make_unique<RecordStore>();
-    if (!store->Open(Location())) {
-        m_services.ShowMessage(Translate(QStringLiteral("无法打开实验记录数据库。\n%1")).arg(store->LastError()));
+    QString error;
+    if (!OpenStore(&error)) {
+        m_services.ShowMessage(Translate(QStringLiteral("无法打开实验记录数据库。\n%1")).arg(error));
         return nullptr;
     }
-    m_store = std::move(store);
     return m_store.get();
 }
 
-bool RecordKeeper::RecordExperiment(ExperimentRecord& record, const ReaderSettings* reader)
+bool RecordKeeper::RecordExperiment(const StoredExperiment& experiment)
 {
     QString error;
-    std::optional<StoredExperiment> snapshot = SnapshotOfRecord(record, reader, &error);
-    if (snapshot) {
-        if ((!m_store || !m_store->IsOpen()) && m_retryAfter.hasExpired()) {
-            auto store = std::make_unique<RecordStore>();
-            if (store->Open(Location())) {
-                m_store = std::move(store);
-            } else {
-                error = store->LastError();
-                m_retryAfter.setRemainingTime(kRetryDelayMs);
-            }
+    if ((!m_store || !m_store->IsOpen()) && m_retryAfter.hasExpired() && !OpenStore(&error))
+        m_retryAfter.setRemainingTime(kRetryDelayMs);
+    if (m_store && m_store->IsOpen()) {
+        if (m_store->Record(experiment)) {
+            m_failureShown = false;
+            return true;
         }
-        if (m_store && m_store->IsOpen()) {
-            if (m_store->Record(*snapshot)) {
-                m_failureShown = false;
-                return true;
-            }
-            error = m_store->LastError();
-        }
+        error = m_store->LastError();
     }
-    if (!m_failureShown) {
-        m_failureShown = true;
-        m_services.ShowMessage(Translate(QStringLiteral("实验未能记入实验记录。\n%1")).arg(error));
-    }
+    ShowRecordingFailure(error);
     return false;
+}
+
+void RecordKeeper::ShowRecordingFailure(const QString& reason)
+{
+    if (m_failureShown)
+        return;
+    m_failureShown = true;
+    m_services.ShowMessage(Translate(QStringLiteral("实验未能记入实验记录。\n%1")).arg(reason));
 }
 
 void RecordKeeper::ShowStoreFailure(const QString& error)

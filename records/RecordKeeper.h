@@ -8,8 +8,6 @@
 #include <memory>
 #include <optional>
 
-class ExperimentRecord;
-class ReaderSettings;
 class UiServices;
 
 // The program's link to its records database: opens it when first needed (at the configured location unless told
@@ -33,15 +31,19 @@ public:
     // follow a recording).
     RecordStore* OpenStore() const { return m_store && m_store->IsOpen() ? m_store.get() : nullptr; }
 
-    // Records the experiment with a fresh calculation of it (giving it its order ID now if it has none). A failure
-    // shows one message; further failures stay quiet until a recording succeeds again, so a database that is down
-    // does not interrupt every save and calculation.
-    bool RecordExperiment(ExperimentRecord& record, const ReaderSettings* reader = nullptr);
+    // Records one revision of an experiment. A failure shows one message; further failures stay quiet until a
+    // recording succeeds again, so a database that is down does not interrupt every save and calculation.
+    bool RecordExperiment(const StoredExperiment& experiment);
+    // An experiment that could not even be made ready for recording: shown as a failed recording is.
+    void ShowRecordingFailure(const QString& reason);
 
     // Shows a store failure of the window's own commands.
     void ShowStoreFailure(const QString& error);
 
 private:
+    // Opens the store at the location; false with the reason in error.
+    bool OpenStore(QString* error);
+
     UiServices& m_services;
     std::optional<RecordLocation> m_location;
     std::unique_ptr<RecordStore> m_store;

@@ -84,7 +84,7 @@ std::optional<bool> RecordReader::ContainsSection(const QString& orderId, const 
     return false;
 }
 
-std::optional<QVector<StoredResultRow>> RecordReader::ResultRows(qint64 id)
+std::optional<QVector<ResultRow>> RecordReader::ResultRows(qint64 id)
 {
     QSqlQuery query(m_connection.Database());
     query.setForwardOnly(true);
@@ -94,10 +94,11 @@ std::optional<QVector<StoredResultRow>> RecordReader::ResultRows(qint64 id)
                                          " WHERE experiment_id = ? ORDER BY row_index"),
                           {id}, what))
         return std::nullopt;
-    QVector<StoredResultRow> rows;
+    QVector<ResultRow> rows;
     while (query.next()) {
-        rows.append({query.value(0).toString(), query.value(1).toString(), query.value(2).toString(),
-                     query.value(3).toString(), query.value(4).toString(), query.value(5).toString()});
+        rows.append(ResultRow::FromTexts(query.value(0).toString(), query.value(1).toString(),
+                                         query.value(2).toString(), query.value(3).toString(),
+                                         query.value(4).toString(), query.value(5).toString()));
     }
     if (!m_connection.ReadToEnd(query, what))
         return std::nullopt;
@@ -136,7 +137,7 @@ std::optional<QVector<StoredExperiment>> RecordReader::ReadRevisions(const QStri
     query.finish();
     QVector<StoredExperiment> revisions;
     for (auto& [id, experiment] : read) {
-        std::optional<QVector<StoredResultRow>> rows = ResultRows(id);
+        std::optional<QVector<ResultRow>> rows = ResultRows(id);
         if (!rows)
             return std::nullopt;
         experiment.calculation.rows = *rows;

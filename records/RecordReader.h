@@ -37,7 +37,7 @@ public:
     std::optional<QVector<RecordedKit>> RecordedKits();
 
 private:
-    std::optional<QVector<StoredResultRow>> ResultRows(qint64 id);
+    std::optional<QVector<ResultRow>> ResultRows(qint64 id);
     std::optional<QVector<StoredExperiment>> ReadRevisions(const QString& where, const QVariantList& values);
 
     RecordConnection& m_connection;

@@ -192,7 +192,7 @@ std::optional<qint64> RecordWriter::Insert(const StoredExperiment& experiment, c
 
     const StoredCalculation& calc = experiment.calculation;
     int resultSamples = 0;
-    for (const StoredResultRow& row : calc.rows)
+    for (const ResultRow& row : calc.rows)
         resultSamples += row.IsControl() ? 0 : 1;
     if (!m_connection.Run(
             query,
@@ -257,8 +257,9 @@ std::optional<qint64> RecordWriter::Insert(const StoredExperiment& experiment, c
         }
         QVariantList values;
         for (int i = first; i < first + count; ++i) {
-            const StoredResultRow& row = calc.rows.at(i);
-            values << id << i << row.sampleId << row.wells << row.averageOd << row.value << row.judgment << row.remark;
+            const ResultRow& row = calc.rows.at(i);
+            values << id << i << row.id << row.wells << row.AverageOdText() << row.ValueText() << row.judgmentText
+                   << row.remark;
         }
         BindAt(query, values);
         if (!m_connection.Exec(query, results))

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "experiment/ResultRow.h"
+
 #include <QDate>
 #include <QDateTime>
 #include <QString>
@@ -13,20 +15,6 @@ enum class Validity {
     NotCalculated = 0, // stopped before the results (plate layout, saturated well), or nothing was calculated
     Valid = 1,         // both validity conditions held; sample rows exist
     Invalid = 2,       // a validity condition failed; only the control rows exist
-};
-
-// One result row as the calculation showed it: a control row ("B", "P", "N") or a sample row.
-struct StoredResultRow
-{
-    QString sampleId;
-    QString wells;
-    QString averageOd;
-    QString value;
-    QString judgment;
-    QString remark;
-
-    bool IsControl() const;
-    bool operator==(const StoredResultRow& other) const;
 };
 
 // The indexed facts of one experiment, taken from its experiment-file section.
@@ -62,7 +50,9 @@ struct StoredCalculation
     std::optional<double> positive;
     std::optional<double> negative;
     std::optional<double> cv;
-    QVector<StoredResultRow> rows; // control rows first, then the samples, as calculated
+    // Control rows first, then the samples, as calculated; read back from the records, their numbers are those the
+    // rows showed (four decimals for averages, two for values) and they carry no titers.
+    QVector<ResultRow> rows;
 };
 
 // Everything kept of one revision of an experiment.

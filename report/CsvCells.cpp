@@ -1,6 +1,6 @@
 #include "report/CsvCells.h"
 
-#include "experiment/NumberFormat.h"
+#include "base/NumberFormat.h"
 
 namespace {
 

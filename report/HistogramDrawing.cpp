@@ -1,6 +1,6 @@
 #include "report/HistogramDrawing.h"
 
-#include "experiment/NumberFormat.h"
+#include "base/NumberFormat.h"
 #include "report/ReportFonts.h"
 
 #include <QFontMetricsF>

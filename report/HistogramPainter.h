@@ -1,6 +1,6 @@
 #pragma once
 
-#include "calc/Histogram.h"
+#include "experiment/HistogramData.h"
 
 #include <QRectF>
 #include <QString>

@@ -71,7 +71,7 @@ QStringList UniqueOutputNames(const QVector<BatchName>& names, const std::functi
     return result;
 }
 
-bool WriteReportOutputs(const ExperimentRecord& record, const HistogramData& histogram, const QString& baseName,
+bool WriteReportOutputs(const ExperimentRecord& record, const CalculationResult& result, const QString& baseName,
                         const BatchOutputs& outputs, QString* error)
 {
     const auto path = [&](const QString& folder, const QString& extension) {
@@ -79,7 +79,7 @@ bool WriteReportOutputs(const ExperimentRecord& record, const HistogramData& his
     };
     if (!outputs.pdfDir.isEmpty() || !outputs.jpegDir.isEmpty()) {
         ResultReport report;
-        FillResultReport(report, record, histogram);
+        FillResultReport(report, record, result);
         static const auto drawing = std::make_shared<const HistogramDrawing>();
         const RenderedReport rendered = RenderResultReport(report, drawing);
         if (!outputs.pdfDir.isEmpty()) {
@@ -96,7 +96,7 @@ bool WriteReportOutputs(const ExperimentRecord& record, const HistogramData& his
     if (outputs.csvDir.isEmpty())
         return true;
     const auto csv = path(outputs.csvDir, QStringLiteral(".csv"));
-    return csv && ExportCsv(record, *csv, error);
+    return csv && ExportCsv(record, result, *csv, error);
 }
 
 void RunInParallel(int count, int threads, const std::function<void(int index)>& work)

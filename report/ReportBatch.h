@@ -1,6 +1,6 @@
 #pragma once
 
-#include "calc/Histogram.h"
+#include "experiment/CalculationResult.h"
 
 #include <QString>
 #include <QStringList>
@@ -44,7 +44,7 @@ QStringList UniqueOutputNames(const QVector<BatchName>& names,
 // Fills, renders and writes the calculated experiment's report into the folders as baseName + ".pdf", ".jpg" and
 // ".csv". Thread-safe for different records. Returns false with `error` set (the system's reason, such as a full
 // disk) at the first file that cannot be written, and for a name that would lead out of its folder.
-bool WriteReportOutputs(const ExperimentRecord& record, const HistogramData& histogram, const QString& baseName,
+bool WriteReportOutputs(const ExperimentRecord& record, const CalculationResult& result, const QString& baseName,
                         const BatchOutputs& outputs, QString* error);
 
 // Runs work(0) .. work(count - 1) on up to `threads` threads (at least one), each index once; returns when all are

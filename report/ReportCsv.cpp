@@ -1,6 +1,7 @@
 #include "report/ReportCsv.h"
 
 #include "base/FileWriting.h"
+#include "experiment/CalculationResult.h"
 #include "experiment/ExperimentRecord.h"
 #include "lang/Language.h"
 #include "report/CsvCells.h"
@@ -25,11 +26,10 @@ QString ResultRowsCsvHeadLine(bool withTiters)
     return CsvLine(heads);
 }
 
-QByteArray ResultRowsCsv(const ExperimentRecord& record)
+QByteArray ResultRowsCsv(const ExperimentRecord& record, const CalculationResult& result)
 {
     using F = ExperimentRecord;
-    const ResultSet& rows = record.Results;
-    QString out = ResultRowsCsvHeadLine(rows.HasTiters());
+    QString out = ResultRowsCsvHeadLine(result.withTiters);
     const QStringList fixed = {
         CsvCell(record.OrderId()),
         CsvCell(record.Text(F::ProductCode)),
@@ -37,20 +37,19 @@ QByteArray ResultRowsCsv(const ExperimentRecord& record)
         CsvCell(record.Text(F::KitLotNo)),
         record.TestDate().date().toString(QStringLiteral("yyyy-MM-dd")),
     };
-    for (int r = 0; r < rows.RowCount(); ++r) {
+    for (const ResultRow& row : result.rows) {
         QStringList cells = fixed;
-        cells << CsvCell(rows.sampleIds.value(r)) << CsvCell(rows.wells.value(r))
-              << CsvCell(rows.averageOds.value(r), CsvColumn::Number)
-              << CsvCell(rows.values.value(r), CsvColumn::Number)
-              << CsvCell(rows.judgments.value(r), CsvColumn::Judgment) << CsvCell(rows.remarks.value(r));
-        if (rows.HasTiters())
-            cells.insert(kTiterColumn, CsvCell(rows.TiterCell(r), CsvColumn::Judgment));
+        cells << CsvCell(row.id) << CsvCell(row.wells) << CsvCell(row.AverageOdText(), CsvColumn::Number)
+              << CsvCell(row.ValueText(), CsvColumn::Number) << CsvCell(row.judgmentText, CsvColumn::Judgment)
+              << CsvCell(row.remark);
+        if (result.withTiters)
+            cells.insert(kTiterColumn, CsvCell(row.TiterText(true), CsvColumn::Judgment));
         out += CsvLine(cells);
     }
     return CsvBytes(out);
 }
 
-bool ExportCsv(const ExperimentRecord& record, const QString& path, QString* error)
+bool ExportCsv(const ExperimentRecord& record, const CalculationResult& result, const QString& path, QString* error)
 {
-    return WriteWholeFile(path, ResultRowsCsv(record), error);
+    return WriteWholeFile(path, ResultRowsCsv(record, result), error);
 }

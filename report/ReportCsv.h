@@ -4,6 +4,7 @@
 #include <QString>
 
 class ExperimentRecord;
+struct CalculationResult;
 
 // The result rows for lab information systems and spreadsheets: UTF-8 with a byte-order mark, CRLF line ends,
 // RFC 4180 quoting, a header row in the current language, then one line per result row with order ID, product
@@ -12,10 +13,11 @@ class ExperimentRecord;
 //
 // A text that a spreadsheet would run as a formula (starting with "=", "+", "-", "@", TAB or CR) gets a leading
 // single quote; numbers and the judgment signs "+" and "-" are written as they are.
-QByteArray ResultRowsCsv(const ExperimentRecord& record);
+QByteArray ResultRowsCsv(const ExperimentRecord& record, const CalculationResult& result);
 
 // The header row of those columns in the current language, ended by CRLF; with the titer column on request.
 QString ResultRowsCsvHeadLine(bool withTiters = false);
 
 // Writes ResultRowsCsv to path. Returns false and sets error when the file cannot be written.
-bool ExportCsv(const ExperimentRecord& record, const QString& path, QString* error = nullptr);
+bool ExportCsv(const ExperimentRecord& record, const CalculationResult& result, const QString& path,
+               QString* error = nullptr);

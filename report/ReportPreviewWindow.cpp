@@ -2,7 +2,6 @@
 
 #include "base/CommandRunner.h"
 #include "base/UiServices.h"
-#include "experiment/ExperimentEditor.h"
 #include "lang/Language.h"
 #include "report/HistogramDrawing.h"
 #include "report/PreviewIcons.h"
@@ -468,8 +467,8 @@ void ReportPreviewWindow::closeEvent(QCloseEvent* event)
     deleteLater();
 }
 
-void ShowResultReport(QPointer<ReportPreviewWindow>& slot, const ExperimentEditor& editor, UiServices& services,
-                      const ReportHost& host)
+void ShowResultReport(QPointer<ReportPreviewWindow>& slot, const ExperimentRecord& record,
+                      const CalculationResult& result, UiServices& services, const ReportHost& host)
 {
     if (!slot)
         slot = new ReportPreviewWindow(services);
@@ -478,7 +477,7 @@ void ShowResultReport(QPointer<ReportPreviewWindow>& slot, const ExperimentEdito
     window.showStatus = host.showStatus;
 
     ResultReport report;
-    FillResultReport(report, editor.Record(), editor.Histogram());
+    FillResultReport(report, record, result);
     auto rendered =
         std::make_shared<const RenderedReport>(RenderResultReport(report, std::make_shared<HistogramDrawing>()));
     window.ShowReport(std::move(rendered), ExportFileName(report.testDate, report.title));

@@ -13,8 +13,9 @@ class QToolButton;
 class RenderedReport;
 class ReportPageView;
 class ReportThumbnails;
-class ExperimentEditor;
+class ExperimentRecord;
 class UiServices;
+struct CalculationResult;
 
 // What the report window needs from the main window, which it cannot reach itself.
 struct ReportHost
@@ -123,8 +124,8 @@ private:
     QString m_controlWarning;
 };
 
-// Shows the editor's latest results as a report: creates the report window or reuses it, fills and renders the report
-// from the editor's record, Result set and histogram, keeps the window's zoom and shows it in the "Experiment Report"
-// tab through the host.
-void ShowResultReport(QPointer<ReportPreviewWindow>& slot, const ExperimentEditor& editor, UiServices& services,
-                      const ReportHost& host);
+// Shows the latest results as a report: creates the report window or reuses it, fills and renders the report from
+// the record and the results shown, keeps the window's zoom and shows it in the "Experiment Report" tab
+// through the host.
+void ShowResultReport(QPointer<ReportPreviewWindow>& slot, const ExperimentRecord& record,
+                      const CalculationResult& result, UiServices& services, const ReportHost& host);

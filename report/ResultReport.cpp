@@ -1,7 +1,7 @@
 #include "report/ResultReport.h"
 
+#include "base/NumberFormat.h"
 #include "experiment/ExperimentRecord.h"
-#include "experiment/NumberFormat.h"
 #include "lang/Language.h"
 #include "report/TiterReport.h"
 
@@ -235,16 +235,15 @@ ReportTemplate ResultReportTemplate()
     return design;
 }
 
-void FillResultReport(ResultReport& report, const ExperimentRecord& record, const HistogramData& histogram)
+void FillResultReport(ResultReport& report, const ExperimentRecord& record, const CalculationResult& result)
 {
     using F = ExperimentRecord;
     ReportTemplate& design = report.design;
-    report.rows = record.Results;
-    report.histogram = histogram;
+    report.result = result;
     report.histogramTitle = Translate(QStringLiteral("OD分布直方图"));
     report.testDate = record.TestDate().date();
 
-    design.recordCount = report.rows.RowCount();
+    design.recordCount = result.RowCount();
     SetText(design, "Memo3", ReportDateText(report.testDate));
     SetText(design, "Memo25", record.Text(F::TestMethod));
     SetText(design, "Memo7", record.Text(F::Tester));
@@ -258,16 +257,16 @@ void FillResultReport(ResultReport& report, const ExperimentRecord& record, cons
     SetText(design, "Memo57", record.Text(F::ThresholdFormula));
     SetText(design, "Memo58", record.Text(F::NegativeJudgment));
     SetText(design, "Memo63", record.Text(F::PositiveJudgment));
-    SetText(design, "Memo32", CvText(report.rows.odCv));
+    SetText(design, "Memo32", CvText(result.cv));
     report.title = ReportTitle(record.Text(F::KitName));
     SetText(design, "Memo1", report.title);
     SetText(design, "Memo86", CalculatedValueHead(record.Text(F::ThresholdFormula)));
     for (const auto& [name, chinese] : kLabelTexts)
         SetText(design, name, Translate(Chinese(chinese)));
     SetReportSignOff(report, {});
-    if (report.rows.HasTiters()) {
-        AddTiterSection(design, report.rows.titerSummary);
-        report.titerProfile = TiterProfileData(report.rows.titerSummary);
+    if (result.withTiters) {
+        AddTiterSection(design, result.titerSummary);
+        report.titerProfile = TiterProfileData(result.titerSummary);
         report.titerProfileTitle = Translate(QStringLiteral("滴度分组"));
     }
 }
@@ -283,14 +282,14 @@ void SetReportSignOff(ResultReport& report, const ReportSignOff& signOff)
 
 RenderedReport RenderResultReport(const ResultReport& report, std::shared_ptr<const HistogramPainter> histogramPainter)
 {
-    const ResultSet& rows = report.rows;
-    RenderedReport rendered = LayoutReport(report.design, [&rows](const QString& name, int record) {
-        return record < 0 ? std::nullopt : ResultRowVariable(rows, name, record);
+    const CalculationResult& result = report.result;
+    RenderedReport rendered = LayoutReport(report.design, [&result](const QString& name, int record) {
+        return record < 0 ? std::nullopt : ResultRowVariable(result, name, record);
     });
     rendered.title = report.title;
     rendered.signOff = report.design.Find(QStringLiteral("signOffValue"))->text;
     rendered.fingerprint = report.signOff.fingerprint;
-    rendered.histogram = report.histogram;
+    rendered.histogram = result.histogram;
     rendered.histogramTitle = report.histogramTitle;
     rendered.titerProfile = report.titerProfile;
     rendered.titerProfileTitle = report.titerProfileTitle;
@@ -337,18 +336,23 @@ QString ReportDateText(const QDate& date)
     return date.toString(QStringLiteral("yyyy") + separator + QStringLiteral("MM") + separator + QStringLiteral("dd"));
 }
 
-std::optional<QString> ResultRowVariable(const ResultSet& rows, const QString& name, int record)
+std::optional<QString> ResultRowVariable(const CalculationResult& result, const QString& name, int record)
 {
-    static const std::pair<QLatin1String, QStringList ResultSet::*> kVariables[] = {
-        {QLatin1String("sampleId"), &ResultSet::sampleIds},   {QLatin1String("wells"), &ResultSet::wells},
-        {QLatin1String("averageOd"), &ResultSet::averageOds}, {QLatin1String("value"), &ResultSet::values},
-        {QLatin1String("judgment"), &ResultSet::judgments},   {QLatin1String("remark"), &ResultSet::remarks},
+    using Text = QString (*)(const CalculationResult&, const ResultRow&);
+    static const std::pair<QLatin1String, Text> kVariables[] = {
+        {QLatin1String("sampleId"), [](const CalculationResult&, const ResultRow& row) { return row.id; }},
+        {QLatin1String("wells"), [](const CalculationResult&, const ResultRow& row) { return row.wells; }},
+        {QLatin1String("averageOd"),
+         [](const CalculationResult&, const ResultRow& row) { return row.AverageOdText(); }},
+        {QLatin1String("value"), [](const CalculationResult&, const ResultRow& row) { return row.ValueText(); }},
+        {QLatin1String("judgment"), [](const CalculationResult&, const ResultRow& row) { return row.judgmentText; }},
+        {QLatin1String("remark"), [](const CalculationResult&, const ResultRow& row) { return row.remark; }},
+        {QLatin1String("titer"),
+         [](const CalculationResult& r, const ResultRow& row) { return row.TiterText(r.withTiters); }},
     };
-    for (const auto& [variable, list] : kVariables) {
+    for (const auto& [variable, text] : kVariables) {
         if (name.compare(variable, Qt::CaseInsensitive) == 0)
-            return (rows.*list).value(record);
+            return record >= 0 && record < result.RowCount() ? text(result, result.rows.at(record)) : QString();
     }
-    if (name.compare(QLatin1String("titer"), Qt::CaseInsensitive) == 0)
-        return rows.TiterCell(record);
     return std::nullopt;
 }

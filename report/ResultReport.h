@@ -1,7 +1,6 @@
 #pragma once
 
-#include "calc/Histogram.h"
-#include "experiment/ResultSet.h"
+#include "experiment/CalculationResult.h"
 #include "report/RenderedReport.h"
 #include "report/ReportBands.h"
 
@@ -31,12 +30,12 @@ struct ReportSignOff
     QString fingerprint;
 };
 
-// A filled result report: the design with every cell written, and copies of the rows and the histogram it shows.
+// A filled result report: the design with every cell written, and a copy of the results (rows, CV, histogram) it
+// shows.
 struct ResultReport
 {
     ReportTemplate design = ResultReportTemplate();
-    ResultSet rows;
-    HistogramData histogram;
+    CalculationResult result;
     QString histogramTitle;
     HistogramData titerProfile; // kits with titer settings only
     QString titerProfileTitle;
@@ -45,9 +44,9 @@ struct ResultReport
     ReportSignOff signOff;
 };
 
-// Writes every filled cell from the record, its Result set and the histogram, in the language current now: the
-// report does not follow a later language switch.
-void FillResultReport(ResultReport& report, const ExperimentRecord& record, const HistogramData& histogram);
+// Writes every filled cell from the record and its results, in the language current now: the report does not follow
+// a later language switch.
+void FillResultReport(ResultReport& report, const ExperimentRecord& record, const CalculationResult& result);
 
 // Writes the sign-off into the page footer (FillResultReport leaves it "Not released" with no fingerprint).
 void SetReportSignOff(ResultReport& report, const ReportSignOff& signOff);
@@ -68,6 +67,6 @@ QString CvText(const std::optional<double>& cv);
 // The test date as year, month, day with the regional date separator ("2026/12/15" under most settings).
 QString ReportDateText(const QDate& date);
 
-// A row variable (sampleId, wells, averageOd, value, judgment, remark and titer, in any letter case) for one record;
-// nullopt for other names.
-std::optional<QString> ResultRowVariable(const ResultSet& rows, const QString& name, int record);
+// A row variable (sampleId, wells, averageOd, value, judgment, remark and titer, in any letter case) for one record,
+// as the row shows it; nullopt for other names.
+std::optional<QString> ResultRowVariable(const CalculationResult& result, const QString& name, int record);

@@ -111,14 +111,14 @@ int RunReportBatch(const QStringList& files, const BatchOutputs& outputs)
             log.Failed(files[i], error);
             return;
         }
-        const CalculationOutcome outcome = CalculateResults(*record, services);
-        if (!outcome.completed()) {
+        const CalculationResult result = CalculateResults(*record, services);
+        if (!result.IsCompleted()) {
             // As for one report: a calculation that stopped, or left a sample unjudged, gives no report.
             log.Failed(files[i], services.messages.isEmpty() ? QStringLiteral("not every sample could be judged")
                                                              : services.messages.join(QStringLiteral("; ")));
             return;
         }
-        if (WriteReportOutputs(*record, outcome.histogram, outputNames[i], outputs, &error))
+        if (WriteReportOutputs(*record, result, outputNames[i], outputs, &error))
             log.Done(files[i], outputNames[i]);
         else
             log.Failed(files[i], error);

@@ -34,32 +34,31 @@ QJsonValue TitersJson(const std::optional<TiterSummary>& summary)
 
 QJsonObject ToJson(const CliRun& run)
 {
-    const ResultSet& r = run.record->Results;
+    const CalculationResult& r = run.result;
     QJsonArray rows;
-    if (run.outcome.replacedResults()) {
-        for (int i = 0; i < r.RowCount(); ++i) {
-            QJsonObject row{{"id", r.sampleIds.at(i)}, {"wells", r.wells.at(i)},        {"od", r.averageOds.at(i)},
-                            {"value", r.values.at(i)}, {"judgment", r.judgments.at(i)}, {"remark", r.remarks.at(i)}};
-            if (r.HasTiters() && !r.IsControlRow(i))
-                row.insert(QStringLiteral("titer"), Number(r.titers.value(i)));
-            rows.append(row);
-        }
+    for (const ResultRow& resultRow : r.rows) {
+        QJsonObject row{{"id", resultRow.id},
+                        {"wells", resultRow.wells},
+                        {"od", resultRow.AverageOdText()},
+                        {"value", resultRow.ValueText()},
+                        {"judgment", resultRow.judgmentText},
+                        {"remark", resultRow.remark}};
+        if (r.withTiters && !resultRow.IsControl())
+            row.insert(QStringLiteral("titer"), Number(resultRow.titer));
+        rows.append(row);
     }
     QJsonArray histogram;
-    if (run.outcome.reachedReport()) {
-        for (const HistogramBar& bar : run.outcome.histogram.bars)
-            histogram.append(QJsonObject{{"x", bar.x}, {"count", bar.count}});
-    }
-    const bool withCv = run.outcome.reachedReport() && r.odCv.has_value();
+    for (const HistogramBar& bar : r.histogram.bars)
+        histogram.append(QJsonObject{{"x", bar.x}, {"count", bar.count}});
     QJsonObject json{{"orderId", run.record->OrderId()},
-                     {"completed", run.outcome.completed()},
+                     {"completed", r.IsCompleted()},
                      {"messages", QJsonArray::fromStringList(run.services.messages)},
                      {"rows", rows},
-                     {"cv", withCv ? QJsonValue(*r.odCv) : QJsonValue(QJsonValue::Null)},
+                     {"cv", Number(r.cv)},
                      {"histogram", histogram}};
     // Only kits with titer settings say anything about titers, so scripts written for other kits see no change.
-    if (r.HasTiters())
-        json.insert(QStringLiteral("titers"), TitersJson(run.outcome.reachedReport() ? r.titerSummary : std::nullopt));
+    if (r.withTiters)
+        json.insert(QStringLiteral("titers"), TitersJson(r.titerSummary));
     return json;
 }
 
@@ -84,15 +83,23 @@ void PrintTable(QTextStream& out, const CliRun& run)
 {
     for (const QString& message : run.services.messages)
         out << "! " << message << "\n";
-    if (!run.outcome.replacedResults())
+    const CalculationResult& r = run.result;
+    if (!r.ReplacedResults())
         return;
-    const ResultSet& r = run.record->Results;
-    QList<QStringList> columns = {r.sampleIds, r.wells, r.averageOds, r.values, r.judgments, r.remarks};
+    QList<QStringList> columns(6);
+    for (const ResultRow& row : r.rows) {
+        columns[0] << row.id;
+        columns[1] << row.wells;
+        columns[2] << row.AverageOdText();
+        columns[3] << row.ValueText();
+        columns[4] << row.judgmentText;
+        columns[5] << row.remark;
+    }
     QStringList heads = {"ID", "Wells", "OD", "Value", "Judgment", "Remark"};
-    if (r.HasTiters()) {
+    if (r.withTiters) {
         QStringList titers;
-        for (int i = 0; i < r.RowCount(); ++i)
-            titers << r.TiterCell(i);
+        for (const ResultRow& row : r.rows)
+            titers << row.TiterText(true);
         columns.insert(4, titers);
         heads.insert(4, QStringLiteral("Titer"));
     }
@@ -116,10 +123,9 @@ void PrintTable(QTextStream& out, const CliRun& run)
             cells << column.at(i);
         line(cells);
     }
-    if (run.outcome.reachedReport())
-        out << "CV: " << (r.odCv ? QString::number(*r.odCv * 100, 'f', 1) + QLatin1Char('%') : QStringLiteral("-"))
-            << "\n";
-    if (run.outcome.reachedReport() && r.titerSummary)
+    if (r.ReachedReport())
+        out << "CV: " << (r.cv ? QString::number(*r.cv * 100, 'f', 1) + QLatin1Char('%') : QStringLiteral("-")) << "\n";
+    if (r.titerSummary)
         PrintTiterSummary(out, *r.titerSummary);
 }
 

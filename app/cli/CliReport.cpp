@@ -60,7 +60,7 @@ int RunReportCommand(const QStringList& arguments)
         return status;
 
     ResultReport report;
-    FillResultReport(report, *run.record, run.outcome.histogram);
+    FillResultReport(report, *run.record, run.result);
     const bool pictures = !pdf.isEmpty() || !jpeg.isEmpty();
     const RenderedReport rendered =
         RenderResultReport(report, pictures ? std::make_shared<HistogramDrawing>() : nullptr);
@@ -82,6 +82,6 @@ int RunReportCommand(const QStringList& arguments)
     if (!jpeg.isEmpty())
         write(jpeg, ExportJpeg(rendered, jpeg, &error));
     if (!csv.isEmpty())
-        write(csv, ExportCsv(*run.record, csv, &error));
+        write(csv, ExportCsv(*run.record, run.result, csv, &error));
     return result;
 }

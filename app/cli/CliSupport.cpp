@@ -94,12 +94,12 @@ int LoadAndCalculate(const QString& fileName, CliRun& run, const CliPlateOption&
             break;
         case PlateFileOutcome::Stopped:
             // As with a saturated well: a well the layout uses has no usable value, so nothing is calculated.
-            run.outcome.stop = CalculationOutcome::SaturatedWell;
+            run.result.outcome = CalculationResult::Outcome::SaturatedWell;
             return CliStopped;
         case PlateFileOutcome::Refused:
             return CliBadUsage;
         }
     }
-    run.outcome = CalculateResults(*run.record, run.services);
-    return run.outcome.completed() ? CliCompleted : CliStopped;
+    run.result = CalculateResults(*run.record, run.services);
+    return run.result.IsCompleted() ? CliCompleted : CliStopped;
 }

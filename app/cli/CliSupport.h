@@ -26,7 +26,7 @@ struct CliRun
 {
     CliServices services;
     std::unique_ptr<ExperimentRecord> record;
-    CalculationOutcome outcome;
+    CalculationResult result;
 };
 
 // Exit statuses shared by the commands.

@@ -35,10 +35,10 @@ void BM_FullPlateCalculation(benchmark::State& state)
     ExperimentRecord record(services);
     FullPlate(record);
     for (auto _ : state) {
-        CalculationOutcome outcome = CalculateResults(record, services);
-        if (!outcome.completed())
+        CalculationResult result = CalculateResults(record, services);
+        if (!result.IsCompleted())
             state.SkipWithError("calculation did not complete");
-        benchmark::DoNotOptimize(outcome);
+        benchmark::DoNotOptimize(result);
     }
 }
 BENCHMARK(BM_FullPlateCalculation)->Unit(benchmark::kMicrosecond);
@@ -53,10 +53,10 @@ void BM_FullPlateCalculationWithTiters(benchmark::State& state)
     record.SetText(ExperimentRecord::TiterIntercept, QStringLiteral("3.197"));
     record.SetText(ExperimentRecord::TiterGroups, QStringLiteral("396,1000,3000,6000"));
     for (auto _ : state) {
-        CalculationOutcome outcome = CalculateResults(record, services);
-        if (!outcome.completed() || !record.Results.titerSummary)
+        CalculationResult result = CalculateResults(record, services);
+        if (!result.IsCompleted() || !result.titerSummary)
             state.SkipWithError("calculation did not complete with titers");
-        benchmark::DoNotOptimize(outcome);
+        benchmark::DoNotOptimize(result);
     }
 }
 BENCHMARK(BM_FullPlateCalculationWithTiters)->Unit(benchmark::kMicrosecond);

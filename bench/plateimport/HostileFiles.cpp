@@ -1,7 +1,8 @@
 // The worst files a plate import can be handed: text files just under the size cap built to cost the most per byte,
 // and small workbooks that inflate or nest without end. Each file is read by a fresh process (this program with
-// --read FILE), so every figure is that of one import on its own: wall time (median of the runs) and peak resident
-// memory, beside those of a process that reads a one-plate file.
+// --read FILE), so every figure is that of one import on its own: wall and processor time (medians of the runs) and
+// peak resident memory, beside those of a process that reads a one-plate file. On a shared machine the processor
+// time is the figure to compare.
 //
 //   bench_plateimport_hostile [--runs N] [--keep DIR]
 #include "PlateFixtures.h"
@@ -133,6 +134,7 @@ int ReadOne(const QString& path)
 struct Run
 {
     double seconds = 0;
+    double cpuSeconds = 0; // user and system time: what the import costs, whatever else the machine runs
     long maxRssKb = 0;
     QString outcome;
 };
@@ -163,6 +165,8 @@ Run Measure(const QString& self, const QString& path)
     Run run;
     run.seconds = static_cast<double>(timer.nsecsElapsed()) / 1e9;
     run.maxRssKb = usage.ru_maxrss;
+    run.cpuSeconds = static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+                     static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
     run.outcome = got > 0 ? QString::fromLatin1(buffer).trimmed() : QStringLiteral("crashed");
     return run;
 }
@@ -200,10 +204,11 @@ int main(int argc, char** argv)
     const QString folder = keep.isEmpty() ? temporary.path() : keep;
     QDir().mkpath(folder);
     QTextStream out(stdout);
-    out << QStringLiteral("%1 %2 %3 %4  %5\n")
+    out << QStringLiteral("%1 %2 %3 %4 %5  %6\n")
                .arg(QStringLiteral("file"), -40)
                .arg(QStringLiteral("size"), 10)
-               .arg(QStringLiteral("median s"), 9)
+               .arg(QStringLiteral("wall s"), 7)
+               .arg(QStringLiteral("cpu s"), 7)
                .arg(QStringLiteral("peak MB"), 8)
                .arg(QStringLiteral("outcome"));
     int index = 0;
@@ -225,10 +230,15 @@ int main(int argc, char** argv)
         for (const Run& run : measured)
             peak = std::max(peak, run.maxRssKb);
         const Run& median = measured[measured.size() / 2];
-        out << QStringLiteral("%1 %2 %3 %4  %5\n")
+        std::vector<double> cpu;
+        for (const Run& run : measured)
+            cpu.push_back(run.cpuSeconds);
+        std::sort(cpu.begin(), cpu.end());
+        out << QStringLiteral("%1 %2 %3 %4 %5  %6\n")
                    .arg(QString::fromLatin1(hostile.name), -40)
                    .arg(bytes.size(), 10)
-                   .arg(median.seconds, 9, 'f', 3)
+                   .arg(median.seconds, 7, 'f', 3)
+                   .arg(cpu[cpu.size() / 2], 7, 'f', 3)
                    .arg(static_cast<double>(peak) / 1024.0, 8, 'f', 1)
                    .arg(ProblemName(median.outcome));
         out.flush();

@@ -4,7 +4,7 @@
 #include "PlateFixtures.h"
 #include "XlsxBuilder.h"
 
-#include "experiment/NumberFormat.h"
+#include "base/NumberFormat.h"
 #include "plateimport/PlateFile.h"
 
 #include <benchmark/benchmark.h>

@@ -64,16 +64,17 @@ StoredExperiment Generated(int i)
     calc.positive = 1.1 + (i % 13) * 0.01;
     calc.negative = 0.08 + (i % 11) * 0.002;
     calc.cv = 0.3;
-    calc.rows << StoredResultRow{QStringLiteral("P"), QStringLiteral("A1,B1"), QStringLiteral("1.2000"), {}, {}, {}}
-              << StoredResultRow{QStringLiteral("N"), QStringLiteral("C1,D1"), QStringLiteral("0.1000"), {}, {}, {}};
+    calc.rows << ResultRow::FromTexts(QStringLiteral("P"), QStringLiteral("A1,B1"), QStringLiteral("1.2000"), {}, {},
+                                      {})
+              << ResultRow::FromTexts(QStringLiteral("N"), QStringLiteral("C1,D1"), QStringLiteral("0.1000"), {}, {},
+                                      {});
     for (int s = 1; s <= kSamples; ++s) {
         const QString id = QStringLiteral("S%1").arg(s);
         const QString remark = QStringLiteral("farm %1 pen %2").arg(i % 50).arg(s);
         facts.sampleIds << id;
         facts.remarks << remark;
-        calc.rows << StoredResultRow{
-            id,    QStringLiteral("E%1").arg(s), QStringLiteral("0.4800"), QStringLiteral("0.35"), QStringLiteral("+"),
-            remark};
+        calc.rows << ResultRow::FromTexts(id, QStringLiteral("E%1").arg(s), QStringLiteral("0.4800"),
+                                          QStringLiteral("0.35"), QStringLiteral("+"), remark);
     }
     experiment.sectionText = QStringLiteral("[%1]\r\nKitName=%2\r\n").arg(facts.orderId, facts.kitName);
     return experiment;
@@ -191,7 +192,7 @@ int main(int argc, char** argv)
     std::vector<double> recordTimes;
     for (int run = 0; run < 21; ++run) {
         FillPlate(record, run);
-        recordTimes.push_back(TimeMs([&] { keeper.RecordExperiment(record); }));
+        recordTimes.push_back(TimeMs([&] { keeper.RecordExperiment(*SnapshotOfRecord(record, nullptr, nullptr)); }));
     }
     std::printf("recording one experiment of %d samples (with its recalculation): %.1f ms (median of 21)\n", kSamples,
                 Median(recordTimes));

@@ -19,7 +19,7 @@ struct FullPlate
 {
     QuietUiServices services;
     ExperimentRecord record{services};
-    HistogramData histogram;
+    CalculationResult result;
 
     FullPlate()
     {
@@ -30,34 +30,29 @@ struct FullPlate
         record.SetText(F::Tester, QStringLiteral("李伟"));
         record.SetText(F::Reviewer, QStringLiteral("张敏"));
         record.SetText(F::ThresholdFormula, QStringLiteral("SP=(S-N)/(P-N)"));
-        ResultSet& r = record.Results;
         for (const char* control : {"B", "N", "P"}) {
-            r.sampleIds << QLatin1String(control);
-            r.wells << QStringLiteral("A1");
-            r.averageOds << QStringLiteral("0.1234");
-            r.values << QString();
-            r.judgments << QString();
-            r.remarks << QString();
+            result.rows << ResultRow::FromTexts(QLatin1String(control), QStringLiteral("A1"), QStringLiteral("0.1234"),
+                                                QString(), QString(), QString());
         }
         for (int s = 1; s <= 93; ++s) {
-            r.sampleIds << QStringLiteral("S%1").arg(s);
-            r.wells << QStringLiteral("%1%2").arg(QChar(u'A' + (s + 2) % 8)).arg((s + 2) / 8 + 1);
-            r.averageOds << QStringLiteral("0.%1").arg(1000 + s * 7);
-            r.values << QStringLiteral("0.%1").arg(10 + s);
-            r.judgments << (s % 3 ? QStringLiteral("-") : QStringLiteral("+"));
-            r.remarks << (s % 4 ? QString() : QStringLiteral("猪 %1号").arg(s));
+            result.rows << ResultRow::FromTexts(
+                QStringLiteral("S%1").arg(s),
+                QStringLiteral("%1%2").arg(QChar(u'A' + (s + 2) % 8)).arg((s + 2) / 8 + 1),
+                QStringLiteral("0.%1").arg(1000 + s * 7), QStringLiteral("0.%1").arg(10 + s),
+                s % 3 ? QStringLiteral("-") : QStringLiteral("+"),
+                s % 4 ? QString() : QStringLiteral("猪 %1号").arg(s));
         }
-        r.odCv = 0.4321;
+        result.cv = 0.4321;
         const int counts[] = {9, 21, 17, 14, 12, 13, 10};
         for (int q = 0; q < 7; ++q)
-            histogram.bars.append({0.05 + q * 0.2, counts[q]});
+            result.histogram.bars.append({0.05 + q * 0.2, counts[q]});
     }
 };
 
 RenderedReport FillAndRender(const FullPlate& plate, std::shared_ptr<const HistogramPainter> chart)
 {
     ResultReport report;
-    FillResultReport(report, plate.record, plate.histogram);
+    FillResultReport(report, plate.record, plate.result);
     return RenderResultReport(report, std::move(chart));
 }
 

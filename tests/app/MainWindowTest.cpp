@@ -11,6 +11,7 @@
 #include "experiment/ExperimentRecord.h"
 #include "files/ExperimentFile.h"
 #include "lang/Language.h"
+#include "records/RecordKeeper.h"
 #include "support/ScriptedServices.h"
 
 #include <QDialog>
@@ -47,6 +48,10 @@ protected:
         Clock::SetFixed(kNow);
         ASSERT_TRUE(dir.isValid());
         window = std::make_unique<MainWindow>(services);
+        // Calculations and saves are recorded in a database of the test's own.
+        RecordLocation records;
+        records.path = dir.filePath(QStringLiteral("records.sqlite"));
+        window->Session().Keeper().SetLocation(records);
         window->showModal = [this](QDialog& dialog) { modalShown.append(dialog.windowTitle()); };
         window->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
@@ -225,7 +230,7 @@ TEST_F(MainWindowTest, LongKitNameIsCutAndTheTestDateAndExtensionStay)
     Record().SetText(ExperimentRecord::KitName, QString(400, u'猪'));
     Record().SetTestDate(QDateTime(QDate(2026, 3, 9), QTime(8, 0)));
     // 255 bytes less "PRV-" and "-20260309.ezz" leave room for 79 characters of three bytes.
-    EXPECT_EQ(MainWindow::ProposedFileName(Record()), "PRV-" + QString(79, u'猪') + "-20260309.ezz");
+    EXPECT_EQ(ExperimentSession::ProposedFileName(Record()), "PRV-" + QString(79, u'猪') + "-20260309.ezz");
 }
 
 struct FailedSaveCase

@@ -7,10 +7,32 @@ namespace {
 
 using R = ExperimentRecord;
 
-QStringList Row(const ResultSet& r, int i)
+using Outcome = CalculationResult::Outcome;
+
+// A row's cells as they are shown.
+QStringList Row(const CalculationResult& r, int i)
 {
-    return {r.sampleIds.value(i), r.wells.value(i),     r.averageOds.value(i),
-            r.values.value(i),    r.judgments.value(i), r.remarks.value(i)};
+    const ResultRow row = r.rows.value(i);
+    return {row.id, row.wells, row.AverageOdText(), row.ValueText(), row.judgmentText, row.remark};
+}
+
+QStringList Ids(const CalculationResult& r)
+{
+    QStringList ids;
+    for (const ResultRow& row : r.rows)
+        ids << row.id;
+    return ids;
+}
+
+// What was shown before the calculation under test.
+CalculationResult EarlierResult()
+{
+    CalculationResult earlier;
+    ResultRow old;
+    old.id = QStringLiteral("old");
+    earlier.rows << old;
+    earlier.cv = 0.5;
+    return earlier;
 }
 
 // P 1.25/1.15, N 0.11/0.09, S1 0.50/0.46, S2 0.20/0.16 with the S/P preset.
@@ -33,18 +55,17 @@ TEST(Calculation, SpExampleGivesRowsInPlateOrderAndCv)
     CalcFixture f;
     SpPlate(f);
     f.record.SetSampleCell(0, R::RemarkColumn, QStringLiteral("sow 17"));
-    const CalculationOutcome outcome = CalculateResults(f.record, f.services);
-    ASSERT_TRUE(outcome.completed());
+    const CalculationResult r = CalculateResults(f.record, f.services);
+    ASSERT_TRUE(r.IsCompleted());
     EXPECT_TRUE(f.services.messages.isEmpty()) << f.services.messages.join('|').toStdString();
-    const ResultSet& r = f.record.Results;
     ASSERT_EQ(r.RowCount(), 4);
     EXPECT_EQ(Row(r, 0), (QStringList{"P", "A1,B1", "1.2000", "", "", ""}));
     EXPECT_EQ(Row(r, 1), (QStringList{"N", "C1,D1", "0.1000", "", "", ""}));
     EXPECT_EQ(Row(r, 2), (QStringList{"S1", "E1,F1", "0.4800", "0.35", "+", "sow 17"}));
     EXPECT_EQ(Row(r, 3), (QStringList{"S2", "G1,H1", "0.1800", "0.07", "-", ""}));
-    ASSERT_TRUE(r.odCv.has_value());
-    EXPECT_NEAR(*r.odCv, 0.642824346533225, 1e-12);
-    ASSERT_EQ(outcome.histogram.bars.size(), 7);
+    ASSERT_TRUE(r.cv.has_value());
+    EXPECT_NEAR(*r.cv, 0.642824346533225, 1e-12);
+    ASSERT_EQ(r.histogram.bars.size(), 7);
 }
 
 struct SampleCase
@@ -80,12 +101,12 @@ TEST_P(SampleRows, GiveValueAndJudgment)
         f.Set(R::PositiveJudgment, c.positive);
     f.Samples(1, "1");
     f.Plate({{"A1", "P", c.pOd}, {"B1", "P", c.pOd}, {"C1", "N", c.nOd}, {"D1", "N", c.nOd}, {"E1", "S1", c.sOd}});
-    ASSERT_TRUE(CalculateResults(f.record, f.services).completed()) << f.services.messages.join('|').toStdString();
-    const ResultSet& r = f.record.Results;
+    const CalculationResult r = CalculateResults(f.record, f.services);
+    ASSERT_TRUE(r.IsCompleted()) << f.services.messages.join('|').toStdString();
     ASSERT_EQ(r.RowCount(), 3);
-    EXPECT_EQ(r.averageOds.at(1), QString::fromUtf8(c.controlN));
+    EXPECT_EQ(r.rows.at(1).AverageOdText(), QString::fromUtf8(c.controlN));
     EXPECT_EQ(Row(r, 2), (QStringList{"S1", "E1", c.od, c.value, c.judgment, ""}));
-    EXPECT_FALSE(r.odCv.has_value()) << "one sample row has no coefficient of variation";
+    EXPECT_FALSE(r.cv.has_value()) << "one sample row has no coefficient of variation";
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, SampleRows,
@@ -112,12 +133,14 @@ TEST(Calculation, JudgmentWordsFollowTheCurrentLanguage)
     f.Samples(1, "1");
     f.Plate({{"A1", "P", "1.1"}, {"B1", "P", "1.1"}, {"C1", "N", "0.1"}, {"D1", "N", "0.1"}, {"E1", "S1", "0.35"}});
     SetEnglish(false);
-    ASSERT_TRUE(CalculateResults(f.record, f.services).completed());
-    EXPECT_EQ(f.record.Results.judgments.at(2), QStringLiteral("可疑"));
+    const CalculationResult suspicious = CalculateResults(f.record, f.services);
+    ASSERT_TRUE(suspicious.IsCompleted());
+    EXPECT_EQ(suspicious.rows.at(2).judgmentText, QStringLiteral("可疑"));
     f.Set(R::ThresholdFormula, "SP=(S-N)/(P-N");
-    EXPECT_EQ(CalculateResults(f.record, f.services).stop, CalculationOutcome::FormulaFailed);
-    EXPECT_EQ(f.record.Results.values.at(2), QStringLiteral("错误"));
-    EXPECT_EQ(f.record.Results.judgments.at(2), QStringLiteral("错误"));
+    const CalculationResult failed = CalculateResults(f.record, f.services);
+    EXPECT_EQ(failed.outcome, Outcome::FormulaFailed);
+    EXPECT_EQ(failed.rows.at(2).ValueText(), QStringLiteral("错误"));
+    EXPECT_EQ(failed.rows.at(2).judgmentText, QStringLiteral("错误"));
 }
 
 TEST(Calculation, BlankCorrectionFloorsTheRunningSum)
@@ -133,13 +156,13 @@ TEST(Calculation, BlankCorrectionFloorsTheRunningSum)
              {"C1", "N", "0.04"},
              {"A2", "N", "0.08"},
              {"E1", "S1", "0.5"}});
-    ASSERT_TRUE(CalculateResults(f.record, f.services).completed()) << f.services.messages.join('|').toStdString();
-    const ResultSet& r = f.record.Results;
+    const CalculationResult r = CalculateResults(f.record, f.services);
+    ASSERT_TRUE(r.IsCompleted()) << f.services.messages.join('|').toStdString();
     ASSERT_EQ(r.RowCount(), 4);
     EXPECT_EQ(Row(r, 0), (QStringList{"B", "A1", "0.0500", "", "", ""}));
-    EXPECT_EQ(r.averageOds.at(1), QStringLiteral("0.7500"));
+    EXPECT_EQ(r.rows.at(1).AverageOdText(), QStringLiteral("0.7500"));
     EXPECT_EQ(Row(r, 2), (QStringList{"N", "C1,A2", "0.0150", "", "", ""}));
-    EXPECT_EQ(r.averageOds.at(3), QStringLiteral("0.4500"));
+    EXPECT_EQ(r.rows.at(3).AverageOdText(), QStringLiteral("0.4500"));
 }
 
 struct LayoutCase
@@ -166,11 +189,10 @@ TEST_P(LayoutErrors, StopBeforeTheResultsChange)
         f.Samples(c.samples, "2");
     else
         f.Set(R::SampleCount, ""); // one empty row with replicates from SampleRepeats
-    f.record.Results.sampleIds = QStringList{"old"};
-    const CalculationOutcome outcome = CalculateResults(f.record, f.services);
-    EXPECT_EQ(outcome.stop, CalculationOutcome::LayoutError);
+    const CalculationResult result = CalculateResults(f.record, f.services);
+    EXPECT_EQ(result.outcome, Outcome::LayoutError);
     EXPECT_EQ(f.services.messages, QStringList{QString::fromUtf8(c.message)});
-    EXPECT_EQ(f.record.Results.sampleIds, QStringList{"old"});
+    EXPECT_EQ(Ids(ResultShownAfter(EarlierResult(), result)), QStringList{"old"});
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -187,17 +209,73 @@ TEST(Calculation, SaturatedAssignedWellStopsBeforeTheResultsChange)
     CalcFixture f;
     SpPlate(f);
     f.Plate({{"E1", "S1", "OVER"}, {"A2", "-", "OVER"}});
-    f.record.Results.sampleIds = QStringList{"old"};
-    const CalculationOutcome outcome = CalculateResults(f.record, f.services);
-    EXPECT_EQ(outcome.stop, CalculationOutcome::SaturatedWell);
+    const CalculationResult result = CalculateResults(f.record, f.services);
+    EXPECT_EQ(result.outcome, Outcome::SaturatedWell);
     ASSERT_EQ(f.services.messages.size(), 1);
     EXPECT_TRUE(f.services.messages.first().contains(QStringLiteral(": E1.")))
         << f.services.messages.first().toStdString();
-    EXPECT_EQ(f.record.Results.sampleIds, QStringList{"old"});
+    EXPECT_EQ(Ids(ResultShownAfter(EarlierResult(), result)), QStringList{"old"});
 
     f.services.messages.clear();
     f.Plate({{"E1", "S1", "0.50"}});
-    EXPECT_TRUE(CalculateResults(f.record, f.services).completed());
+    EXPECT_TRUE(CalculateResults(f.record, f.services).IsCompleted());
+}
+
+// A used well without a number has no OD either: reading it as 0 would judge the plate on a value nobody measured.
+// The calculation stops naming every such well in plate order; "0.0000" is a value, an unassigned well is ignored.
+struct AbsorbanceCase
+{
+    const char* name;
+    const char* positive; // well A1, a positive control
+    const char* sample;   // well G1, of sample S2
+    const char* named;    // the wells the message names; nullptr: the calculation completes
+};
+
+class UnreadableWells : public ::testing::TestWithParam<AbsorbanceCase>
+{
+};
+
+TEST_P(UnreadableWells, StopTheCalculationNamingTheWells)
+{
+    const AbsorbanceCase& c = GetParam();
+    CalcFixture f;
+    SpPlate(f);
+    f.Plate({{"A1", "P", c.positive}, {"G1", "S2", c.sample}, {"A2", "-", "abc"}, {"B2", "-", ""}});
+    const CalculationResult result = CalculateResults(f.record, f.services);
+    if (!c.named) {
+        EXPECT_TRUE(result.IsCompleted()) << f.services.messages.join('|').toStdString();
+        return;
+    }
+    EXPECT_EQ(result.outcome, Outcome::UnreadableWell);
+    EXPECT_FALSE(result.ReplacedResults());
+    EXPECT_TRUE(result.rows.isEmpty());
+    EXPECT_EQ(f.services.messages, QStringList{QStringLiteral("These wells have no absorbance (empty or not a number) "
+                                                              "and cannot be calculated: %1. Enter their absorbances.")
+                                                   .arg(QString::fromUtf8(c.named))});
+}
+
+INSTANTIATE_TEST_SUITE_P(Values, UnreadableWells,
+                         ::testing::Values(AbsorbanceCase{"Empty", "", "", "A1, G1"},
+                                           AbsorbanceCase{"Blanks", "  ", "0.20", "A1"},
+                                           AbsorbanceCase{"Letters", "1.25", "abc", "G1"},
+                                           AbsorbanceCase{"NaN", "NaN", "NaN", "A1, G1"},
+                                           AbsorbanceCase{"Infinity", "INF", "0.20", "A1"},
+                                           AbsorbanceCase{"NegativeInfinity", "1.25", "-inf", "G1"},
+                                           AbsorbanceCase{"BeyondTheLargestNumber", "1e999", "0.20", "A1"},
+                                           AbsorbanceCase{"DecimalComma", "1.25", "0,2", "G1"},
+                                           AbsorbanceCase{"ZeroIsAValue", "1.25", "0.0000", nullptr},
+                                           AbsorbanceCase{"ExponentIsAValue", "1.25e0", "2e-1", nullptr}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(Calculation, UnreadableWellsAreNamedInChinese)
+{
+    CalcFixture f;
+    SpPlate(f);
+    f.Plate({{"E1", "S1", "abc"}});
+    SetEnglish(false);
+    EXPECT_EQ(CalculateResults(f.record, f.services).outcome, Outcome::UnreadableWell);
+    EXPECT_EQ(f.services.messages,
+              QStringList{QStringLiteral("以下孔没有吸光度（空或不是数字），无法计算：E1。请填入这些孔的吸光度。")});
 }
 
 struct StopCase
@@ -205,7 +283,7 @@ struct StopCase
     const char* name;
     const char* reference1;
     const char* additional;
-    CalculationOutcome::Stop stop;
+    Outcome stop;
     const char* message; // nullptr: no message
 };
 
@@ -220,40 +298,40 @@ TEST_P(RulesAndValidity, ShowTheirMessageAndStopOrGoOn)
     SpPlate(f);
     f.Set(R::Reference1, c.reference1);
     f.Set(R::AdditionalCondition, c.additional);
-    f.record.Results.odCv = 0.5;
-    const CalculationOutcome outcome = CalculateResults(f.record, f.services);
-    EXPECT_EQ(outcome.stop, c.stop);
+    const CalculationResult result = CalculateResults(f.record, f.services);
+    EXPECT_EQ(result.outcome, c.stop);
     EXPECT_EQ(f.services.messages, c.message ? QStringList{QString::fromUtf8(c.message)} : QStringList());
-    if (c.stop == CalculationOutcome::InvalidResult) {
-        EXPECT_EQ(f.record.Results.sampleIds, (QStringList{"P", "N"}));
-        EXPECT_EQ(f.record.Results.odCv, 0.5) << "the last CV stays with its report";
-        EXPECT_TRUE(outcome.histogram.IsEmpty());
+    EXPECT_EQ(result.messages, f.services.messages);
+    const CalculationResult shown = ResultShownAfter(EarlierResult(), result);
+    if (c.stop == Outcome::InvalidResult) {
+        EXPECT_EQ(Ids(shown), (QStringList{"P", "N"}));
+        EXPECT_EQ(shown.cv, 0.5) << "the last CV stays with its report";
+        EXPECT_TRUE(result.histogram.IsEmpty());
     } else {
-        EXPECT_EQ(f.record.Results.RowCount(), 4);
+        EXPECT_EQ(shown.RowCount(), 4);
     }
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, RulesAndValidity,
     ::testing::Values(
-        StopCase{"ValidityFalse", "N<=0.05", "", CalculationOutcome::InvalidResult,
+        StopCase{"ValidityFalse", "N<=0.05", "", Outcome::InvalidResult,
                  "Conditions not met\nReference 1: N<=0.05 with N = 0.1 is false"},
-        StopCase{"ValidityFalseWithBothControls", "P<=N*5%", "", CalculationOutcome::InvalidResult,
+        StopCase{"ValidityFalseWithBothControls", "P<=N*5%", "", Outcome::InvalidResult,
                  "Conditions not met\nReference 1: P<=N*5% with N = 0.1, P = 1.2 is false"},
-        StopCase{"ValidityFalseWithoutControls", "1>2", "", CalculationOutcome::InvalidResult,
+        StopCase{"ValidityFalseWithoutControls", "1>2", "", Outcome::InvalidResult,
                  "Conditions not met\nReference 1: 1>2 is false"},
-        StopCase{"ValidityEmpty", "", "", CalculationOutcome::InvalidResult,
-                 "Experiment validity condition 1 is empty!"},
-        StopCase{"ValidityBracket", "(N<=0.3", "", CalculationOutcome::InvalidResult,
+        StopCase{"ValidityEmpty", "", "", Outcome::InvalidResult, "Experiment validity condition 1 is empty!"},
+        StopCase{"ValidityBracket", "(N<=0.3", "", Outcome::InvalidResult,
                  "Reference 1: The brackets do not match! (near character 1 of \"(N<=0.3\")"},
-        StopCase{"ValidityScannerError", "N<=0.3#", "", CalculationOutcome::InvalidResult,
+        StopCase{"ValidityScannerError", "N<=0.3#", "", Outcome::InvalidResult,
                  "Reference 1: A character the formula language does not know! (near character 7 of \"N<=0.3#\")"},
-        StopCase{"RuleWrongFormat", "N<=0.3", "when N<0.1 then N=0.1", CalculationOutcome::Completed,
+        StopCase{"RuleWrongFormat", "N<=0.3", "when N<0.1 then N=0.1", Outcome::Completed,
                  "Invalid \"if ... then ... = ...\" format"},
-        StopCase{"RuleOtherTarget", "N<=0.3", "if N<0.2 then X=0.1", CalculationOutcome::Completed, nullptr},
-        StopCase{"RuleDoesNotCompile", "N<=0.3", "if (N<0.2 then N=0.1", CalculationOutcome::InvalidResult,
+        StopCase{"RuleOtherTarget", "N<=0.3", "if N<0.2 then X=0.1", Outcome::Completed, nullptr},
+        StopCase{"RuleDoesNotCompile", "N<=0.3", "if (N<0.2 then N=0.1", Outcome::InvalidResult,
                  "Additional Condition: The brackets do not match! (near character 4 of \"if (N<0.2 then N=0.1\")"},
-        StopCase{"RuleFailsWhenRun", "N<=0.3", "if N/0<1 then N=0.5", CalculationOutcome::Completed, nullptr}),
+        StopCase{"RuleFailsWhenRun", "N<=0.3", "if N/0<1 then N=0.5", Outcome::Completed, nullptr}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // A formula the user typed wrongly: the message names the field and the place in the typed text, although the
@@ -311,10 +389,11 @@ TEST(Calculation, AdditionalRuleChangesTheControlAndItsRow)
     CalcFixture f;
     SpPlate(f);
     f.Set(R::AdditionalCondition, "  IF N<0.2 THEN N = 0.25 and more text");
-    ASSERT_TRUE(CalculateResults(f.record, f.services).completed());
-    EXPECT_EQ(f.record.Results.averageOds.at(1), QStringLiteral("0.2500"));
+    const CalculationResult r = CalculateResults(f.record, f.services);
+    ASSERT_TRUE(r.IsCompleted());
+    EXPECT_EQ(r.rows.at(1).AverageOdText(), QStringLiteral("0.2500"));
     // S1: (0.48 - 0.25) / (1.2 - 0.25)
-    EXPECT_EQ(f.record.Results.values.at(2), QStringLiteral("0.24"));
+    EXPECT_EQ(r.rows.at(2).ValueText(), QStringLiteral("0.24"));
 }
 
 // A sample without a calculated value is never judged: its value and judgment are the word for error, the reason is
@@ -343,16 +422,16 @@ TEST_P(FormulaFailures, LeaveEverySampleUnjudgedWithOneMessage)
         f.Set(R::NegativeJudgment, c.negative);
     if (c.positive)
         f.Set(R::PositiveJudgment, c.positive);
-    const CalculationOutcome outcome = CalculateResults(f.record, f.services);
-    EXPECT_EQ(outcome.stop, CalculationOutcome::FormulaFailed);
-    EXPECT_FALSE(outcome.completed());
-    EXPECT_TRUE(outcome.reachedReport());
+    const CalculationResult r = CalculateResults(f.record, f.services);
+    EXPECT_EQ(r.outcome, Outcome::FormulaFailed);
+    EXPECT_FALSE(r.IsCompleted());
+    EXPECT_TRUE(r.ReachedReport());
     EXPECT_EQ(f.services.messages, QStringList{QString::fromUtf8(c.message)});
-    const ResultSet& r = f.record.Results;
     ASSERT_EQ(r.RowCount(), 4);
-    EXPECT_EQ(r.averageOds.mid(2), (QStringList{"0.4800", "0.1800"}));
-    EXPECT_EQ(r.values.mid(2), (QStringList{"Error", "Error"}));
-    EXPECT_EQ(r.judgments.mid(2), (QStringList{"Error", "Error"}));
+    for (int i : {2, 3}) {
+        EXPECT_EQ(r.rows.at(i).judgment, Judgment::Error);
+        EXPECT_EQ(Row(r, i).mid(2, 3), (QStringList{i == 2 ? "0.4800" : "0.1800", "Error", "Error"}));
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -379,8 +458,8 @@ TEST(Calculation, OnlyTheFailingSampleIsLeftUnjudged)
     SpPlate(f);
     // S1 (0.48) divides by a number, S2 (0.18) by zero.
     f.Set(R::ThresholdFormula, "SP=S/(S-0.18)");
-    EXPECT_EQ(CalculateResults(f.record, f.services).stop, CalculationOutcome::FormulaFailed);
-    const ResultSet& r = f.record.Results;
+    const CalculationResult r = CalculateResults(f.record, f.services);
+    EXPECT_EQ(r.outcome, Outcome::FormulaFailed);
     EXPECT_EQ(Row(r, 2), (QStringList{"S1", "E1,F1", "0.4800", "1.60", "+", ""}));
     EXPECT_EQ(Row(r, 3), (QStringList{"S2", "G1,H1", "0.1800", "Error", "Error", ""}));
 }
@@ -420,12 +499,11 @@ TEST_P(Overflow, StopsNamingTheAverage)
         const auto [row, col] = CalcFixture::Position(QString::fromUtf8(name));
         f.record.SetAbsorbance(row, col, QStringLiteral("1e308"));
     }
-    f.record.Results.sampleIds = QStringList{"old"};
-    const CalculationOutcome outcome = CalculateResults(f.record, f.services);
-    EXPECT_EQ(outcome.stop, CalculationOutcome::OutOfRange);
-    EXPECT_FALSE(outcome.reachedReport());
+    const CalculationResult result = CalculateResults(f.record, f.services);
+    EXPECT_EQ(result.outcome, Outcome::OutOfRange);
+    EXPECT_FALSE(result.ReachedReport());
     EXPECT_EQ(f.services.messages, QStringList{QString::fromUtf8(c.message)});
-    EXPECT_EQ(f.record.Results.sampleIds, QStringList{"old"});
+    EXPECT_EQ(Ids(ResultShownAfter(EarlierResult(), result)), QStringList{"old"});
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -444,8 +522,9 @@ TEST(Calculation, SampleWithoutWellsAveragesZero)
     f.Samples(3, "2");
     f.record.SetSampleCell(2, R::RepeatsColumn, QStringLiteral("0"));
     f.record.SetSampleCell(2, R::RemarkColumn, QStringLiteral("no serum"));
-    ASSERT_TRUE(CalculateResults(f.record, f.services).completed()) << f.services.messages.join('|').toStdString();
-    EXPECT_EQ(Row(f.record.Results, 4), (QStringList{"S3", "", "0.0000", "-0.09", "-", "no serum"}));
+    const CalculationResult r = CalculateResults(f.record, f.services);
+    ASSERT_TRUE(r.IsCompleted()) << f.services.messages.join('|').toStdString();
+    EXPECT_EQ(Row(r, 4), (QStringList{"S3", "", "0.0000", "-0.09", "-", "no serum"}));
 }
 
 } // namespace

@@ -9,6 +9,8 @@ namespace {
 
 using R = ExperimentRecord;
 
+using Outcome = CalculationResult::Outcome;
+
 constexpr double kS1Titer = 1597.0793384649057; // S/P 1.01
 constexpr double kS4Titer = 411.54357633884723; // S/P 0.4
 
@@ -34,17 +36,21 @@ TEST(TiterCalculation, EverySampleRowGetsItsTiterAndThePlateItsProfile)
 {
     CalcFixture f;
     TiterPlate(f);
-    ASSERT_TRUE(CalculateResults(f.record, f.services).completed());
+    const CalculationResult r = CalculateResults(f.record, f.services);
+    ASSERT_TRUE(r.IsCompleted());
     EXPECT_TRUE(f.services.messages.isEmpty());
-    const ResultSet& r = f.record.Results;
-    ASSERT_EQ(r.titers.size(), r.RowCount());
-    EXPECT_EQ(r.judgments, (QStringList{"", "", "+", "-", "-", "+"}));
-    EXPECT_FALSE(r.titers.at(0) || r.titers.at(1)); // controls
-    ASSERT_TRUE(r.titers.at(2) && r.titers.at(5));
-    EXPECT_NEAR(*r.titers.at(2), kS1Titer, 1e-6);
-    EXPECT_NEAR(*r.titers.at(5), kS4Titer, 1e-6);
-    EXPECT_FALSE(r.titers.at(3)); // S/P 0
-    EXPECT_FALSE(r.titers.at(4)); // S/P below 0
+    ASSERT_TRUE(r.withTiters);
+    ASSERT_EQ(r.RowCount(), 6);
+    QStringList judgments;
+    for (const ResultRow& row : r.rows)
+        judgments << row.judgmentText;
+    EXPECT_EQ(judgments, (QStringList{"", "", "+", "-", "-", "+"}));
+    EXPECT_FALSE(r.rows.at(0).titer || r.rows.at(1).titer); // controls
+    ASSERT_TRUE(r.rows.at(2).titer && r.rows.at(5).titer);
+    EXPECT_NEAR(*r.rows.at(2).titer, kS1Titer, 1e-6);
+    EXPECT_NEAR(*r.rows.at(5).titer, kS4Titer, 1e-6);
+    EXPECT_FALSE(r.rows.at(3).titer); // S/P 0
+    EXPECT_FALSE(r.rows.at(4).titer); // S/P below 0
 
     ASSERT_TRUE(r.titerSummary.has_value());
     const TiterSummary& s = *r.titerSummary;
@@ -62,9 +68,10 @@ TEST(TiterCalculation, WithoutSettingsNothingChanges)
     TiterPlate(f);
     for (R::Field field : {R::TiterSlope, R::TiterIntercept, R::TiterGroups})
         f.record.SetText(field, QString());
-    ASSERT_TRUE(CalculateResults(f.record, f.services).completed());
-    EXPECT_FALSE(f.record.Results.HasTiters());
-    EXPECT_FALSE(f.record.Results.titerSummary.has_value());
+    const CalculationResult r = CalculateResults(f.record, f.services);
+    ASSERT_TRUE(r.IsCompleted());
+    EXPECT_FALSE(r.withTiters);
+    EXPECT_FALSE(r.titerSummary.has_value());
 }
 
 struct BadSettingsCase
@@ -88,10 +95,11 @@ TEST_P(BadTiterSettings, SayOnceAndCalculateWithoutTiters)
     f.Set(R::TiterSlope, c.slope);
     f.Set(R::TiterIntercept, c.intercept);
     f.Set(R::TiterGroups, c.groups);
-    ASSERT_TRUE(CalculateResults(f.record, f.services).completed());
+    const CalculationResult r = CalculateResults(f.record, f.services);
+    ASSERT_TRUE(r.IsCompleted());
     EXPECT_EQ(f.services.messages, QStringList{QString::fromUtf8(c.message)});
-    EXPECT_FALSE(f.record.Results.HasTiters());
-    EXPECT_EQ(f.record.Results.RowCount(), 6);
+    EXPECT_FALSE(r.withTiters);
+    EXPECT_EQ(r.RowCount(), 6);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -110,8 +118,9 @@ TEST(TiterCalculation, SingleSampleHasEveryFigureButTheCv)
     TiterPlate(f);
     f.Samples(1, "1");
     f.Plate({{"F1", "-", ""}, {"G1", "-", ""}, {"H1", "-", ""}});
-    ASSERT_TRUE(CalculateResults(f.record, f.services).completed());
-    const TiterSummary& s = *f.record.Results.titerSummary;
+    const CalculationResult r = CalculateResults(f.record, f.services);
+    ASSERT_TRUE(r.IsCompleted());
+    const TiterSummary& s = *r.titerSummary;
     EXPECT_NEAR(*s.gmt, kS1Titer, 1e-6);
     EXPECT_NEAR(*s.min, kS1Titer, 1e-6);
     EXPECT_FALSE(s.cv.has_value());
@@ -124,11 +133,13 @@ TEST(TiterCalculation, FailedRowsHaveNoTiterAndNoShareInThePositives)
     TiterPlate(f);
     // A criterion naming N cannot be evaluated: every sample row shows the error word.
     f.Set(R::PositiveJudgment, "SP>=N");
-    EXPECT_EQ(CalculateResults(f.record, f.services).stop, CalculationOutcome::FormulaFailed);
-    const ResultSet& r = f.record.Results;
-    EXPECT_EQ(r.values.mid(2), (QStringList(4, QStringLiteral("Error"))));
-    for (const auto& titer : r.titers)
-        EXPECT_FALSE(titer.has_value());
+    const CalculationResult r = CalculateResults(f.record, f.services);
+    EXPECT_EQ(r.outcome, Outcome::FormulaFailed);
+    ASSERT_EQ(r.RowCount(), 6);
+    for (const ResultRow& row : r.rows.mid(2))
+        EXPECT_EQ(row.ValueText(), QStringLiteral("Error"));
+    for (const ResultRow& row : r.rows)
+        EXPECT_FALSE(row.titer.has_value());
     EXPECT_EQ(r.titerSummary->titerCount, 0);
     EXPECT_FALSE(r.titerSummary->positivePercent.has_value());
 }
@@ -138,8 +149,9 @@ TEST(TiterCalculation, InvalidPlateHasNoProfile)
     CalcFixture f;
     TiterPlate(f);
     f.Plate({{"A1", "P", "0.2"}, {"B1", "P", "0.2"}});
-    EXPECT_EQ(CalculateResults(f.record, f.services).stop, CalculationOutcome::InvalidResult);
-    EXPECT_FALSE(f.record.Results.titerSummary.has_value());
+    const CalculationResult r = CalculateResults(f.record, f.services);
+    EXPECT_EQ(r.outcome, Outcome::InvalidResult);
+    EXPECT_FALSE(r.titerSummary.has_value());
 }
 
 } // namespace

@@ -144,13 +144,13 @@ TEST_F(DesktopShellTest, FilesHandedOverAskAboutUnsavedWorkFirst)
     // Save, then the save dialog cancelled: the opening stops and the typed work stays.
     m_services.saveChoices.enqueue(SaveChoice::Save);
     m_services.saveAnswers.enqueue(QString());
-    started.window.OpenFiles({first});
+    started.window.Session().OpenFiles({first});
     EXPECT_EQ(m_services.questions, QStringList{UnsavedQuestion()});
     EXPECT_EQ(started.Record().Text(R::Tester), QStringLiteral("typed, not saved"));
 
     // Don't Save: the work is given up and the file opens; a second experiment file is named as not opened.
     m_services.saveChoices.enqueue(SaveChoice::DontSave);
-    started.window.OpenFiles({first, second});
+    started.window.Session().OpenFiles({first, second});
     EXPECT_EQ(started.Record().Text(R::ProductCode), QStringLiteral("FIRST"));
     ASSERT_EQ(m_services.messages.size(), 2);
     EXPECT_EQ(m_services.messages.at(0), kLoaded);
@@ -215,8 +215,8 @@ TEST_F(DesktopShellTest, SavedAndOpenedFilesAreOfferedOnTheOpenDataPanel)
     SessionWindow started(m_dir, m_services);
     ASSERT_TRUE(started.window.RecentButton()->isVisibleTo(&started.window));
 
-    started.window.OpenFiles({gone});
-    started.window.OpenFiles({opened});
+    started.window.Session().OpenFiles({gone});
+    started.window.Session().OpenFiles({opened});
     m_services.saveAnswers.enqueue(PathIn(QStringLiteral("saved.ezz")));
     started.Record().SetText(R::Tester, QStringLiteral("someone"));
     ASSERT_EQ(started.window.SaveData(), MainWindow::SaveOutcome::Saved);
@@ -248,7 +248,7 @@ TEST_F(DesktopShellTest, ARecentFileThatVanishedIsDroppedWithAMessage)
     m_services.TakeMessages();
     ASSERT_TRUE(QFile::remove(file));
 
-    started.window.OpenRecentExperiment(file);
+    started.window.Session().OpenRecent(file);
     ASSERT_EQ(m_services.messages.size(), 1);
     EXPECT_TRUE(m_services.messages.first().contains(QStringLiteral("no longer exists")));
     EXPECT_TRUE(started.session.Recent().Files().isEmpty());
@@ -259,10 +259,10 @@ TEST_F(DesktopShellTest, ARecentFileThatVanishedIsDroppedWithAMessage)
 TEST_F(DesktopShellTest, ClosingWithNoThrowsTheCopyAway)
 {
     SessionWindow started(m_dir, m_services);
-    ASSERT_NE(started.window.RecoveryKeeper(), nullptr);
+    ASSERT_NE(started.window.Session().RecoveryKeeper(), nullptr);
     started.Record().SetText(R::ProductCode, QStringLiteral("P"));
-    ASSERT_TRUE(started.window.RecoveryKeeper()->WriteNow());
-    const RecoveryFile copy = started.window.RecoveryKeeper()->File();
+    ASSERT_TRUE(started.window.Session().RecoveryKeeper()->WriteNow());
+    const RecoveryFile copy = started.window.Session().RecoveryKeeper()->File();
     ASSERT_TRUE(copy.Exists());
 
     m_services.saveChoices.enqueue(SaveChoice::DontSave);
@@ -277,7 +277,7 @@ TEST_F(DesktopShellTest, NoPlaceForACopyIsToldAtStart)
     for (int i = 0; i < RecoverySlot::kMaxSlots; ++i)
         others.push_back(RecoverySlot::Claim(LocationsIn(m_dir).recoveryFolder));
     SessionWindow started(m_dir, m_services);
-    EXPECT_EQ(started.window.RecoveryKeeper(), nullptr);
+    EXPECT_EQ(started.window.Session().RecoveryKeeper(), nullptr);
     ASSERT_EQ(m_services.messages.size(), 1);
     EXPECT_TRUE(m_services.messages.first().contains(QStringLiteral("no recovery copy")))
         << m_services.messages.first().toStdString();
@@ -286,7 +286,7 @@ TEST_F(DesktopShellTest, NoPlaceForACopyIsToldAtStart)
 TEST_F(DesktopShellTest, AFailingCopyIsToldOnceUntilItWorksAgain)
 {
     SessionWindow started(m_dir, m_services);
-    AutoSaver* saver = started.window.RecoveryKeeper();
+    AutoSaver* saver = started.window.Session().RecoveryKeeper();
     ASSERT_NE(saver, nullptr);
     // A folder where the copy belongs: every write of it fails.
     const QString copy = saver->File().FileName();

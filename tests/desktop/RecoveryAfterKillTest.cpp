@@ -54,7 +54,7 @@ TEST(RecoveryChild, PastesAndWaitsToBeKilled)
     window.AttachSession(session);
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
-    ASSERT_TRUE(WaitFor([&window] { return window.RecoveryKeeper() != nullptr; }, 10s));
+    ASSERT_TRUE(WaitFor([&window] { return window.Session().RecoveryKeeper() != nullptr; }, 10s));
 
     AbsorbanceGridView* grid = window.Editor()->AbsorbanceGrid();
     grid->setFocus();
@@ -62,7 +62,7 @@ TEST(RecoveryChild, PastesAndWaitsToBeKilled)
     grid->SetSelection({0, 0, 0, 0});
     QTest::keyClick(grid, Qt::Key_V, Qt::ControlModifier);
     // Written right after the paste, long before the 30 s of the timer.
-    ASSERT_TRUE(WaitFor([&window] { return window.RecoveryKeeper()->File().Exists(); }, 5s));
+    ASSERT_TRUE(WaitFor([&window] { return window.Session().RecoveryKeeper()->File().Exists(); }, 5s));
 
     std::printf("%s\n", kPasted);
     std::fflush(stdout);
@@ -117,8 +117,8 @@ TEST(RecoveryAfterKill, PastedWellsComeBackAfterSigkillAndRestart)
             EXPECT_EQ(record.Absorbance(row, col), expected[row][col]) << row << "," << col;
     }
     EXPECT_TRUE(record.IsModified());
-    ASSERT_NE(window.RecoveryKeeper(), nullptr);
-    EXPECT_TRUE(window.RecoveryKeeper()->File().Exists());
+    ASSERT_NE(window.Session().RecoveryKeeper(), nullptr);
+    EXPECT_TRUE(window.Session().RecoveryKeeper()->File().Exists());
 }
 
 } // namespace

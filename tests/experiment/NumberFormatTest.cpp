@@ -1,4 +1,4 @@
-#include "experiment/NumberFormat.h"
+#include "base/NumberFormat.h"
 
 #include <gtest/gtest.h>
 

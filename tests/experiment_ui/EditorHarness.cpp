@@ -1,10 +1,12 @@
 // Shows the experiment editor alone in a window, for looking at it and driving it by hand (not a test).
 // Arguments: "zh" starts in Chinese.
 #include "app/AppStartup.h"
+#include "app/EditorBinding.h"
 #include "app/QtUiServices.h"
 #include "experiment/ExperimentEditor.h"
 #include "experiment/ExperimentRecord.h"
 #include "lang/Language.h"
+#include "session/ExperimentSession.h"
 
 #include "experiment/AbsorbanceGridView.h"
 #include "experiment/LayoutGridView.h"
@@ -21,7 +23,9 @@ int main(int argc, char** argv)
     if (app.arguments().contains(QStringLiteral("zh")))
         SwitchLanguage(false);
     QtUiServices services;
-    auto* editor = new ExperimentEditor(services);
+    ExperimentSession session(services);
+    auto* editor = new ExperimentEditor(session.Record(), services);
+    BindEditorToSession(*editor, session);
     editor->Record().ResetToNew();
     editor->resize(1540, 707);
     editor->show();

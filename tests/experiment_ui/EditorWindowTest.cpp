@@ -1,5 +1,6 @@
 // The experiment editor window driven as a user drives it: keys, mouse, menus, the two template commands, closing.
 #include "app/AppStartup.h"
+#include "app/EditorBinding.h"
 #include "experiment/AbsorbanceGridView.h"
 #include "experiment/CalculateButton.h"
 #include "experiment/ExperimentEditor.h"
@@ -7,6 +8,8 @@
 #include "experiment/LayoutGridView.h"
 #include "experiment/SampleTableView.h"
 #include "lang/Language.h"
+#include "records/RecordKeeper.h"
+#include "session/ExperimentSession.h"
 #include "support/ScriptedServices.h"
 
 #include <QApplication>
@@ -25,6 +28,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
+
+#include <memory>
 
 namespace {
 
@@ -45,7 +50,21 @@ class EditorWindowTest : public QObject
 
 private:
     ScriptedServices* services = nullptr;
+    std::unique_ptr<ExperimentSession> session;
     QPointer<ExperimentEditor> editor;
+    QTemporaryDir recordsDir;
+
+    // An editor on a session of its own, as the main window makes it; its calculations are recorded in a scratch
+    // database.
+    void MakeEditor()
+    {
+        session = std::make_unique<ExperimentSession>(*services);
+        RecordLocation records;
+        records.path = recordsDir.filePath(QStringLiteral("records.sqlite"));
+        session->Keeper().SetLocation(records);
+        editor = new ExperimentEditor(session->Record(), *services);
+        BindEditorToSession(*editor, *session);
+    }
 
     R& Record() { return editor->Record(); }
     QLineEdit* Edit(R::Field field) { return editor->FieldEdit(field); }
@@ -110,7 +129,7 @@ private Q_SLOTS:
     {
         SetEnglish(true);
         services = new ScriptedServices;
-        editor = new ExperimentEditor(*services);
+        MakeEditor();
         Record().ResetToNew();
         editor->resize(1540, 707);
         editor->show();
@@ -125,6 +144,7 @@ private Q_SLOTS:
             Record().MarkSaved();
             delete editor;
         }
+        session.reset();
         delete services;
         SetEnglish(true);
     }
@@ -659,7 +679,7 @@ private Q_SLOTS:
 
         // A second editor with other settings imports it.
         delete editor;
-        editor = new ExperimentEditor(*services);
+        MakeEditor();
         Record().ResetToNew();
         editor->show();
         Record().SetText(R::PositiveCtrlRepeats, QStringLiteral("3"));
@@ -845,7 +865,7 @@ private Q_SLOTS:
 
     void calculateLayoutErrorFocusesThePlateGrid()
     {
-        QSignalSpy done(editor.data(), &ExperimentEditor::calculated);
+        QSignalSpy done(session.get(), &ExperimentSession::calculated);
         QTest::mouseClick(editor->CalculateControl()->Caption(), Qt::LeftButton);
         QCOMPARE(done.count(), 0);
         QCOMPARE(services->messages.size(), 1);
@@ -861,11 +881,11 @@ private Q_SLOTS:
         services->clipboard = QStringLiteral("1.1\r1.2\r0.1\r0.12\r0.3\r0.9\r");
         editor->AbsorbanceGrid()->SetSelection({0, 0, 0, 0});
         editor->AbsorbanceGrid()->PasteAction()->trigger();
-        QSignalSpy done(editor.data(), &ExperimentEditor::calculated);
+        QSignalSpy done(session.get(), &ExperimentSession::calculated);
         QTest::mouseClick(editor->CalculateControl(), Qt::LeftButton);
         QCOMPARE(services->messages, QStringList());
         QCOMPARE(done.count(), 1);
-        QVERIFY(!Record().Results.sampleIds.isEmpty());
+        QVERIFY(!session->Result().rows.isEmpty());
     }
 };
 

@@ -304,7 +304,8 @@ INSTANTIATE_TEST_SUITE_P(
                       TextCase{" 0.3 ", "0.3000"}, TextCase{"1e-3", "0.0010"}, TextCase{"0.00005", "0.0001"},
                       TextCase{"-0.00001", "0.0000"}, TextCase{".5", "0.5000"}, TextCase{"2.", "2.0000"},
                       TextCase{"nan", "0.0000"}, TextCase{"inf", "0.0000"}, TextCase{"OVER", "OVER"},
-                      TextCase{" over ", "OVER"}, TextCase{"OVERFLOW", "0.0000"},
+                      TextCase{" over ", "OVER"}, TextCase{"OVERFLOW", "0.0000"}, TextCase{"ERROR", "ERROR"},
+                      TextCase{" error", "ERROR"},
                       TextCase{"1e70",
                                "10000000000000000000000000000000000000000000000000000000000000000000000.0000"}));
 

@@ -9,6 +9,7 @@
 #include "experiment/ExperimentRecord.h"
 #include "lang/Language.h"
 #include "reader/ReaderWindow.h"
+#include "records/RecordKeeper.h"
 #include "report/RenderedReport.h"
 #include "report/ReportPreviewLanguage.h"
 #include "report/ReportPreviewWindow.h"
@@ -21,6 +22,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSlider>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
 
@@ -105,6 +107,7 @@ class LanguageSwitchTest : public QObject
 
     std::unique_ptr<ScriptedServices> services;
     std::unique_ptr<MainWindow> window;
+    QTemporaryDir recordsDir;
 
     QObject* Find(const Expected& row)
     {
@@ -158,6 +161,10 @@ private Q_SLOTS:
         Clock::SetFixed(QDateTime(QDate(2026, 12, 5), QTime(10, 0)));
         services = std::make_unique<ScriptedServices>();
         window = std::make_unique<MainWindow>(*services);
+        // Calculations and saves are recorded in a database of the test's own.
+        RecordLocation records;
+        records.path = recordsDir.filePath(QStringLiteral("records.sqlite"));
+        window->Session().Keeper().SetLocation(records);
         window->showModal = [](QDialog&) {};
         window->show();
         QVERIFY(QTest::qWaitForWindowExposed(window.get()));

@@ -1,6 +1,6 @@
 #include "PlateFixtures.h"
 
-#include "experiment/NumberFormat.h"
+#include "base/NumberFormat.h"
 
 namespace {
 

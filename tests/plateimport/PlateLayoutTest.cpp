@@ -2,7 +2,7 @@
 #include "PlateFixtures.h"
 #include "XlsxBuilder.h"
 
-#include "experiment/NumberFormat.h"
+#include "base/NumberFormat.h"
 #include "plateimport/PlateFile.h"
 #include "plateimport/PlateImportMessages.h"
 

@@ -46,6 +46,28 @@ TEST(PlateBlockChoice, RefusesBlocksThatAreNotThere)
     EXPECT_NEAR(ChooseBlock(plates, {0, 1})->At(4, 4).od, 0.4, 1e-12);
 }
 
+// Two blocks near the largest number: their difference has no finite value, so the well is marked, never "INF".
+TEST(PlateBlockChoice, ADifferenceBeyondTheLargestNumberMarksTheWell)
+{
+    QVector<PlateReading> plates{UniformPlate(0.5), UniformPlate(0.1)};
+    plates[0].At(0, 0).od = 1.7e308;
+    plates[1].At(0, 0).od = -1.7e308;
+    plates[0].At(1, 0).od = -1.7e308;
+    plates[1].At(1, 0).od = 1.7e308;
+    const std::optional<PlateReading> difference = ChooseBlock(plates, {0, 1});
+    ASSERT_TRUE(difference);
+    EXPECT_EQ(difference->At(0, 0).state, PlateWell::State::Overflow);
+    EXPECT_EQ(difference->At(1, 0).state, PlateWell::State::Overflow);
+    EXPECT_EQ(difference->At(2, 0).state, PlateWell::State::Value);
+
+    ScriptedServices services;
+    ExperimentRecord record(services);
+    const PlateWriteSummary summary = WritePlateReading(record, *difference);
+    EXPECT_EQ(record.Absorbance(0, 0), SaturationMark());
+    EXPECT_EQ(record.Absorbance(1, 0), SaturationMark());
+    EXPECT_EQ(summary.saturated, (QStringList{QStringLiteral("A1"), QStringLiteral("B1")}));
+}
+
 TEST(PlateWriting, WritesValuesMarksSaturationKeepsMissingWells)
 {
     ScriptedServices services;

@@ -1,6 +1,6 @@
 #include "XlsxBuilder.h"
 
-#include "experiment/NumberFormat.h"
+#include "base/NumberFormat.h"
 
 #include <QFile>
 #include <QTemporaryDir>

@@ -15,6 +15,7 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QStandardPaths>
 #include <QTest>
 
@@ -118,6 +119,8 @@ TEST_P(ReaderLinkIntegrationTest, WholeReadingFillsTheGrid)
     record.MarkSaved();
 
     QPointer<ReaderWindow> window = new ReaderWindow(services);
+    // A failed step leaves the window open; it must go before the services it holds.
+    const auto freeWindow = qScopeGuard([&] { delete window; });
     window->SetRecord(&record);
     Child<QComboBox>(window, "modelList")->setCurrentIndex(c.model);
     window->UseDevice(windowEnd);
@@ -135,7 +138,8 @@ TEST_P(ReaderLinkIntegrationTest, WholeReadingFillsTheGrid)
     QTest::mouseClick(Child<QPushButton>(window, "readButton"), Qt::LeftButton);
     EXPECT_FALSE(Child<QPushButton>(window, "connectButton")->isEnabled());
 
-    ASSERT_TRUE(QTest::qWaitFor([&] { return window.isNull(); }, 30000)) << "the window closes after the reading";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window.isNull(); }, 30000))
+        << "the window closes after the reading; messages: " << services.messages.join(u'|').toStdString();
     EXPECT_EQ(progress, (QList<int>{0, 40, 80, 90, 100}));
     EXPECT_TRUE(record.IsModified());
     EXPECT_EQ(services.messages, QStringList());
@@ -149,17 +153,18 @@ TEST_P(ReaderLinkIntegrationTest, WholeReadingFillsTheGrid)
 
     // The port was closed with the window, so a new window can open it again.
     QPointer<ReaderWindow> again = new ReaderWindow(services);
+    const auto freeAgain = qScopeGuard([&] { delete again; });
     Child<QComboBox>(again, "modelList")->setCurrentIndex(c.model);
     again->UseDevice(windowEnd);
     QTest::mouseClick(Child<QPushButton>(again, "connectButton"), Qt::LeftButton);
     EXPECT_EQ(services.messages, QStringList());
     EXPECT_TRUE(again->Session().IsConnected());
-    delete again;
 }
 
 TEST_F(ReaderLinkIntegrationTest, VanishedDeviceDisconnectsOnce)
 {
     QPointer<ReaderWindow> window = new ReaderWindow(services);
+    const auto freeWindow = qScopeGuard([&] { delete window; });
     Child<QComboBox>(window, "modelList")->setCurrentIndex(0);
     window->UseDevice(windowEnd);
     QTest::mouseClick(Child<QPushButton>(window, "connectButton"), Qt::LeftButton);
@@ -174,7 +179,6 @@ TEST_F(ReaderLinkIntegrationTest, VanishedDeviceDisconnectsOnce)
         << services.messages[0].toStdString();
     EXPECT_TRUE(Child<QPushButton>(window, "connectButton")->isEnabled());
     EXPECT_FALSE(Child<QPushButton>(window, "readButton")->isEnabled());
-    delete window;
 }
 
 INSTANTIATE_TEST_SUITE_P(Readers, ReaderLinkIntegrationTest,

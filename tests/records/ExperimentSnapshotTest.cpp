@@ -12,6 +12,12 @@
 
 namespace {
 
+// A row's cells as the records keep them.
+QStringList Cells(const ResultRow& row)
+{
+    return {row.id, row.wells, row.AverageOdText(), row.ValueText(), row.judgmentText, row.remark};
+}
+
 class ExperimentSnapshotTest : public ::testing::Test
 {
 protected:
@@ -52,8 +58,8 @@ TEST_F(ExperimentSnapshotTest, AValidPlateKeepsItsFactsControlsAndRows)
     ASSERT_TRUE(calc.cv);
     EXPECT_NEAR(*calc.cv, 0.6428, 1e-4);
     ASSERT_EQ(calc.rows.size(), 4);
-    EXPECT_EQ(calc.rows[2], (StoredResultRow{"S1", "E1,F1", "0.4800", "0.35", "+", "猪场7 耳号1001"}));
-    EXPECT_EQ(calc.rows[3], (StoredResultRow{"S2", "G1,H1", "0.1800", "0.07", "-", ""}));
+    EXPECT_EQ(Cells(calc.rows[2]), (QStringList{"S1", "E1,F1", "0.4800", "0.35", "+", "猪场7 耳号1001"}));
+    EXPECT_EQ(Cells(calc.rows[3]), (QStringList{"S2", "G1,H1", "0.1800", "0.07", "-", ""}));
 
     EXPECT_TRUE(snapshot->sectionText.startsWith("[20240514103000123]\r\nAccount=\r\nProductCode=PR-01\r\n"));
     EXPECT_TRUE(m_services.messages.isEmpty()) << "recording shows nothing";
@@ -92,8 +98,8 @@ TEST_P(SnapshotOutcomeTest, KeepsHowTheCalculationEnded)
     ASSERT_TRUE(snapshot);
     EXPECT_EQ(snapshot->calculation.validity, GetParam().validity);
     QStringList ids;
-    for (const StoredResultRow& row : snapshot->calculation.rows)
-        ids << row.sampleId;
+    for (const ResultRow& row : snapshot->calculation.rows)
+        ids << row.id;
     EXPECT_EQ(ids, GetParam().rowIds);
 }
 

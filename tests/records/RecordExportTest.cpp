@@ -15,7 +15,8 @@ QVector<StoredExperiment> TwoExperiments()
 {
     StoredExperiment first = MakeExperiment("A", kDay, "PRRS, \"blocking\"", "L1", 2, {"=cmd()", "ok"});
     StoredExperiment second = MakeExperiment("B", kDay, "猪瘟", "L2", 1);
-    second.calculation.rows.last().judgment = "-";
+    second.calculation.rows.last().judgment = Judgment::Negative;
+    second.calculation.rows.last().judgmentText = "-";
     return {first, second};
 }
 

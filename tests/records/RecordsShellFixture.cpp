@@ -16,7 +16,7 @@ void RecordsShellFixture::SetUp()
     RecordLocation location;
     location.path = m_dir.filePath("records.sqlite");
     m_window = std::make_unique<MainWindow>(m_services);
-    m_window->Keeper().SetLocation(location);
+    m_window->Session().Keeper().SetLocation(location);
     m_window->showModal = [](QDialog&) {};
     m_window->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(m_window.get()));
@@ -33,5 +33,5 @@ void RecordsShellFixture::RecordInStore(ExperimentRecord& record)
 {
     const auto snapshot = SnapshotOfRecord(record, nullptr, nullptr);
     ASSERT_TRUE(snapshot);
-    ASSERT_TRUE(m_window->Keeper().Store()->Record(*snapshot));
+    ASSERT_TRUE(m_window->Session().Keeper().Store()->Record(*snapshot));
 }

@@ -213,7 +213,7 @@ TEST_F(RecordsWindowTest, DeletingAsksFirstAndOnlyMarksTheRecords)
     QTest::mouseClick(remove, Qt::LeftButton);
     EXPECT_EQ(m_services.questions, QStringList(2, Translate(QStringLiteral("确定删除所选实验记录吗？"))));
     EXPECT_EQ(ListedOrderIds(records), QStringList{"A"});
-    EXPECT_TRUE(m_window->Keeper().Store()->Latest("B")) << "still in the database";
+    EXPECT_TRUE(m_window->Session().Keeper().Store()->Latest("B")) << "still in the database";
 }
 
 TEST_F(RecordsWindowTest, ImportShowsASummary)
@@ -262,7 +262,7 @@ TEST_F(RecordsWindowTest, CalculatingAndSavingRecordTheExperiment)
 {
     FillSpExample(m_window->Editor()->Record());
     m_window->Editor()->Calculate();
-    RecordStore& store = *m_window->Keeper().Store();
+    RecordStore& store = *m_window->Session().Keeper().Store();
     const QString orderId = m_window->Editor()->Record().OrderId();
     ASSERT_FALSE(orderId.isEmpty()) << "a calculated experiment has its order ID from then on";
     auto latest = store.Latest(orderId);
@@ -287,7 +287,7 @@ TEST_F(RecordsWindowTest, ABrokenDatabaseNeverStopsSavingAndIsReportedOnce)
     blocker.close();
     RecordLocation broken;
     broken.path = m_dir.filePath("blocker/records.sqlite");
-    m_window->Keeper().SetLocation(broken);
+    m_window->Session().Keeper().SetLocation(broken);
 
     m_window->Editor()->Record().SetText(ExperimentRecord::KitName, "PRRS");
     m_services.saveAnswers.append({m_dir.filePath("one.ezz"), m_dir.filePath("two.ezz")});

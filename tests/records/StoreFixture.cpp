@@ -58,20 +58,18 @@ StoredExperiment MakeExperiment(const QString& orderId, const QDateTime& testDat
     calc.positive = 1.2;
     calc.negative = 0.1;
     calc.cv = 0.25;
-    calc.rows << StoredResultRow{QStringLiteral("P"), QStringLiteral("A1,B1"), QStringLiteral("1.2000"), {}, {}, {}}
-              << StoredResultRow{QStringLiteral("N"), QStringLiteral("C1,D1"), QStringLiteral("0.1000"), {}, {}, {}};
+    calc.rows << ResultRow::FromTexts(QStringLiteral("P"), QStringLiteral("A1,B1"), QStringLiteral("1.2000"), {}, {},
+                                      {})
+              << ResultRow::FromTexts(QStringLiteral("N"), QStringLiteral("C1,D1"), QStringLiteral("0.1000"), {}, {},
+                                      {});
     for (int i = 1; i <= samples; ++i) {
         const QString id = QStringLiteral("S%1").arg(i);
         const QString remark = remarks.value(i - 1);
         facts.sampleIds << id;
         if (!remark.isEmpty())
             facts.remarks << remark;
-        calc.rows << StoredResultRow{id,
-                                     QStringLiteral("E%1").arg(i),
-                                     QStringLiteral("0.%1").arg(1000 + i),
-                                     QStringLiteral("0.35"),
-                                     QStringLiteral("+"),
-                                     remark};
+        calc.rows << ResultRow::FromTexts(id, QStringLiteral("E%1").arg(i), QStringLiteral("0.%1").arg(1000 + i),
+                                          QStringLiteral("0.35"), QStringLiteral("+"), remark);
     }
     experiment.sectionText =
         QStringLiteral("[%1]\r\nProductCode=%2\r\nKitName=%3\r\n").arg(orderId, facts.productCode, kitName);

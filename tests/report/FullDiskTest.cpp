@@ -37,14 +37,14 @@ struct Fixture
 {
     ScriptedServices services;
     ExperimentRecord record{services};
+    CalculationResult result = MakeRows(5);
     RenderedReport report;
 
     Fixture()
     {
         FillKitFields(record);
-        record.Results = MakeRows(5);
         ResultReport filled;
-        FillResultReport(filled, record, MakeHistogram());
+        FillResultReport(filled, record, result);
         report = RenderResultReport(filled);
     }
 
@@ -79,7 +79,7 @@ Writer CsvWriter(Fixture& f)
 {
     return [&f](const QString& path, int round, QString& shown) {
         f.Change(round);
-        return ExportCsv(f.record, path, &shown);
+        return ExportCsv(f.record, f.result, path, &shown);
     };
 }
 
@@ -228,7 +228,7 @@ private Q_SLOTS:
         QFETCH(QString, fileName);
         Fixture f;
         // Rows enough that even the CSV and the template outgrow the room left.
-        f.record.Results = MakeRows(200);
+        f.result = MakeRows(200);
         for (const auto field : {ExperimentRecord::KitName, ExperimentRecord::Reference1, ExperimentRecord::Reference2,
                                  ExperimentRecord::ThresholdFormula})
             f.record.SetText(field, QString(900, u'N'));

@@ -149,8 +149,7 @@ private Q_SLOTS:
             QSKIP("poppler-utils are not installed");
         ResultReport report;
         report.design.recordCount = 3;
-        report.rows = MakeRows(3);
-        report.histogram = MakeHistogram();
+        report.result = MakeRows(3);
         report.histogramTitle = QStringLiteral("OD Distribution Histogram");
         const RenderedReport rendered = RenderResultReport(report, std::make_shared<HistogramDrawing>());
         QTemporaryDir dir;

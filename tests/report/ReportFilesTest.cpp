@@ -2,6 +2,7 @@
 #include "ReportFixtures.h"
 
 #include "lang/Language.h"
+#include "report/CsvCells.h"
 #include "report/ReportBatch.h"
 #include "report/ReportCsv.h"
 #include "report/ReportExport.h"
@@ -51,7 +52,7 @@ TEST(ExportFileNameTest, EnglishTitleOfAnElisaKit)
     FillKitFields(record);
     record.SetText(ExperimentRecord::KitName, QStringLiteral("Swine Fever Antibody ELISA Kit"));
     ResultReport report;
-    FillResultReport(report, record, {});
+    FillResultReport(report, record, CalculationResult());
     EXPECT_EQ(ExportFileName(report.testDate, report.title), "20261205-Swine Fever Antibody Test Data Analysis Report");
 }
 
@@ -69,13 +70,12 @@ protected:
     {
         FillKitFields(record);
         record.SetOrderId(QStringLiteral("20261205093000123"));
-        record.Results = MakeRows(4);
     }
 
     // The lines without the byte-order mark, split at CRLF; the last (empty) piece dropped.
     QStringList Lines() const
     {
-        const QByteArray csv = ResultRowsCsv(record);
+        const QByteArray csv = ResultRowsCsv(record, rows);
         EXPECT_TRUE(csv.startsWith("\xEF\xBB\xBF"));
         QStringList lines = QString::fromUtf8(csv.mid(3)).split(QStringLiteral("\r\n"));
         EXPECT_EQ(lines.takeLast(), QString());
@@ -84,6 +84,7 @@ protected:
 
     ScriptedServices services;
     ExperimentRecord record{services};
+    CalculationResult rows = MakeRows(4);
 };
 
 TEST_F(CsvTest, HeaderInTheLanguageAndOneLinePerRow)
@@ -96,7 +97,7 @@ TEST_F(CsvTest, HeaderInTheLanguageAndOneLinePerRow)
                             "Calculated Value,Result,Remarks");
         EXPECT_EQ(lines[4],
                   QStringLiteral("20261205093000123,DH-0421,猪瘟病毒抗体快速检测试剂盒,L2026-11,2026-12-05,S1,"
-                                 "\"A4,B4\",0.1003,0.203,+,remark 3"));
+                                 "\"A4,B4\",0.1003,0.23,+,remark 3"));
     }
     const LanguageScope language(false);
     EXPECT_EQ(Lines()[0], QStringLiteral("实验单号,产品货号,试剂盒名称,试剂盒批号,检测日期,编号,孔位置,平均OD,计算值,"
@@ -106,12 +107,13 @@ TEST_F(CsvTest, HeaderInTheLanguageAndOneLinePerRow)
 TEST_F(CsvTest, TitersStandAfterTheCalculatedValue)
 {
     const LanguageScope language(true);
-    record.Results.titers = {std::nullopt, std::nullopt, std::nullopt, 1597.0793};
+    rows.withTiters = true;
+    rows.rows[3].titer = 1597.0793;
     EXPECT_TRUE(Lines()[0].contains(QStringLiteral("Calculated Value,Titer,Result")));
-    EXPECT_TRUE(Lines()[4].endsWith(QStringLiteral(",0.203,1597,+,remark 3")));
+    EXPECT_TRUE(Lines()[4].endsWith(QStringLiteral(",0.23,1597,+,remark 3")));
     EXPECT_TRUE(Lines()[1].contains(QStringLiteral(",,,")));
-    record.Results.titers[3] = std::nullopt;
-    EXPECT_TRUE(Lines()[4].endsWith(QStringLiteral(",0.203,-,+,remark 3")));
+    rows.rows[3].titer = std::nullopt;
+    EXPECT_TRUE(Lines()[4].endsWith(QStringLiteral(",0.23,-,+,remark 3")));
 }
 
 struct CellCase
@@ -130,7 +132,7 @@ TEST_P(CsvCellTest, QuotesAndDefusesFormulas)
 {
     const CellCase c = GetParam();
     if (c.field == ExperimentRecord::FieldCount)
-        record.Results.remarks[3] = QString::fromUtf8(c.value);
+        rows.rows[3].remark = QString::fromUtf8(c.value);
     else
         record.SetText(c.field, QString::fromUtf8(c.value));
     const QString line = Lines()[4];
@@ -161,14 +163,14 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(CsvTest, NumbersAndJudgmentSignsStayAsTheyAre)
 {
-    record.Results.averageOds[3] = QStringLiteral("-0.0120");
-    record.Results.values[3] = QStringLiteral("-1.25");
-    record.Results.judgments[3] = QStringLiteral("-");
-    record.Results.judgments[2] = QStringLiteral("+");
-    record.Results.values[2] = QStringLiteral("=1+1");
+    rows.rows[3] = ResultRow::FromTexts("S1", "A4,B4", "-0.0120", "-1.25", "-", "remark 3");
+    rows.rows[2].judgment = Judgment::Positive;
+    rows.rows[2].judgmentText = QStringLiteral("+");
     const QStringList lines = Lines();
     EXPECT_TRUE(lines[4].contains(",-0.0120,-1.25,-,")) << lines[4].toStdString();
-    EXPECT_TRUE(lines[3].contains(",'=1+1,+,")) << lines[3].toStdString();
+    EXPECT_TRUE(lines[3].contains(",,+,")) << lines[3].toStdString();
+    // A value cell holds what its row formats; a text in a number column is defused all the same.
+    EXPECT_EQ(CsvCell(QStringLiteral("=1+1"), CsvColumn::Number), QStringLiteral("'=1+1"));
 }
 
 TEST_F(CsvTest, ExportWritesTheFileOrReportsWhyNot)
@@ -176,11 +178,11 @@ TEST_F(CsvTest, ExportWritesTheFileOrReportsWhyNot)
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("rows.csv"));
     QString error;
-    ASSERT_TRUE(ExportCsv(record, path, &error)) << error.toStdString();
+    ASSERT_TRUE(ExportCsv(record, rows, path, &error)) << error.toStdString();
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    EXPECT_EQ(file.readAll(), ResultRowsCsv(record));
-    EXPECT_FALSE(ExportCsv(record, dir.filePath(QStringLiteral("missing/rows.csv")), &error));
+    EXPECT_EQ(file.readAll(), ResultRowsCsv(record, rows));
+    EXPECT_FALSE(ExportCsv(record, rows, dir.filePath(QStringLiteral("missing/rows.csv")), &error));
     EXPECT_FALSE(error.isEmpty());
 }
 

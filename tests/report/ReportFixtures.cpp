@@ -2,21 +2,42 @@
 
 #include "lang/Language.h"
 
-ResultSet MakeRows(int n)
+CalculationResult MakeRows(int n)
 {
     static const char* const kControls[] = {"B", "N", "P"};
-    ResultSet rows;
+    CalculationResult result;
     for (int i = 0; i < n; ++i) {
         const bool control = i < 3;
-        rows.sampleIds << (control ? QString::fromLatin1(kControls[i]) : QStringLiteral("S%1").arg(i - 2));
-        rows.wells << QStringLiteral("A%1,B%1").arg(i % 12 + 1);
-        rows.averageOds << QStringLiteral("0.%1").arg(1000 + i, 4, 10, QLatin1Char('0')).left(6);
-        rows.values << (control ? QString() : QStringLiteral("0.%1").arg(200 + i));
-        rows.judgments << (control ? QString() : (i % 2 ? QStringLiteral("+") : QStringLiteral("-")));
-        rows.remarks << QStringLiteral("remark %1").arg(i);
+        ResultRow row;
+        row.id = control ? QString::fromLatin1(kControls[i]) : QStringLiteral("S%1").arg(i - 2);
+        row.wells = QStringLiteral("A%1,B%1").arg(i % 12 + 1);
+        row.averageOd = 0.1 + i / 10000.0;
+        if (!control) {
+            row.value = (20 + i) / 100.0;
+            row.judgment = i % 2 ? Judgment::Positive : Judgment::Negative;
+            row.judgmentText = i % 2 ? QStringLiteral("+") : QStringLiteral("-");
+        }
+        row.remark = QStringLiteral("remark %1").arg(i);
+        result.rows << row;
     }
-    rows.odCv = 0.125;
-    return rows;
+    result.cv = 0.125;
+    result.histogram = MakeHistogram();
+    return result;
+}
+
+CalculationResult MakeRowsWithTiters(int n)
+{
+    CalculationResult result = MakeRows(n);
+    result.withTiters = true;
+    return result;
+}
+
+QStringList RowIds(const CalculationResult& result)
+{
+    QStringList ids;
+    for (const ResultRow& row : result.rows)
+        ids << row.id;
+    return ids;
 }
 
 HistogramData MakeHistogram()

@@ -1,14 +1,19 @@
 #pragma once
 
-#include "calc/Histogram.h"
+#include "experiment/CalculationResult.h"
 #include "experiment/ExperimentRecord.h"
-#include "experiment/ResultSet.h"
 
 #include <ostream>
 
-// A Result set of n rows like a calculation gives: blank and controls first, then samples, with texts that tell
-// every row apart.
-ResultSet MakeRows(int n);
+// A result of n rows like a calculation gives: blank and controls first, then samples, with texts that tell every
+// row apart, a CV of 12.5 % and the histogram of MakeHistogram.
+CalculationResult MakeRows(int n);
+
+// The rows of MakeRows(n) for a kit with titer settings, the sample rows without a titer.
+CalculationResult MakeRowsWithTiters(int n);
+
+// The rows' IDs in order.
+QStringList RowIds(const CalculationResult& result);
 
 // Seven bars over 0.05 .. 2.5 with counts that differ.
 HistogramData MakeHistogram();

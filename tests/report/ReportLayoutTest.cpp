@@ -19,9 +19,8 @@ const QStringList kColumnHeads = {"Memo89", "Memo30", "Memo84", "Memo86", "Memo8
 RenderedReport RenderRows(int n)
 {
     ResultReport report;
-    report.rows = MakeRows(n);
+    report.result = MakeRows(n);
     report.design.recordCount = n;
-    report.histogram = MakeHistogram();
     return RenderResultReport(report);
 }
 
@@ -44,7 +43,7 @@ class PageFlowTest : public ::testing::TestWithParam<FlowCase>
 TEST_P(PageFlowTest, EveryRowOnceInOrderAndNeverUnderTheHistogram)
 {
     const FlowCase c = GetParam();
-    const ResultSet rows = MakeRows(c.rows);
+    const CalculationResult rows = MakeRows(c.rows);
     const RenderedReport report = RenderRows(c.rows);
     ASSERT_EQ(report.PageCount(), c.pages);
 
@@ -90,7 +89,7 @@ TEST_P(PageFlowTest, EveryRowOnceInOrderAndNeverUnderTheHistogram)
                 EXPECT_DOUBLE_EQ(page.ItemsNamed(name)[i]->rect.top(), page.ItemsNamed("Memo93")[i]->rect.top());
         }
     }
-    EXPECT_EQ(ids, rows.sampleIds);
+    EXPECT_EQ(ids, RowIds(rows));
     // The closing rule once, on the last page, below the last row.
     const RenderedPage& last = report.pages.last();
     ASSERT_EQ(last.ItemsNamed("Memo100").size(), 1);
@@ -122,28 +121,28 @@ TEST(ReportLayoutTest, BandsStandWhereTheDesignPutsThem)
     EXPECT_EQ(report.pages[1].ItemsNamed("Memo89").front()->rect, QRectF(10.0, 10.0, 24.2, 10.0));
     EXPECT_NEAR(report.pages[1].ItemsNamed("Memo93").front()->rect.top(), 20.0, kEps);
     // Row variables resolve to the lists, the calculated value through value, the judgment through judgment.
-    const ResultSet rows = MakeRows(93);
+    const ResultRow lastRow = MakeRows(93).rows.last();
     const RenderedPage& last = report.pages[2];
     const int i = last.ItemsNamed("Memo93").size() - 1;
-    EXPECT_EQ(last.ItemsNamed("Memo92")[i]->text, rows.wells.last());
-    EXPECT_EQ(last.ItemsNamed("Memo94")[i]->text, rows.averageOds.last());
-    EXPECT_EQ(last.ItemsNamed("Memo95")[i]->text, rows.values.last());
-    EXPECT_EQ(last.ItemsNamed("Memo96")[i]->text, rows.judgments.last());
-    EXPECT_EQ(last.ItemsNamed("Memo99")[i]->text, rows.remarks.last());
+    EXPECT_EQ(last.ItemsNamed("Memo92")[i]->text, lastRow.wells);
+    EXPECT_EQ(last.ItemsNamed("Memo94")[i]->text, lastRow.AverageOdText());
+    EXPECT_EQ(last.ItemsNamed("Memo95")[i]->text, lastRow.ValueText());
+    EXPECT_EQ(last.ItemsNamed("Memo96")[i]->text, lastRow.judgmentText);
+    EXPECT_EQ(last.ItemsNamed("Memo99")[i]->text, lastRow.remark);
 }
 
 TEST(ReportLayoutTest, RowVariablesIgnoreLetterCase)
 {
-    const ResultSet rows = MakeRows(5);
+    const CalculationResult rows = MakeRows(5);
     struct Case
     {
         const char* name;
-        const QStringList& list;
+        const char* text; // of row 4
     };
-    const Case cases[] = {{"SAMPLEID", rows.sampleIds}, {"Wells", rows.wells},        {"averageod", rows.averageOds},
-                          {"VALUE", rows.values},       {"JudGMent", rows.judgments}, {"Remark", rows.remarks}};
+    const Case cases[] = {{"SAMPLEID", "S2"}, {"Wells", "A5,B5"}, {"averageod", "0.1004"},
+                          {"VALUE", "0.24"},  {"JudGMent", "-"},  {"Remark", "remark 4"}};
     for (const Case& c : cases)
-        EXPECT_EQ(ResultRowVariable(rows, c.name, 4), c.list[4]) << c.name;
+        EXPECT_EQ(ResultRowVariable(rows, c.name, 4), QString::fromUtf8(c.text)) << c.name;
     EXPECT_FALSE(ResultRowVariable(rows, "averageOds", 0).has_value());
     EXPECT_EQ(ResultRowVariable(rows, "sampleId", 99), QString());
 }
@@ -225,21 +224,25 @@ TEST(ReportTextTest, DateIsYearMonthDayWithOneSeparator)
 class FillResultReportTest : public ::testing::Test
 {
 protected:
-    void SetUp() override
+    void SetUp() override { FillKitFields(record); }
+
+    CalculationResult WithoutHistogram() const
     {
-        FillKitFields(record);
-        record.Results = MakeRows(25);
+        CalculationResult result = rows;
+        result.histogram = {};
+        return result;
     }
 
     ScriptedServices services;
     ExperimentRecord record{services};
+    CalculationResult rows = MakeRows(25);
 };
 
 TEST_F(FillResultReportTest, WritesEveryCellFromTheRecord)
 {
     const LanguageScope language(false);
     ResultReport report;
-    FillResultReport(report, record, MakeHistogram());
+    FillResultReport(report, record, rows);
     const RenderedReport rendered = RenderResultReport(report);
     const RenderedPage& page = rendered.pages[0];
     const std::pair<const char*, QString> expected[] = {
@@ -274,7 +277,7 @@ TEST_F(FillResultReportTest, LabelsFollowTheLanguageAtFillTime)
 {
     const LanguageScope language(true);
     ResultReport report;
-    FillResultReport(report, record, MakeHistogram());
+    FillResultReport(report, record, rows);
     const RenderedPage page = RenderResultReport(report).pages[0];
     const std::pair<const char*, const char*> expected[] = {
         {"Memo75", "1. Basic Parameters"},
@@ -313,7 +316,7 @@ TEST_F(FillResultReportTest, EveryPageSaysWhoSignedItOrThatItIsNotReleased)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         ResultReport report;
-        FillResultReport(report, record, MakeHistogram());
+        FillResultReport(report, record, rows);
         SetReportSignOff(report, c.signOff);
         const RenderedReport rendered = RenderResultReport(report);
         ASSERT_EQ(rendered.PageCount(), 2) << "the sign-off takes no room from the rows";
@@ -336,9 +339,9 @@ TEST_F(FillResultReportTest, EmptyValidityAndNoMethodAndNoCv)
     record.SetText(ExperimentRecord::Reference1, {});
     record.SetText(ExperimentRecord::Reference2, {});
     record.SetJudgmentMethodIdx(-1);
-    record.Results.odCv.reset();
+    rows.cv.reset();
     ResultReport report;
-    FillResultReport(report, record, {});
+    FillResultReport(report, record, WithoutHistogram());
     const RenderedPage page = RenderResultReport(report).pages[0];
     EXPECT_EQ(Text(page, "Memo56"), ";");
     EXPECT_EQ(Text(page, "Memo19"), "");
@@ -348,9 +351,9 @@ TEST_F(FillResultReportTest, EmptyValidityAndNoMethodAndNoCv)
 TEST_F(FillResultReportTest, FilledTextsAreShownLiterally)
 {
     record.SetText(ExperimentRecord::KitName, QStringLiteral("Kit [sampleId] [PAGE#]"));
-    record.Results.remarks[0] = QStringLiteral("[wells]");
+    rows.rows[0].remark = QStringLiteral("[wells]");
     ResultReport report;
-    FillResultReport(report, record, {});
+    FillResultReport(report, record, WithoutHistogram());
     const RenderedPage page = RenderResultReport(report).pages[0];
     EXPECT_EQ(Text(page, "Memo23"), "Kit [sampleId] [PAGE#]");
     EXPECT_EQ(page.ItemsNamed("Memo99").front()->text, "[wells]");
@@ -360,14 +363,14 @@ TEST_F(FillResultReportTest, RenderedPagesKeepTheirCopies)
 {
     const LanguageScope language(false);
     std::unique_ptr<ResultReport> report = std::make_unique<ResultReport>();
-    FillResultReport(*report, record, MakeHistogram());
+    FillResultReport(*report, record, rows);
     const RenderedReport rendered = RenderResultReport(*report);
     const RenderedReport before = rendered;
 
     // The report and the record change or go away, the language switches: the pages stay as they were rendered.
     report.reset();
     record.SetText(ExperimentRecord::KitName, QStringLiteral("other"));
-    record.Results = MakeRows(2);
+    rows = MakeRows(2);
     SetEnglish(true);
 
     ASSERT_EQ(rendered.PageCount(), before.PageCount());

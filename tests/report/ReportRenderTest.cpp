@@ -133,9 +133,8 @@ private:
         FillKitFields(record);
         if (english)
             record.SetText(ExperimentRecord::KitName, QStringLiteral("Swine Fever Antibody ELISA Kit"));
-        record.Results = MakeRows(rows);
         ResultReport report;
-        FillResultReport(report, record, MakeHistogram());
+        FillResultReport(report, record, MakeRows(rows));
         return RenderResultReport(report, std::move(painter));
     }
 
@@ -265,11 +264,11 @@ private Q_SLOTS:
         ScriptedServices services;
         ExperimentRecord record(services);
         FillKitFields(record);
-        record.Results = MakeRows(3 + remarks.size());
+        CalculationResult result = MakeRows(3 + remarks.size());
         for (int i = 0; i < remarks.size(); ++i)
-            record.Results.remarks[3 + i] = remarks[i];
+            result.rows[3 + i].remark = remarks[i];
         ResultReport report;
-        FillResultReport(report, record, MakeHistogram());
+        FillResultReport(report, record, result);
         const QString pdf = m_dir.filePath(QStringLiteral("text-%1.pdf").arg(QTest::currentDataTag()));
         QString error;
         QVERIFY2(ExportPdf(RenderResultReport(report, nullptr), pdf, &error), qPrintable(error));
@@ -428,10 +427,10 @@ private Q_SLOTS:
             remark << QStringLiteral("lr%1").arg(i, 2, 10, QLatin1Char('0'));
         }
         record.SetText(ExperimentRecord::KitName, kit.join(QLatin1Char(' ')));
-        record.Results = MakeRows(8);
-        record.Results.remarks[5] = remark.join(QLatin1Char(' '));
+        CalculationResult result = MakeRows(8);
+        result.rows[5].remark = remark.join(QLatin1Char(' '));
         ResultReport filled;
-        FillResultReport(filled, record, MakeHistogram());
+        FillResultReport(filled, record, result);
         const RenderedReport report = RenderResultReport(filled);
         const QString pdf = m_dir.filePath(QStringLiteral("long-texts.pdf"));
         QString error;

@@ -13,14 +13,13 @@
 namespace {
 
 // Accent-coloured pixels (the bars) in the chart's area of page 1, rendered at 96 dpi.
-int BarPixels(const ResultSet& rows)
+int BarPixels(const CalculationResult& rows)
 {
     const RenderedReport rendered = [&] {
         ScriptedServices services;
         ExperimentRecord record(services);
-        record.Results = rows;
         ResultReport filled;
-        FillResultReport(filled, record, MakeHistogram());
+        FillResultReport(filled, record, rows);
         return RenderResultReport(filled, std::make_shared<HistogramDrawing>());
     }();
     const QSize size = rendered.PagePixelSize(96);
@@ -45,9 +44,12 @@ int BarPixels(const ResultSet& rows)
 
 TEST(TiterProfileChartTest, DrawnBesideTheHistogramOnlyWithTiters)
 {
-    ResultSet rows = MakeRows(6);
+    CalculationResult rows = MakeRows(6);
     EXPECT_EQ(BarPixels(rows), 0);
-    rows.titers = {std::nullopt, std::nullopt, std::nullopt, 150.0, 1597.0, 411.0};
+    rows.withTiters = true;
+    rows.rows[3].titer = 150.0;
+    rows.rows[4].titer = 1597.0;
+    rows.rows[5].titer = 411.0;
     rows.titerSummary = SummariseTiters({{150.0, true, false}, {1597.0, true, true}, {411.0, true, true}}, {396, 1000});
     EXPECT_GT(BarPixels(rows), 200);
 }

@@ -12,10 +12,11 @@
 namespace {
 
 // Rows B, N, P, S1, S2, S3: S1 without a titer, S2 1597, S3 412.
-ResultSet RowsWithTiters()
+CalculationResult RowsWithTiters()
 {
-    ResultSet rows = MakeRows(6);
-    rows.titers = {std::nullopt, std::nullopt, std::nullopt, std::nullopt, 1597.0793, 411.5436};
+    CalculationResult rows = MakeRowsWithTiters(6);
+    rows.rows[4].titer = 1597.0793;
+    rows.rows[5].titer = 411.5436;
     rows.titerSummary =
         SummariseTiters({{std::nullopt, true, false}, {1597.0793, true, true}, {411.5436, true, true}}, {396, 1000});
     return rows;
@@ -24,11 +25,10 @@ ResultSet RowsWithTiters()
 class TiterReportTest : public ::testing::Test
 {
 protected:
-    RenderedReport Render(const ResultSet& rows)
+    RenderedReport Render(const CalculationResult& rows)
     {
-        m_record.Results = rows;
         ResultReport report;
-        FillResultReport(report, m_record, MakeHistogram());
+        FillResultReport(report, m_record, rows);
         return RenderResultReport(report);
     }
 
@@ -81,8 +81,7 @@ TEST_F(TiterReportTest, RowsShowTheirTitersAndThePlateItsStatistics)
 
 TEST_F(TiterReportTest, TheTiterHeadRepeatsWithTheOtherHeadsOnLaterPages)
 {
-    ResultSet rows = MakeRows(90);
-    rows.titers.fill(std::nullopt, 90);
+    CalculationResult rows = MakeRowsWithTiters(90);
     rows.titerSummary = SummariseTiters({}, {});
     const RenderedReport rendered = Render(rows);
     ASSERT_GE(rendered.PageCount(), 2);
@@ -96,8 +95,7 @@ TEST_F(TiterReportTest, TheTiterHeadRepeatsWithTheOtherHeadsOnLaterPages)
 TEST_F(TiterReportTest, ChineseReportAndEmptyStatistics)
 {
     SetEnglish(false);
-    ResultSet rows = MakeRows(4);
-    rows.titers = {std::nullopt, std::nullopt, std::nullopt, std::nullopt};
+    CalculationResult rows = MakeRowsWithTiters(4);
     rows.titerSummary = SummariseTiters({{std::nullopt, true, false}}, {});
     const RenderedPage page = Render(rows).pages.at(0);
     SetEnglish(true);

@@ -7,6 +7,7 @@
 #include "experiment/ExperimentEditor.h"
 #include "experiment/ExperimentRecord.h"
 #include "lang/Language.h"
+#include "records/RecordKeeper.h"
 #include "report/RenderedReport.h"
 #include "report/ReportPageView.h"
 #include "report/ReportPreviewWindow.h"
@@ -46,6 +47,7 @@ class PreviewWindowTest : public QObject
     ScriptedServices* services = nullptr;
     std::unique_ptr<MainWindow> window;
     std::unique_ptr<QTemporaryDir> dir;
+    std::unique_ptr<QTemporaryDir> recordsDir;
 
     ExperimentRecord& Record() { return window->Editor()->Record(); }
     ReportPreviewWindow& Preview() { return *window->Preview(); }
@@ -76,6 +78,11 @@ private Q_SLOTS:
         QVERIFY(dir->isValid());
         services = new ScriptedServices;
         window = std::make_unique<MainWindow>(*services);
+        // Calculations and saves are recorded in a database of the test's own.
+        RecordLocation records;
+        recordsDir = std::make_unique<QTemporaryDir>();
+        records.path = recordsDir->filePath(QStringLiteral("records.sqlite"));
+        window->Session().Keeper().SetLocation(records);
         window->resize(1200, 800);
         window->show();
         QVERIFY(QTest::qWaitForWindowExposed(window.get()));
@@ -513,7 +520,7 @@ private Q_SLOTS:
         services->saveAnswers << path;
         QTest::mouseClick(Preview().saveButton, Qt::LeftButton);
         QCOMPARE(services->TakeMessages(), QStringList{Translate(QStringLiteral("保存成功"))});
-        QCOMPARE(services->dialogs.last().fileName, MainWindow::ProposedFileName(Record()));
+        QCOMPARE(services->dialogs.last().fileName, ExperimentSession::ProposedFileName(Record()));
         QVERIFY(QFile::exists(path));
         QVERIFY(!Record().IsModified());
     }

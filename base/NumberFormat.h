@@ -10,6 +10,9 @@
 // 1.005 gives "1.01". Never writes "-0.00": a value that rounds to zero has no sign.
 QString FormatFixed(double value, int decimals);
 
+// The number that FormatFixed's text stands for: the value rounded as the person reading that text sees it.
+double RoundFixed(double value, int decimals);
+
 // The value in plain decimal notation with up to 15 significant digits and no trailing zeros, never in exponent
 // notation: 0.1 gives "0.1", 2 gives "2", 0.00005 gives "0.00005", -1.5 gives "-1.5". For writing numbers into
 // formula texts.

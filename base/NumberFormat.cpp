@@ -1,4 +1,4 @@
-#include "experiment/NumberFormat.h"
+#include "base/NumberFormat.h"
 
 #include <charconv>
 #include <cmath>
@@ -93,6 +93,14 @@ QString FormatFixed(double value, int decimals)
     if (digits.At(-decimals - 1) >= '5')
         Increment(run);
     return Assemble(value < 0, std::move(run), decimals);
+}
+
+double RoundFixed(double value, int decimals)
+{
+    // Through the text, so the number is exactly the one a reader of the text would type back.
+    bool ok = false;
+    const double rounded = ParseDecimal(FormatFixed(value, decimals), &ok);
+    return ok ? rounded : value;
 }
 
 QString PlainNumberText(double value)

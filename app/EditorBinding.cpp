@@ -1,0 +1,21 @@
+#include "app/EditorBinding.h"
+
+#include "experiment/ExperimentEditor.h"
+#include "session/ExperimentSession.h"
+
+void BindEditorToSession(ExperimentEditor& editor, ExperimentSession& session)
+{
+    QObject::connect(&editor, &ExperimentEditor::calculateRequested, &session, &ExperimentSession::Calculate);
+    QObject::connect(&editor, &ExperimentEditor::saveTemplateRequested, &session, &ExperimentSession::SaveTemplate);
+    QObject::connect(&editor, &ExperimentEditor::importTemplateRequested, &session, &ExperimentSession::ImportTemplate);
+    QObject::connect(&editor, &ExperimentEditor::unsavedWorkDiscarded, &session,
+                     &ExperimentSession::DiscardUnsavedWork);
+    QObject::connect(&session, &ExperimentSession::calculationStopped, &editor,
+                     [&editor](CalculationResult::Outcome outcome) {
+                         using Outcome = CalculationResult::Outcome;
+                         if (outcome == Outcome::LayoutError)
+                             editor.FocusGrid(ExperimentEditor::PlateGrid::Layout);
+                         if (outcome == Outcome::SaturatedWell || outcome == Outcome::UnreadableWell)
+                             editor.FocusGrid(ExperimentEditor::PlateGrid::Absorbances);
+                     });
+}

@@ -1,0 +1,50 @@
+#pragma once
+
+#include <QString>
+
+#include <optional>
+
+// How a sample was judged. Control rows have no judgment.
+enum class Judgment {
+    None,       // a control row (blank, positive or negative control)
+    Negative,   // shown as "-"
+    Positive,   // shown as "+"
+    Suspicious, // neither criterion held
+    Error,      // the sample has no calculated value: its formula or a criterion failed
+};
+
+// One row of a calculation's results: the blank or a control ("B", "P", "N"), or a sample. Numbers stay numbers here;
+// the *Text methods give them as the screen, the report, the files and the records show them.
+struct ResultRow
+{
+    QString id;                      // "B", "P", "N", or the sample's ID
+    QString wells;                   // the row's wells in plate order, joined by ",": "A1,B1"
+    std::optional<double> averageOd; // blank-corrected average (the blank row: the plain average)
+    std::optional<double> value;     // the calculated value; none for control rows and rows in error
+    QString valueSuffix;             // "%" when the threshold formula is a percentage
+    Judgment judgment = Judgment::None;
+    QString judgmentText;        // as shown: "+", "-", or the word for suspicious or error in the language of
+                                 // the calculation; empty for control rows
+    QString remark;              // the sample's remark
+    std::optional<double> titer; // kits with titer settings: a judged sample with a positive value
+
+    // Whether the row is the blank or a control rather than a sample.
+    bool IsControl() const;
+
+    // The average with four decimals ("0.4800"); empty when there is none.
+    QString AverageOdText() const;
+    // The value with two decimals and its suffix ("0.35", "58.33%"), the word for error for a row in error, empty
+    // for a control row.
+    QString ValueText() const;
+    // The titer as the report, the CSV and the table show it: the whole number, "-" for a sample without one, empty
+    // for a control row or when the kit has no titer settings.
+    QString TiterText(bool kitHasTiters) const;
+
+    // A row from the texts it was written with (the records database): numbers and the judgment read back. A value
+    // that is neither empty nor a number marks the row in error.
+    static ResultRow FromTexts(const QString& id, const QString& wells, const QString& averageOd, const QString& value,
+                               const QString& judgment, const QString& remark);
+
+    bool operator==(const ResultRow& other) const;
+    bool operator!=(const ResultRow& other) const { return !(*this == other); }
+};

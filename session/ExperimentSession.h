@@ -1,0 +1,167 @@
+#pragma once
+
+#include "base/UiServices.h"
+#include "calc/ResultCalculation.h"
+#include "records/StoredExperiment.h"
+
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+
+class AutoSaver;
+class DesktopSession;
+class ExperimentRecord;
+class ReaderSettings;
+class RecordKeeper;
+
+// Where the reader window's two selections come from, for files written and read. Either may be empty.
+struct ReaderSettingsAccess
+{
+    // The selections as they stand, or nullptr when there is no reader window.
+    std::function<const ReaderSettings*()> current;
+    // Somewhere to put a file's selections, created (hidden) when needed.
+    std::function<ReaderSettings*()> forLoading;
+};
+
+// The work on the one open experiment: it owns the record and does what the user asks of it (calculate, open, save,
+// import and export templates), keeps the last calculation, records experiments in the records database, asks about
+// unsaved work, and keeps the recovery copy and the recent experiments when a desktop session is attached. It knows
+// no windows: it speaks to the user through the services only, and windows follow its signals.
+//
+// Every public command runs as one user command (RunCommand): no exception leaves it.
+class ExperimentSession final : public QObject
+{
+    Q_OBJECT
+    Q_DISABLE_COPY(ExperimentSession)
+
+public:
+    // How a save attempt ended; a failure has shown its message already.
+    enum class SaveOutcome { Saved, Cancelled, Failed };
+    // Where an experiment about to fill the record comes from.
+    enum class LoadSource { File, Records };
+    // Runs one calculation of the record; the program's is CalculateResults. Tests install their own to watch it.
+    using Calculator = std::function<CalculationResult(const ExperimentRecord&, UiServices&)>;
+
+    explicit ExperimentSession(UiServices& services, QObject* parent = nullptr);
+    ~ExperimentSession() override;
+
+    ExperimentRecord& Record() const { return *m_record; }
+    UiServices& Services() const { return m_services; }
+    // The records database link: every calculation that renews the results and every save is recorded there.
+    RecordKeeper& Keeper() const { return *m_keeper; }
+    void SetReaderSettings(ReaderSettingsAccess access) { m_reader = std::move(access); }
+    void SetCalculator(Calculator calculator);
+
+    // --- calculation ---
+    // The calculate command. A calculation that renews the results is recorded (resultsRenewed, then recorded); one
+    // that reaches its report emits calculated, any other calculationStopped.
+    void Calculate();
+    // The results shown after the last calculation: its rows, and the CV and histogram of the last one that reached
+    // its report (empty before).
+    const CalculationResult& Result() const { return m_result; }
+    const HistogramData& Histogram() const { return m_result.histogram; }
+
+    // --- a new experiment, opening and saving ---
+    // Back to a new experiment, as the program starts: no question, nothing unsaved afterwards.
+    void ResetToNew();
+    // The same on the user's request, after the unsaved-work question; false when the user kept the work.
+    bool StartNewExperiment();
+    // Open Data: the unsaved-work question, the file dialog, then the file (a file of several experiments may be
+    // chosen from in the records instead, see recordsChoiceWanted).
+    void OpenData();
+    // Loads the file's first experiment without asking about unsaved work; true when it was loaded.
+    bool OpenFile(const QString& fileName);
+    // An entry of the recent experiments; a file that is gone is dropped from the list with a message.
+    void OpenRecent(const QString& fileName);
+    // Files from the command line, the file manager or a drop: the first experiment file opens as Open Data does
+    // (asking first about unsaved work), then the first template is imported into it; others are named as not
+    // opened.
+    void OpenFiles(const QStringList& files);
+    // The latest revision of a recorded experiment, after the unsaved-work question; true when it was loaded.
+    bool OpenRecorded(const QString& orderId);
+    // Save Data: the save dialog with the proposed name in the export folder, then SaveTo.
+    SaveOutcome SaveAs();
+    // Writes the experiment into the file, says so, marks the record saved and records it; false after showing why
+    // writing failed.
+    bool SaveTo(const QString& fileName);
+    // product code-kit name-test date (yyyyMMdd).ezz, made safe to stand as a file name and cut to its length.
+    static QString ProposedFileName(const ExperimentRecord& record);
+
+    // --- templates ---
+    // Asks for a template file in the import folder and saves the kit and judgment settings there.
+    void SaveTemplate();
+    // Asks for a template (or experiment) file and imports its kit and judgment settings.
+    void ImportTemplate();
+
+    // --- unsaved work ---
+    bool IsModified() const;
+    // Asks Save / Don't Save / Cancel when the record holds unsaved data; true when the caller may go on (nothing
+    // unsaved, saved, or discarded by choice). answer, when given, receives the user's choice if one was asked.
+    bool SettleUnsavedWork(SaveChoice* answer = nullptr);
+    // The same before the program closes: work the user chose not to keep loses its recovery copy too.
+    bool SettleBeforeClosing();
+    // The user threw the unsaved work away (closing the editor without saving): nothing is unsaved any more and
+    // the recovery copy goes.
+    void DiscardUnsavedWork();
+
+    // --- the desktop session: recent experiments and the recovery copy ---
+    // Without one, neither is kept. The desktop session must outlive this object.
+    void AttachDesktop(DesktopSession& desktop);
+    bool HasDesktop() const { return m_desktop != nullptr; }
+    // The recent experiments, newest first.
+    QStringList RecentFiles() const;
+    // Removes the recent files that no longer exist and returns them.
+    QStringList DropMissingRecentFiles();
+    // At start-up, with the new experiment in place: offers to restore the recovery copy a previous run left, then
+    // keeps this run's copy while the experiment has unsaved changes.
+    void RestoreAndKeepRecoveryCopy();
+    // Keeps the recovery copy; null without a desktop session, a recovery slot, or before RestoreAndKeepRecoveryCopy.
+    AutoSaver* RecoveryKeeper() const { return m_autoSaver; }
+
+Q_SIGNALS:
+    // A calculation reached its report: Histogram and the record's results are new.
+    void calculated();
+    // A calculation stopped before its report (a report on screen belongs to an earlier calculation).
+    void calculationStopped(CalculationResult::Outcome outcome);
+    // A calculation passed the layout check and renewed the results, valid or not.
+    void resultsRenewed();
+    // The experiment was recorded (or recording was tried) after a calculation or a save.
+    void recorded();
+    // An experiment is about to fill the record.
+    void aboutToLoad(ExperimentSession::LoadSource source);
+    // An experiment was loaded from a file or the records.
+    void loaded();
+    void saved(const QString& fileName);
+    void modifiedChanged(bool modified);
+    // Open Data met a file of several experiments and loaded them into the records: the user chooses there.
+    void recordsChoiceWanted(const QStringList& orderIds);
+
+private:
+    bool LoadFile(const QString& fileName);
+    bool OfferRecordsChoice(const QString& fileName);
+    SaveOutcome SaveToChosenFile();
+    void NoteRecentFile(const QString& fileName);
+    const ReaderSettings* CurrentReaderSettings() const;
+    ReaderSettings* ReaderSettingsForLoading() const;
+    // Recording: after a calculation with its result, after a save with the section text the file holds.
+    void RecordCalculation();
+    void RecordSavedSection(const QString& sectionText);
+    void RecordSnapshot(const QString& sectionText, const StoredCalculation& calculation);
+    void ForgetCalculation() { m_calculationCurrent = false; }
+
+    UiServices& m_services;
+    std::unique_ptr<ExperimentRecord> m_record;
+    std::unique_ptr<RecordKeeper> m_keeper;
+    Calculator m_calculator;
+    ReaderSettingsAccess m_reader;
+    DesktopSession* m_desktop = nullptr;
+    AutoSaver* m_autoSaver = nullptr;
+    CalculationResult m_result;
+    // The last calculation that renewed the results, as the records keep it; current while nothing it reads has
+    // changed since.
+    StoredCalculation m_calculation;
+    bool m_calculationCurrent = false;
+};
