@@ -474,6 +474,11 @@ const DictionaryRow kRows[] = {
     {u"%1。已签名的实验只读；修改请点“修改”并说明原因。",
      u"%1. A signed experiment is read-only; to change it, press \"Amend\" and give a reason."},
     {u"审核签发", u"Review and sign"},
+    {u"该实验已签名，只读，未作改动。要修改请点“修改”并说明原因。",
+     u"This experiment is signed and read-only: nothing was changed. To change it, press \"Amend\" and give a reason."},
+    {u"修改中（原因：%1）。下次计算或保存时记为修改，签名随之失效。",
+     u"Being amended (reason: %1). The next calculation or save is recorded as the amendment, and the signature "
+     u"lapses."},
     {u"修改", u"Amend"},
     {u"状态", u"State"},
     {u"全部", u"All"},

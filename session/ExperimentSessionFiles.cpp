@@ -67,6 +67,9 @@ bool ExperimentSession::LoadFile(const QString& fileName)
     if (!LoadFromIni(*m_record, fileName, m_services, ReaderSettingsForLoading()))
         return false;
     NoteRecentFile(fileName);
+    // A file of a signed experiment opens read-only like the recorded one.
+    m_amendReason.reset();
+    RefreshSignOff(m_keeper->StoreQuietly());
     Q_EMIT loaded();
     return true;
 }
@@ -118,7 +121,7 @@ void ExperimentSession::OpenFiles(const QStringList& files)
                 return;
             LoadFile(sorted.experiment);
         }
-        if (!sorted.templateFile.isEmpty())
+        if (!sorted.templateFile.isEmpty() && !RefuseWhileSigned())
             ::ImportTemplate(*m_record, sorted.templateFile, m_services);
         if (!sorted.ignored.isEmpty())
             m_services.ShowMessage(
@@ -142,6 +145,8 @@ bool ExperimentSession::OpenRecorded(const QString& orderId)
         }
         Q_EMIT aboutToLoad(LoadSource::Records);
         LoadStoredExperiment(*m_record, *experiment, ReaderSettingsForLoading());
+        m_amendReason.reset();
+        RefreshSignOff(store);
         opened = true;
         Q_EMIT loaded();
         m_services.ShowMessage(Translate(u"加载成功"));
@@ -161,6 +166,8 @@ ExperimentSession::SaveOutcome ExperimentSession::SaveAs()
 
 ExperimentSession::SaveOutcome ExperimentSession::SaveToChosenFile()
 {
+    if (RefuseWhileSigned())
+        return SaveOutcome::Failed;
     FileDialogRequest request;
     request.filter = kEzzFilter;
     request.defaultExt = QStringLiteral("ezz");
@@ -176,6 +183,8 @@ bool ExperimentSession::SaveTo(const QString& fileName)
 {
     bool written = false;
     RunCommand(m_services, [&] {
+        if (RefuseWhileSigned())
+            return;
         QString sectionText;
         if (!SaveToFile(*m_record, fileName, m_services, CurrentReaderSettings(), &sectionText))
             return;
