@@ -16,6 +16,7 @@
 #include "qc/ControlTrendView.h"
 #include "reader/ReaderWindow.h"
 #include "records/RecordsWindow.h"
+#include "report/RenderedReport.h"
 #include "report/ReportPreviewWindow.h"
 
 #include <QCloseEvent>
@@ -280,6 +281,10 @@ void MainWindow::BindSession()
             m_trend->Refresh();
     });
     connect(session, &ExperimentSession::calculated, this, &MainWindow::ShowReport);
+    // Once the command that changed it has ended: a calculation renders its own report with the new footer.
+    connect(session, &ExperimentSession::signOffChanged, this, [this] {
+        QTimer::singleShot(0, this, [this] { RunCommand(m_services, [this] { RefreshReportSignOff(); }); });
+    });
     connect(session, &ExperimentSession::calculationStopped, this, [this] {
         if (m_preview)
             m_preview->MarkAsPrevious();
@@ -290,9 +295,31 @@ void MainWindow::BindSession()
 
 void MainWindow::ShowReport()
 {
-    ShowResultReport(m_preview, m_session->Record(), m_session->Result(), m_services,
-                     {[this](QWidget* window, const QString& caption) { ShowInWorkspace(window, caption); },
-                      [this] { SaveData(); }, [this](const QString& text) { statusText->setText(text); }});
+    ShowResultReport(m_preview, m_session->Record(), m_session->Result(), m_services, PreviewHost(true));
+    ShowControlWarning();
+}
+
+ReportHost MainWindow::PreviewHost(bool toFront)
+{
+    ReportHost host;
+    host.showInWorkspace = [this, toFront](QWidget* window, const QString& caption) {
+        if (toFront)
+            ShowInWorkspace(window, caption);
+    };
+    host.saveData = [this] { SaveData(); };
+    host.showStatus = [this](const QString& text) { statusText->setText(text); };
+    host.signOff = [this] { return m_session->ReportSignOffNow(); };
+    host.reviewAndSign = [this] { m_session->ReviewAndSign(); };
+    return host;
+}
+
+void MainWindow::RefreshReportSignOff()
+{
+    if (!m_preview || m_preview->IsPrevious() || !m_preview->Report() || !m_session->IsCalculationCurrent() ||
+        m_preview->Report()->fingerprint == m_session->ReportSignOffNow().fingerprint)
+        return;
+    // In place: the tab that is in front stays there.
+    ShowResultReport(m_preview, m_session->Record(), m_session->Result(), m_services, PreviewHost(false));
     ShowControlWarning();
 }
 
@@ -381,13 +408,15 @@ void MainWindow::ReadFromReader()
         m_services.ShowMessage(Translate(kOpenEditorFirst));
         return;
     }
+    if (m_session->RefuseChangeWhileSigned())
+        return;
     OpenReaderWindow(m_reader, m_session->Record(), m_services, this, showModal);
 }
 
 void MainWindow::ImportAbsorbances(const QString& path)
 {
     RunCommand(m_services, [this, &path] {
-        if (!m_editor)
+        if (!m_editor || m_session->RefuseChangeWhileSigned())
             return;
         DialogPlatePreview preview(this, showModal);
         ImportAbsorbancesFromFile(m_session->Record(), m_services, preview, path);

@@ -16,6 +16,7 @@ class ExperimentEditor;
 class HelpWindow;
 class ReaderWindow;
 class ReportPreviewWindow;
+struct ReportHost;
 class HintRouter;
 class QDialog;
 class QLabel;
@@ -134,6 +135,11 @@ private:
     // What the window shows of the session's work: the report after a calculation, the editor before a load.
     void BindSession();
     void ShowReport();
+    // The report on show after the experiment's standing in the records changed (signed, amended, recorded again):
+    // rendered again with its new footer when it still shows the record as it stands.
+    void RefreshReportSignOff();
+    // What the report window reaches of this one; toFront: showing the report brings its tab to the front.
+    ReportHost PreviewHost(bool toFront);
     void ShowEditorBeforeLoading(ExperimentSession::LoadSource source);
     // After a calculation: the rules the plate breaks against its lot's recorded plates, in the report's status line.
     void ShowControlWarning();

@@ -212,7 +212,7 @@ void ExperimentSession::ImportTemplate()
         request.filter = Translate(u"项目配置文件 (*.etm)") + QStringLiteral(";;") + Translate(u"所有文件 (*.*)");
         request.defaultExt = QStringLiteral("etm");
         request.initialDir = ImportFolder();
-        if (RefuseWhileSigned())
+        if (RefuseChangeWhileSigned())
             return;
         const QString path = m_services.OpenFileName(request);
         if (!path.isEmpty())

@@ -141,6 +141,11 @@ public:
     // server, the password). The experiment must be recorded as it stands: one changed since its last recording is
     // sent back to be calculated first.
     void ReviewAndSign();
+    // Shows why a signed experiment cannot be changed now and returns true, or returns false when it may be (for
+    // commands that bring data into the record: reader, absorbance files, templates).
+    bool RefuseChangeWhileSigned();
+    // Whether the results shown are those of the record as it stands (nothing the calculation reads has changed).
+    bool IsCalculationCurrent() const { return m_calculationCurrent; }
     // "修改": asks why a signed experiment is changed and makes it editable. The next recording of it (a calculation
     // or a save) is the amendment that carries the reason and clears the signature; until then nothing is recorded
     // and it stays signed.
@@ -180,8 +185,6 @@ private:
     void ForgetCalculation() { m_calculationCurrent = false; }
     // Looks up the open experiment's standing in the store given (none: forgotten) and tells the windows.
     void RefreshSignOff(RecordStore* store);
-    // Shows why a signed experiment cannot be changed now and returns true, or returns false when it may be.
-    bool RefuseWhileSigned();
 
     UiServices& m_services;
     std::unique_ptr<ExperimentRecord> m_record;

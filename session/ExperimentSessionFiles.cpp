@@ -121,7 +121,7 @@ void ExperimentSession::OpenFiles(const QStringList& files)
                 return;
             LoadFile(sorted.experiment);
         }
-        if (!sorted.templateFile.isEmpty() && !RefuseWhileSigned())
+        if (!sorted.templateFile.isEmpty() && !RefuseChangeWhileSigned())
             ::ImportTemplate(*m_record, sorted.templateFile, m_services);
         if (!sorted.ignored.isEmpty())
             m_services.ShowMessage(
@@ -166,7 +166,7 @@ ExperimentSession::SaveOutcome ExperimentSession::SaveAs()
 
 ExperimentSession::SaveOutcome ExperimentSession::SaveToChosenFile()
 {
-    if (RefuseWhileSigned())
+    if (RefuseChangeWhileSigned())
         return SaveOutcome::Failed;
     FileDialogRequest request;
     request.filter = kEzzFilter;
@@ -183,7 +183,7 @@ bool ExperimentSession::SaveTo(const QString& fileName)
 {
     bool written = false;
     RunCommand(m_services, [&] {
-        if (RefuseWhileSigned())
+        if (RefuseChangeWhileSigned())
             return;
         QString sectionText;
         if (!SaveToFile(*m_record, fileName, m_services, CurrentReaderSettings(), &sectionText))

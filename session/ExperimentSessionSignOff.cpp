@@ -45,7 +45,7 @@ void ExperimentSession::RefreshSignOff(RecordStore* store)
     Q_EMIT signOffChanged();
 }
 
-bool ExperimentSession::RefuseWhileSigned()
+bool ExperimentSession::RefuseChangeWhileSigned()
 {
     if (!IsReadOnly())
         return false;
