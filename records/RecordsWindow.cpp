@@ -291,8 +291,10 @@ void RecordsWindow::SignSelected()
         if (summary.facts.orderId == ids.first())
             experiment += QStringLiteral("  ") + summary.facts.kitName;
     }
-    if (SignWithServices(*store, ids.first(), experiment, m_services))
+    if (SignWithServices(*store, ids.first(), experiment, m_services)) {
         Refresh();
+        Q_EMIT experimentSigned(ids.first());
+    }
     if (m_historyTable->isVisible())
         ShowHistory();
 }

@@ -60,6 +60,8 @@ Q_SIGNALS:
     void newExperimentRequested();
     // The control trend of the selected experiment's kit and lot.
     void controlTrendRequested(const QString& productCode, const QString& kitName, const QString& kitLot);
+    // The experiment was signed here.
+    void experimentSigned(const QString& orderId);
 
 protected:
     void changeEvent(QEvent* event) override;

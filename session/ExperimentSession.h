@@ -146,6 +146,9 @@ public:
     bool RefuseChangeWhileSigned();
     // Whether the results shown are those of the record as it stands (nothing the calculation reads has changed).
     bool IsCalculationCurrent() const { return m_calculationCurrent; }
+    // The experiment of that order ID was signed elsewhere (the records window): the open one turns read-only if it
+    // is that experiment.
+    void NoteSigned(const QString& orderId);
     // "修改": asks why a signed experiment is changed and makes it editable. The next recording of it (a calculation
     // or a save) is the amendment that carries the reason and clears the signature; until then nothing is recorded
     // and it stays signed.

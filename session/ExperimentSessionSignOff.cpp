@@ -74,6 +74,12 @@ void ExperimentSession::ReviewAndSign()
     });
 }
 
+void ExperimentSession::NoteSigned(const QString& orderId)
+{
+    if (orderId == m_record->OrderId())
+        RefreshSignOff(m_keeper->OpenStore());
+}
+
 void ExperimentSession::Amend()
 {
     RunCommand(m_services, [this] {
