@@ -240,8 +240,13 @@ TEST_P(RecordStoreTest, OpeningAgainKeepsTheRecordsAndANewerSchemaIsRefused)
         db.close();
     }
     QSqlDatabase::removeDatabase("newer-schema");
-    EXPECT_FALSE(m_store.Open(m_location));
-    EXPECT_TRUE(m_store.LastError().contains("newer version")) << m_store.LastError().toStdString();
+    // Neither for writing nor for reading: a store that half understands the database is never handed out.
+    for (const RecordAccess access : {RecordAccess::Write, RecordAccess::Read}) {
+        EXPECT_FALSE(m_store.Open(m_location, access));
+        EXPECT_FALSE(m_store.IsOpen());
+        EXPECT_TRUE(m_store.LastError().contains("newer version")) << m_store.LastError().toStdString();
+        EXPECT_TRUE(m_store.LastError().contains("schema 99")) << m_store.LastError().toStdString();
+    }
 }
 
 TEST(RecordStoreReachTest, AnUnreachableServerGivesAClearMessage)
