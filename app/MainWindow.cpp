@@ -17,6 +17,7 @@
 #include "qc/ControlTrendView.h"
 #include "reader/ReaderWindow.h"
 #include "records/RecordsWindow.h"
+#include "report/RenderedReport.h"
 #include "report/ReportPreviewWindow.h"
 
 #include <QCloseEvent>
@@ -294,15 +295,41 @@ void MainWindow::BindSession()
                 m_preview->MarkAsPrevious(ReportPreviewWindow::PreviousReason::OtherExperiment);
         });
     connect(session, &ExperimentSession::modifiedChanged, this, &MainWindow::ShowModified);
+    // Once the command that changed it has ended: a calculation renders its own report with the new footer.
+    connect(session, &ExperimentSession::signOffChanged, this, [this] {
+        QTimer::singleShot(0, this, [this] { RunCommand(m_services, [this] { RefreshReportSignOff(); }); });
+    });
     connect(session, &ExperimentSession::aboutToLoad, this, &MainWindow::ShowEditorBeforeLoading);
     connect(session, &ExperimentSession::recordsChoiceWanted, this, &MainWindow::ShowRecordsOf);
 }
 
 void MainWindow::ShowReport()
 {
-    ShowResultReport(m_preview, m_session->Record(), m_session->Result(), m_services,
-                     {[this](QWidget* window, const QString& caption) { ShowInWorkspace(window, caption); },
-                      [this] { SaveData(); }, [this](const QString& text) { m_statusText->setText(text); }});
+    ShowResultReport(m_preview, m_session->Record(), m_session->Result(), m_services, PreviewHost(true));
+    ShowControlWarning();
+}
+
+ReportHost MainWindow::PreviewHost(bool toFront)
+{
+    ReportHost host;
+    host.showInWorkspace = [this, toFront](QWidget* window, const QString& caption) {
+        if (toFront)
+            ShowInWorkspace(window, caption);
+    };
+    host.saveData = [this] { SaveData(); };
+    host.showStatus = [this](const QString& text) { m_statusText->setText(text); };
+    host.signOff = [this] { return m_session->ReportSignOffNow(); };
+    host.reviewAndSign = [this] { m_session->ReviewAndSign(); };
+    return host;
+}
+
+void MainWindow::RefreshReportSignOff()
+{
+    if (!m_preview || m_preview->IsPrevious() || !m_preview->Report() || !m_session->IsCalculationCurrent() ||
+        m_preview->Report()->fingerprint == m_session->ReportSignOffNow().fingerprint)
+        return;
+    // In place: the tab that is in front stays there.
+    ShowResultReport(m_preview, m_session->Record(), m_session->Result(), m_services, PreviewHost(false));
     ShowControlWarning();
 }
 
@@ -415,6 +442,8 @@ void MainWindow::ReadFromReader()
         m_services.ShowMessage(Translate(kOpenEditorFirst));
         return;
     }
+    if (m_session->RefuseChangeWhileSigned())
+        return;
     EnsureReader();
     OpenReaderWindow(m_reader, m_session->Record(), m_services, this, showModal);
     RememberReader();
@@ -423,7 +452,7 @@ void MainWindow::ReadFromReader()
 void MainWindow::ImportAbsorbances(const QString& path)
 {
     RunCommand(m_services, [this, &path] {
-        if (!m_editor)
+        if (!m_editor || m_session->RefuseChangeWhileSigned())
             return;
         DialogPlatePreview preview(this, showModal);
         ImportAbsorbancesFromFile(m_session->Record(), m_services, preview, path);

@@ -17,6 +17,7 @@ class ExperimentEditor;
 class HelpWindow;
 class ReaderWindow;
 class ReportPreviewWindow;
+struct ReportHost;
 class HintRouter;
 class QDialog;
 class QLabel;
@@ -133,6 +134,11 @@ private:
     void ExportReportPdf();
     void CalculateFromKeyboard();
     void SaveFromKeyboard();
+    // The report on show after the experiment's standing in the records changed (signed, amended, recorded again):
+    // rendered again with its new footer when it still shows the record as it stands.
+    void RefreshReportSignOff();
+    // What the report window reaches of this one; toFront: showing the report brings its tab to the front.
+    ReportHost PreviewHost(bool toFront);
     void ShowEditorBeforeLoading(ExperimentSession::LoadSource source);
     // After a calculation: the rules the plate breaks against its lot's recorded plates, in the report's status line.
     void ShowControlWarning();

@@ -20,6 +20,8 @@ public:
     QString OpenFileName(const FileDialogRequest& request) override;
     QString SaveFileName(const FileDialogRequest& request) override;
     QString FolderName(const FileDialogRequest& request) override;
+    std::optional<SignatureAnswer> AskSignature(const SignatureQuestion& question) override;
+    std::optional<QString> AskText(const QString& prompt) override;
     QString ClipboardText() override;
     void SetClipboardText(const QString& text) override;
 };

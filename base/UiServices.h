@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include <optional>
+
 // What a file dialog is asked to show. Empty members take the dialog's defaults.
 struct FileDialogRequest
 {
@@ -10,6 +12,23 @@ struct FileDialogRequest
     QString defaultExt; // without the dot; appended when the user types a name without one
     QString initialDir;
     QString fileName; // proposed name (save) or pre-selected file (open)
+};
+
+// What a signature asks of the person signing: the experiment, who signs, and whether the database server wants the
+// password typed again.
+struct SignatureQuestion
+{
+    QString experiment; // order ID and kit, as the dialog shows them
+    QString signer;     // the name the signature will carry
+    bool askPassword = false;
+};
+
+// The signer's answer: released ("已签发") or reviewed ("已审核"), and the password when asked. The password is
+// dropped by whoever receives it as soon as it has been used.
+struct SignatureAnswer
+{
+    bool released = false;
+    QString password;
 };
 
 // The answers to the question about unsaved work, as desktop programs offer them.
@@ -44,6 +63,20 @@ public:
     {
         Q_UNUSED(request);
         return QString();
+    }
+
+    // The signature dialog: meaning and, when asked, password (never echoed). Nothing when cancelled; services
+    // without such a dialog answer "cancelled".
+    virtual std::optional<SignatureAnswer> AskSignature(const SignatureQuestion& question)
+    {
+        Q_UNUSED(question);
+        return std::nullopt;
+    }
+    // One line of text, such as the reason for an amendment; nothing when cancelled.
+    virtual std::optional<QString> AskText(const QString& prompt)
+    {
+        Q_UNUSED(prompt);
+        return std::nullopt;
     }
 
     virtual QString ClipboardText() = 0;

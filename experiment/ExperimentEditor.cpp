@@ -26,6 +26,7 @@
 #include <QPainter>
 #include <QPixmap>
 #include <QPolygonF>
+#include <QPushButton>
 #include <QScrollArea>
 #include <QShortcut>
 #include <QToolButton>
@@ -151,8 +152,20 @@ void ExperimentEditor::BuildLayout()
     columns->addWidget(BuildMiddleColumn());
     columns->addWidget(BuildRightPart(), 1);
     scroll->setWidget(m_content);
+    m_signOffBanner = new QLabel(this);
+    m_signOffBanner->setObjectName(QStringLiteral("signOffBanner"));
+    m_signOffBanner->setWordWrap(true);
+    m_signOffBanner->setMargin(6);
+    m_signOffBanner->setAutoFillBackground(true);
+    QPalette notice = m_signOffBanner->palette();
+    notice.setColor(QPalette::Window, QColor(226, 239, 218));
+    notice.setColor(QPalette::WindowText, QColor(38, 74, 28));
+    m_signOffBanner->setPalette(notice);
+    m_signOffBanner->hide();
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
+    outer->setSpacing(0);
+    outer->addWidget(m_signOffBanner);
     outer->addWidget(scroll);
     SetTabOrder();
 }
@@ -190,7 +203,9 @@ void ExperimentEditor::SetTabOrder()
                                    m_layoutGrid,
                                    m_absorbanceImport,
                                    m_absorbanceGrid,
-                                   m_calculate};
+                                   m_calculate,
+                                   m_sign,
+                                   m_amend};
     for (int i = 1; i < chain.size(); ++i)
         setTabOrder(chain.at(i - 1), chain.at(i));
 }
@@ -390,6 +405,17 @@ QWidget* ExperimentEditor::BuildMiddleColumn()
     m_calculate = new CalculateButton(report);
     reportLayout->addWidget(m_calculate, 0, Qt::AlignCenter);
     connect(m_calculate, &CalculateButton::clicked, this, &ExperimentEditor::Calculate);
+    auto* signOff = new QHBoxLayout;
+    m_sign = new QPushButton(report);
+    m_sign->setObjectName(QStringLiteral("signButton"));
+    m_amend = new QPushButton(report);
+    m_amend->setObjectName(QStringLiteral("amendButton"));
+    m_amend->setEnabled(false);
+    signOff->addWidget(m_sign);
+    signOff->addWidget(m_amend);
+    reportLayout->addLayout(signOff);
+    connect(m_sign, &QPushButton::clicked, this, &ExperimentEditor::signRequested);
+    connect(m_amend, &QPushButton::clicked, this, &ExperimentEditor::amendRequested);
     stack->addWidget(report);
     return column;
 }
@@ -554,6 +580,21 @@ void ExperimentEditor::AbsorbanceTouched()
 void ExperimentEditor::Calculate()
 {
     Q_EMIT calculateRequested();
+}
+
+void ExperimentEditor::ShowSignOff(const QString& banner, bool readOnly)
+{
+    m_signOffBanner->setText(banner);
+    m_signOffBanner->setVisible(!banner.isEmpty());
+    m_readOnly = readOnly;
+    // Whole groups, so that no edit, paste, drop or menu of theirs reaches the record; the report's group keeps
+    // the calculation and the sign-off open.
+    for (QGroupBox* group : std::as_const(m_groups)) {
+        if (group->objectName() != QLatin1String("reportGroup"))
+            group->setEnabled(!readOnly);
+    }
+    m_absorbanceGrid->ImportFileAction()->setEnabled(!readOnly);
+    m_amend->setEnabled(readOnly);
 }
 
 void ExperimentEditor::FocusGrid(PlateGrid grid)

@@ -14,6 +14,7 @@ class QDateEdit;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
+class QPushButton;
 class QToolButton;
 class SampleTableModel;
 class AbsorbanceGridView;
@@ -52,6 +53,15 @@ public:
     // The calculate button: asks for the results to be calculated (calculateRequested).
     void Calculate();
 
+    // Where the experiment stands after review: the banner over the editor (hidden when empty) and whether the
+    // experiment is signed and so read-only. Read-only, every field, grid and import is closed to edits; calculating
+    // (to see its report again), "审核签发" and "修改" stay open, "修改" only then.
+    void ShowSignOff(const QString& banner, bool readOnly);
+    bool IsReadOnly() const { return m_readOnly; }
+    QLabel* SignOffBanner() const { return m_signOffBanner; }
+    QPushButton* SignButton() const { return m_sign; }
+    QPushButton* AmendButton() const { return m_amend; }
+
     // A calculation stopped at a plate: the grid to correct takes the focus.
     enum class PlateGrid { Layout, Absorbances };
     void FocusGrid(PlateGrid grid);
@@ -83,6 +93,9 @@ Q_SIGNALS:
     void calculateRequested();
     void saveTemplateRequested();
     void importTemplateRequested();
+    // "审核签发" and "修改" were pressed.
+    void signRequested();
+    void amendRequested();
     // The window closed with its unsaved data given up (Don't Save).
     void unsavedWorkDiscarded();
     // "Import sample list…" was chosen in the sample table's menu.
@@ -138,6 +151,10 @@ private:
     LayoutGridView* m_layoutGrid = nullptr;
     AbsorbanceGridView* m_absorbanceGrid = nullptr;
     CalculateButton* m_calculate = nullptr;
+    QLabel* m_signOffBanner = nullptr;
+    QPushButton* m_sign = nullptr;
+    QPushButton* m_amend = nullptr;
+    bool m_readOnly = false;
     QWidget* m_content = nullptr; // the three columns, inside a scroll area
     QString m_histogramTitle;
     QString m_histogramHint;

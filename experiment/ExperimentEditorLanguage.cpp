@@ -16,6 +16,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QToolButton>
 
 namespace {
@@ -74,6 +75,8 @@ void ExperimentEditor::RetranslateUi()
         m_labels.value(QString::fromLatin1(name))->setText(Pick(text.first, text.second));
     m_calculate->SetCaption(Pick("Calculate & Generate Report", u"计算结果生成报告"));
     m_additional->setText(Pick("Additional Condition", u"附加条件"));
+    m_sign->setText(Translate(u"审核签发"));
+    m_amend->setText(Translate(u"修改"));
     m_absorbanceGrid->CopyAction()->setText(Pick("Copy", u"复制"));
     m_absorbanceGrid->PasteAction()->setText(Pick("Paste", u"粘贴"));
     m_absorbanceGrid->ClearAction()->setText(Pick("Clear", u"清除"));

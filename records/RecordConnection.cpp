@@ -1,5 +1,6 @@
 #include "records/RecordConnection.h"
 
+#include "records/AuditTrail.h"
 #include "records/RecordSchema.h"
 #include "records/RecordSql.h"
 
@@ -285,6 +286,13 @@ bool RecordConnection::Migrate()
                 if (!Run(query, statement, {},
                          QStringLiteral("cannot bring the records database to version %1").arg(version + 1)))
                     return false;
+            }
+            if (version + 1 == RecordSchema::kAuditTrailVersion) {
+                AuditTrail trail(m_db, m_location.engine);
+                if (!trail.AdoptExisting())
+                    return Fail(QStringLiteral("cannot bring the records database to version %1: %2")
+                                    .arg(version + 1)
+                                    .arg(trail.LastError()));
             }
             if (!Run(query, QStringLiteral("INSERT INTO schema_version (version) VALUES (?)"), {version + 1},
                      QStringLiteral("cannot record the schema version")))

@@ -1,5 +1,7 @@
 #include "records/RecordSchema.h"
 
+#include "records/AuditSchema.h"
+
 namespace {
 
 // Version 1. Dates are texts "yyyy-MM-dd HH:mm:ss" (test date, local as typed) and ISO 8601 UTC (recording time),
@@ -69,7 +71,7 @@ namespace RecordSchema {
 
 QVector<QStringList> Migrations(RecordLocation::Engine engine)
 {
-    return {FirstSchema(engine)};
+    return {FirstSchema(engine), AuditSchema::Statements(engine)};
 }
 
 } // namespace RecordSchema

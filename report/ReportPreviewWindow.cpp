@@ -46,6 +46,7 @@ constexpr ToolDesign kPrint{13, 65};
 constexpr ToolDesign kJpg{84, 74};
 constexpr ToolDesign kPdf{164, 74};
 constexpr ToolDesign kSave{244, 74};
+constexpr ToolDesign kSign{324, 90};
 constexpr ToolDesign kZoomOut{524, 65};
 constexpr ToolDesign kSlider{595, 150};
 constexpr ToolDesign kZoomIn{751, 65};
@@ -151,6 +152,11 @@ void ReportPreviewWindow::BuildToolbar()
     exportJpegButton = MakeButton(toolbar, "exportJpegButton", PreviewIcon::Jpg);
     exportPdfButton = MakeButton(toolbar, "exportPdfButton", PreviewIcon::Pdf);
     saveButton = MakeButton(toolbar, "saveButton", PreviewIcon::Save);
+    signButton = new QToolButton(toolbar);
+    signButton->setObjectName(QStringLiteral("signButton"));
+    signButton->setAutoRaise(true);
+    signButton->setFocusPolicy(Qt::NoFocus);
+    signButton->hide();
     zoomOutButton = MakeButton(toolbar, "zoomOutButton", PreviewIcon::ZoomOut);
     zoomInButton = MakeButton(toolbar, "zoomInButton", PreviewIcon::ZoomIn);
     zoomSlider = new QSlider(Qt::Horizontal, toolbar);
@@ -168,6 +174,7 @@ void ReportPreviewWindow::BuildToolbar()
     connect(exportJpegButton, &QToolButton::clicked, this, &ReportPreviewWindow::ExportJpeg);
     connect(exportPdfButton, &QToolButton::clicked, this, &ReportPreviewWindow::ExportPdf);
     connect(saveButton, &QToolButton::clicked, this, &ReportPreviewWindow::SaveExperiment);
+    connect(signButton, &QToolButton::clicked, this, &ReportPreviewWindow::ReviewAndSign);
     connect(zoomOutButton, &QToolButton::clicked, this, &ReportPreviewWindow::ZoomOut);
     connect(zoomInButton, &QToolButton::clicked, this, &ReportPreviewWindow::ZoomIn);
     connect(zoomSlider, &QSlider::valueChanged, this, &ReportPreviewWindow::ApplyZoomSlider);
@@ -184,11 +191,16 @@ void ReportPreviewWindow::PlaceToolbar()
     const auto fitted = [](QWidget* control, const ToolDesign& design) {
         return std::max(design.width, control->sizeHint().width());
     };
-    const std::pair<QWidget*, ToolDesign> left[] = {
-        {printButton, kPrint}, {exportJpegButton, kJpg}, {exportPdfButton, kPdf}, {saveButton, kSave}};
+    const std::pair<QWidget*, ToolDesign> left[] = {{printButton, kPrint},
+                                                    {exportJpegButton, kJpg},
+                                                    {exportPdfButton, kPdf},
+                                                    {saveButton, kSave},
+                                                    {signButton, kSign}};
     int x = 0;
     int designRight = 0;
     for (const auto& [control, design] : left) {
+        if (control->isHidden())
+            continue;
         x = std::max(design.x, x + design.x - designRight);
         const int w = fitted(control, design);
         control->setGeometry(x, top, w, height);
@@ -307,6 +319,7 @@ void ReportPreviewWindow::RetranslateUi()
     for (const auto& [button, sequence] : keys)
         button->setToolTip(button->toolTip() +
                            QStringLiteral(" (%1)").arg(sequence.toString(QKeySequence::NativeText)));
+    signButton->setText(Translate(u"审核签发"));
     zoomSlider->setStatusTip(sliderHint);
     zoomSlider->setToolTip(sliderHint);
     ShowPreviousState();
@@ -356,6 +369,19 @@ void ReportPreviewWindow::SaveExperiment()
 {
     if (saveData)
         RunCommand(m_services, saveData);
+}
+
+void ReportPreviewWindow::ReviewAndSign()
+{
+    if (m_reviewAndSign)
+        RunCommand(m_services, m_reviewAndSign);
+}
+
+void ReportPreviewWindow::SetReviewAndSign(std::function<void()> command)
+{
+    m_reviewAndSign = std::move(command);
+    signButton->setVisible(bool(m_reviewAndSign));
+    PlaceToolbar();
 }
 
 void ReportPreviewWindow::ApplyZoomSlider()
@@ -496,9 +522,12 @@ void ShowResultReport(QPointer<ReportPreviewWindow>& slot, const ExperimentRecor
     ReportPreviewWindow& window = *slot;
     window.saveData = host.saveData;
     window.showStatus = host.showStatus;
+    window.SetReviewAndSign(host.reviewAndSign);
 
     ResultReport report;
     FillResultReport(report, record, result);
+    if (host.signOff)
+        SetReportSignOff(report, host.signOff());
     auto rendered =
         std::make_shared<const RenderedReport>(RenderResultReport(report, std::make_shared<HistogramDrawing>()));
     window.ShowReport(std::move(rendered), ExportFileName(report.testDate, report.title));

@@ -17,6 +17,7 @@ class ReportThumbnails;
 class ExperimentRecord;
 class UiServices;
 struct CalculationResult;
+struct ReportSignOff;
 
 // What the report window needs from the main window, which it cannot reach itself.
 struct ReportHost
@@ -28,6 +29,10 @@ struct ReportHost
     std::function<void()> saveData;
     // Shows a short confirmation in the main window's status bar.
     std::function<void(const QString& text)> showStatus;
+    // Where the experiment stands in the records, for the page footer; without it the report says "Not released".
+    std::function<ReportSignOff()> signOff;
+    // The "审核签发" command of the experiment on show; without it the toolbar has no such button.
+    std::function<void()> reviewAndSign;
 };
 
 // The report preview: a toolbar (print, export JPEG and PDF, save the experiment, zoom) over the rendered pages with
@@ -79,10 +84,13 @@ public:
     void ZoomIn();
     void ZoomOut();
     void SaveExperiment();
+    void ReviewAndSign();
     void ApplyZoomSlider();
 
     // Set by ShowResultReport; the Save Data button runs it.
     std::function<void()> saveData;
+    // The command the "审核签发" button runs; the button shows only while there is one. Set by ShowResultReport.
+    void SetReviewAndSign(std::function<void()> command);
     // Set by ShowResultReport; tells the main window's status bar that an export was written.
     std::function<void(const QString& text)> showStatus;
     // Whether a printer is installed; tests replace it.
@@ -95,6 +103,7 @@ public:
     QToolButton* exportJpegButton = nullptr;
     QToolButton* exportPdfButton = nullptr;
     QToolButton* saveButton = nullptr;
+    QToolButton* signButton = nullptr;
     QToolButton* zoomOutButton = nullptr;
     QSlider* zoomSlider = nullptr;
     QToolButton* zoomInButton = nullptr;
@@ -133,6 +142,7 @@ private:
     bool m_previous = false;
     PreviousReason m_previousReason = PreviousReason::CalculationStopped;
     QString m_controlWarning;
+    std::function<void()> m_reviewAndSign;
 };
 
 // Shows the latest results as a report: creates the report window or reuses it, fills and renders the report from

@@ -71,6 +71,9 @@ bool ExperimentSession::LoadFile(const QString& fileName)
         return false;
     m_fileName = fileName;
     NoteRecentFile(fileName);
+    // A file of a signed experiment opens read-only like the recorded one.
+    m_amendReason.reset();
+    RefreshSignOff(m_keeper->StoreQuietly());
     Q_EMIT loaded();
     return true;
 }
@@ -122,7 +125,7 @@ void ExperimentSession::OpenFiles(const QStringList& files)
                 return;
             LoadFile(sorted.experiment);
         }
-        if (!sorted.templateFile.isEmpty())
+        if (!sorted.templateFile.isEmpty() && !RefuseChangeWhileSigned())
             ::ImportTemplate(*m_record, sorted.templateFile, m_services);
         if (!sorted.ignored.isEmpty())
             m_services.ShowMessage(
@@ -147,6 +150,8 @@ bool ExperimentSession::OpenRecorded(const QString& orderId)
         Q_EMIT aboutToLoad(LoadSource::Records);
         LoadStoredExperiment(*m_record, *experiment, ReaderSettingsForLoading());
         m_fileName.clear();
+        m_amendReason.reset();
+        RefreshSignOff(store);
         opened = true;
         Q_EMIT loaded();
         m_services.ShowMessage(Translate(u"加载成功"));
@@ -173,6 +178,8 @@ ExperimentSession::SaveOutcome ExperimentSession::Save()
 
 ExperimentSession::SaveOutcome ExperimentSession::SaveToChosenFile()
 {
+    if (RefuseChangeWhileSigned())
+        return SaveOutcome::Failed;
     FileDialogRequest request;
     request.filter = EzzFilter();
     request.defaultExt = QStringLiteral("ezz");
@@ -188,6 +195,8 @@ bool ExperimentSession::SaveTo(const QString& fileName)
 {
     bool written = false;
     RunCommand(m_services, [&] {
+        if (RefuseChangeWhileSigned())
+            return;
         QString sectionText;
         if (!SaveToFile(*m_record, fileName, m_services, CurrentReaderSettings(), &sectionText))
             return;

@@ -3,6 +3,7 @@
 
 #include "experiment/ExperimentRecord.h"
 #include "lang/Language.h"
+#include "report/ReportExport.h"
 #include "report/ResultReport.h"
 #include "support/ScriptedServices.h"
 
@@ -294,6 +295,42 @@ TEST_F(FillResultReportTest, LabelsFollowTheLanguageAtFillTime)
     };
     for (const auto& [name, text] : expected)
         EXPECT_EQ(Text(page, name), text) << name;
+}
+
+TEST_F(FillResultReportTest, EveryPageSaysWhoSignedItOrThatItIsNotReleased)
+{
+    const LanguageScope language(true);
+    const QString released = "Released by Zhang Min, 2026-12-06 10:00 (revision 2)";
+    const struct
+    {
+        const char* name;
+        ReportSignOff signOff;
+        QString line;
+        QString fingerprint;
+    } cases[] = {
+        {"Draft", {}, "Not released", ""},
+        {"RecordedDraft", {"", "0123456789ab"}, "Not released", "Fingerprint 0123456789ab"},
+        {"Released", {released, "ba9876543210"}, released, "Fingerprint ba9876543210"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ResultReport report;
+        FillResultReport(report, record, rows);
+        SetReportSignOff(report, c.signOff);
+        const RenderedReport rendered = RenderResultReport(report);
+        ASSERT_EQ(rendered.PageCount(), 2) << "the sign-off takes no room from the rows";
+        for (const RenderedPage& page : rendered.pages) {
+            EXPECT_EQ(Text(page, "signOffValue"), c.line);
+            EXPECT_EQ(Text(page, "fingerprintValue"), c.fingerprint);
+            const QRectF line = page.ItemsNamed("signOffValue").front()->rect;
+            EXPECT_GT(line.top(), page.ItemsNamed("SysMemo1").front()->rect.center().y());
+            EXPECT_LE(line.bottom(), 297.0 - 5.0) << "inside what printers print";
+        }
+        EXPECT_EQ(rendered.signOff, c.line);
+        const QByteArray xmp = ReportXmpMetadata(rendered);
+        EXPECT_TRUE(xmp.contains(c.line.toUtf8())) << xmp.toStdString();
+        EXPECT_EQ(xmp.contains(c.signOff.fingerprint.toUtf8()), true);
+    }
 }
 
 TEST_F(FillResultReportTest, EmptyValidityAndNoMethodAndNoCv)
