@@ -176,7 +176,8 @@ INSTANTIATE_TEST_SUITE_P(
                       // In English the words are joined by one space, and a gap left by a removed phrase closes.
                       TitleCase{"PRRS Ab", true, "PRRS Ab Test Data Analysis Report"},
                       TitleCase{"PRRS ELISA Kit  for Serum ", true, "PRRS for Serum Test Data Analysis Report"},
-                      TitleCase{"PRRS ELISA Kit 快速", false, "PRRS ELISA Kit 检测数据分析报告"},
+                      // Chinese joins as it always did.
+                      TitleCase{"PRRS ELISA Kit 快速", false, "PRRS  检测数据分析报告"},
                       // Exact matches only, every occurrence, in the order of the rule.
                       TitleCase{"Swine Fever ELISA kit", false, "Swine Fever ELISA kit检测数据分析报告"},
                       TitleCase{"快速A快速检测试剂盒B", false, "AB检测数据分析报告"},
