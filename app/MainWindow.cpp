@@ -100,19 +100,20 @@ MainWindow::MainWindow(UiServices& services, QWidget* parent)
     resize(kDesignWidth, kDesignHeight);
     setMinimumSize(kSmallestMainWindow);
     BuildTopBar();
-    workspace = new Workspace(this);
-    workspace->setObjectName(QStringLiteral("workspace"));
+    m_workspace = new Workspace(this);
+    m_workspace->setObjectName(QStringLiteral("workspace"));
     BuildStatusBar();
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 1);
     layout->setSpacing(0);
-    layout->addWidget(topBar);
-    layout->addWidget(workspace, 1);
-    layout->addWidget(statusBar);
+    layout->addWidget(m_topBar);
+    layout->addWidget(m_workspace, 1);
+    layout->addWidget(m_statusBar);
 
-    hints = new HintRouter(this);
-    connect(hints, &HintRouter::hintChanged, this, [this] { ShowHint(*hints); });
+    m_hints = new HintRouter(this);
+    m_hints->setObjectName(QStringLiteral("hints"));
+    connect(m_hints, &HintRouter::hintChanged, this, [this] { ShowHint(*m_hints); });
 
     BindSession();
     CreateEditor();
@@ -128,7 +129,7 @@ MainWindow::~MainWindow()
     delete m_editor;
     delete m_reader;
     delete m_help;
-    delete workspace;
+    delete m_workspace;
 }
 
 ExperimentEditor* MainWindow::Editor() const
@@ -158,28 +159,28 @@ RecordsWindow* MainWindow::Records() const
 
 void MainWindow::BuildTopBar()
 {
-    topBar = new QWidget(this);
-    topBar->setObjectName(QStringLiteral("topBar"));
-    topBar->setFixedHeight(kTopBarHeight);
-    topBar->installEventFilter(this);
-    banner = new QLabel(topBar);
-    banner->setObjectName(QStringLiteral("banner"));
-    banner->setScaledContents(true);
-    banner->setPixmap(Artwork::Banner(QSize(1920, kTopBarHeight)));
-    logo = new QLabel(topBar);
-    logo->setObjectName(QStringLiteral("logo"));
-    logo->setScaledContents(true);
-    logo->setGeometry(20, 15, 176, 44);
-    logo->setPixmap(Artwork::Logo());
+    m_topBar = new QWidget(this);
+    m_topBar->setObjectName(QStringLiteral("topBar"));
+    m_topBar->setFixedHeight(kTopBarHeight);
+    m_topBar->installEventFilter(this);
+    m_banner = new QLabel(m_topBar);
+    m_banner->setObjectName(QStringLiteral("banner"));
+    m_banner->setScaledContents(true);
+    m_banner->setPixmap(Artwork::Banner(QSize(1920, kTopBarHeight)));
+    m_logo = new QLabel(m_topBar);
+    m_logo->setObjectName(QStringLiteral("logo"));
+    m_logo->setScaledContents(true);
+    m_logo->setGeometry(20, 15, 176, 44);
+    m_logo->setPixmap(Artwork::Logo());
 
-    CommandPanel** targets[] = {&readingPanel, &openDataPanel, &saveDataPanel,
-                                &helpPanel,    &languagePanel, &recordsPanel};
+    CommandPanel** targets[] = {&m_readingPanel, &m_openDataPanel, &m_saveDataPanel,
+                                &m_helpPanel,    &m_languagePanel, &m_recordsPanel};
     void (MainWindow::*commands[])() = {
         &MainWindow::ReadFromReader, &MainWindow::OpenData,       nullptr,
         &MainWindow::ShowHelp,       &MainWindow::ToggleLanguage, &MainWindow::ShowRecords};
     for (int i = 0; i < kPanelCount; ++i) {
         const PanelDesign& design = kPanels[i];
-        auto* panel = new CommandPanel(QString::fromLatin1(design.name), topBar);
+        auto* panel = new CommandPanel(QString::fromLatin1(design.name), m_topBar);
         panel->setStatusTip(QString::fromUtf8(design.hint));
         const QPixmap icon = Artwork::Icon(design.icon);
         panel->Icon()->setPixmap(icon);
@@ -197,44 +198,45 @@ void MainWindow::BuildTopBar()
             connect(panel, &CommandPanel::clicked, this, [this, command] { Run(command); });
         }
     }
-    connect(saveDataPanel, &CommandPanel::clicked, this, [this] { SaveData(); });
+    connect(m_saveDataPanel, &CommandPanel::clicked, this, [this] { SaveData(); });
 }
 
 void MainWindow::BuildStatusBar()
 {
-    statusBar = new QWidget(this);
-    statusBar->setObjectName(QStringLiteral("statusBar"));
-    statusBar->setFixedHeight(kStatusHeight);
-    statusBar->setAutoFillBackground(true);
-    QPalette palette = statusBar->palette();
+    m_statusBar = new QWidget(this);
+    m_statusBar->setObjectName(QStringLiteral("statusBar"));
+    m_statusBar->setFixedHeight(kStatusHeight);
+    m_statusBar->setAutoFillBackground(true);
+    QPalette palette = m_statusBar->palette();
     palette.setColor(QPalette::Window, QColor(12, 103, 174));
-    statusBar->setPalette(palette);
+    m_statusBar->setPalette(palette);
 
     QFont statusFont(QStringLiteral("Microsoft YaHei"));
     statusFont.setPixelSize(13);
-    statusText = WhiteLabel(statusBar, statusFont);
-    statusText->setObjectName(QStringLiteral("statusText"));
-    statusText->setText(QStringLiteral("准备就绪"));
-    rightsNotice = WhiteLabel(statusBar, statusFont);
-    rightsNotice->setObjectName(QStringLiteral("rightsNotice"));
+    m_statusText = WhiteLabel(m_statusBar, statusFont);
+    m_statusText->setObjectName(QStringLiteral("statusText"));
+    m_statusText->setText(QStringLiteral("准备就绪"));
+    m_rightsNotice = WhiteLabel(m_statusBar, statusFont);
+    m_rightsNotice->setObjectName(QStringLiteral("rightsNotice"));
     // The design width, widened when the notice of the current language needs more.
-    rightsNotice->setMinimumWidth(kRightsWidth);
-    rightsNotice->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    m_rightsNotice->setMinimumWidth(kRightsWidth);
+    m_rightsNotice->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
 
-    auto* layout = new QHBoxLayout(statusBar);
+    auto* layout = new QHBoxLayout(m_statusBar);
     layout->setContentsMargins(15, 5, 3, 5);
     layout->setSpacing(0);
-    layout->addWidget(statusText, 1);
-    layout->addWidget(rightsNotice);
+    layout->addWidget(m_statusText, 1);
+    layout->addWidget(m_rightsNotice);
 }
 
 void MainWindow::PlaceTopBar()
 {
-    banner->setGeometry(topBar->rect());
+    m_banner->setGeometry(m_topBar->rect());
     // The panels keep their distance from the right edge, as in the design.
-    CommandPanel* panels[] = {readingPanel, openDataPanel, saveDataPanel, helpPanel, languagePanel, recordsPanel};
+    CommandPanel* panels[] = {m_readingPanel, m_openDataPanel, m_saveDataPanel,
+                              m_helpPanel,    m_languagePanel, m_recordsPanel};
     for (int i = 0; i < kPanelCount; ++i)
-        panels[i]->move(topBar->width() - (kDesignWidth - kPanels[i].x), 2);
+        panels[i]->move(m_topBar->width() - (kDesignWidth - kPanels[i].x), 2);
 }
 
 bool MainWindow::event(QEvent* event)
@@ -242,7 +244,7 @@ bool MainWindow::event(QEvent* event)
     // Status tips that controls send up their parents (the hint of a grid cell under the mouse) end here.
     if (event->type() == QEvent::StatusTip) {
         const QString tip = static_cast<QStatusTipEvent*>(event)->tip();
-        statusText->setText(tip.isEmpty() ? hints->Hint() : tip);
+        m_statusText->setText(tip.isEmpty() ? m_hints->Hint() : tip);
         return true;
     }
     return QWidget::event(event);
@@ -250,7 +252,7 @@ bool MainWindow::event(QEvent* event)
 
 bool MainWindow::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == topBar && event->type() == QEvent::Resize)
+    if (watched == m_topBar && event->type() == QEvent::Resize)
         PlaceTopBar();
     if (watched != this && FilterDragOverChild(watched, event))
         return true;
@@ -265,7 +267,7 @@ void MainWindow::CreateEditor()
     m_editor = editor;
     BindEditorToSession(*editor, *m_session);
     editor->SetSaveCommand([this] { return SaveData() == SaveOutcome::Saved; });
-    connect(editor, &ExperimentEditor::statusMessage, statusText, &QLabel::setText);
+    connect(editor, &ExperimentEditor::statusMessage, m_statusText, &QLabel::setText);
     connect(editor, &ExperimentEditor::readerRequested, this, [this] { Run(&MainWindow::ReadFromReader); });
     connect(editor, &ExperimentEditor::absorbanceImportRequested, this, [this] { ImportAbsorbances(QString()); });
     connect(editor, &ExperimentEditor::absorbanceFileDropped, this, &MainWindow::ImportAbsorbances);
@@ -307,7 +309,7 @@ ReportHost MainWindow::PreviewHost(bool toFront)
             ShowInWorkspace(window, caption);
     };
     host.saveData = [this] { SaveData(); };
-    host.showStatus = [this](const QString& text) { statusText->setText(text); };
+    host.showStatus = [this](const QString& text) { m_statusText->setText(text); };
     host.signOff = [this] { return m_session->ReportSignOffNow(); };
     host.reviewAndSign = [this] { m_session->ReviewAndSign(); };
     return host;
@@ -367,7 +369,6 @@ void MainWindow::GrowToShowEditor()
 
 void MainWindow::ResetOnFirstShow()
 {
-    accountName.clear();
     CreateEditor();
     m_session->ResetToNew();
     // The windows labelled themselves in the current language; Qt's own texts follow it from here on.
@@ -391,7 +392,7 @@ void MainWindow::closeEvent(QCloseEvent* event)
 QSize MainWindow::DesignSize() const
 {
     const QSize editor = m_editor ? m_editor->FullSize() : QSize(kDesignWidth, kDesignHeight);
-    // Before the first show the workspace has no tab yet; a tab row and the page's frame take about 40 pixels.
+    // Before the first show the m_workspace has no tab yet; a tab row and the page's frame take about 40 pixels.
     constexpr int kTabRowAndFrame = 40;
     const int chrome = kTopBarHeight + kStatusHeight + 1 + kTabRowAndFrame;
     return QSize(editor.width() + 8, editor.height() + chrome).expandedTo(kSmallestMainWindow);
@@ -454,12 +455,12 @@ void MainWindow::ToggleLanguage()
 
 void MainWindow::ShowHint(const HintRouter& sender)
 {
-    statusText->setText(sender.Hint());
+    m_statusText->setText(sender.Hint());
 }
 
 void MainWindow::ShowInWorkspace(QWidget* window, const QString& caption)
 {
-    workspace->ShowWindow(window, caption);
+    m_workspace->ShowWindow(window, caption);
 }
 
 void MainWindow::changeEvent(QEvent* event)
@@ -473,17 +474,17 @@ void MainWindow::RetranslateUi()
 {
     setWindowTitle(Translate(u"岱禾动物疫病计算软件"));
     // The same caption as the user guide gives the button in each language.
-    languagePanel->Label()->setText(IsEnglish() ? QStringLiteral("En/中") : QStringLiteral("中/EN"));
-    statusText->setText(Translate(u"准备就绪"));
-    rightsNotice->setText(Translate(kRightsNotice));
-    readingPanel->Label()->setText(Translate(u"读取"));
-    openDataPanel->Label()->setText(Translate(u"打开数据"));
-    saveDataPanel->Label()->setText(Translate(u"保存数据"));
-    helpPanel->Label()->setText(Translate(u"帮助"));
-    readingPanel->setStatusTip(Translate(u"打开酶标仪读数窗口，读取酶标仪数据"));
-    openDataPanel->setStatusTip(Translate(u"打开历史实验数据"));
-    saveDataPanel->setStatusTip(Translate(u"保存当前实验数据"));
+    m_languagePanel->Label()->setText(IsEnglish() ? QStringLiteral("En/中") : QStringLiteral("中/EN"));
+    m_statusText->setText(Translate(u"准备就绪"));
+    m_rightsNotice->setText(Translate(kRightsNotice));
+    m_readingPanel->Label()->setText(Translate(u"读取"));
+    m_openDataPanel->Label()->setText(Translate(u"打开数据"));
+    m_saveDataPanel->Label()->setText(Translate(u"保存数据"));
+    m_helpPanel->Label()->setText(Translate(u"帮助"));
+    m_readingPanel->setStatusTip(Translate(u"打开酶标仪读数窗口，读取酶标仪数据"));
+    m_openDataPanel->setStatusTip(Translate(u"打开历史实验数据"));
+    m_saveDataPanel->setStatusTip(Translate(u"保存当前实验数据"));
     RetranslateRecentButton();
-    recordsPanel->Label()->setText(Translate(u"记录"));
-    recordsPanel->setStatusTip(Translate(u"实验记录"));
+    m_recordsPanel->Label()->setText(Translate(u"记录"));
+    m_recordsPanel->setStatusTip(Translate(u"实验记录"));
 }

@@ -27,7 +27,7 @@ class ControlTrendView;
 class Workspace;
 class UiServices;
 
-// The main window: the top bar with its five command panels, the workspace that holds the experiment editor and the
+// The main window: the top bar with its five command panels, the m_workspace that holds the experiment editor and the
 // report preview, and the status bar showing the hint of whatever the mouse is over. It owns the experiment's
 // session, which does the work on the open experiment (open, save, calculate, record, recovery copy), creates the one
 // editor on the session's record and wires the windows' requests to the session; it owns the editor, reader, report
@@ -44,9 +44,6 @@ public:
     // How a save attempt ended; a failure has shown its message already.
     using SaveOutcome = ExperimentSession::SaveOutcome;
 
-    // The account recorded in experiment files; cleared when the window is shown, set by nothing.
-    QString accountName;
-
     // The commands of the five panels; each shows its own messages and lets no exception escape.
     void ReadFromReader();
     void OpenData();
@@ -61,7 +58,7 @@ public:
 
     // Status text follows the application's hint.
     void ShowHint(const HintRouter& sender);
-    // Activates the workspace page holding window, or adds one captioned caption (the Chinese text; the tab shows
+    // Activates the m_workspace page holding window, or adds one captioned caption (the Chinese text; the tab shows
     // it in the current language and follows a switch).
     void ShowInWorkspace(QWidget* window, const QString& caption);
 
@@ -98,22 +95,6 @@ public:
 Q_SIGNALS:
     // The window accepted closing (no unsaved data is left behind); its placement can be kept now.
     void closing();
-
-public:
-    QWidget* topBar = nullptr;
-    QLabel* banner = nullptr;
-    QLabel* logo = nullptr;
-    CommandPanel* readingPanel = nullptr;
-    CommandPanel* openDataPanel = nullptr;
-    CommandPanel* saveDataPanel = nullptr;
-    CommandPanel* helpPanel = nullptr;
-    CommandPanel* languagePanel = nullptr;
-    CommandPanel* recordsPanel = nullptr;
-    QWidget* statusBar = nullptr;
-    QLabel* statusText = nullptr;
-    QLabel* rightsNotice = nullptr;
-    Workspace* workspace = nullptr;
-    HintRouter* hints = nullptr;
 
 protected:
     bool event(QEvent* event) override;
@@ -171,4 +152,20 @@ private:
     QToolButton* m_recentButton = nullptr;
     QMenu* m_recentMenu = nullptr;
     ToolkitTranslation m_toolkitTranslation;
+
+    // The window's own widgets; tests find them by object name.
+    QWidget* m_topBar = nullptr;
+    QLabel* m_banner = nullptr;
+    QLabel* m_logo = nullptr;
+    CommandPanel* m_readingPanel = nullptr;
+    CommandPanel* m_openDataPanel = nullptr;
+    CommandPanel* m_saveDataPanel = nullptr;
+    CommandPanel* m_helpPanel = nullptr;
+    CommandPanel* m_languagePanel = nullptr;
+    CommandPanel* m_recordsPanel = nullptr;
+    QWidget* m_statusBar = nullptr;
+    QLabel* m_statusText = nullptr;
+    QLabel* m_rightsNotice = nullptr;
+    Workspace* m_workspace = nullptr;
+    HintRouter* m_hints = nullptr;
 };

@@ -22,7 +22,7 @@ namespace {
 
 constexpr int kRecentButtonSize = 14;
 
-// A white triangle pointing down, like the panel's white label, so it shows on the banner.
+// A white triangle pointing down, like the panel's white label, so it shows on the m_banner.
 QIcon DropDownArrow()
 {
     QPixmap pixmap(kRecentButtonSize * 2, kRecentButtonSize * 2);
@@ -75,7 +75,7 @@ void MainWindow::OpenOnStart(const QStringList& files)
 void MainWindow::BuildRecentButton()
 {
     // A small drop-down in the Open Data panel's corner; a click elsewhere on the panel still opens the dialog.
-    m_recentButton = new QToolButton(openDataPanel);
+    m_recentButton = new QToolButton(m_openDataPanel);
     m_recentButton->setObjectName(QStringLiteral("RecentExperimentsButton"));
     m_recentButton->setIcon(DropDownArrow());
     m_recentButton->setIconSize(QSize(kRecentButtonSize, kRecentButtonSize));

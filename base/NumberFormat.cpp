@@ -149,9 +149,9 @@ double ParseDecimal(const QString& text, bool* ok)
     return converted ? value : 0.0;
 }
 
-double ParseDecimalDef(const QString& text, double def)
+std::optional<double> ParseDecimal(const QString& text)
 {
     bool ok = false;
     const double value = ParseDecimal(text, &ok);
-    return ok ? value : def;
+    return ok ? std::optional<double>(value) : std::nullopt;
 }

@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include <optional>
+
 // The one place where numbers become texts and texts become numbers, independent of the system's regional
 // settings ("." is always the decimal point).
 
@@ -22,5 +24,5 @@ QString PlainNumberText(double value);
 // the empty text, infinities and NaN included.
 double ParseDecimal(const QString& text, bool* ok);
 
-// ParseDecimal with a fallback value.
-double ParseDecimalDef(const QString& text, double def);
+// The same, nothing for a text that is not a number.
+std::optional<double> ParseDecimal(const QString& text);

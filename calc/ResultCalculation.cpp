@@ -117,7 +117,7 @@ bool TruthOf(const FormulaValue& value)
 
 double NumberOf(const FormulaValue& value)
 {
-    return ParseDecimalDef(value.ToText(), 0);
+    return ParseDecimal(value.ToText()).value_or(0);
 }
 
 // Compiles and executes one text; formula errors become StepFailed.
@@ -272,9 +272,9 @@ bool Calculation::LayoutMatches()
         int count;
         const char16_t* message;
     } controls[] = {
-        {u"P", R::ToIntDef(m_record.Text(R::PositiveCtrlRepeats), 1), u"阳性对照布板错误！"},
-        {u"N", R::ToIntDef(m_record.Text(R::NegativeCtrlRepeats), 1), u"阴性对照布板错误！"},
-        {u"B", R::ToIntDef(m_record.Text(R::BlankRepeats), 0), u"空白孔布板错误！"},
+        {u"P", R::ParseInt(m_record.Text(R::PositiveCtrlRepeats)).value_or(1), u"阳性对照布板错误！"},
+        {u"N", R::ParseInt(m_record.Text(R::NegativeCtrlRepeats)).value_or(1), u"阴性对照布板错误！"},
+        {u"B", R::ParseInt(m_record.Text(R::BlankRepeats)).value_or(0), u"空白孔布板错误！"},
     };
     for (const auto& control : controls) {
         if (m_wells.value(QString::fromUtf16(control.code)).size() != control.count) {
@@ -283,7 +283,7 @@ bool Calculation::LayoutMatches()
         }
     }
     for (const SampleRow& sample : m_record.SampleTable()) {
-        if (m_wells.value(sample.id).size() != R::ToIntDef(sample.repeats, 1)) {
+        if (m_wells.value(sample.id).size() != R::ParseInt(sample.repeats).value_or(1)) {
             Show(Translate(QStringLiteral("样本%s布板错误！")).replace(QLatin1String("%s"), sample.id));
             return false;
         }
@@ -303,7 +303,7 @@ void Calculation::AppendControlRow(const QString& id, const WellPositions& wells
 // Returns false after its message when an average is too large to calculate (wells near the largest number).
 bool Calculation::AddControlRows()
 {
-    const int blankCount = R::ToIntDef(m_record.Text(R::BlankRepeats), 0);
+    const int blankCount = R::ParseInt(m_record.Text(R::BlankRepeats)).value_or(0);
     if (blankCount > 0) {
         const auto wells = m_wells.value(QStringLiteral("B"));
         double sum = 0;
@@ -314,7 +314,7 @@ bool Calculation::AddControlRows()
             return false;
         AppendControlRow(QStringLiteral("B"), wells, m_b);
     }
-    const int positiveCount = R::ToIntDef(m_record.Text(R::PositiveCtrlRepeats), 1);
+    const int positiveCount = R::ParseInt(m_record.Text(R::PositiveCtrlRepeats)).value_or(1);
     if (positiveCount > 0) {
         const auto wells = m_wells.value(QStringLiteral("P"));
         m_p = CorrectedAverage(m_record, wells, positiveCount, m_b);
@@ -323,7 +323,7 @@ bool Calculation::AddControlRows()
         m_pRow = m_result.RowCount();
         AppendControlRow(QStringLiteral("P"), wells, m_p);
     }
-    const int negativeCount = R::ToIntDef(m_record.Text(R::NegativeCtrlRepeats), 1);
+    const int negativeCount = R::ParseInt(m_record.Text(R::NegativeCtrlRepeats)).value_or(1);
     if (negativeCount > 0) {
         const auto wells = m_wells.value(QStringLiteral("N"));
         m_n = CorrectedAverage(m_record, wells, negativeCount, m_b);
@@ -364,7 +364,7 @@ bool Calculation::ApplyAdditionalRule()
                        {{QStringLiteral("N"), m_n}, {QStringLiteral("P"), m_p}}, false);
     const QString& condition = prepared.text;
     const QString target = match.captured(2).trimmed();
-    const double newValue = ParseDecimalDef(match.captured(3).trimmed(), 0);
+    const double newValue = ParseDecimal(match.captured(3).trimmed()).value_or(0);
 
     FormulaParser parser(m_services);
     parser.ThrowScanErrors(true);
@@ -445,7 +445,7 @@ QString Calculation::FalseConditionText(int number, const QString& typed) const
 bool Calculation::AddSampleRow(const SampleRow& sample)
 {
     const auto wells = m_wells.value(sample.id);
-    const double s = CorrectedAverage(m_record, wells, R::ToIntDef(sample.repeats, 1), m_b);
+    const double s = CorrectedAverage(m_record, wells, R::ParseInt(sample.repeats).value_or(1), m_b);
     if (!Calculable(
             s, Translate(QStringLiteral("样本%s的平均OD过大，无法计算！")).replace(QLatin1String("%s"), sample.id)))
         return false;

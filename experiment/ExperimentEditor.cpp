@@ -451,7 +451,7 @@ void ExperimentEditor::ShowDate()
 
 void ExperimentEditor::ShowMethod()
 {
-    m_methods->setCurrentIndex(m_record->JudgmentMethodIdx());
+    m_methods->setCurrentIndex(m_record->JudgmentMethodIndex());
 }
 
 void ExperimentEditor::ShowAdditionalSwitch()

@@ -37,11 +37,11 @@ const QStringList& ExperimentRecord::MethodNames()
     return names;
 }
 
-int ExperimentRecord::ToIntDef(const QString& text, int def)
+std::optional<int> ExperimentRecord::ParseInt(const QString& text)
 {
     bool ok = false;
     const int value = text.toInt(&ok);
-    return ok ? value : def;
+    return ok ? std::optional<int>(value) : std::nullopt;
 }
 
 ExperimentRecord::ExperimentRecord(UiServices& services, QObject* parent)
@@ -81,11 +81,11 @@ void ExperimentRecord::RunRule(Field field)
 
 bool ExperimentRecord::ExceedsWellLimit() const
 {
-    const qint64 blank = ToIntDef(m_texts[BlankRepeats], 0);
-    const qint64 negative = ToIntDef(m_texts[NegativeCtrlRepeats], 1);
-    const qint64 positive = ToIntDef(m_texts[PositiveCtrlRepeats], 1);
-    const qint64 count = ToIntDef(m_texts[SampleCount], 0);
-    const qint64 repeats = ToIntDef(m_texts[SampleRepeats], 1);
+    const qint64 blank = ParseInt(m_texts[BlankRepeats]).value_or(0);
+    const qint64 negative = ParseInt(m_texts[NegativeCtrlRepeats]).value_or(1);
+    const qint64 positive = ParseInt(m_texts[PositiveCtrlRepeats]).value_or(1);
+    const qint64 count = ParseInt(m_texts[SampleCount]).value_or(0);
+    const qint64 repeats = ParseInt(m_texts[SampleRepeats]).value_or(1);
     // A table cannot have more rows than the plate has wells, even when each sample is given no well.
     if (count > kWells)
         return true;
@@ -199,7 +199,7 @@ void ExperimentRecord::SetTestDate(const QDateTime& date)
     MarkChanged();
 }
 
-void ExperimentRecord::SetJudgmentMethodIdx(int index)
+void ExperimentRecord::SetJudgmentMethodIndex(int index)
 {
     if (index == m_methodIdx)
         return;
@@ -209,7 +209,7 @@ void ExperimentRecord::SetJudgmentMethodIdx(int index)
 
 void ExperimentRecord::ApplyMethodPreset(int index)
 {
-    SetJudgmentMethodIdx(index);
+    SetJudgmentMethodIndex(index);
     MarkChanged();
     if (index < 0 || index >= kMethodCount)
         return;
@@ -318,7 +318,7 @@ void ExperimentRecord::ResetToNew()
     SetText(KitBrand, Translate(QStringLiteral("岱禾")));
     SetTestDate(Clock::Now());
     SetText(TestMethod, QStringLiteral("ELISA"));
-    SetJudgmentMethodIdx(-1);
+    SetJudgmentMethodIndex(-1);
     for (Field field : {Reference1, Reference2, ThresholdFormula, NegativeJudgment, PositiveJudgment, TiterSlope,
                         TiterIntercept, TiterGroups})
         SetText(field, QString());

@@ -8,6 +8,7 @@
 #include <QVector>
 
 #include <array>
+#include <optional>
 
 class UiServices;
 
@@ -76,8 +77,8 @@ public:
     // The method list in index order; the texts are the same in both languages.
     static const QStringList& MethodNames();
 
-    // Count conversion: the whole-number value of text, or def when it is empty or not a whole number.
-    static int ToIntDef(const QString& text, int def);
+    // Count conversion: the whole-number value of text; nothing when it is empty or not a whole number.
+    static std::optional<int> ParseInt(const QString& text);
 
     explicit ExperimentRecord(UiServices& services, QObject* parent = nullptr);
 
@@ -89,10 +90,10 @@ public:
     QDateTime TestDate() const { return m_testDate; }
     void SetTestDate(const QDateTime& date);
 
-    int JudgmentMethodIdx() const { return m_methodIdx; }
+    int JudgmentMethodIndex() const { return m_methodIdx; }
     // Selects a method without applying its preset (loading, templates, or the user's pick before the preset).
-    void SetJudgmentMethodIdx(int index);
-    // The user picked a method: MarkChanged, then the preset of JudgmentMethodIdx when it is 0..4.
+    void SetJudgmentMethodIndex(int index);
+    // The user picked a method: MarkChanged, then the preset of JudgmentMethodIndex when it is 0..4.
     void ApplyMethodPreset(int index);
 
     bool AdditionalConditionSwitch() const { return m_additionalSwitch; }
@@ -142,10 +143,6 @@ public:
     bool IsModified() const { return m_modified; }
     void MarkChanged();
     void MarkSaved();
-
-    // The sample-table cell selected last in the editor.
-    int RowNum = 0;
-    int ColNum = 0;
 
     // Back to a new experiment: empty kit and judgment texts, brand of the current language, test date now,
     // method "ELISA", controls 2/2/0, sample repeats 1. The plate keeps its values. Runs the rules as any change does.

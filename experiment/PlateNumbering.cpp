@@ -35,13 +35,16 @@ void NumberWells(ExperimentRecord& record, const WellRange& selection)
         if (count > 0)
             missing.append({code, count});
     };
-    addMissing(QStringLiteral("B"), ExperimentRecord::ToIntDef(record.Text(ExperimentRecord::BlankRepeats), 0));
-    addMissing(QStringLiteral("P"), ExperimentRecord::ToIntDef(record.Text(ExperimentRecord::PositiveCtrlRepeats), 0));
-    addMissing(QStringLiteral("N"), ExperimentRecord::ToIntDef(record.Text(ExperimentRecord::NegativeCtrlRepeats), 0));
+    addMissing(QStringLiteral("B"),
+               ExperimentRecord::ParseInt(record.Text(ExperimentRecord::BlankRepeats)).value_or(0));
+    addMissing(QStringLiteral("P"),
+               ExperimentRecord::ParseInt(record.Text(ExperimentRecord::PositiveCtrlRepeats)).value_or(0));
+    addMissing(QStringLiteral("N"),
+               ExperimentRecord::ParseInt(record.Text(ExperimentRecord::NegativeCtrlRepeats)).value_or(0));
     for (const SampleRow& sample : record.SampleTable()) {
         // Rows without an ID (before a sample count is entered) have no code to place.
         if (!sample.id.isEmpty())
-            addMissing(sample.id, ExperimentRecord::ToIntDef(sample.repeats, 1));
+            addMissing(sample.id, ExperimentRecord::ParseInt(sample.repeats).value_or(1));
     }
 
     int entry = 0;

@@ -58,10 +58,10 @@ bool SampleTableView::FilterKey(QKeyEvent* event, QWidget* editor)
     if (text.isEmpty() || event->matches(QKeySequence::SelectAll) || event->key() == Qt::Key_Return ||
         event->key() == Qt::Key_Enter || event->key() == Qt::Key_Escape || event->key() == Qt::Key_Tab)
         return false;
-    if (m_record.ColNum == ExperimentRecord::RepeatsColumn && !IsCountKey(text.front()))
+    if (m_selectedColumn == ExperimentRecord::RepeatsColumn && !IsCountKey(text.front()))
         return true;
     m_record.MarkChanged();
-    if (editor && m_record.ColNum == ExperimentRecord::RemarkColumn && text == QLatin1String(",")) {
+    if (editor && m_selectedColumn == ExperimentRecord::RemarkColumn && text == QLatin1String(",")) {
         // Commas separate the values of a saved experiment.
         if (auto* line = qobject_cast<QLineEdit*>(editor)) {
             line->insert(QString(QChar(0xFF0C)));
@@ -77,7 +77,7 @@ void SampleTableView::keyPressEvent(QKeyEvent* event)
         event->accept();
         return;
     }
-    if (m_record.ColNum == ExperimentRecord::RemarkColumn && event->text() == QLatin1String(",")) {
+    if (m_selectedColumn == ExperimentRecord::RemarkColumn && event->text() == QLatin1String(",")) {
         QKeyEvent converted(QEvent::KeyPress, 0, event->modifiers(), QString(QChar(0xFF0C)));
         QTableView::keyPressEvent(&converted);
         return;
@@ -89,7 +89,7 @@ void SampleTableView::currentChanged(const QModelIndex& current, const QModelInd
 {
     QTableView::currentChanged(current, previous);
     if (current.isValid()) {
-        m_record.RowNum = current.row() + 1; // row 0 of the table is its header row
-        m_record.ColNum = current.column();
+        m_selectedRow = current.row() + 1; // row 0 of the table is its header row
+        m_selectedColumn = current.column();
     }
 }

@@ -83,7 +83,7 @@ void WriteExperimentSection(IniFile& ini, const QString& section, const Experime
     text(QStringLiteral("TestMethod"), ExperimentRecord::TestMethod);
     text(QStringLiteral("Tester"), ExperimentRecord::Tester);
     text(QStringLiteral("Reviewer"), ExperimentRecord::Reviewer);
-    ini.WriteInteger(section, QStringLiteral("JudgmentMethodIdx"), record.JudgmentMethodIdx());
+    ini.WriteInteger(section, QStringLiteral("JudgmentMethodIdx"), record.JudgmentMethodIndex());
     text(QStringLiteral("NegativeJudgment"), ExperimentRecord::NegativeJudgment);
     text(QStringLiteral("PositiveJudgment"), ExperimentRecord::PositiveJudgment);
     text(QStringLiteral("ThresholdFormula"), ExperimentRecord::ThresholdFormula);
@@ -147,7 +147,7 @@ void LoadExperimentSection(ExperimentRecord& record, const IniFile& ini, const Q
 
     const int method = ini.ReadInteger(section, QStringLiteral("JudgmentMethodIdx"), -1);
     if (method >= 0 && method < ExperimentRecord::kMethodCount)
-        record.SetJudgmentMethodIdx(method);
+        record.SetJudgmentMethodIndex(method);
 
     text(ExperimentRecord::NegativeJudgment, QStringLiteral("NegativeJudgment"));
     text(ExperimentRecord::PositiveJudgment, QStringLiteral("PositiveJudgment"));

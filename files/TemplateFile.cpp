@@ -25,7 +25,7 @@ bool SaveTemplate(const ExperimentRecord& record, const QString& fileName, UiSer
     text(u"ProductCode", ExperimentRecord::ProductCode);
     text(u"KitName", ExperimentRecord::KitName);
     text(u"KitBrand", ExperimentRecord::KitBrand);
-    ini.WriteInteger(section, QStringLiteral("JudgmentMethodIdx"), record.JudgmentMethodIdx());
+    ini.WriteInteger(section, QStringLiteral("JudgmentMethodIdx"), record.JudgmentMethodIndex());
     text(u"NegativeJudgment", ExperimentRecord::NegativeJudgment);
     text(u"PositiveJudgment", ExperimentRecord::PositiveJudgment);
     text(u"ThresholdFormula", ExperimentRecord::ThresholdFormula);
@@ -59,7 +59,7 @@ bool ImportTemplate(ExperimentRecord& record, const QString& fileName, UiService
     text(ExperimentRecord::KitBrand, u"KitBrand");
     const int method = ini.ReadInteger(section, QStringLiteral("JudgmentMethodIdx"), -1);
     if (method >= 0 && method < ExperimentRecord::kMethodCount)
-        record.SetJudgmentMethodIdx(method);
+        record.SetJudgmentMethodIndex(method);
     text(ExperimentRecord::NegativeJudgment, u"NegativeJudgment");
     text(ExperimentRecord::PositiveJudgment, u"PositiveJudgment");
     text(ExperimentRecord::ThresholdFormula, u"ThresholdFormula");

@@ -1,6 +1,7 @@
 #include "qc/ControlTrendView.h"
 
 #include "base/AppFolders.h"
+#include "base/NumberFormat.h"
 #include "base/UiServices.h"
 #include "lang/Language.h"
 #include "qc/ControlTrendChart.h"
@@ -14,7 +15,6 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
-#include <QLocale>
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QSplitter>
@@ -41,15 +41,6 @@ QString SeriesCaption(ControlSeries series)
 QString OdText(double value)
 {
     return QString::number(value, 'f', 4);
-}
-
-std::optional<double> ReadNumber(const QString& text)
-{
-    QLocale c = QLocale::c();
-    c.setNumberOptions(QLocale::RejectGroupSeparator);
-    bool ok = false;
-    const double value = c.toDouble(text.trimmed(), &ok);
-    return ok ? std::optional<double>(value) : std::nullopt;
 }
 
 } // namespace
@@ -277,8 +268,8 @@ void ControlTrendView::ApplyTargets(const QString& meanText, const QString& sdTe
         Rebuild();
         return;
     }
-    const std::optional<double> mean = ReadNumber(meanText);
-    const std::optional<double> sd = ReadNumber(sdText);
+    const std::optional<double> mean = ParseDecimal(meanText);
+    const std::optional<double> sd = ParseDecimal(sdText);
     const std::optional<ControlLimits> limits = mean && sd ? TargetLimits(*mean, *sd) : std::nullopt;
     if (!limits) {
         m_services.ShowMessage(Translate(QStringLiteral("目标均值和SD须为数字，且SD大于0")));

@@ -1,25 +1,10 @@
 #include "qc/TiterEquation.h"
 
-#include <QLocale>
+#include "base/NumberFormat.h"
 
 #include <cmath>
 
 namespace {
-
-std::optional<double> ParseNumber(const QString& text)
-{
-    // "1,464" must not read as 1464: the C locale would take the comma for a group separator.
-    static const QLocale locale = [] {
-        QLocale c = QLocale::c();
-        c.setNumberOptions(QLocale::RejectGroupSeparator);
-        return c;
-    }();
-    bool ok = false;
-    const double value = locale.toDouble(text.trimmed(), &ok);
-    if (!ok || !std::isfinite(value))
-        return std::nullopt;
-    return value;
-}
 
 std::optional<TiterSettings> Fail(TiterSettings::Problem* out, TiterSettings::Problem problem)
 {
@@ -41,8 +26,8 @@ std::optional<TiterSettings> TiterSettings::Parse(const QString& slopeText, cons
         return std::nullopt;
     if (noSlope || noIntercept)
         return Fail(problem, Problem::Incomplete);
-    const std::optional<double> slope = ParseNumber(slopeText);
-    const std::optional<double> intercept = ParseNumber(interceptText);
+    const std::optional<double> slope = ParseDecimal(slopeText);
+    const std::optional<double> intercept = ParseDecimal(interceptText);
     if (!slope || !intercept)
         return Fail(problem, Problem::BadNumber);
 
@@ -51,7 +36,7 @@ std::optional<TiterSettings> TiterSettings::Parse(const QString& slopeText, cons
     settings.intercept = *intercept;
     if (!groupsText.trimmed().isEmpty()) {
         for (const QString& field : groupsText.split(QLatin1Char(','))) {
-            const std::optional<double> edge = ParseNumber(field);
+            const std::optional<double> edge = ParseDecimal(field);
             if (!edge || *edge <= 0 || (!settings.groupEdges.isEmpty() && *edge <= settings.groupEdges.last()))
                 return Fail(problem, Problem::BadGroups);
             settings.groupEdges << *edge;

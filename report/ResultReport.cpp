@@ -95,12 +95,28 @@ ReportObject RowCell(const char* name, double x, double w, const char* variable)
 
 // The label, caption and footer-label cells and their Chinese texts.
 const std::pair<const char*, const char16_t*> kLabelTexts[] = {
-    {"Memo75", u"一、基本参数"}, {"Memo12", u"试剂盒货号"},   {"Memo22", u"试剂盒名称"}, {"Memo16", u"试剂盒批号"},
-    {"Memo14", u"试剂盒品牌"},   {"Memo24", u"检测方法"},     {"Memo18", u"判断方法"},   {"Memo11", u"二、计算参数"},
-    {"Memo55", u"实验成立条件"}, {"Memo26", u"阈值公式"},     {"Memo20", u"阴性条件"},   {"Memo21", u"阳性条件"},
-    {"Memo31", u"离散度"},       {"Memo90", u"三、结果数据"}, {"Memo89", u"编号"},       {"Memo30", u"孔位置"},
-    {"Memo84", u"平均OD"},       {"Memo87", u"判断结果"},     {"Memo85", u"备注"},       {"Memo6", u"检测人："},
-    {"Memo8", u"复核人："},      {"Memo2", u"检测时间："},
+    {"BasicsCaption", u"一、基本参数"},
+    {"ProductCodeLabel", u"试剂盒货号"},
+    {"KitNameLabel", u"试剂盒名称"},
+    {"KitLotLabel", u"试剂盒批号"},
+    {"KitBrandLabel", u"试剂盒品牌"},
+    {"TestMethodLabel", u"检测方法"},
+    {"JudgmentMethodLabel", u"判断方法"},
+    {"CalculationCaption", u"二、计算参数"},
+    {"ValidityLabel", u"实验成立条件"},
+    {"ThresholdLabel", u"阈值公式"},
+    {"NegativeLabel", u"阴性条件"},
+    {"PositiveLabel", u"阳性条件"},
+    {"DispersionLabel", u"离散度"},
+    {"ResultsCaption", u"三、结果数据"},
+    {"SampleIdHead", u"编号"},
+    {"WellsHead", u"孔位置"},
+    {"AverageOdHead", u"平均OD"},
+    {"JudgmentHead", u"判断结果"},
+    {"RemarkHead", u"备注"},
+    {"TesterLabel", u"检测人："},
+    {"ReviewerLabel", u"复核人："},
+    {"TestDateLabel", u"检测时间："},
 };
 
 QString Chinese(const char16_t* text)
@@ -135,84 +151,84 @@ ReportTemplate ResultReportTemplate()
     const auto all = {CellStyle::Left, CellStyle::Top, CellStyle::Right, CellStyle::Bottom};
     const auto rtb = {CellStyle::Right, CellStyle::Top, CellStyle::Bottom};
 
-    design.title.name = QStringLiteral("ReportTitle1");
+    design.title.name = QStringLiteral("TitleBand");
     design.title.height = 17.0;
     ReportObject logo;
     logo.name = QStringLiteral("Picture2");
     logo.kind = ReportObject::Picture;
     logo.rect = QRectF(1.2, 3.7, 39.0, 10.0);
     logo.picture = LogoPicture();
-    design.title.objects = {logo, Cell("Memo1", 40.0, 0.0, 149.4, 16.4, Look::Value)};
+    design.title.objects = {logo, Cell("ReportTitle", 40.0, 0.0, 149.4, 16.4, Look::Value)};
     design.title.objects.last().style.fontPoints = kTitlePoints;
     design.title.objects.last().style.bold = true;
     design.title.objects.last().style.minFontScale = kTitleFloor;
 
-    design.header.name = QStringLiteral("Header1");
+    design.header.name = QStringLiteral("ResultsHeader");
     design.header.height = 94.0;
     auto& head = design.header.objects;
     head = {
-        Cell("Memo75", 0.0, 1.6, 48.5, 5.0, Look::Caption),
-        Cell("Memo12", 0.0, 7.6, 22.5, 5.0, Look::Label),
-        Cell("Memo22", 22.6, 7.6, 78.9, 5.0, Look::Label),
-        Cell("Memo16", 101.6, 7.6, 21.0, 5.0, Look::Label),
-        Cell("Memo14", 122.6, 7.6, 19.5, 5.0, Look::Label),
-        Cell("Memo24", 141.9, 7.6, 19.7, 5.0, Look::Label),
-        Cell("Memo18", 161.4, 7.6, 28.4, 5.0, Look::Label),
-        ValueCell("Memo13", 0.0, 12.8, 22.5, 8.0, all),
-        ValueCell("Memo23", 22.6, 12.8, 78.9, 8.0, rtb),
-        ValueCell("Memo17", 101.6, 12.8, 21.0, 8.0, rtb),
-        ValueCell("Memo15", 122.6, 12.8, 19.6, 8.0, all),
-        ValueCell("Memo25", 141.9, 12.8, 19.7, 8.0, rtb),
-        ValueCell("Memo19", 161.4, 12.8, 28.4, 8.0, rtb),
-        Cell("Memo11", 0.0, 24.1, 48.5, 5.0, Look::Caption),
-        Cell("Memo55", 0.0, 31.3, 24.0, 8.0, Look::Label),
-        ValueCell("Memo56", 24.0, 31.3, 34.6, 8.0, all),
-        Cell("Memo26", 0.0, 39.3, 24.0, 8.0, Look::Label),
-        ValueCell("Memo57", 24.0, 39.3, 34.6, 8.0, all),
-        Cell("Memo20", 0.0, 47.3, 24.0, 8.0, Look::Label),
-        ValueCell("Memo58", 24.0, 47.3, 34.6, 8.0, all),
-        Cell("Memo21", 0.0, 55.3, 24.0, 8.0, Look::Label),
-        ValueCell("Memo63", 24.0, 55.3, 34.6, 8.0, all),
-        Cell("Memo31", 0.0, 63.3, 24.0, 8.0, Look::Label),
-        ValueCell("Memo32", 24.0, 63.3, 34.6, 8.0, all),
-        Cell("Memo90", 0.0, 77.0, 48.5, 5.0, Look::Caption),
-        HeadCell("Memo89", 0.0, 24.2, {}, {CellStyle::Right}),
-        HeadCell("Memo30", 24.3, 33.2, {}, {CellStyle::Left, CellStyle::Right}),
-        HeadCell("Memo84", 57.6, 25.9, {}, {CellStyle::Left, CellStyle::Right}),
-        HeadCell("Memo86", 83.6, 27.9, {}, {CellStyle::Left, CellStyle::Right}),
-        HeadCell("Memo87", 111.6, 27.7, {}, {CellStyle::Left, CellStyle::Right}),
-        HeadCell("Memo85", 139.0, 51.0, {}, {CellStyle::Left}),
+        Cell("BasicsCaption", 0.0, 1.6, 48.5, 5.0, Look::Caption),
+        Cell("ProductCodeLabel", 0.0, 7.6, 22.5, 5.0, Look::Label),
+        Cell("KitNameLabel", 22.6, 7.6, 78.9, 5.0, Look::Label),
+        Cell("KitLotLabel", 101.6, 7.6, 21.0, 5.0, Look::Label),
+        Cell("KitBrandLabel", 122.6, 7.6, 19.5, 5.0, Look::Label),
+        Cell("TestMethodLabel", 141.9, 7.6, 19.7, 5.0, Look::Label),
+        Cell("JudgmentMethodLabel", 161.4, 7.6, 28.4, 5.0, Look::Label),
+        ValueCell("ProductCodeValue", 0.0, 12.8, 22.5, 8.0, all),
+        ValueCell("KitNameValue", 22.6, 12.8, 78.9, 8.0, rtb),
+        ValueCell("KitLotValue", 101.6, 12.8, 21.0, 8.0, rtb),
+        ValueCell("KitBrandValue", 122.6, 12.8, 19.6, 8.0, all),
+        ValueCell("TestMethodValue", 141.9, 12.8, 19.7, 8.0, rtb),
+        ValueCell("JudgmentMethodValue", 161.4, 12.8, 28.4, 8.0, rtb),
+        Cell("CalculationCaption", 0.0, 24.1, 48.5, 5.0, Look::Caption),
+        Cell("ValidityLabel", 0.0, 31.3, 24.0, 8.0, Look::Label),
+        ValueCell("ValidityValue", 24.0, 31.3, 34.6, 8.0, all),
+        Cell("ThresholdLabel", 0.0, 39.3, 24.0, 8.0, Look::Label),
+        ValueCell("ThresholdValue", 24.0, 39.3, 34.6, 8.0, all),
+        Cell("NegativeLabel", 0.0, 47.3, 24.0, 8.0, Look::Label),
+        ValueCell("NegativeValue", 24.0, 47.3, 34.6, 8.0, all),
+        Cell("PositiveLabel", 0.0, 55.3, 24.0, 8.0, Look::Label),
+        ValueCell("PositiveValue", 24.0, 55.3, 34.6, 8.0, all),
+        Cell("DispersionLabel", 0.0, 63.3, 24.0, 8.0, Look::Label),
+        ValueCell("DispersionValue", 24.0, 63.3, 34.6, 8.0, all),
+        Cell("ResultsCaption", 0.0, 77.0, 48.5, 5.0, Look::Caption),
+        HeadCell("SampleIdHead", 0.0, 24.2, {}, {CellStyle::Right}),
+        HeadCell("WellsHead", 24.3, 33.2, {}, {CellStyle::Left, CellStyle::Right}),
+        HeadCell("AverageOdHead", 57.6, 25.9, {}, {CellStyle::Left, CellStyle::Right}),
+        HeadCell("ValueHead", 83.6, 27.9, {}, {CellStyle::Left, CellStyle::Right}),
+        HeadCell("JudgmentHead", 111.6, 27.7, {}, {CellStyle::Left, CellStyle::Right}),
+        HeadCell("RemarkHead", 139.0, 51.0, {}, {CellStyle::Left}),
     };
     // The kit name is the one value cell read from the left.
-    design.Find(QStringLiteral("Memo23"))->style.alignment = Qt::AlignLeft | Qt::AlignVCenter;
+    design.Find(QStringLiteral("KitNameValue"))->style.alignment = Qt::AlignLeft | Qt::AlignVCenter;
 
-    design.rows.name = QStringLiteral("MasterData2");
+    design.rows.name = QStringLiteral("ResultRows");
     design.rows.height = 4.4;
     design.rows.objects = {
-        RowCell("Memo93", 0.0, 24.2, "[sampleId]"),   RowCell("Memo92", 24.3, 33.2, "[wells]"),
-        RowCell("Memo94", 57.6, 25.9, "[averageOd]"), RowCell("Memo95", 83.6, 27.9, "[value]"),
-        RowCell("Memo96", 111.6, 27.7, "[judgment]"), RowCell("Memo99", 139.0, 51.0, "[remark]"),
+        RowCell("SampleIdCell", 0.0, 24.2, "[sampleId]"),    RowCell("WellsCell", 24.3, 33.2, "[wells]"),
+        RowCell("AverageOdCell", 57.6, 25.9, "[averageOd]"), RowCell("ValueCell", 83.6, 27.9, "[value]"),
+        RowCell("JudgmentCell", 111.6, 27.7, "[judgment]"),  RowCell("RemarkCell", 139.0, 51.0, "[remark]"),
     };
 
-    design.footer.name = QStringLiteral("Footer1");
+    design.footer.name = QStringLiteral("ResultsFooter");
     design.footer.height = 8.0;
-    ReportObject rule = Cell("Memo100", 0.0, 2.0, 190.2, 6.0, Look::Value);
+    ReportObject rule = Cell("FooterRule", 0.0, 2.0, 190.2, 6.0, Look::Value);
     rule.style.fontFamily = QStringLiteral("Arial");
     rule.style.SetFrame({CellStyle::Top}, ReportAccentColor());
     design.footer.objects = {rule};
 
-    design.pageFooter.name = QStringLiteral("PageFooter1");
+    design.pageFooter.name = QStringLiteral("PageFooter");
     design.pageFooter.height = 7.4;
     ReportObject pages =
-        Cell("SysMemo1", 165.0, 0.9, 25.0, 5.0, Look::FooterLabel, QStringLiteral("[PAGE#] / [TOTALPAGES#]"));
+        Cell("PageNumber", 165.0, 0.9, 25.0, 5.0, Look::FooterLabel, QStringLiteral("[PAGE#] / [TOTALPAGES#]"));
     pages.expandNames = true;
     design.pageFooter.objects = {
-        Cell("Memo2", 40.4, 1.0, 21.0, 5.0, Look::FooterLabel),
-        Cell("Memo3", 61.3, 1.0, 21.0, 5.0, Look::FooterValue),
-        Cell("Memo6", 82.5, 1.0, 21.0, 5.0, Look::FooterLabel),
-        Cell("Memo7", 103.5, 1.0, 21.0, 5.0, Look::FooterValue),
-        Cell("Memo8", 124.2, 1.0, 21.0, 5.0, Look::FooterLabel),
-        Cell("Memo9", 145.1, 1.0, 21.0, 5.0, Look::FooterValue),
+        Cell("TestDateLabel", 40.4, 1.0, 21.0, 5.0, Look::FooterLabel),
+        Cell("TestDateValue", 61.3, 1.0, 21.0, 5.0, Look::FooterValue),
+        Cell("TesterLabel", 82.5, 1.0, 21.0, 5.0, Look::FooterLabel),
+        Cell("TesterValue", 103.5, 1.0, 21.0, 5.0, Look::FooterValue),
+        Cell("ReviewerLabel", 124.2, 1.0, 21.0, 5.0, Look::FooterLabel),
+        Cell("ReviewerValue", 145.1, 1.0, 21.0, 5.0, Look::FooterValue),
         pages,
         // Below the line of people and pages, in the page's bottom margin, so the rows flow as they always did.
         Cell("signOffValue", 0.0, 6.0, 150.0, 4.4, Look::FooterValue),
@@ -221,11 +237,11 @@ ReportTemplate ResultReportTemplate()
     for (const char* name : {"signOffValue", "fingerprintValue"})
         design.Find(QLatin1String(name))->style.fontPoints = kSignOffPoints;
 
-    design.overlay.name = QStringLiteral("Overlay1");
+    design.overlay.name = QStringLiteral("HistogramOverlay");
     design.overlay.height = 109.1;
     design.overlayTop = 162.0;
     ReportObject chart;
-    chart.name = QStringLiteral("Picture1");
+    chart.name = QStringLiteral("OdHistogram");
     chart.kind = ReportObject::Histogram;
     chart.rect = QRectF(60.5, 41.1, 128.5, 59.0);
     design.overlay.objects = {chart};
@@ -244,23 +260,23 @@ void FillResultReport(ResultReport& report, const ExperimentRecord& record, cons
     report.testDate = record.TestDate().date();
 
     design.recordCount = result.RowCount();
-    SetText(design, "Memo3", ReportDateText(report.testDate));
-    SetText(design, "Memo25", record.Text(F::TestMethod));
-    SetText(design, "Memo7", record.Text(F::Tester));
-    SetText(design, "Memo9", record.Text(F::Reviewer));
-    SetText(design, "Memo13", record.Text(F::ProductCode));
-    SetText(design, "Memo15", record.Text(F::KitBrand));
-    SetText(design, "Memo17", record.Text(F::KitLotNo));
-    SetText(design, "Memo19", F::MethodNames().value(record.JudgmentMethodIdx()));
-    SetText(design, "Memo23", record.Text(F::KitName));
-    SetText(design, "Memo56", record.Text(F::Reference1) + QLatin1Char(';') + record.Text(F::Reference2));
-    SetText(design, "Memo57", record.Text(F::ThresholdFormula));
-    SetText(design, "Memo58", record.Text(F::NegativeJudgment));
-    SetText(design, "Memo63", record.Text(F::PositiveJudgment));
-    SetText(design, "Memo32", CvText(result.cv));
+    SetText(design, "TestDateValue", ReportDateText(report.testDate));
+    SetText(design, "TestMethodValue", record.Text(F::TestMethod));
+    SetText(design, "TesterValue", record.Text(F::Tester));
+    SetText(design, "ReviewerValue", record.Text(F::Reviewer));
+    SetText(design, "ProductCodeValue", record.Text(F::ProductCode));
+    SetText(design, "KitBrandValue", record.Text(F::KitBrand));
+    SetText(design, "KitLotValue", record.Text(F::KitLotNo));
+    SetText(design, "JudgmentMethodValue", F::MethodNames().value(record.JudgmentMethodIndex()));
+    SetText(design, "KitNameValue", record.Text(F::KitName));
+    SetText(design, "ValidityValue", record.Text(F::Reference1) + QLatin1Char(';') + record.Text(F::Reference2));
+    SetText(design, "ThresholdValue", record.Text(F::ThresholdFormula));
+    SetText(design, "NegativeValue", record.Text(F::NegativeJudgment));
+    SetText(design, "PositiveValue", record.Text(F::PositiveJudgment));
+    SetText(design, "DispersionValue", CvText(result.cv));
     report.title = ReportTitle(record.Text(F::KitName));
-    SetText(design, "Memo1", report.title);
-    SetText(design, "Memo86", CalculatedValueHead(record.Text(F::ThresholdFormula)));
+    SetText(design, "ReportTitle", report.title);
+    SetText(design, "ValueHead", CalculatedValueHead(record.Text(F::ThresholdFormula)));
     for (const auto& [name, chinese] : kLabelTexts)
         SetText(design, name, Translate(Chinese(chinese)));
     SetReportSignOff(report, {});

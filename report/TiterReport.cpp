@@ -69,7 +69,7 @@ void AddColumn(ReportTemplate& design)
     row.style.fit = TextFit::ShrinkThenElide;
     row.style.minFontScale = kValueFloor;
     design.rows.objects << row;
-    for (const char* name : {"Memo85", "Memo99"}) {
+    for (const char* name : {"RemarkHead", "RemarkCell"}) {
         if (ReportObject* remarks = design.Find(QLatin1String(name))) {
             remarks->rect.setLeft(kRemarksX);
             remarks->rect.setWidth(kRemarksWidth);

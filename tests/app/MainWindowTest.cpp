@@ -12,6 +12,7 @@
 #include "files/ExperimentFile.h"
 #include "lang/Language.h"
 #include "records/RecordKeeper.h"
+#include "support/FindChild.h"
 #include "support/ScriptedServices.h"
 
 #include <QDialog>
@@ -84,24 +85,24 @@ protected:
 TEST_F(MainWindowTest, StartsInEnglishWithTheEditorInTheFirstTabAndNothingUnsaved)
 {
     EXPECT_EQ(window->windowTitle(), QStringLiteral("Corvane Vet ELISA Calculator"));
-    EXPECT_EQ(window->readingPanel->Label()->text(), QStringLiteral("Reading"));
-    EXPECT_EQ(window->openDataPanel->Label()->text(), QStringLiteral("Open Data"));
-    EXPECT_EQ(window->saveDataPanel->Label()->text(), QStringLiteral("Save Data"));
-    EXPECT_EQ(window->helpPanel->Label()->text(), QStringLiteral("Help"));
-    EXPECT_EQ(window->languagePanel->Label()->text(), QStringLiteral("En/中"));
-    EXPECT_EQ(window->statusText->text(), QStringLiteral("Ready"));
-    EXPECT_EQ(window->openDataPanel->statusTip(), QStringLiteral("Open the historical experimental data"));
+    EXPECT_EQ(Child<CommandPanel>(window.get(), "readingPanel")->Label()->text(), QStringLiteral("Reading"));
+    EXPECT_EQ(Child<CommandPanel>(window.get(), "openDataPanel")->Label()->text(), QStringLiteral("Open Data"));
+    EXPECT_EQ(Child<CommandPanel>(window.get(), "saveDataPanel")->Label()->text(), QStringLiteral("Save Data"));
+    EXPECT_EQ(Child<CommandPanel>(window.get(), "helpPanel")->Label()->text(), QStringLiteral("Help"));
+    EXPECT_EQ(Child<CommandPanel>(window.get(), "languagePanel")->Label()->text(), QStringLiteral("En/中"));
+    EXPECT_EQ(Child<QLabel>(window.get(), "statusText")->text(), QStringLiteral("Ready"));
+    EXPECT_EQ(Child<CommandPanel>(window.get(), "openDataPanel")->statusTip(),
+              QStringLiteral("Open the historical experimental data"));
 
-    ASSERT_EQ(window->workspace->count(), 1);
-    EXPECT_EQ(window->workspace->tabText(0), QStringLiteral("Experiment Setup           "));
-    EXPECT_EQ(window->Editor()->parentWidget(), window->workspace->widget(0));
-    EXPECT_TRUE(window->workspace->CloseGlyph()->isHidden());
+    ASSERT_EQ(Child<Workspace>(window.get(), "workspace")->count(), 1);
+    EXPECT_EQ(Child<Workspace>(window.get(), "workspace")->tabText(0), QStringLiteral("Experiment Setup           "));
+    EXPECT_EQ(window->Editor()->parentWidget(), Child<Workspace>(window.get(), "workspace")->widget(0));
+    EXPECT_TRUE(Child<Workspace>(window.get(), "workspace")->CloseGlyph()->isHidden());
 
     EXPECT_FALSE(Record().IsModified());
     EXPECT_EQ(Record().Text(ExperimentRecord::TestMethod), QStringLiteral("ELISA"));
     EXPECT_EQ(Record().Text(ExperimentRecord::KitBrand), QStringLiteral("Corvane"));
     EXPECT_EQ(Record().TestDate(), kNow);
-    EXPECT_TRUE(window->accountName.isEmpty());
     EXPECT_TRUE(services.messages.isEmpty());
 }
 
@@ -306,7 +307,7 @@ TEST_F(OpenData, LoadsIntoTheExistingEditorTab)
 
     EXPECT_EQ(Record().Text(ExperimentRecord::ProductCode), QStringLiteral("SAVED"));
     EXPECT_FALSE(Record().IsModified());
-    EXPECT_EQ(window->workspace->count(), 1);
+    EXPECT_EQ(Child<Workspace>(window.get(), "workspace")->count(), 1);
     EXPECT_TRUE(services.questions.isEmpty());
     EXPECT_EQ(services.messages, QStringList{Translate(QStringLiteral("加载成功"))});
     ASSERT_EQ(services.dialogs.size(), 1);
@@ -373,7 +374,7 @@ INSTANTIATE_TEST_SUITE_P(Answers, OpenWithUnsavedWork,
 TEST_F(MainWindowTest, TheLanguageButtonReadsAsTheUserGuideNamesIt)
 {
     for (int i = 0; i < 2; ++i) {
-        const QString caption = window->languagePanel->Label()->text();
+        const QString caption = Child<CommandPanel>(window.get(), "languagePanel")->Label()->text();
         const QString guide = IsEnglish() ? EnglishUserGuide() : ChineseUserGuide();
         EXPECT_TRUE(guide.contains(caption + (IsEnglish() ? QStringLiteral(":") : QStringLiteral("："))))
             << caption.toStdString();
@@ -411,22 +412,22 @@ TEST_F(MainWindowTest, LanguageCommandRelabelsOnlyExistingWindowsAndTheirTabs)
     window->ToggleLanguage();
     EXPECT_FALSE(IsEnglish());
     EXPECT_EQ(window->windowTitle(), QStringLiteral("岱禾动物疫病计算软件"));
-    EXPECT_EQ(window->languagePanel->Label()->text(), QStringLiteral("中/EN"));
-    EXPECT_EQ(window->statusText->text(), QStringLiteral("准备就绪"));
-    EXPECT_EQ(window->readingPanel->Label()->text(), QStringLiteral("读取"));
-    EXPECT_EQ(window->saveDataPanel->statusTip(), QStringLiteral("保存当前实验数据"));
-    EXPECT_EQ(window->helpPanel->statusTip(), QStringLiteral("View the user guide"));
-    EXPECT_EQ(window->languagePanel->statusTip(), QStringLiteral("Switch the language"));
+    EXPECT_EQ(Child<CommandPanel>(window.get(), "languagePanel")->Label()->text(), QStringLiteral("中/EN"));
+    EXPECT_EQ(Child<QLabel>(window.get(), "statusText")->text(), QStringLiteral("准备就绪"));
+    EXPECT_EQ(Child<CommandPanel>(window.get(), "readingPanel")->Label()->text(), QStringLiteral("读取"));
+    EXPECT_EQ(Child<CommandPanel>(window.get(), "saveDataPanel")->statusTip(), QStringLiteral("保存当前实验数据"));
+    EXPECT_EQ(Child<CommandPanel>(window.get(), "helpPanel")->statusTip(), QStringLiteral("View the user guide"));
+    EXPECT_EQ(Child<CommandPanel>(window.get(), "languagePanel")->statusTip(), QStringLiteral("Switch the language"));
     EXPECT_EQ(Record().Text(ExperimentRecord::KitBrand), QStringLiteral("岱禾")) << "the editor was re-labelled";
     EXPECT_EQ(window->Help(), nullptr) << "no help window is created by a switch";
-    EXPECT_EQ(window->workspace->tabText(0), QStringLiteral("实验设置           "));
+    EXPECT_EQ(Child<Workspace>(window.get(), "workspace")->tabText(0), QStringLiteral("实验设置           "));
 
     window->ToggleLanguage();
     EXPECT_TRUE(IsEnglish());
     EXPECT_EQ(window->windowTitle(), QStringLiteral("Corvane Vet ELISA Calculator"));
-    EXPECT_EQ(window->languagePanel->Label()->text(), QStringLiteral("En/中"));
-    EXPECT_EQ(window->statusText->text(), QStringLiteral("Ready"));
-    EXPECT_EQ(window->workspace->tabText(0), QStringLiteral("Experiment Setup           "));
+    EXPECT_EQ(Child<CommandPanel>(window.get(), "languagePanel")->Label()->text(), QStringLiteral("En/中"));
+    EXPECT_EQ(Child<QLabel>(window.get(), "statusText")->text(), QStringLiteral("Ready"));
+    EXPECT_EQ(Child<Workspace>(window.get(), "workspace")->tabText(0), QStringLiteral("Experiment Setup           "));
 }
 
 TEST_F(MainWindowTest, HelpWindowIsCreatedOnceAndFollowsTheLanguage)
@@ -460,17 +461,18 @@ protected:
     void MoveInto(QWidget* widget) { MoveTo(widget, widget->rect().center()); }
     bool StatusBecomes(const QString& text)
     {
-        return QTest::qWaitFor([&] { return window->statusText->text() == text; }, 2000);
+        return QTest::qWaitFor([&] { return Child<QLabel>(window.get(), "statusText")->text() == text; }, 2000);
     }
 };
 
 TEST_F(MouseFeedback, PanelStaysLitOverItsIconAndLabelAndShowsItsHint)
 {
-    CommandPanel* panel = window->openDataPanel;
-    MoveTo(window->topBar, QPoint(300, 5));
+    CommandPanel* panel = Child<CommandPanel>(window.get(), "openDataPanel");
+    MoveTo(Child<QWidget>(window.get(), "topBar"), QPoint(300, 5));
     EXPECT_FALSE(panel->IsOpaque());
     QTest::qWait(20);
-    EXPECT_EQ(window->statusText->text(), QStringLiteral("Ready")) << "the hint was empty before and has not changed";
+    EXPECT_EQ(Child<QLabel>(window.get(), "statusText")->text(), QStringLiteral("Ready"))
+        << "the hint was empty before and has not changed";
 
     MoveTo(panel, QPoint(2, 2));
     EXPECT_TRUE(panel->IsOpaque());
@@ -485,19 +487,19 @@ TEST_F(MouseFeedback, PanelStaysLitOverItsIconAndLabelAndShowsItsHint)
         EXPECT_TRUE(panel->IsOpaque());
     }
 
-    MoveInto(window->saveDataPanel->Label());
+    MoveInto(Child<CommandPanel>(window.get(), "saveDataPanel")->Label());
     EXPECT_FALSE(panel->IsOpaque());
-    EXPECT_TRUE(window->saveDataPanel->IsOpaque());
+    EXPECT_TRUE(Child<CommandPanel>(window.get(), "saveDataPanel")->IsOpaque());
     EXPECT_TRUE(StatusBecomes(QStringLiteral("Save the experimental data")));
 
-    MoveTo(window->topBar, QPoint(300, 5));
-    EXPECT_FALSE(window->saveDataPanel->IsOpaque());
+    MoveTo(Child<QWidget>(window.get(), "topBar"), QPoint(300, 5));
+    EXPECT_FALSE(Child<CommandPanel>(window.get(), "saveDataPanel")->IsOpaque());
     EXPECT_TRUE(StatusBecomes(QString())) << "nothing up the chain of the banner has a hint";
 }
 
 TEST_F(MouseFeedback, HintComesFromTheNearestAncestorWithOne)
 {
-    auto* holder = new QWidget(window->statusBar);
+    auto* holder = new QWidget(Child<QWidget>(window.get(), "statusBar"));
     holder->setStatusTip(QStringLiteral("outer"));
     holder->setGeometry(400, 0, 60, 30);
     auto* inner = new QLabel(holder);
@@ -510,12 +512,12 @@ TEST_F(MouseFeedback, HintComesFromTheNearestAncestorWithOne)
     MoveTo(holder, QPoint(55, 2));
     MoveInto(inner);
     EXPECT_TRUE(StatusBecomes(QStringLiteral("inner")));
-    EXPECT_EQ(window->hints->WidgetUnderMouse(), inner);
+    EXPECT_EQ(Child<HintRouter>(window.get(), "hints")->WidgetUnderMouse(), inner);
 }
 
 TEST_F(MouseFeedback, HintUnderTheMouseFollowsTheLanguage)
 {
-    MoveInto(window->openDataPanel->Label());
+    MoveInto(Child<CommandPanel>(window.get(), "openDataPanel")->Label());
     EXPECT_TRUE(StatusBecomes(QStringLiteral("Open the historical experimental data")));
     window->ToggleLanguage();
     EXPECT_TRUE(StatusBecomes(QStringLiteral("打开历史实验数据")));
@@ -525,7 +527,7 @@ TEST_F(MouseFeedback, HintUnderTheMouseFollowsTheLanguage)
 
 TEST_F(MouseFeedback, PressedLabelsReturnToTheirPlaceEvenWhenPressesOverlap)
 {
-    QLabel* label = window->readingPanel->Label();
+    QLabel* label = Child<CommandPanel>(window.get(), "readingPanel")->Label();
     const QPoint start = label->pos();
     QTest::mousePress(label, Qt::LeftButton);
     EXPECT_EQ(label->pos(), start + QPoint(2, 2));
@@ -535,12 +537,15 @@ TEST_F(MouseFeedback, PressedLabelsReturnToTheirPlaceEvenWhenPressesOverlap)
     EXPECT_TRUE(QTest::qWaitFor([&] { return label->pos() == start; }, 2000));
     QTest::qWait(120);
     EXPECT_EQ(label->pos(), start);
-    EXPECT_TRUE(window->readingPanel->Icon()->pos() == QPoint(14, 15)) << "icons have no press animation";
+    EXPECT_TRUE(Child<CommandPanel>(window.get(), "readingPanel")->Icon()->pos() == QPoint(14, 15))
+        << "icons have no press animation";
 }
 
 TEST_F(MouseFeedback, ClickOnLabelIconOrPanelRunsTheCommand)
 {
-    QWidget* targets[] = {window->languagePanel->Label(), window->languagePanel->Icon(), window->languagePanel};
+    QWidget* targets[] = {Child<CommandPanel>(window.get(), "languagePanel")->Label(),
+                          Child<CommandPanel>(window.get(), "languagePanel")->Icon(),
+                          Child<CommandPanel>(window.get(), "languagePanel")};
     bool english = true;
     for (QWidget* target : targets) {
         QTest::mouseClick(target, Qt::LeftButton, {}, QPoint(3, 3));

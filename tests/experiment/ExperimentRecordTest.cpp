@@ -61,7 +61,7 @@ TEST(RecordCreation, StartsWithEmptyPlateAndSixEmptyRows)
     EXPECT_EQ(record.SampleTable().front(), SampleRow());
     EXPECT_EQ(record.LayoutCode(7, 11), QStringLiteral("-"));
     EXPECT_EQ(record.Absorbance(0, 0), QStringLiteral("0.0000"));
-    EXPECT_EQ(record.JudgmentMethodIdx(), -1);
+    EXPECT_EQ(record.JudgmentMethodIndex(), -1);
     EXPECT_FALSE(record.IsModified());
 }
 
@@ -268,7 +268,7 @@ TEST_P(Presets, FillTheJudgmentSettings)
     record.MarkSaved();
     record.ApplyMethodPreset(c.index);
     EXPECT_TRUE(record.IsModified());
-    EXPECT_EQ(record.JudgmentMethodIdx(), c.index);
+    EXPECT_EQ(record.JudgmentMethodIndex(), c.index);
     EXPECT_EQ(record.Text(R::Reference1), QString::fromUtf8(c.ref1));
     EXPECT_EQ(record.Text(R::Reference2), QString::fromUtf8(c.ref2));
     EXPECT_EQ(record.Text(R::ThresholdFormula), QString::fromUtf8(c.formula));
@@ -366,11 +366,11 @@ TEST_F(RecordTest, OrderIdIsGivenOnce)
 
 TEST(RecordConversion, DefaultsPerConsumer)
 {
-    EXPECT_EQ(ExperimentRecord::ToIntDef(QString(), 1), 1);
-    EXPECT_EQ(ExperimentRecord::ToIntDef(QStringLiteral("abc"), 0), 0);
-    EXPECT_EQ(ExperimentRecord::ToIntDef(QStringLiteral("12"), 0), 12);
-    EXPECT_EQ(ExperimentRecord::ToIntDef(QStringLiteral("-1"), 0), -1);
-    EXPECT_EQ(ExperimentRecord::ToIntDef(QStringLiteral("99999999999"), 7), 7);
+    EXPECT_EQ(ExperimentRecord::ParseInt(QString()).value_or(1), 1);
+    EXPECT_EQ(ExperimentRecord::ParseInt(QStringLiteral("abc")).value_or(0), 0);
+    EXPECT_EQ(ExperimentRecord::ParseInt(QStringLiteral("12")).value_or(0), 12);
+    EXPECT_EQ(ExperimentRecord::ParseInt(QStringLiteral("-1")).value_or(0), -1);
+    EXPECT_EQ(ExperimentRecord::ParseInt(QStringLiteral("99999999999")).value_or(7), 7);
 }
 
 } // namespace

@@ -68,7 +68,7 @@ TEST(ParseDecimal, ReadsDotDecimalsOnly)
         ParseDecimal(QString::fromUtf8(bad), &ok);
         EXPECT_FALSE(ok) << bad;
     }
-    EXPECT_EQ(ParseDecimalDef(QStringLiteral("x"), 0), 0.0);
+    EXPECT_EQ(ParseDecimal(QStringLiteral("x")).value_or(0), 0.0);
     // Every value reads back from its own fixed-point text, however large.
     for (double big : {1e58, 1e200, 1.7e308}) {
         EXPECT_DOUBLE_EQ(ParseDecimal(FormatFixed(big, 4), &ok), big);

@@ -179,7 +179,7 @@ private Q_SLOTS:
 
         // A method chosen from code (loading, templates) shows without its preset.
         Record().SetText(R::Reference1, QStringLiteral("mine"));
-        Record().SetJudgmentMethodIdx(0);
+        Record().SetJudgmentMethodIndex(0);
         QCOMPARE(editor->MethodList()->currentText(), QStringLiteral("S/P"));
         QCOMPARE(Edit(R::Reference1)->text(), QStringLiteral("mine"));
 
@@ -276,7 +276,7 @@ private Q_SLOTS:
         Type(table, QStringLiteral("X9"));
         QCOMPARE(Record().SampleTable()[0].id, QStringLiteral("S1"));
         QVERIFY(Record().IsModified()); // every key counts as a change
-        QCOMPARE(Record().ColNum, int(R::SampleIdColumn));
+        QCOMPARE(editor->SampleTable()->SelectedColumn(), int(R::SampleIdColumn));
 
         table->setCurrentIndex(table->model()->index(1, R::RemarkColumn));
         Type(table, QStringLiteral("a,b 1"));
@@ -289,8 +289,8 @@ private Q_SLOTS:
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
         QCoreApplication::processEvents(); // the cell editor commits on a queued call
         QCOMPARE(Record().SampleTable()[1].repeats, QStringLiteral("34"));
-        QCOMPARE(Record().RowNum, 2);
-        QCOMPARE(Record().ColNum, int(R::RepeatsColumn));
+        QCOMPARE(editor->SampleTable()->SelectedRow(), 2);
+        QCOMPARE(editor->SampleTable()->SelectedColumn(), int(R::RepeatsColumn));
     }
 
     // --- plate layout grid ---

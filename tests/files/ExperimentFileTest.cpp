@@ -162,7 +162,7 @@ TEST_F(ExperimentFileTest, RoundTripKeepsTheWholeExperiment)
     expected.SetOrderId(source.OrderId());
 
     HoldLargeExperiment();
-    record.SetJudgmentMethodIdx(4);
+    record.SetJudgmentMethodIndex(4);
     record.MarkChanged();
     ASSERT_TRUE(LoadFromIni(record, path, services));
     EXPECT_EQ(services.messages, QStringList{kLoaded});
@@ -278,14 +278,14 @@ TEST_F(ExperimentFileTest, FileBeyondThePlateShowsTheWellLimitAndStillLoads)
 TEST_F(ExperimentFileTest, MethodIndexIsAppliedOnlyInRange)
 {
     for (const char* value : {"7", "5", "-1", "x", ""}) {
-        record.SetJudgmentMethodIdx(1);
+        record.SetJudgmentMethodIndex(1);
         const QString path = WriteFile("method.ezz", QString("KitName=kit %1\nJudgmentMethodIdx=%1").arg(value));
         ASSERT_TRUE(LoadFromIni(record, path, services));
-        EXPECT_EQ(record.JudgmentMethodIdx(), 1) << value;
+        EXPECT_EQ(record.JudgmentMethodIndex(), 1) << value;
         EXPECT_EQ(record.Text(R::KitName), QString("kit %1").arg(value).trimmed());
     }
     ASSERT_TRUE(LoadFromIni(record, WriteFile("m4.ezz", "JudgmentMethodIdx=4"), services));
-    EXPECT_EQ(record.JudgmentMethodIdx(), 4);
+    EXPECT_EQ(record.JudgmentMethodIndex(), 4);
 }
 
 TEST_F(ExperimentFileTest, ShortGridsFillTheFirstCells)
@@ -368,7 +368,7 @@ TEST_F(ExperimentFileTest, TemplateSectionLoadsAsData)
     EXPECT_EQ(record.OrderId(), "Template");
     EXPECT_EQ(record.Text(R::ProductCode), "DH01");
     EXPECT_EQ(record.Text(R::ThresholdFormula), "SP=(S-N)/(P-N)");
-    EXPECT_EQ(record.JudgmentMethodIdx(), 0);
+    EXPECT_EQ(record.JudgmentMethodIndex(), 0);
     for (R::Field field : {R::KitLotNo, R::Tester, R::Reviewer, R::TestMethod, R::PositiveCtrlRepeats,
                            R::NegativeCtrlRepeats, R::BlankRepeats, R::SampleCount, R::SampleRepeats})
         EXPECT_EQ(record.Text(field), "") << field;

@@ -39,7 +39,7 @@ QStringList Snapshot(const ExperimentRecord& record)
     for (int f = 0; f < ExperimentRecord::FieldCount; ++f)
         all << record.Text(static_cast<ExperimentRecord::Field>(f));
     all << record.TestDate().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))
-        << QString::number(record.JudgmentMethodIdx())
+        << QString::number(record.JudgmentMethodIndex())
         << (record.AdditionalConditionSwitch() ? QStringLiteral("on") : QStringLiteral("off")) << record.OrderId();
     for (const SampleRow& row : record.SampleTable())
         all << row.id << row.remark << row.repeats;

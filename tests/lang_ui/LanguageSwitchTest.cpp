@@ -130,7 +130,7 @@ class LanguageSwitchTest : public QObject
             return root;
         // The main window's own controls sit in its top and status bars, apart from the embedded windows.
         if (row.window == Window::Main) {
-            for (QWidget* bar : {window->topBar, window->statusBar}) {
+            for (QWidget* bar : {Child<QWidget>(window.get(), "topBar"), Child<QWidget>(window.get(), "statusBar")}) {
                 if (QObject* found = bar->findChild<QObject*>(QLatin1String(row.objectName)))
                     return found;
             }
@@ -212,7 +212,7 @@ private Q_SLOTS:
             methods << window->Editor()->MethodList()->itemText(i);
 
         window->ToggleLanguage();
-        Workspace& tabs = *window->workspace;
+        Workspace& tabs = *Child<Workspace>(window.get(), "workspace");
         QCOMPARE(tabs.tabText(0), QStringLiteral("实验设置") + Workspace::kCaptionPadding);
         QCOMPARE(tabs.tabText(1), QStringLiteral("实验报告") + Workspace::kCaptionPadding);
         QCOMPARE(ReportTexts(*window->Preview()->Report()), report);
@@ -254,7 +254,7 @@ private Q_SLOTS:
         window->Editor()->Calculate();
         QVERIFY(window->Preview());
         QCOMPARE(window->Preview()->exportPdfButton->text(), QStringLiteral("导出pdf"));
-        QCOMPARE(window->workspace->tabText(1).trimmed(), QStringLiteral("实验报告"));
+        QCOMPARE(Child<Workspace>(window.get(), "workspace")->tabText(1).trimmed(), QStringLiteral("实验报告"));
         QVERIFY(window->Preview()->ExportName().endsWith(QStringLiteral("检测数据分析报告")));
     }
 

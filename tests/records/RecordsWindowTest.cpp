@@ -86,7 +86,7 @@ TEST_F(RecordsWindowTest, QueriesByDateRangeAndTextWithATotalRow)
     RecordExample("B", "CSFV", 20);
     RecordExample("C", "PRRS Antibody", 25);
     RecordsWindow& records = OpenRecords();
-    EXPECT_EQ(m_window->workspace->count(), 2);
+    EXPECT_EQ(Child<Workspace>(m_window.get(), "workspace")->count(), 2);
     EXPECT_EQ(ListedOrderIds(records), QStringList({"C", "B", "A"})) << "the last month, newest first";
 
     Child<QDateEdit>(&records, "fromDate")->setDate(QDate(2024, 5, 10));
@@ -186,7 +186,7 @@ TEST_P(OpenFromRecords, DoubleClickOpensTheExperimentAfterAskingAboutUnsavedWork
         EXPECT_EQ(record.OrderId(), "20240520090000001");
         EXPECT_FALSE(record.IsModified());
         EXPECT_EQ(m_services.messages.constLast(), "Loaded successfully");
-        EXPECT_EQ(m_window->workspace->currentIndex(), 0) << "the editor comes to the front";
+        EXPECT_EQ(Child<Workspace>(m_window.get(), "workspace")->currentIndex(), 0) << "the editor comes to the front";
     }
 }
 
@@ -317,7 +317,8 @@ TEST_F(RecordsWindowTest, OpenDataOffersTheRecordsForAFileOfSeveralExperiments)
     m_window->OpenData();
     ASSERT_NE(m_window->Records(), nullptr);
     EXPECT_EQ(ListedOrderIds(*m_window->Records()), QStringList({"20240501000000002", "20240501000000001"}));
-    EXPECT_EQ(m_window->workspace->currentWidget()->findChild<RecordsWindow*>(), m_window->Records());
+    EXPECT_EQ(Child<Workspace>(m_window.get(), "workspace")->currentWidget()->findChild<RecordsWindow*>(),
+              m_window->Records());
 
     m_window->OpenData();
     EXPECT_EQ(m_window->Editor()->Record().OrderId(), "20240501000000001") << "No opens the first experiment";

@@ -9,7 +9,7 @@ void FillSpExample(ExperimentRecord& record, const QString& kitName, const QStri
     record.SetText(R::KitLotNo, kitLot);
     record.SetText(R::Tester, QStringLiteral("王芳"));
     record.SetTestDate(QDateTime(QDate(2024, 5, 14), QTime(10, 30, 0)));
-    record.SetJudgmentMethodIdx(0);
+    record.SetJudgmentMethodIndex(0);
     record.ApplyMethodPreset(0);
     record.SetText(R::SampleRepeats, QStringLiteral("2"));
     record.SetText(R::SampleCount, QStringLiteral("2"));

@@ -12,9 +12,11 @@
 namespace {
 
 constexpr double kEps = 1e-6;
-const QStringList kRowCells = {"Memo93", "Memo92", "Memo94", "Memo95", "Memo96", "Memo99"};
-const QStringList kFirstPageOnly = {"Picture2", "Memo1", "Memo75", "Memo12", "Memo13", "Memo32", "Memo90"};
-const QStringList kColumnHeads = {"Memo89", "Memo30", "Memo84", "Memo86", "Memo87", "Memo85"};
+const QStringList kRowCells = {"SampleIdCell", "WellsCell", "AverageOdCell", "ValueCell", "JudgmentCell", "RemarkCell"};
+const QStringList kFirstPageOnly = {"Picture2",         "ReportTitle",     "BasicsCaption", "ProductCodeLabel",
+                                    "ProductCodeValue", "DispersionValue", "ResultsCaption"};
+const QStringList kColumnHeads = {"SampleIdHead", "WellsHead",    "AverageOdHead",
+                                  "ValueHead",    "JudgmentHead", "RemarkHead"};
 
 RenderedReport RenderRows(int n)
 {
@@ -53,16 +55,16 @@ TEST_P(PageFlowTest, EveryRowOnceInOrderAndNeverUnderTheHistogram)
         const RenderedPage& page = report.pages[p];
         SCOPED_TRACE(p);
         // Page footer on every page, with its number.
-        EXPECT_EQ(Text(page, "SysMemo1"), QStringLiteral("%1 / %2").arg(p + 1).arg(c.pages));
-        EXPECT_EQ(page.ItemsNamed("Memo2").size(), 1);
+        EXPECT_EQ(Text(page, "PageNumber"), QStringLiteral("%1 / %2").arg(p + 1).arg(c.pages));
+        EXPECT_EQ(page.ItemsNamed("TestDateLabel").size(), 1);
         // Title, header and histogram on page 1 only.
         for (const QString& name : kFirstPageOnly)
             EXPECT_EQ(page.ItemsNamed(name).size(), p == 0 ? 1 : 0) << name.toStdString();
-        EXPECT_EQ(page.ItemsNamed("Picture1").size(), p == 0 ? 1 : 0);
+        EXPECT_EQ(page.ItemsNamed("OdHistogram").size(), p == 0 ? 1 : 0);
         if (p == 0)
-            histogram = page.ItemsNamed("Picture1").front();
+            histogram = page.ItemsNamed("OdHistogram").front();
         // Every page with rows has the column heads above them: page 1 in its header, later pages at their top.
-        const auto rowsHere = page.ItemsNamed("Memo93");
+        const auto rowsHere = page.ItemsNamed("SampleIdCell");
         for (const QString& name : kColumnHeads) {
             const auto heads = page.ItemsNamed(name);
             ASSERT_EQ(heads.size(), p == 0 || !rowsHere.isEmpty() ? 1 : 0) << name.toStdString();
@@ -75,8 +77,8 @@ TEST_P(PageFlowTest, EveryRowOnceInOrderAndNeverUnderTheHistogram)
             }
         }
 
-        const double footerTop = page.ItemsNamed("Memo2").front()->rect.top() - 1.0;
-        for (const PageItem* cell : page.ItemsNamed("Memo93")) {
+        const double footerTop = page.ItemsNamed("TestDateLabel").front()->rect.top() - 1.0;
+        for (const PageItem* cell : page.ItemsNamed("SampleIdCell")) {
             ids << cell->text;
             EXPECT_LE(cell->rect.bottom(), footerTop + kEps);
             if (p == 0) {
@@ -84,19 +86,20 @@ TEST_P(PageFlowTest, EveryRowOnceInOrderAndNeverUnderTheHistogram)
             }
         }
         // The six cells of a row share one line.
-        for (int i = 0; i < page.ItemsNamed("Memo93").size(); ++i) {
+        for (int i = 0; i < page.ItemsNamed("SampleIdCell").size(); ++i) {
             for (const QString& name : kRowCells)
-                EXPECT_DOUBLE_EQ(page.ItemsNamed(name)[i]->rect.top(), page.ItemsNamed("Memo93")[i]->rect.top());
+                EXPECT_DOUBLE_EQ(page.ItemsNamed(name)[i]->rect.top(), page.ItemsNamed("SampleIdCell")[i]->rect.top());
         }
     }
     EXPECT_EQ(ids, RowIds(rows));
     // The closing rule once, on the last page, below the last row.
     const RenderedPage& last = report.pages.last();
-    ASSERT_EQ(last.ItemsNamed("Memo100").size(), 1);
+    ASSERT_EQ(last.ItemsNamed("FooterRule").size(), 1);
     for (int p = 0; p + 1 < report.PageCount(); ++p)
-        EXPECT_TRUE(report.pages[p].ItemsNamed("Memo100").isEmpty());
-    if (!last.ItemsNamed("Memo93").isEmpty()) {
-        EXPECT_GE(last.ItemsNamed("Memo100").front()->rect.top(), last.ItemsNamed("Memo93").last()->rect.bottom());
+        EXPECT_TRUE(report.pages[p].ItemsNamed("FooterRule").isEmpty());
+    if (!last.ItemsNamed("SampleIdCell").isEmpty()) {
+        EXPECT_GE(last.ItemsNamed("FooterRule").front()->rect.top(),
+                  last.ItemsNamed("SampleIdCell").last()->rect.bottom());
     }
 }
 
@@ -112,23 +115,23 @@ TEST(ReportLayoutTest, BandsStandWhereTheDesignPutsThem)
     const RenderedReport report = RenderRows(93);
     const RenderedPage& first = report.pages[0];
     // Paper coordinates: 10 mm margins; header under the 17 mm title; first row under the 94 mm header.
-    EXPECT_EQ(first.ItemsNamed("Memo1").front()->rect, QRectF(50.0, 10.0, 149.4, 16.4));
-    EXPECT_EQ(first.ItemsNamed("Memo12").front()->rect, QRectF(10.0, 34.6, 22.5, 5.0));
-    EXPECT_NEAR(first.ItemsNamed("Memo93").front()->rect.top(), 121.0, kEps);
-    EXPECT_EQ(first.ItemsNamed("Picture1").front()->rect, QRectF(70.5, 213.1, 128.5, 59.0));
-    EXPECT_NEAR(first.ItemsNamed("SysMemo1").front()->rect.top(), 10.0 + 277.0 - 7.4 + 0.9, kEps);
+    EXPECT_EQ(first.ItemsNamed("ReportTitle").front()->rect, QRectF(50.0, 10.0, 149.4, 16.4));
+    EXPECT_EQ(first.ItemsNamed("ProductCodeLabel").front()->rect, QRectF(10.0, 34.6, 22.5, 5.0));
+    EXPECT_NEAR(first.ItemsNamed("SampleIdCell").front()->rect.top(), 121.0, kEps);
+    EXPECT_EQ(first.ItemsNamed("OdHistogram").front()->rect, QRectF(70.5, 213.1, 128.5, 59.0));
+    EXPECT_NEAR(first.ItemsNamed("PageNumber").front()->rect.top(), 10.0 + 277.0 - 7.4 + 0.9, kEps);
     // Page 2 starts with the column heads at the top of the printable area, its rows under them.
-    EXPECT_EQ(report.pages[1].ItemsNamed("Memo89").front()->rect, QRectF(10.0, 10.0, 24.2, 10.0));
-    EXPECT_NEAR(report.pages[1].ItemsNamed("Memo93").front()->rect.top(), 20.0, kEps);
+    EXPECT_EQ(report.pages[1].ItemsNamed("SampleIdHead").front()->rect, QRectF(10.0, 10.0, 24.2, 10.0));
+    EXPECT_NEAR(report.pages[1].ItemsNamed("SampleIdCell").front()->rect.top(), 20.0, kEps);
     // Row variables resolve to the lists, the calculated value through value, the judgment through judgment.
     const ResultRow lastRow = MakeRows(93).rows.last();
     const RenderedPage& last = report.pages[2];
-    const int i = last.ItemsNamed("Memo93").size() - 1;
-    EXPECT_EQ(last.ItemsNamed("Memo92")[i]->text, lastRow.wells);
-    EXPECT_EQ(last.ItemsNamed("Memo94")[i]->text, lastRow.AverageOdText());
-    EXPECT_EQ(last.ItemsNamed("Memo95")[i]->text, lastRow.ValueText());
-    EXPECT_EQ(last.ItemsNamed("Memo96")[i]->text, lastRow.judgmentText);
-    EXPECT_EQ(last.ItemsNamed("Memo99")[i]->text, lastRow.remark);
+    const int i = last.ItemsNamed("SampleIdCell").size() - 1;
+    EXPECT_EQ(last.ItemsNamed("WellsCell")[i]->text, lastRow.wells);
+    EXPECT_EQ(last.ItemsNamed("AverageOdCell")[i]->text, lastRow.AverageOdText());
+    EXPECT_EQ(last.ItemsNamed("ValueCell")[i]->text, lastRow.ValueText());
+    EXPECT_EQ(last.ItemsNamed("JudgmentCell")[i]->text, lastRow.judgmentText);
+    EXPECT_EQ(last.ItemsNamed("RemarkCell")[i]->text, lastRow.remark);
 }
 
 TEST(ReportLayoutTest, RowVariablesIgnoreLetterCase)
@@ -246,24 +249,24 @@ TEST_F(FillResultReportTest, WritesEveryCellFromTheRecord)
     const RenderedReport rendered = RenderResultReport(report);
     const RenderedPage& page = rendered.pages[0];
     const std::pair<const char*, QString> expected[] = {
-        {"Memo13", "DH-0421"},
-        {"Memo23", QStringLiteral("猪瘟病毒抗体快速检测试剂盒")},
-        {"Memo17", "L2026-11"},
-        {"Memo15", "Corvane"},
-        {"Memo25", "ELISA"},
-        {"Memo19", ExperimentRecord::MethodNames().at(0)},
-        {"Memo56", "N<=0.3;P>=0.6"},
-        {"Memo57", "SP=(S-N)/(P-N)"},
-        {"Memo58", "SP<0.4"},
-        {"Memo63", "SP>=0.4"},
-        {"Memo32", "12.5%"},
-        {"Memo1", QStringLiteral("猪瘟病毒抗体检测数据分析报告")},
-        {"Memo86", QStringLiteral("计算值\r(SP)")},
-        {"Memo7", "Li Wei"},
-        {"Memo9", "Zhang Min"},
-        {"Memo3", ReportDateText(QDate(2026, 12, 5))},
-        {"Memo75", QStringLiteral("一、基本参数")},
-        {"Memo2", QStringLiteral("检测时间：")},
+        {"ProductCodeValue", "DH-0421"},
+        {"KitNameValue", QStringLiteral("猪瘟病毒抗体快速检测试剂盒")},
+        {"KitLotValue", "L2026-11"},
+        {"KitBrandValue", "Corvane"},
+        {"TestMethodValue", "ELISA"},
+        {"JudgmentMethodValue", ExperimentRecord::MethodNames().at(0)},
+        {"ValidityValue", "N<=0.3;P>=0.6"},
+        {"ThresholdValue", "SP=(S-N)/(P-N)"},
+        {"NegativeValue", "SP<0.4"},
+        {"PositiveValue", "SP>=0.4"},
+        {"DispersionValue", "12.5%"},
+        {"ReportTitle", QStringLiteral("猪瘟病毒抗体检测数据分析报告")},
+        {"ValueHead", QStringLiteral("计算值\r(SP)")},
+        {"TesterValue", "Li Wei"},
+        {"ReviewerValue", "Zhang Min"},
+        {"TestDateValue", ReportDateText(QDate(2026, 12, 5))},
+        {"BasicsCaption", QStringLiteral("一、基本参数")},
+        {"TestDateLabel", QStringLiteral("检测时间：")},
     };
     for (const auto& [name, text] : expected)
         EXPECT_EQ(Text(page, name), text) << name;
@@ -280,19 +283,11 @@ TEST_F(FillResultReportTest, LabelsFollowTheLanguageAtFillTime)
     FillResultReport(report, record, rows);
     const RenderedPage page = RenderResultReport(report).pages[0];
     const std::pair<const char*, const char*> expected[] = {
-        {"Memo75", "1. Basic Parameters"},
-        {"Memo12", "Kit No."},
-        {"Memo24", "Test"},
-        {"Memo18", "Method"},
-        {"Memo55", "Validity"},
-        {"Memo31", "CV"},
-        {"Memo90", "3. Result Data"},
-        {"Memo30", "Well Position"},
-        {"Memo85", "Remarks"},
-        {"Memo6", "Tested By: "},
-        {"Memo8", "Reviewed By: "},
-        {"Memo2", "Test Time: "},
-        {"Memo86", "Calculated Value\r(SP)"},
+        {"BasicsCaption", "1. Basic Parameters"}, {"ProductCodeLabel", "Kit No."},    {"TestMethodLabel", "Test"},
+        {"JudgmentMethodLabel", "Method"},        {"ValidityLabel", "Validity"},      {"DispersionLabel", "CV"},
+        {"ResultsCaption", "3. Result Data"},     {"WellsHead", "Well Position"},     {"RemarkHead", "Remarks"},
+        {"TesterLabel", "Tested By: "},           {"ReviewerLabel", "Reviewed By: "}, {"TestDateLabel", "Test Time: "},
+        {"ValueHead", "Calculated Value\r(SP)"},
     };
     for (const auto& [name, text] : expected)
         EXPECT_EQ(Text(page, name), text) << name;
@@ -338,14 +333,14 @@ TEST_F(FillResultReportTest, EmptyValidityAndNoMethodAndNoCv)
 {
     record.SetText(ExperimentRecord::Reference1, {});
     record.SetText(ExperimentRecord::Reference2, {});
-    record.SetJudgmentMethodIdx(-1);
+    record.SetJudgmentMethodIndex(-1);
     rows.cv.reset();
     ResultReport report;
     FillResultReport(report, record, WithoutHistogram());
     const RenderedPage page = RenderResultReport(report).pages[0];
-    EXPECT_EQ(Text(page, "Memo56"), ";");
-    EXPECT_EQ(Text(page, "Memo19"), "");
-    EXPECT_EQ(Text(page, "Memo32"), "-");
+    EXPECT_EQ(Text(page, "ValidityValue"), ";");
+    EXPECT_EQ(Text(page, "JudgmentMethodValue"), "");
+    EXPECT_EQ(Text(page, "DispersionValue"), "-");
 }
 
 TEST_F(FillResultReportTest, FilledTextsAreShownLiterally)
@@ -355,8 +350,8 @@ TEST_F(FillResultReportTest, FilledTextsAreShownLiterally)
     ResultReport report;
     FillResultReport(report, record, WithoutHistogram());
     const RenderedPage page = RenderResultReport(report).pages[0];
-    EXPECT_EQ(Text(page, "Memo23"), "Kit [sampleId] [PAGE#]");
-    EXPECT_EQ(page.ItemsNamed("Memo99").front()->text, "[wells]");
+    EXPECT_EQ(Text(page, "KitNameValue"), "Kit [sampleId] [PAGE#]");
+    EXPECT_EQ(page.ItemsNamed("RemarkCell").front()->text, "[wells]");
 }
 
 TEST_F(FillResultReportTest, RenderedPagesKeepTheirCopies)
@@ -379,9 +374,9 @@ TEST_F(FillResultReportTest, RenderedPagesKeepTheirCopies)
         for (int i = 0; i < rendered.pages[p].items.size(); ++i)
             EXPECT_EQ(rendered.pages[p].items[i].text, before.pages[p].items[i].text);
     }
-    EXPECT_EQ(Text(rendered.pages[0], "Memo2"), QStringLiteral("检测时间："));
-    EXPECT_EQ(Text(rendered.pages[0], "Memo23"), QStringLiteral("猪瘟病毒抗体快速检测试剂盒"));
-    EXPECT_EQ(rendered.pages[1].ItemsNamed("Memo93").last()->text, "S22");
+    EXPECT_EQ(Text(rendered.pages[0], "TestDateLabel"), QStringLiteral("检测时间："));
+    EXPECT_EQ(Text(rendered.pages[0], "KitNameValue"), QStringLiteral("猪瘟病毒抗体快速检测试剂盒"));
+    EXPECT_EQ(rendered.pages[1].ItemsNamed("SampleIdCell").last()->text, "S22");
 }
 
 } // namespace

@@ -191,8 +191,9 @@ private Q_SLOTS:
         // date, tester and page number on every page; the histogram on page 1 only.
         const QVector<PdfWord> words = ReadWords(pdf);
         QCOMPARE(PdfPageCount(words), 3);
-        const QStringList firstPage = {"Memo1",  "Memo75", "Memo12", "Memo13", "Memo23",  "Memo56",
-                                       "Memo32", "Memo89", "Memo84", "Memo86", "Picture1"};
+        const QStringList firstPage = {"ReportTitle",   "BasicsCaption", "ProductCodeLabel", "ProductCodeValue",
+                                       "KitNameValue",  "ValidityValue", "DispersionValue",  "SampleIdHead",
+                                       "AverageOdHead", "ValueHead",     "OdHistogram"};
         for (const QString& name : firstPage) {
             const auto items = report.pages[0].ItemsNamed(name);
             QCOMPARE(items.size(), 1);
@@ -203,7 +204,8 @@ private Q_SLOTS:
             QVERIFY2(ShownInPlace(words, 0, shown), qPrintable(name + QLatin1String(": ") + shown.text));
         }
         for (int page = 0; page < 3; ++page) {
-            for (const char* name : {"Memo2", "Memo3", "Memo6", "Memo7", "Memo93", "Memo92", "Memo94", "Memo99"}) {
+            for (const char* name : {"TestDateLabel", "TestDateValue", "TesterLabel", "TesterValue", "SampleIdCell",
+                                     "WellsCell", "AverageOdCell", "RemarkCell"}) {
                 for (const PageItem* item : report.pages[page].ItemsNamed(QLatin1String(name))) {
                     if (!item->text.isEmpty())
                         QVERIFY2(ShownInPlace(words, page, *item),
@@ -211,7 +213,7 @@ private Q_SLOTS:
                 }
             }
             // "2 / 3": the page number stands in the right part of the footer.
-            const PageItem& pages = *report.pages[page].ItemsNamed(QStringLiteral("SysMemo1")).front();
+            const PageItem& pages = *report.pages[page].ItemsNamed(QStringLiteral("PageNumber")).front();
             QVERIFY(ShownInPlace(words, page, pages));
             const bool histogramShown = std::any_of(words.begin(), words.end(), [&](const PdfWord& w) {
                 return w.page == page && w.text == QLatin1String("HISTOGRAMAREA");
@@ -305,7 +307,7 @@ private Q_SLOTS:
         QVERIFY(std::abs(image.dotsPerMeterX() - 7874) <= 1);
 
         // The histogram's middle is the marker colour on page 1 and blank paper at the same place on page 2.
-        const QRectF histogramMm = report.pages[0].ItemsNamed(QStringLiteral("Picture1")).front()->rect;
+        const QRectF histogramMm = report.pages[0].ItemsNamed(QStringLiteral("OdHistogram")).front()->rect;
         const QPoint middle((histogramMm.center() * 200 / 25.4).toPoint() + QPoint(0, 100));
         const QColor onFirst = image.pixelColor(middle);
         QVERIFY2(std::abs(onFirst.green() - kMarker.green()) < 12 && std::abs(onFirst.red() - kMarker.red()) < 12,
@@ -436,9 +438,9 @@ private Q_SLOTS:
         QString error;
         QVERIFY2(ExportPdf(report, pdf, &error), qPrintable(error));
 
-        const QRectF titleBox = report.pages[0].ItemsNamed(QStringLiteral("Memo1")).front()->rect;
-        const QRectF kitBox = report.pages[0].ItemsNamed(QStringLiteral("Memo23")).front()->rect;
-        const QRectF remarkBox = report.pages[0].ItemsNamed(QStringLiteral("Memo99"))[5]->rect;
+        const QRectF titleBox = report.pages[0].ItemsNamed(QStringLiteral("ReportTitle")).front()->rect;
+        const QRectF kitBox = report.pages[0].ItemsNamed(QStringLiteral("KitNameValue")).front()->rect;
+        const QRectF remarkBox = report.pages[0].ItemsNamed(QStringLiteral("RemarkCell"))[5]->rect;
         const auto inside = [](const QRectF& box, const QRectF& word) {
             return box.adjusted(-0.3, -0.3, 0.3, 0.3).contains(word);
         };

@@ -50,7 +50,7 @@ TEST_F(TiterReportTest, KitsWithoutTitersKeepTheLayout)
     EXPECT_TRUE(page.ItemsNamed(QStringLiteral("TiterCell")).isEmpty());
     EXPECT_TRUE(page.ItemsNamed(QStringLiteral("TiterProfile")).isEmpty());
     EXPECT_TRUE(page.ItemsNamed(QStringLiteral("TiterNote")).isEmpty());
-    EXPECT_DOUBLE_EQ(page.ItemsNamed(QStringLiteral("Memo99")).first()->rect.width(), 51.0);
+    EXPECT_DOUBLE_EQ(page.ItemsNamed(QStringLiteral("RemarkCell")).first()->rect.width(), 51.0);
 }
 
 TEST_F(TiterReportTest, RowsShowTheirTitersAndThePlateItsStatistics)
@@ -61,10 +61,10 @@ TEST_F(TiterReportTest, RowsShowTheirTitersAndThePlateItsStatistics)
     EXPECT_EQ(Texts(page, "TiterHead"), QStringList{"Titer"});
     EXPECT_EQ(Texts(page, "TiterCell"), (QStringList{"", "", "", "-", "1597", "412"}));
     // The titer column takes its width from the remarks, which still end at the right margin.
-    const QRectF remarks = page.ItemsNamed(QStringLiteral("Memo99")).first()->rect;
+    const QRectF remarks = page.ItemsNamed(QStringLiteral("RemarkCell")).first()->rect;
     const QRectF titer = page.ItemsNamed(QStringLiteral("TiterCell")).first()->rect;
     EXPECT_LE(titer.right(), remarks.left());
-    EXPECT_NEAR(remarks.right(), page.ItemsNamed(QStringLiteral("Memo89")).first()->rect.left() + 190.0, 0.2);
+    EXPECT_NEAR(remarks.right(), page.ItemsNamed(QStringLiteral("SampleIdHead")).first()->rect.left() + 190.0, 0.2);
 
     EXPECT_EQ(Texts(page, "TiterGmtLabel"), QStringList{"GMT"});
     EXPECT_EQ(Texts(page, "TiterGmt"), QStringList{"811"}); // sqrt(1597.08 * 411.54)
@@ -87,9 +87,9 @@ TEST_F(TiterReportTest, TheTiterHeadRepeatsWithTheOtherHeadsOnLaterPages)
     ASSERT_GE(rendered.PageCount(), 2);
     const RenderedPage& second = rendered.pages.at(1);
     EXPECT_EQ(second.ItemsNamed(QStringLiteral("TiterHead")).size(), 1);
-    EXPECT_EQ(second.ItemsNamed(QStringLiteral("Memo89")).size(), 1);
+    EXPECT_EQ(second.ItemsNamed(QStringLiteral("SampleIdHead")).size(), 1);
     EXPECT_DOUBLE_EQ(second.ItemsNamed(QStringLiteral("TiterHead")).first()->rect.top(),
-                     second.ItemsNamed(QStringLiteral("Memo89")).first()->rect.top());
+                     second.ItemsNamed(QStringLiteral("SampleIdHead")).first()->rect.top());
 }
 
 TEST_F(TiterReportTest, ChineseReportAndEmptyStatistics)

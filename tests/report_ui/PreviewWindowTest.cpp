@@ -12,6 +12,7 @@
 #include "report/ReportPageView.h"
 #include "report/ReportPreviewWindow.h"
 #include "report/ReportThumbnails.h"
+#include "support/FindChild.h"
 #include "support/ScriptedServices.h"
 
 #include <QApplication>
@@ -51,7 +52,7 @@ class PreviewWindowTest : public QObject
 
     ExperimentRecord& Record() { return window->Editor()->Record(); }
     ReportPreviewWindow& Preview() { return *window->Preview(); }
-    Workspace& Tabs() { return *window->workspace; }
+    Workspace& Tabs() { return *Child<Workspace>(window.get(), "workspace"); }
 
     // Runs the editor's calculate command; the report window shows the result.
     void Calculate()
@@ -296,7 +297,7 @@ private Q_SLOTS:
         QVERIFY(!QApplication::overrideCursor());
         const QString done = QStringLiteral("Report exported to \"%1\"").arg(QDir::toNativeSeparators(path));
         QCOMPARE(Preview().statusText->text(), done);
-        QCOMPARE(window->statusText->text(), done);
+        QCOMPARE(Child<QLabel>(window.get(), "statusText")->text(), done);
     }
 
     void jpegExportHoldsAllPagesOneUnderTheOther()
