@@ -524,4 +524,7 @@ void MainWindow::RetranslateUi()
     m_recordsPanel->Label()->setText(Translate(u"记录"));
     m_recordsPanel->setStatusTip(Translate(u"实验记录"));
     RetranslateShortcutTips();
+    // The editor's banner is the session's text, which the editor cannot make again itself.
+    if (m_editor)
+        m_editor->ShowSignOff(m_session->SignOffBanner(), m_session->IsReadOnly());
 }

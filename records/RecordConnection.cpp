@@ -282,9 +282,14 @@ bool RecordConnection::Migrate()
                  QStringLiteral("cannot create the records database's version table")))
             return false;
         for (int version = *current; version < migrations.size(); ++version) {
+            // On a server the lab's roles may not change tables: the owner brings the database up to date.
+            const QString upgrading =
+                IsSqlite() ? QStringLiteral("cannot bring the records database to version %1").arg(version + 1)
+                           : QStringLiteral("cannot bring the records database to version %1 (only its owner can: "
+                                            "the owner opens it once with this version of the program)")
+                                 .arg(version + 1);
             for (const QString& statement : migrations.at(version)) {
-                if (!Run(query, statement, {},
-                         QStringLiteral("cannot bring the records database to version %1").arg(version + 1)))
+                if (!Run(query, statement, {}, upgrading))
                     return false;
             }
             if (version + 1 == RecordSchema::kAuditTrailVersion) {

@@ -231,10 +231,10 @@ ReportTemplate ResultReportTemplate()
         Cell("ReviewerValue", 145.1, 1.0, 21.0, 5.0, Look::FooterValue),
         pages,
         // Below the line of people and pages, in the page's bottom margin, so the rows flow as they always did.
-        Cell("signOffValue", 0.0, 6.0, 150.0, 4.4, Look::FooterValue),
-        Cell("fingerprintValue", 150.0, 6.0, 40.2, 4.4, Look::FooterLabel),
+        Cell("SignOffValue", 0.0, 6.0, 150.0, 4.4, Look::FooterValue),
+        Cell("FingerprintValue", 150.0, 6.0, 40.2, 4.4, Look::FooterLabel),
     };
-    for (const char* name : {"signOffValue", "fingerprintValue"})
+    for (const char* name : {"SignOffValue", "FingerprintValue"})
         design.Find(QLatin1String(name))->style.fontPoints = kSignOffPoints;
 
     design.overlay.name = QStringLiteral("HistogramOverlay");
@@ -290,9 +290,9 @@ void FillResultReport(ResultReport& report, const ExperimentRecord& record, cons
 void SetReportSignOff(ResultReport& report, const ReportSignOff& signOff)
 {
     report.signOff = signOff;
-    SetText(report.design, "signOffValue",
+    SetText(report.design, "SignOffValue",
             signOff.signature.isEmpty() ? Translate(QStringLiteral("未签发")) : signOff.signature);
-    SetText(report.design, "fingerprintValue",
+    SetText(report.design, "FingerprintValue",
             signOff.fingerprint.isEmpty() ? QString() : Translate(QStringLiteral("指纹 %1")).arg(signOff.fingerprint));
 }
 
@@ -303,7 +303,7 @@ RenderedReport RenderResultReport(const ResultReport& report, std::shared_ptr<co
         return record < 0 ? std::nullopt : ResultRowVariable(result, name, record);
     });
     rendered.title = report.title;
-    rendered.signOff = report.design.Find(QStringLiteral("signOffValue"))->text;
+    rendered.signOff = report.design.Find(QStringLiteral("SignOffValue"))->text;
     rendered.fingerprint = report.signOff.fingerprint;
     rendered.histogram = result.histogram;
     rendered.histogramTitle = report.histogramTitle;

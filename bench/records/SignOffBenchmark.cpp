@@ -48,20 +48,19 @@ StoredExperiment Generated(int i)
     calc.positive = 1.1 + (i % 13) * 0.01;
     calc.negative = 0.08 + (i % 11) * 0.002;
     calc.cv = 0.3;
-    calc.rows << StoredResultRow{QStringLiteral("P"), QStringLiteral("A1,B1"), QStringLiteral("1.2000"), {}, {}, {}}
-              << StoredResultRow{QStringLiteral("N"), QStringLiteral("C1,D1"), QStringLiteral("0.1000"), {}, {}, {}};
+    calc.rows << ResultRow::FromTexts(QStringLiteral("P"), QStringLiteral("A1,B1"), QStringLiteral("1.2000"), {}, {},
+                                      {})
+              << ResultRow::FromTexts(QStringLiteral("N"), QStringLiteral("C1,D1"), QStringLiteral("0.1000"), {}, {},
+                                      {});
     for (int s = 1; s <= kSamples; ++s) {
         const QString id = QStringLiteral("S%1").arg(s);
         facts.sampleIds << id;
-        calc.rows << StoredResultRow{id,
-                                     QStringLiteral("E%1").arg(s),
-                                     QStringLiteral("0.%1").arg(4000 + s),
-                                     QStringLiteral("0.35"),
-                                     QStringLiteral("+"),
-                                     QStringLiteral("farm %1").arg(i % 50)};
+        calc.rows << ResultRow::FromTexts(id, QStringLiteral("E%1").arg(s), QStringLiteral("0.%1").arg(4000 + s),
+                                          QStringLiteral("0.35"), QStringLiteral("+"),
+                                          QStringLiteral("farm %1").arg(i % 50));
     }
-    experiment.sectionText = QStringLiteral("[%1]\r\nKitName=%2\r\nTester=%3\r\n")
-                                 .arg(facts.orderId, facts.kitName, facts.tester);
+    experiment.sectionText =
+        QStringLiteral("[%1]\r\nKitName=%2\r\nTester=%3\r\n").arg(facts.orderId, facts.kitName, facts.tester);
     return experiment;
 }
 
@@ -104,13 +103,10 @@ int main(int argc, char** argv)
     QElapsedTimer timer;
     timer.start();
     for (int first = 0; first < count; first += kPerBatch) {
-        if (!store.BeginBatch())
-            return Fail(store.LastError());
-        for (int i = first; i < std::min(count, first + kPerBatch); ++i) {
-            if (!store.Record(Generated(i), {RevisionKind::Calculated, {}}))
-                return Fail(store.LastError());
-        }
-        if (!store.CommitBatch())
+        QVector<StoredExperiment> batch;
+        for (int i = first; i < std::min(count, first + kPerBatch); ++i)
+            batch << Generated(i);
+        if (!store.Writer().Import(batch))
             return Fail(store.LastError());
     }
     const double recordSeconds = Seconds(timer);

@@ -72,6 +72,10 @@ TEST(SignOffWindowTest, SigningFromTheReportUpdatesItsFooterAndLocksTheEditorUnt
     EXPECT_EQ(editable(), QVector<bool>(4, false));
     EXPECT_TRUE(editor.CalculateControl()->isEnabled()) << "its report can be made again";
     EXPECT_TRUE(editor.AmendButton()->isEnabled());
+    SwitchLanguage(false);
+    EXPECT_TRUE(editor.SignOffBanner()->text().endsWith(QStringLiteral("已签名的实验只读；修改请点“修改”并说明原因。")))
+        << "the banner follows the language";
+    SwitchLanguage(true);
 
     services.textAnswers.enqueue(QStringLiteral("wrong kit lot"));
     editor.AmendButton()->click();

@@ -6,6 +6,7 @@
 #include "records/AuditSchema.h"
 #include "records/AuditTrail.h"
 #include "records/LabRoles.h"
+#include "records/RecordSchema.h"
 #include "records/Signature.h"
 #include "support/GTestQt.h"
 
@@ -338,6 +339,50 @@ TEST_F(LabServerTest, TheServerRefusesALabRoleChangingTheRecords)
     ASSERT_TRUE(SetUpLabRoles(m_ownerStore, {}, &why)) << why.toStdString();
     EXPECT_TRUE(tryAs(kTechnician, "UPDATE experiments SET tester = 'x'").contains("permission denied"));
     EXPECT_TRUE(Intact(m_technician));
+}
+
+TEST_F(LabServerTest, AnOlderDatabaseIsUpgradedByTheOwnerNeverHalfWayByALabRole)
+{
+    const RecordLocation older = m_server->NewDatabase();
+    const auto ownerRun = [&older](const QStringList& statements) {
+        QSqlDatabase db = QSqlDatabase::addDatabase("QPSQL", "older-owner");
+        db.setHostName(older.host);
+        db.setPort(older.port);
+        db.setDatabaseName(older.database);
+        db.setUserName(older.user);
+        QStringList results;
+        if (db.open()) {
+            for (const QString& statement : statements) {
+                QSqlQuery query(db);
+                results << (query.exec(statement) && query.next() ? query.value(0).toString()
+                                                                  : query.lastError().text());
+            }
+        }
+        db = QSqlDatabase();
+        QSqlDatabase::removeDatabase("older-owner");
+        return results;
+    };
+    // The database as the previous version left it, with the grants a lab gave its role then.
+    QStringList statements = RecordSchema::Migrations(RecordLocation::Engine::Postgres).constFirst();
+    statements << "CREATE TABLE schema_version (version INTEGER NOT NULL)"
+               << "INSERT INTO schema_version (version) VALUES (1)"
+               << QStringLiteral("GRANT SELECT, INSERT ON ALL TABLES IN SCHEMA public TO %1").arg(kTechnician)
+               << QStringLiteral("GRANT USAGE ON ALL SEQUENCES IN SCHEMA public TO %1").arg(kTechnician);
+    ownerRun(statements);
+    const QStringList version = {"SELECT MAX(version) FROM schema_version"};
+    ASSERT_EQ(ownerRun(version), QStringList{"1"});
+
+    RecordLocation asTechnician = older;
+    asTechnician.user = kTechnician;
+    RecordStore technician;
+    EXPECT_FALSE(technician.Open(asTechnician));
+    EXPECT_FALSE(technician.IsOpen());
+    EXPECT_TRUE(technician.LastError().contains("only its owner can")) << technician.LastError().toStdString();
+    EXPECT_EQ(ownerRun(version), QStringList{"1"}) << "nothing of the upgrade stays behind";
+
+    RecordStore owner;
+    ASSERT_TRUE(owner.Open(older)) << owner.LastError().toStdString();
+    EXPECT_EQ(owner.SchemaVersion(), RecordSchema::LatestVersion(RecordLocation::Engine::Postgres));
 }
 
 TEST_F(LabServerTest, KillingTheSignerLeavesEachSignatureWholeOrAbsent)

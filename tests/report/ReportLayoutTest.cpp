@@ -321,10 +321,10 @@ TEST_F(FillResultReportTest, EveryPageSaysWhoSignedItOrThatItIsNotReleased)
         const RenderedReport rendered = RenderResultReport(report);
         ASSERT_EQ(rendered.PageCount(), 2) << "the sign-off takes no room from the rows";
         for (const RenderedPage& page : rendered.pages) {
-            EXPECT_EQ(Text(page, "signOffValue"), c.line);
-            EXPECT_EQ(Text(page, "fingerprintValue"), c.fingerprint);
-            const QRectF line = page.ItemsNamed("signOffValue").front()->rect;
-            EXPECT_GT(line.top(), page.ItemsNamed("SysMemo1").front()->rect.center().y());
+            EXPECT_EQ(Text(page, "SignOffValue"), c.line);
+            EXPECT_EQ(Text(page, "FingerprintValue"), c.fingerprint);
+            const QRectF line = page.ItemsNamed("SignOffValue").front()->rect;
+            EXPECT_GT(line.top(), page.ItemsNamed("PageNumber").front()->rect.center().y());
             EXPECT_LE(line.bottom(), 297.0 - 5.0) << "inside what printers print";
         }
         EXPECT_EQ(rendered.signOff, c.line);
