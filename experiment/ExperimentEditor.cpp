@@ -216,9 +216,9 @@ QList<QWidget*> ExperimentEditor::TabChain() const
     QWidget* first = FieldEdit(R::ProductCode);
     QWidget* widget = first;
     do {
-        // A control's inner part (the date picker's text) stands for the control.
+        // A control's inner part (the date picker's text) stands for the control; a disabled one takes no Tab.
         const bool innerPart = chain.contains(widget->parentWidget());
-        if (widget->focusPolicy() & Qt::TabFocus && widget->isVisibleTo(this) && !innerPart)
+        if (widget->focusPolicy() & Qt::TabFocus && widget->isVisibleTo(this) && widget->isEnabled() && !innerPart)
             chain.append(widget);
         widget = widget->nextInFocusChain();
     } while (widget && widget != first && isAncestorOf(widget));

@@ -353,7 +353,8 @@ private Q_SLOTS:
                                       "layoutGrid",
                                       "importAbsorbancesButton",
                                       "absorbanceGrid",
-                                      "calculateButton"};
+                                      "calculateButton",
+                                      "signButton"};
         QVERIFY2(names == expected, qPrintable(names.join(u' ')));
 
         // Tab leaves the digit-only fields, and reaches the calculate button, which Space and Return press.
