@@ -478,14 +478,15 @@ bool Calculation::ValidityHolds()
     return falseConditions.isEmpty();
 }
 
-// "Reference 1: N<=0.3 with N = 0.412 is false": the condition as typed and the control values put into it.
+// "Reference 1: N<=0.3 with N = 0.4120 is false": the condition as typed and the control ODs put into it, written
+// as ODs are everywhere else.
 QString Calculation::FalseConditionText(int number, const QString& typed) const
 {
     QStringList values;
     if (typed.contains(QLatin1Char('N')))
-        values << QStringLiteral("N = ") + PlainNumberText(m_n);
+        values << QStringLiteral("N = ") + FormatFixed(m_n, 4);
     if (typed.contains(QLatin1Char('P')))
-        values << QStringLiteral("P = ") + PlainNumberText(m_p);
+        values << QStringLiteral("P = ") + FormatFixed(m_p, 4);
     if (values.isEmpty())
         return Translate(QStringLiteral("实验成立条件%1：%2 不成立")).arg(QString::number(number), typed);
     return Translate(QStringLiteral("实验成立条件%1：%2（%3）不成立"))

@@ -5,6 +5,11 @@
 
 #include <QEvent>
 
+QString SampleTableModel::SampleIdNote()
+{
+    return Translate(u"样本编号由程序自动生成，不能输入；动物或样品管编号请填在“备注”栏。");
+}
+
 SampleTableModel::SampleTableModel(ExperimentRecord& record, QObject* parent)
     : QAbstractTableModel(parent), m_record(record), m_rows(record.SampleRowCount())
 {
@@ -30,8 +35,11 @@ int SampleTableModel::columnCount(const QModelIndex& parent) const
 
 QVariant SampleTableModel::data(const QModelIndex& index, int role) const
 {
-    if (!index.isValid() || index.row() >= m_record.SampleRowCount() ||
-        (role != Qt::DisplayRole && role != Qt::EditRole))
+    if (!index.isValid() || index.row() >= m_record.SampleRowCount())
+        return {};
+    if (role == Qt::ToolTipRole && index.column() == ExperimentRecord::SampleIdColumn)
+        return SampleIdNote();
+    if (role != Qt::DisplayRole && role != Qt::EditRole)
         return {};
     const SampleRow& row = m_record.SampleTable()[index.row()];
     switch (index.column()) {
@@ -48,6 +56,8 @@ QVariant SampleTableModel::data(const QModelIndex& index, int role) const
 
 QVariant SampleTableModel::headerData(int section, Qt::Orientation orientation, int role) const
 {
+    if (role == Qt::ToolTipRole && orientation == Qt::Horizontal && section == ExperimentRecord::SampleIdColumn)
+        return SampleIdNote();
     if (role != Qt::DisplayRole)
         return {};
     if (orientation == Qt::Vertical)

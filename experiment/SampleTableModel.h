@@ -18,6 +18,9 @@ class SampleTableModel final : public QAbstractTableModel
 public:
     explicit SampleTableModel(ExperimentRecord& record, QObject* parent = nullptr);
 
+    // Why a sample ID cannot be typed (the program numbers the samples), and where the animal or tube ID goes.
+    static QString SampleIdNote();
+
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
     int columnCount(const QModelIndex& parent = QModelIndex()) const override;
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;

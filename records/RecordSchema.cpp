@@ -1,5 +1,7 @@
 #include "records/RecordSchema.h"
 
+#include "records/AuditSchema.h"
+
 namespace {
 
 // Version 1. Dates are texts "yyyy-MM-dd HH:mm:ss" (test date, local as typed) and ISO 8601 UTC (recording time),
@@ -63,7 +65,7 @@ QStringList FirstSchema(RecordLocation::Engine engine)
     };
 }
 
-// Version 2: the standard-curve method's sample rows carry their concentration (the dilution applied; NULL without
+// Version 3: the standard-curve method's sample rows carry their concentration (the dilution applied; NULL without
 // one), its range flag ("<LLOQ", ">ULOQ" or empty) and the dilution factor (NULL for the other methods' rows).
 QStringList ConcentrationColumns(RecordLocation::Engine engine)
 {
@@ -82,7 +84,7 @@ namespace RecordSchema {
 
 QVector<QStringList> Migrations(RecordLocation::Engine engine)
 {
-    return {FirstSchema(engine), ConcentrationColumns(engine)};
+    return {FirstSchema(engine), AuditSchema::Statements(engine), ConcentrationColumns(engine)};
 }
 
 } // namespace RecordSchema

@@ -38,7 +38,9 @@ class RenderedReport
 public:
     QSizeF paperSize{210.0, 297.0}; // millimetres
     QVector<RenderedPage> pages;
-    QString title; // document title
+    QString title;       // document title
+    QString signOff;     // who signed it, or that it is not released, as its pages say
+    QString fingerprint; // of the recorded revision; may be empty
     HistogramData histogram;
     QString histogramTitle;
     HistogramData titerProfile; // the titer groups, for kits with titer settings

@@ -16,6 +16,7 @@ namespace {
 constexpr double kTitlePoints = 18.0;
 constexpr double kCaptionPoints = 9.75;
 constexpr double kTextPoints = 9.0;
+constexpr double kSignOffPoints = 8.0;
 // How far a long text may shrink before it wraps or is cut: the title to 12 points, other values to 6.75.
 constexpr double kTitleFloor = 12.0 / kTitlePoints;
 constexpr double kValueFloor = 0.75;
@@ -230,7 +231,12 @@ ReportTemplate ResultReportTemplate()
         Cell("ReviewerLabel", 124.2, 1.0, 21.0, 5.0, Look::FooterLabel),
         Cell("ReviewerValue", 145.1, 1.0, 21.0, 5.0, Look::FooterValue),
         pages,
+        // Below the line of people and pages, in the page's bottom margin, so the rows flow as they always did.
+        Cell("SignOffValue", 0.0, 6.0, 150.0, 4.4, Look::FooterValue),
+        Cell("FingerprintValue", 150.0, 6.0, 40.2, 4.4, Look::FooterLabel),
     };
+    for (const char* name : {"SignOffValue", "FingerprintValue"})
+        design.Find(QLatin1String(name))->style.fontPoints = kSignOffPoints;
 
     design.overlay.name = QStringLiteral("HistogramOverlay");
     design.overlay.height = 109.1;
@@ -278,6 +284,7 @@ void FillResultReport(ResultReport& report, const ExperimentRecord& record, cons
     SetText(design, "ValueHead", CalculatedValueHead(record.Text(F::ThresholdFormula)));
     for (const auto& [name, chinese] : kLabelTexts)
         SetText(design, name, Translate(Chinese(chinese)));
+    SetReportSignOff(report, {});
     if (result.withTiters) {
         AddTiterSection(design, result.titerSummary);
         report.titerProfile = TiterProfileData(result.titerSummary);
@@ -296,6 +303,15 @@ void FillResultReport(ResultReport& report, const ExperimentRecord& record, cons
     }
 }
 
+void SetReportSignOff(ResultReport& report, const ReportSignOff& signOff)
+{
+    report.signOff = signOff;
+    SetText(report.design, "SignOffValue",
+            signOff.signature.isEmpty() ? Translate(QStringLiteral("未签发")) : signOff.signature);
+    SetText(report.design, "FingerprintValue",
+            signOff.fingerprint.isEmpty() ? QString() : Translate(QStringLiteral("指纹 %1")).arg(signOff.fingerprint));
+}
+
 RenderedReport RenderResultReport(const ResultReport& report, std::shared_ptr<const HistogramPainter> histogramPainter)
 {
     const CalculationResult& result = report.result;
@@ -303,6 +319,8 @@ RenderedReport RenderResultReport(const ResultReport& report, std::shared_ptr<co
         return record < 0 ? std::nullopt : ResultRowVariable(result, name, record);
     });
     rendered.title = report.title;
+    rendered.signOff = report.design.Find(QStringLiteral("SignOffValue"))->text;
+    rendered.fingerprint = report.signOff.fingerprint;
     rendered.histogram = result.histogram;
     rendered.histogramTitle = report.histogramTitle;
     rendered.titerProfile = report.titerProfile;
@@ -318,7 +336,13 @@ QString ReportTitle(const QString& kitName)
     title.remove(QStringLiteral("快速"));
     title.remove(QStringLiteral("检测试剂盒"));
     title.remove(QStringLiteral("ELISA Kit"));
-    return title + Translate(QStringLiteral("检测数据分析报告"));
+    const QString words = Translate(QStringLiteral("检测数据分析报告"));
+    if (!IsEnglish())
+        return title + words;
+    // English words stand apart: one space between the kit and the report words, and none left doubled where a
+    // phrase was taken out.
+    title = title.simplified();
+    return title.isEmpty() ? words : title + QLatin1Char(' ') + words;
 }
 
 QString CalculatedValueHead(const QString& thresholdFormula)

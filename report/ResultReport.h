@@ -21,6 +21,16 @@ QColor ReportAccentColor();
 // empty until filled.
 ReportTemplate ResultReportTemplate();
 
+// Where the report's experiment stands in the records, for the page footer and the PDF's metadata.
+struct ReportSignOff
+{
+    // "Released by NAME, TIME (revision N)" in the language of the report; empty: not released, which every page
+    // then says.
+    QString signature;
+    // The first 12 hex digits of the recorded revision's hash; empty when the experiment is not recorded.
+    QString fingerprint;
+};
+
 // A filled result report: the design with every cell written, and a copy of the results (rows, CV, histogram) it
 // shows.
 struct ResultReport
@@ -34,11 +44,15 @@ struct ResultReport
     std::shared_ptr<const StandardCurvePicture> curvePicture;
     QString title;
     QDate testDate;
+    ReportSignOff signOff;
 };
 
 // Writes every filled cell from the record and its results, in the language current now: the report does not follow
 // a later language switch.
 void FillResultReport(ResultReport& report, const ExperimentRecord& record, const CalculationResult& result);
+
+// Writes the sign-off into the page footer (FillResultReport leaves it "Not released" with no fingerprint).
+void SetReportSignOff(ResultReport& report, const ReportSignOff& signOff);
 
 // Lays out and renders the filled report. The histogram painter may be null (the picture area stays white).
 RenderedReport RenderResultReport(const ResultReport& report,

@@ -316,9 +316,9 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, RulesAndValidity,
     ::testing::Values(
         StopCase{"ValidityFalse", "N<=0.05", "", Outcome::InvalidResult,
-                 "Conditions not met\nReference 1: N<=0.05 with N = 0.1 is false"},
+                 "Conditions not met\nReference 1: N<=0.05 with N = 0.1000 is false"},
         StopCase{"ValidityFalseWithBothControls", "P<=N*5%", "", Outcome::InvalidResult,
-                 "Conditions not met\nReference 1: P<=N*5% with N = 0.1, P = 1.2 is false"},
+                 "Conditions not met\nReference 1: P<=N*5% with N = 0.1000, P = 1.2000 is false"},
         StopCase{"ValidityFalseWithoutControls", "1>2", "", Outcome::InvalidResult,
                  "Conditions not met\nReference 1: 1>2 is false"},
         StopCase{"ValidityEmpty", "", "", Outcome::InvalidResult, "Experiment validity condition 1 is empty!"},

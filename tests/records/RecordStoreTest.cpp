@@ -1,6 +1,7 @@
 #include "StoreFixture.h"
 
 #include "records/RecordSchema.h"
+
 #include "support/GTestQt.h"
 
 #include <QDir>
@@ -189,7 +190,7 @@ TEST_P(RecordSearchTest, FindsByDateRangeAndText)
     EXPECT_EQ(all->size(), 3) << "the search text never reaches SQL as SQL";
 }
 
-TEST_P(RecordStoreTest, DeletedRecordsLeaveTheListButStayUntilPurged)
+TEST_P(RecordStoreTest, DeletedRecordsLeaveTheListButStayForGood)
 {
     ASSERT_TRUE(m_store.Record(MakeExperiment("A", kMay3, "PRRS", "L1")));
     ASSERT_TRUE(m_store.Record(MakeExperiment("B", kMay3, "PRRS", "L1")));
@@ -197,21 +198,19 @@ TEST_P(RecordStoreTest, DeletedRecordsLeaveTheListButStayUntilPurged)
     second.sectionText += "Reviewer=X\r\n";
     ASSERT_TRUE(m_store.Record(second));
 
-    ASSERT_TRUE(m_store.MarkDeleted({"B"}));
+    ASSERT_TRUE(m_store.MarkDeleted({"B"})) << m_store.LastError().toStdString();
     EXPECT_EQ(OrderIds(*m_store.Find({})), QStringList{"A"});
     EXPECT_TRUE(m_store.Latest("B")) << "a deleted record stays readable";
     EXPECT_EQ(m_store.ControlTrend({})->size(), 1);
 
-    EXPECT_EQ(m_store.PurgeDeleted(), 2) << "both revisions of B";
-    EXPECT_FALSE(m_store.Latest("B"));
-    EXPECT_TRUE(m_store.Latest("A"));
-    EXPECT_EQ(m_store.PurgeDeleted(), 0);
+    EXPECT_FALSE(m_store.PurgeDeleted()) << "the records are append-only";
+    EXPECT_TRUE(m_store.LastError().contains("kept for good")) << m_store.LastError().toStdString();
+    EXPECT_EQ(m_store.Revisions("B")->size(), 2);
 
-    ASSERT_TRUE(m_store.Record(MakeExperiment("A", kMay3, "PRRS", "L1")));
-    EXPECT_EQ(m_store.Revisions("A")->size(), 1);
-    ASSERT_TRUE(m_store.MarkDeleted({"A"}));
-    ASSERT_TRUE(m_store.Record(MakeExperiment("A", kMay3, "PRRS", "L1")));
-    EXPECT_EQ(OrderIds(*m_store.Find({})), QStringList{"A"}) << "saving a deleted experiment again brings it back";
+    ASSERT_TRUE(m_store.Record(second));
+    EXPECT_EQ(OrderIds(*m_store.Find({})), (QStringList{"B", "A"}))
+        << "saving a deleted experiment again brings it back";
+    EXPECT_EQ(m_store.Revisions("B")->size(), 3);
 }
 
 TEST_P(RecordStoreTest, ControlTrendOfAKitAndLotInTestDateOrder)
@@ -287,8 +286,13 @@ TEST_P(RecordStoreTest, OpeningAgainKeepsTheRecordsAndANewerSchemaIsRefused)
         db.close();
     }
     QSqlDatabase::removeDatabase("newer-schema");
-    EXPECT_FALSE(m_store.Open(m_location));
-    EXPECT_TRUE(m_store.LastError().contains("newer version")) << m_store.LastError().toStdString();
+    // Neither for writing nor for reading: a store that half understands the database is never handed out.
+    for (const RecordAccess access : {RecordAccess::Write, RecordAccess::Read}) {
+        EXPECT_FALSE(m_store.Open(m_location, access));
+        EXPECT_FALSE(m_store.IsOpen());
+        EXPECT_TRUE(m_store.LastError().contains("newer version")) << m_store.LastError().toStdString();
+        EXPECT_TRUE(m_store.LastError().contains("schema 99")) << m_store.LastError().toStdString();
+    }
 }
 
 TEST(RecordStoreReachTest, AnUnreachableServerGivesAClearMessage)
