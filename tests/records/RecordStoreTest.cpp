@@ -1,5 +1,6 @@
 #include "StoreFixture.h"
 
+#include "records/AuditTrail.h"
 #include "records/RecordSchema.h"
 
 #include "support/GTestQt.h"
@@ -93,6 +94,11 @@ TEST_P(RecordStoreTest, AnOlderDatabaseGainsTheConcentrationColumns)
     const StoredExperiment curve = MakeCurveExperiment("C", kMay3);
     ASSERT_TRUE(m_store.Record(curve)) << m_store.LastError().toStdString();
     EXPECT_EQ(m_store.Latest("C")->calculation.rows, curve.calculation.rows);
+    // The rows recorded before keep their fingerprints; the new ones are checked with their concentrations.
+    AuditTrail trail(m_store.Database(), GetParam());
+    const std::optional<VerifyReport> report = trail.Verify();
+    ASSERT_TRUE(report) << trail.LastError().toStdString();
+    EXPECT_TRUE(report->Intact());
 }
 
 TEST_P(RecordStoreTest, EachChangedRecordingIsANewRevisionAndTheListShowsTheLatest)
