@@ -30,6 +30,10 @@ std::string EngineName(const ::testing::TestParamInfo<RecordLocation::Engine>& i
 StoredExperiment MakeExperiment(const QString& orderId, const QDateTime& testDate, const QString& kitName,
                                 const QString& kitLot, int samples = 3, const QStringList& remarks = {});
 
+// For the crash tests' child programs: opens the store at the location named by the first argument; the location,
+// or nothing after printing why on standard error.
+std::optional<RecordLocation> OpenStoreNamedBy(int argc, char** argv, RecordStore& store);
+
 // Flips 4 KB in the middle of a file, as a bad sector or a torn copy leaves them. False when the file is too small
 // to have a middle worth damaging.
 bool DamageMiddleOf(const QString& path);
