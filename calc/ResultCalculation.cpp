@@ -116,9 +116,14 @@ bool TruthOf(const FormulaValue& value)
     return number != 0;
 }
 
+// A formula's value as a number; a value that is none (a comparison's True or False) fails the step rather than
+// passing for 0.
 double NumberOf(const FormulaValue& value)
 {
-    return ParseDecimal(value.ToText()).value_or(0);
+    const QString text = value.ToText();
+    if (const std::optional<double> number = ParseDecimal(text))
+        return *number;
+    throw StepFailed{Translate(QStringLiteral("“%1”不是有效的数值")).arg(text)};
 }
 
 // Compiles and executes one text; formula errors become StepFailed.
@@ -412,7 +417,12 @@ bool Calculation::ApplyAdditionalRule()
                        {{QStringLiteral("N"), m_n}, {QStringLiteral("P"), m_p}}, false);
     const QString& condition = prepared.text;
     const QString target = match.captured(2).trimmed();
-    const double newValue = ParseDecimal(match.captured(3).trimmed()).value_or(0);
+    // "1.2.3" matches the pattern's digits and points but is no number: refused as a rule of the wrong form.
+    const std::optional<double> newValue = ParseDecimal(match.captured(3).trimmed());
+    if (!newValue) {
+        Show(Translate(QStringLiteral("未匹配到正确的 \"if ... then ... = ...\" 格式")));
+        return true;
+    }
 
     FormulaParser parser(m_services);
     parser.ThrowScanErrors(true);
@@ -437,11 +447,11 @@ bool Calculation::ApplyAdditionalRule()
     if (!holds)
         return true;
     if (target == QLatin1String("N")) {
-        m_n = newValue;
+        m_n = *newValue;
         if (m_nRow >= 0)
             m_result.rows[m_nRow].averageOd = m_n;
     } else if (target == QLatin1String("P")) {
-        m_p = newValue;
+        m_p = *newValue;
         if (m_pRow >= 0)
             m_result.rows[m_pRow].averageOd = m_p;
     }

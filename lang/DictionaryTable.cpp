@@ -228,6 +228,7 @@ const DictionaryRow kRows[] = {
     {u"文件不是文本文件。", u"The file is not a text file."},
     {u"实验单号", u"Order ID"},
     {u"“%1”不是有效的逻辑值", u"'%1' is not a valid Boolean value"},
+    {u"“%1”不是有效的数值", u"'%1' is not a valid number"},
     {u"实验成立条件%s为空！", u"Experiment validity condition %s is empty!"},
     {u"“%1”不是有效的整数值", u"'%1' is not a valid integer value"},
     {u"发现上次未保存的实验数据（试剂盒：%1，保存于 %2）。\n是否恢复？",

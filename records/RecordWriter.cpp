@@ -4,6 +4,7 @@
 #include "files/TextLengthLimit.h"
 #include "records/AuditTrail.h"
 #include "records/RecordConnection.h"
+#include "records/RecordReader.h"
 #include "records/RecordSql.h"
 
 #include <QSqlQuery>
@@ -115,7 +116,8 @@ std::optional<QVector<RecordWriter::ImportOutcome>> RecordWriter::Import(const Q
             return false;
         AuditTrail trail(m_connection.Database(), m_connection.Location().engine);
         for (const StoredExperiment& experiment : experiments) {
-            const std::optional<bool> present = HoldsSection(experiment.facts.orderId, experiment.sectionText);
+            const std::optional<bool> present =
+                RecordReader(m_connection).ContainsSection(experiment.facts.orderId, experiment.sectionText);
             if (!present)
                 return false;
             if (*present) {
@@ -136,21 +138,6 @@ std::optional<QVector<RecordWriter::ImportOutcome>> RecordWriter::Import(const Q
         return true;
     });
     return done ? std::optional(outcomes) : std::nullopt;
-}
-
-std::optional<bool> RecordWriter::HoldsSection(const QString& orderId, const QString& sectionText)
-{
-    QSqlQuery query(m_connection.Database());
-    const QString what = QStringLiteral("cannot search the records database");
-    if (!m_connection.Run(query,
-                          QStringLiteral("SELECT 1 FROM experiments WHERE order_id = ? AND section_text = ? LIMIT 1"),
-                          {orderId, sectionText}, what))
-        return std::nullopt;
-    if (query.next())
-        return true;
-    if (!m_connection.ReadToEnd(query, what))
-        return std::nullopt;
-    return false;
 }
 
 bool RecordWriter::LockChain()

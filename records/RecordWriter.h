@@ -48,7 +48,6 @@ private:
     bool LockChain();
     bool LockOrderIds(const QStringList& orderIds);
     std::optional<qint64> Insert(const StoredExperiment& experiment, const RevisionNote& note);
-    std::optional<bool> HoldsSection(const QString& orderId, const QString& sectionText);
 
     RecordConnection& m_connection;
 };

@@ -301,13 +301,19 @@ QStringList RecordsWindow::SelectedOrderIds() const
     return ids;
 }
 
-void RecordsWindow::SignSelected()
+QStringList RecordsWindow::SelectedOrderIdsOrSay()
 {
     const QStringList ids = SelectedOrderIds();
-    if (ids.isEmpty()) {
+    if (ids.isEmpty())
         m_services.ShowMessage(Translate(u"请先选择实验记录"));
+    return ids;
+}
+
+void RecordsWindow::SignSelected()
+{
+    const QStringList ids = SelectedOrderIdsOrSay();
+    if (ids.isEmpty())
         return;
-    }
     RecordStore* store = m_records.Store();
     if (!store)
         return;
@@ -326,11 +332,9 @@ void RecordsWindow::SignSelected()
 
 void RecordsWindow::ShowHistory()
 {
-    const QStringList ids = SelectedOrderIds();
-    if (ids.isEmpty()) {
-        m_services.ShowMessage(Translate(u"请先选择实验记录"));
+    const QStringList ids = SelectedOrderIdsOrSay();
+    if (ids.isEmpty())
         return;
-    }
     RecordStore* store = m_records.Store();
     if (!store)
         return;
@@ -364,11 +368,9 @@ void RecordsWindow::ShowHistory()
 
 void RecordsWindow::RequestControlTrend()
 {
-    const QStringList ids = SelectedOrderIds();
-    if (ids.isEmpty()) {
-        m_services.ShowMessage(Translate(u"请先选择实验记录"));
+    const QStringList ids = SelectedOrderIdsOrSay();
+    if (ids.isEmpty())
         return;
-    }
     for (const ExperimentSummary& summary : m_model->Experiments()) {
         if (summary.facts.orderId == ids.first()) {
             Q_EMIT controlTrendRequested(summary.facts.productCode, summary.facts.kitName, summary.facts.kitLot);
@@ -391,11 +393,9 @@ void RecordsWindow::OpenRow(const QModelIndex& index)
 
 void RecordsWindow::DeleteSelected()
 {
-    const QStringList ids = SelectedOrderIds();
-    if (ids.isEmpty()) {
-        m_services.ShowMessage(Translate(u"请先选择实验记录"));
+    const QStringList ids = SelectedOrderIdsOrSay();
+    if (ids.isEmpty())
         return;
-    }
     if (!m_services.AskYesNo(Translate(u"确定删除所选实验记录吗？")))
         return;
     RecordStore* store = m_records.Store();
@@ -435,11 +435,9 @@ void RecordsWindow::ImportFolder()
 
 void RecordsWindow::ExportSelected(ExportFormat format)
 {
-    const QStringList ids = SelectedOrderIds();
-    if (ids.isEmpty()) {
-        m_services.ShowMessage(Translate(u"请先选择实验记录"));
+    const QStringList ids = SelectedOrderIdsOrSay();
+    if (ids.isEmpty())
         return;
-    }
     const bool csv = format == ExportFormat::Csv;
     FileDialogRequest request;
     request.title = csv ? Translate(u"导出CSV") : Translate(u"导出Excel");

@@ -50,6 +50,8 @@ public:
     void ExportSelected(ExportFormat format);
 
     QStringList SelectedOrderIds() const;
+    // The same; when nothing is selected, tells the user to select first and gives none.
+    QStringList SelectedOrderIdsOrSay();
     // The order ID shown in a row of the table as sorted; empty on the totals row.
     QString OrderIdInRow(int row) const;
 

@@ -328,6 +328,8 @@ INSTANTIATE_TEST_SUITE_P(
                  "Reference 1: A character the formula language does not know! (near character 7 of \"N<=0.3#\")"},
         StopCase{"RuleWrongFormat", "N<=0.3", "when N<0.1 then N=0.1", Outcome::Completed,
                  "Invalid \"if ... then ... = ...\" format"},
+        StopCase{"RuleValueNotANumber", "N<=0.3", "if N<0.2 then N=1.2.3", Outcome::Completed,
+                 "Invalid \"if ... then ... = ...\" format"},
         StopCase{"RuleOtherTarget", "N<=0.3", "if N<0.2 then X=0.1", Outcome::Completed, nullptr},
         StopCase{"RuleDoesNotCompile", "N<=0.3", "if (N<0.2 then N=0.1", Outcome::InvalidResult,
                  "Additional Condition: The brackets do not match! (near character 4 of \"if (N<0.2 then N=0.1\")"},
@@ -368,6 +370,9 @@ INSTANTIATE_TEST_SUITE_P(
                      "Thr. Formula: The brackets do not match! (near character 10 of \"SP=(S-N)/(P-N\")"},
         FormulaFault{"ThresholdDivision", R::ThresholdFormula, "SP=(S-N)/(N-N)",
                      "Thr. Formula: Division by zero! (near character 9 of \"SP=(S-N)/(N-N)\")"},
+        // A comparison gives True or False, which must not pass for a value of 0.
+        FormulaFault{"ThresholdNotANumber", R::ThresholdFormula, "SP=S>N",
+                     "Thr. Formula: 'True' is not a valid number"},
         FormulaFault{"NegativeCriterion", R::NegativeJudgment, "SP<0.2 S",
                      "Negative Criterion: The expression has an error! (near character 8 of \"SP<0.2 S\")"},
         FormulaFault{"PositiveCriterion", R::PositiveJudgment, "SP>=0.2 and",

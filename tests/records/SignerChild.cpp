@@ -1,6 +1,7 @@
 // Signs every listed experiment of the database named on the command line, one after another, printing a line after
 // each signature: the crash test kills it with SIGKILL in the middle of one. On PostgreSQL the role's password comes
 // as the first line of standard input.
+#include "StoreFixture.h"
 #include "records/RecordStore.h"
 #include "records/Signature.h"
 
@@ -15,19 +16,17 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     if (argc < 2)
         return 2;
-    QString error;
-    const std::optional<RecordLocation> location = RecordLocation::Parse(QString::fromLocal8Bit(argv[1]), &error);
     RecordStore store;
-    if (!location || !store.Open(*location)) {
-        std::fprintf(stderr, "%s\n", qPrintable(location ? store.LastError() : error));
+    const std::optional<RecordLocation> location = OpenStoreNamedBy(argc, argv, store);
+    if (!location)
         return 1;
-    }
     std::string password;
     if (location->engine == RecordLocation::Engine::Postgres)
         std::getline(std::cin, password);
     const std::optional<QVector<ExperimentSummary>> listed = store.Find({});
     if (!listed)
         return 1;
+    QString error;
     for (const ExperimentSummary& summary : *listed) {
         SignRequest request{summary.facts.orderId, SignatureMeaning::Reviewed, QString::fromStdString(password)};
         if (!SignExperiment(store, request, &error)) {

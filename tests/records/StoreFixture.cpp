@@ -5,6 +5,8 @@
 
 #include <QFile>
 
+#include <cstdio>
+
 void StoreFixture::SetUp()
 {
     if (GetParam() == RecordLocation::Engine::Sqlite) {
@@ -115,4 +117,17 @@ bool DamageMiddleOf(const QString& path)
     for (qsizetype i = bytes.size() / 2 - 2048; i < bytes.size() / 2 + 2048; ++i)
         bytes[i] = static_cast<char>(~bytes[i]);
     return file.seek(0) && file.write(bytes) == bytes.size();
+}
+
+std::optional<RecordLocation> OpenStoreNamedBy(int argc, char** argv, RecordStore& store)
+{
+    if (argc < 2)
+        return std::nullopt;
+    QString error;
+    const std::optional<RecordLocation> location = RecordLocation::Parse(QString::fromLocal8Bit(argv[1]), &error);
+    if (!location || !store.Open(*location)) {
+        std::fprintf(stderr, "%s\n", qPrintable(location ? store.LastError() : error));
+        return std::nullopt;
+    }
+    return location;
 }
