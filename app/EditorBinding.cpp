@@ -10,6 +10,11 @@ void BindEditorToSession(ExperimentEditor& editor, ExperimentSession& session)
     QObject::connect(&editor, &ExperimentEditor::importTemplateRequested, &session, &ExperimentSession::ImportTemplate);
     QObject::connect(&editor, &ExperimentEditor::unsavedWorkDiscarded, &session,
                      &ExperimentSession::DiscardUnsavedWork);
+    QObject::connect(&editor, &ExperimentEditor::signRequested, &session, &ExperimentSession::ReviewAndSign);
+    QObject::connect(&editor, &ExperimentEditor::amendRequested, &session, &ExperimentSession::Amend);
+    const auto showSignOff = [&editor, &session] { editor.ShowSignOff(session.SignOffBanner(), session.IsReadOnly()); };
+    QObject::connect(&session, &ExperimentSession::signOffChanged, &editor, showSignOff);
+    showSignOff();
     QObject::connect(&session, &ExperimentSession::calculationStopped, &editor,
                      [&editor](CalculationResult::Outcome outcome) {
                          using Outcome = CalculationResult::Outcome;

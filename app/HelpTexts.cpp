@@ -29,6 +29,10 @@ QString EnglishUserGuide()
         u"the program folder.",
         u"  - Help: shows this user guide.",
         u"  - En/中: switches the interface between English and Chinese.",
+        u"  Keys: Ctrl+O open, Ctrl+S save (into the experiment's own file), Ctrl+Shift+S save as, F9 or Ctrl+R "
+        u"calculate and generate the report, Ctrl+P print the report, Ctrl+E export it as PDF, F1 this guide. Tab "
+        u"goes through every field, both grids and the calculate button; Return in a grid keeps the value and moves "
+        u"down. An asterisk (*) in the title and on the \"Experiment Setup\" tab means unsaved changes.",
         u"",
         u"[2. Experiment Setup]",
         u"The \"Experiment Setup\" tab holds the whole experiment.",
@@ -101,6 +105,11 @@ QString ChineseUserGuide()
         u"  · 保存数据：把当前实验保存为数据文件（.ezz），默认保存在程序目录下的“export”文件夹。",
         u"  · 帮助：显示本使用帮助。",
         u"  · 中/EN：在中文和英文界面之间切换。",
+        u"  快捷键：Ctrl+O 打开，Ctrl+S 保存（保存到实验自己的文件），Ctrl+Shift+S 另存为，F9 或 Ctrl+R "
+        u"计算并生成报告，"
+        u"Ctrl+P 打印报告，Ctrl+E 导出PDF，F1 使用帮助。Tab "
+        u"键依次经过所有输入框、两个表格和计算按钮；在表格中按回车保存"
+        u"数值并移到下一行。标题和“实验设置”标签上的星号（*）表示有未保存的修改。",
         u"",
         u"【二、实验设置】",
         u"“实验设置”标签页包含整个实验的内容。",

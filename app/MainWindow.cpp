@@ -13,9 +13,11 @@
 #include "experiment/ExperimentRecord.h"
 #include "lang/Language.h"
 #include "plateimport/PlatePreviewDialog.h"
+#include "plateimport/SampleWorklist.h"
 #include "qc/ControlTrendView.h"
 #include "reader/ReaderWindow.h"
 #include "records/RecordsWindow.h"
+#include "report/RenderedReport.h"
 #include "report/ReportPreviewWindow.h"
 
 #include <QCloseEvent>
@@ -117,6 +119,7 @@ MainWindow::MainWindow(UiServices& services, QWidget* parent)
     BindSession();
     CreateEditor();
     BuildRecentButton();
+    BuildShortcuts();
     setAcceptDrops(true);
     RetranslateUi();
 }
@@ -270,21 +273,31 @@ void MainWindow::CreateEditor()
     connect(editor, &ExperimentEditor::readerRequested, this, [this] { Run(&MainWindow::ReadFromReader); });
     connect(editor, &ExperimentEditor::absorbanceImportRequested, this, [this] { ImportAbsorbances(QString()); });
     connect(editor, &ExperimentEditor::absorbanceFileDropped, this, &MainWindow::ImportAbsorbances);
+    connect(editor, &ExperimentEditor::sampleListImportRequested, this,
+            [this] { RunCommand(m_services, [this] { ImportSampleList(m_session->Record(), m_services); }); });
 }
 
 void MainWindow::BindSession()
 {
     ExperimentSession* session = m_session.get();
     session->SetReaderSettings({[this]() -> const ReaderSettings* { return m_reader.data(); },
-                                [this] { return ReaderSettingsForLoading(m_reader, m_services); }});
+                                [this]() -> ReaderSettings* { return EnsureReader(); }});
     connect(session, &ExperimentSession::recorded, this, [this] {
         if (m_trend)
             m_trend->Refresh();
     });
     connect(session, &ExperimentSession::calculated, this, &MainWindow::ShowReport);
-    connect(session, &ExperimentSession::calculationStopped, this, [this] {
-        if (m_preview)
-            m_preview->MarkAsPrevious();
+    connect(session, &ExperimentSession::calculationStopped, this, &MainWindow::ShowCalculationStopped);
+    // A report on screen stays, but no longer passes for the open experiment's.
+    for (const auto replaced : {&ExperimentSession::loaded, &ExperimentSession::newExperimentStarted})
+        connect(session, replaced, this, [this] {
+            if (m_preview)
+                m_preview->MarkAsPrevious(ReportPreviewWindow::PreviousReason::OtherExperiment);
+        });
+    connect(session, &ExperimentSession::modifiedChanged, this, &MainWindow::ShowModified);
+    // Once the command that changed it has ended: a calculation renders its own report with the new footer.
+    connect(session, &ExperimentSession::signOffChanged, this, [this] {
+        QTimer::singleShot(0, this, [this] { RunCommand(m_services, [this] { RefreshReportSignOff(); }); });
     });
     connect(session, &ExperimentSession::aboutToLoad, this, &MainWindow::ShowEditorBeforeLoading);
     connect(session, &ExperimentSession::recordsChoiceWanted, this, &MainWindow::ShowRecordsOf);
@@ -292,10 +305,56 @@ void MainWindow::BindSession()
 
 void MainWindow::ShowReport()
 {
-    ShowResultReport(m_preview, m_session->Record(), m_session->Result(), m_services,
-                     {[this](QWidget* window, const QString& caption) { ShowInWorkspace(window, caption); },
-                      [this] { SaveData(); }, [this](const QString& text) { m_statusText->setText(text); }});
+    ShowResultReport(m_preview, m_session->Record(), m_session->Result(), m_services, PreviewHost(true));
     ShowControlWarning();
+}
+
+ReportHost MainWindow::PreviewHost(bool toFront)
+{
+    ReportHost host;
+    host.showInWorkspace = [this, toFront](QWidget* window, const QString& caption) {
+        if (toFront)
+            ShowInWorkspace(window, caption);
+    };
+    host.saveData = [this] { SaveData(); };
+    host.showStatus = [this](const QString& text) { m_statusText->setText(text); };
+    host.signOff = [this] { return m_session->ReportSignOffNow(); };
+    host.reviewAndSign = [this] { m_session->ReviewAndSign(); };
+    return host;
+}
+
+void MainWindow::RefreshReportSignOff()
+{
+    if (!m_preview || m_preview->IsPrevious() || !m_preview->Report() || !m_session->IsCalculationCurrent() ||
+        m_preview->Report()->fingerprint == m_session->ReportSignOffNow().fingerprint)
+        return;
+    // In place: the tab that is in front stays there.
+    ShowResultReport(m_preview, m_session->Record(), m_session->Result(), m_services, PreviewHost(false));
+    ShowControlWarning();
+}
+
+void MainWindow::ShowCalculationStopped(CalculationResult::Outcome outcome)
+{
+    using Outcome = CalculationResult::Outcome;
+    // A stop at a well or a layout count sends the user to the grid that needs correcting; any other leaves the
+    // report's notice to say why no new report came.
+    const bool atThePlate =
+        outcome == Outcome::LayoutError || outcome == Outcome::SaturatedWell || outcome == Outcome::UnreadableWell;
+    if (atThePlate && m_editor)
+        ShowEditorTab();
+    if (!m_preview)
+        return;
+    m_preview->MarkAsPrevious();
+    if (!atThePlate)
+        ShowInWorkspace(m_preview, QStringLiteral("实验报告"));
+}
+
+void MainWindow::ShowModified(bool modified)
+{
+    setWindowModified(modified);
+    // The editor's tab carries the same mark.
+    if (m_editor)
+        m_editor->setWindowModified(modified);
 }
 
 void MainWindow::ShowEditorBeforeLoading(ExperimentSession::LoadSource source)
@@ -349,6 +408,7 @@ void MainWindow::ResetOnFirstShow()
     ShowInWorkspace(m_editor, QStringLiteral("实验设置"));
     // The reset above is the program's own doing, not the user's.
     m_session->Record().MarkSaved();
+    ShowModified(m_session->IsModified());
     ScheduleStartTasks();
 }
 
@@ -382,13 +442,17 @@ void MainWindow::ReadFromReader()
         m_services.ShowMessage(Translate(kOpenEditorFirst));
         return;
     }
+    if (m_session->RefuseChangeWhileSigned())
+        return;
+    EnsureReader();
     OpenReaderWindow(m_reader, m_session->Record(), m_services, this, showModal);
+    RememberReader();
 }
 
 void MainWindow::ImportAbsorbances(const QString& path)
 {
     RunCommand(m_services, [this, &path] {
-        if (!m_editor)
+        if (!m_editor || m_session->RefuseChangeWhileSigned())
             return;
         DialogPlatePreview preview(this, showModal);
         ImportAbsorbancesFromFile(m_session->Record(), m_services, preview, path);
@@ -443,7 +507,8 @@ void MainWindow::changeEvent(QEvent* event)
 
 void MainWindow::RetranslateUi()
 {
-    setWindowTitle(Translate(u"岱禾动物疫病计算软件"));
+    // The mark of unsaved changes takes the placeholder's place.
+    setWindowTitle(Translate(u"岱禾动物疫病计算软件") + QStringLiteral("[*]"));
     // The same caption as the user guide gives the button in each language.
     m_languagePanel->Label()->setText(IsEnglish() ? QStringLiteral("En/中") : QStringLiteral("中/EN"));
     m_statusText->setText(Translate(u"准备就绪"));
@@ -458,4 +523,8 @@ void MainWindow::RetranslateUi()
     RetranslateRecentButton();
     m_recordsPanel->Label()->setText(Translate(u"记录"));
     m_recordsPanel->setStatusTip(Translate(u"实验记录"));
+    RetranslateShortcutTips();
+    // The editor's banner is the session's text, which the editor cannot make again itself.
+    if (m_editor)
+        m_editor->ShowSignOff(m_session->SignOffBanner(), m_session->IsReadOnly());
 }

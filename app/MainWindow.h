@@ -4,6 +4,7 @@
 #include "base/UiServices.h"
 #include "session/ExperimentSession.h"
 
+#include <QKeySequence>
 #include <QPointer>
 #include <QWidget>
 
@@ -16,6 +17,7 @@ class ExperimentEditor;
 class HelpWindow;
 class ReaderWindow;
 class ReportPreviewWindow;
+struct ReportHost;
 class HintRouter;
 class QDialog;
 class QLabel;
@@ -61,6 +63,9 @@ public:
     // it in the current language and follows a switch).
     void ShowInWorkspace(QWidget* window, const QString& caption);
 
+    // F9 and Ctrl+R: calculate and generate the report.
+    static QList<QKeySequence> CalculateKeys();
+
     // The size at which the editor shows without scrolling; the window opens at it where the screen allows.
     QSize DesignSize() const;
 
@@ -86,6 +91,9 @@ public:
     void AttachSession(DesktopSession& session);
     // Files from the command line: opened once the window is shown, after the recovery question.
     void OpenOnStart(const QStringList& files);
+    // Files another start of the program handed over: the window comes to the front and opens them as the file
+    // manager's files are opened (asking first about unsaved work), once the hand-over has been answered.
+    void OpenHandedOver(const QStringList& files);
     // Rebuilds the recent-experiments menu; runs each time the menu is about to show.
     void FillRecentMenu();
     QToolButton* RecentButton() const { return m_recentButton; }
@@ -115,6 +123,22 @@ private:
     // What the window shows of the session's work: the report after a calculation, the editor before a load.
     void BindSession();
     void ShowReport();
+    void ShowCalculationStopped(CalculationResult::Outcome outcome);
+    // The mark of unsaved changes in the title and on the editor's tab.
+    void ShowModified(bool modified);
+    // Keys of the commands, bound once; their tooltips name them.
+    void BuildShortcuts();
+    void RetranslateShortcutTips();
+    // The report's Print and Export PDF from anywhere in the window; the report comes to the front first.
+    void PrintReport();
+    void ExportReportPdf();
+    void CalculateFromKeyboard();
+    void SaveFromKeyboard();
+    // The report on show after the experiment's standing in the records changed (signed, amended, recorded again):
+    // rendered again with its new footer when it still shows the record as it stands.
+    void RefreshReportSignOff();
+    // What the report window reaches of this one; toFront: showing the report brings its tab to the front.
+    ReportHost PreviewHost(bool toFront);
     void ShowEditorBeforeLoading(ExperimentSession::LoadSource source);
     // After a calculation: the rules the plate breaks against its lot's recorded plates, in the report's status line.
     void ShowControlWarning();
@@ -129,6 +153,10 @@ private:
     // Drags over the editor's fields reach the window first when they carry our files.
     bool FilterDragOverChild(QObject* watched, QEvent* event);
     void Run(void (MainWindow::*command)());
+    // The reader window, created with the model and port used last when there is none; those are kept in the desktop
+    // session's settings after each use.
+    ReaderWindow* EnsureReader();
+    void RememberReader();
     // The window's own texts in the current language; the windows it opened re-label themselves.
     void RetranslateUi();
 
@@ -142,6 +170,7 @@ private:
     QPointer<RecordsWindow> m_records;
     QPointer<ControlTrendView> m_trend;
     std::unique_ptr<ExperimentSession> m_session;
+    DesktopSession* m_desktop = nullptr;
     QStringList m_startFiles;
     QToolButton* m_recentButton = nullptr;
     QMenu* m_recentMenu = nullptr;

@@ -3,9 +3,11 @@
 #include "app/MainWindow.h"
 
 #include "app/CommandPanel.h"
+#include "desktop/DesktopSession.h"
 #include "desktop/FilesToOpen.h"
 #include "experiment/ExperimentEditor.h"
 #include "lang/Language.h"
+#include "reader/ReaderWindow.h"
 
 #include <QApplication>
 #include <QDir>
@@ -14,6 +16,7 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QPainter>
+#include <QSettings>
 #include <QTimer>
 #include <QToolButton>
 #include <QUrl>
@@ -21,6 +24,8 @@
 namespace {
 
 constexpr int kRecentButtonSize = 14;
+const char kReaderModelKey[] = "Reader/Model";
+const char kReaderPortKey[] = "Reader/Port";
 
 // A white triangle pointing down, like the panel's white label, so it shows on the m_banner.
 QIcon DropDownArrow()
@@ -63,6 +68,7 @@ QStringList NativePaths(const QStringList& files)
 
 void MainWindow::AttachSession(DesktopSession& session)
 {
+    m_desktop = &session;
     m_session->AttachDesktop(session);
     m_recentButton->show();
 }
@@ -70,6 +76,15 @@ void MainWindow::AttachSession(DesktopSession& session)
 void MainWindow::OpenOnStart(const QStringList& files)
 {
     m_startFiles = files;
+}
+
+void MainWindow::OpenHandedOver(const QStringList& files)
+{
+    if (isMinimized())
+        showNormal();
+    raise();
+    activateWindow();
+    QTimer::singleShot(0, this, [this, files] { m_session->OpenFiles(files); });
 }
 
 void MainWindow::BuildRecentButton()
@@ -177,4 +192,35 @@ bool MainWindow::FilterDragOverChild(QObject* watched, QEvent* event)
     else
         drop->acceptProposedAction();
     return true;
+}
+
+ReaderWindow* MainWindow::EnsureReader()
+{
+    if (m_reader)
+        return m_reader;
+    m_reader = new ReaderWindow(m_services);
+    // A reading ends the window by itself; what it was set to is kept as it closes.
+    connect(m_reader, &QDialog::finished, this, &MainWindow::RememberReader);
+    // The reader the bench uses, as last time; an experiment file's own selections, loaded afterwards, win.
+    if (m_desktop) {
+        QSettings& settings = m_desktop->Settings();
+        const int model = settings.value(QLatin1String(kReaderModelKey), -1).toInt();
+        if (model >= 0 && model < m_reader->ReaderModelCount())
+            m_reader->SetReaderModelIndex(model);
+        const QString port = settings.value(QLatin1String(kReaderPortKey)).toString();
+        if (!port.isEmpty())
+            m_reader->SetPortName(port);
+    }
+    return m_reader;
+}
+
+void MainWindow::RememberReader()
+{
+    if (!m_desktop || !m_reader)
+        return;
+    QSettings& settings = m_desktop->Settings();
+    if (m_reader->ReaderModelIndex() >= 0)
+        settings.setValue(QLatin1String(kReaderModelKey), m_reader->ReaderModelIndex());
+    if (!m_reader->PortName().isEmpty())
+        settings.setValue(QLatin1String(kReaderPortKey), m_reader->PortName());
 }

@@ -15,6 +15,7 @@ void MainWindow::ShowRecords()
                 ShowEditorTab();
         });
         connect(m_records, &RecordsWindow::controlTrendRequested, this, &MainWindow::ShowControlTrend);
+        connect(m_records, &RecordsWindow::experimentSigned, m_session.get(), &ExperimentSession::NoteSigned);
     }
     ShowInWorkspace(m_records, QStringLiteral("实验记录"));
 }

@@ -1,5 +1,6 @@
 #include "app/QtUiServices.h"
 
+#include "app/SignatureDialog.h"
 #include "lang/Language.h"
 
 #include <QApplication>
@@ -7,6 +8,7 @@
 #include <QFileDialog>
 #include <QGridLayout>
 #include <QGuiApplication>
+#include <QInputDialog>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
@@ -81,6 +83,17 @@ bool QtUiServices::AskYesNo(const QString& text)
 {
     QMessageBox box(QMessageBox::Question, AppTitle(), text, QMessageBox::Yes | QMessageBox::No,
                     QApplication::activeWindow());
+    // Return must not say Yes to a question that deletes or discards.
+    box.setDefaultButton(QMessageBox::No);
+    box.setEscapeButton(QMessageBox::No);
+    return ExecCentred(box) == QMessageBox::Yes;
+}
+
+bool QtUiServices::AskYesNoDefaultYes(const QString& text)
+{
+    QMessageBox box(QMessageBox::Question, AppTitle(), text, QMessageBox::Yes | QMessageBox::No,
+                    QApplication::activeWindow());
+    box.setDefaultButton(QMessageBox::Yes);
     return ExecCentred(box) == QMessageBox::Yes;
 }
 
@@ -130,4 +143,22 @@ QString QtUiServices::ClipboardText()
 void QtUiServices::SetClipboardText(const QString& text)
 {
     QGuiApplication::clipboard()->setText(text);
+}
+
+std::optional<SignatureAnswer> QtUiServices::AskSignature(const SignatureQuestion& question)
+{
+    SignatureDialog dialog(question, QApplication::activeWindow());
+    if (dialog.exec() != QDialog::Accepted)
+        return std::nullopt;
+    return dialog.TakeAnswer();
+}
+
+std::optional<QString> QtUiServices::AskText(const QString& prompt)
+{
+    bool accepted = false;
+    const QString text = QInputDialog::getText(QApplication::activeWindow(), AppTitle(), prompt, QLineEdit::Normal,
+                                               QString(), &accepted);
+    if (!accepted)
+        return std::nullopt;
+    return text;
 }

@@ -15,10 +15,13 @@ class QtUiServices final : public UiServices
 public:
     void ShowMessage(const QString& text) override;
     bool AskYesNo(const QString& text) override;
+    bool AskYesNoDefaultYes(const QString& text) override;
     SaveChoice AskSaveChanges(const QString& text) override;
     QString OpenFileName(const FileDialogRequest& request) override;
     QString SaveFileName(const FileDialogRequest& request) override;
     QString FolderName(const FileDialogRequest& request) override;
+    std::optional<SignatureAnswer> AskSignature(const SignatureQuestion& question) override;
+    std::optional<QString> AskText(const QString& prompt) override;
     QString ClipboardText() override;
     void SetClipboardText(const QString& text) override;
 };

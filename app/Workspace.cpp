@@ -46,6 +46,7 @@ constexpr int kCaptionMargin = 8;
 
 // Marks an embedded control that was a window of its own, the only kind the glyph closes.
 const char kEmbeddedWindow[] = "corvaneEmbeddedWindow";
+const char kPageKey[] = "corvaneWorkspaceKey";
 
 QPixmap DecodeGlyph(const QString& base64)
 {
@@ -131,7 +132,7 @@ Workspace::~Workspace() = default;
 
 QString Workspace::PageHint(const QWidget* page)
 {
-    return page ? page->statusTip() : QString();
+    return page ? page->property(kPageKey).toString() : QString();
 }
 
 QRect Workspace::DrawnTabRect(int index) const
@@ -152,7 +153,7 @@ void Workspace::ShowWindow(QWidget* window, const QString& caption)
         }
     }
     auto* page = new QWidget(this);
-    page->setStatusTip(key);
+    page->setProperty(kPageKey, key);
     auto* layout = new QVBoxLayout(page);
     layout->setContentsMargins(0, 0, 0, 0);
     const int index = addTab(page, Translate(caption) + kCaptionPadding);
@@ -163,7 +164,19 @@ void Workspace::ShowWindow(QWidget* window, const QString& caption)
     window->setParent(page, Qt::Widget);
     window->setProperty(kEmbeddedWindow, isWindow);
     layout->addWidget(window);
+    // Its mark of unsaved changes shows on the tab.
+    window->installEventFilter(this);
+    setTabText(index, TabCaption(index));
+    page->setStatusTip(Translate(caption));
     window->show();
+}
+
+QString Workspace::TabCaption(int index) const
+{
+    const QWidget* page = widget(index);
+    const auto* window = page ? page->findChild<QWidget*>(PageHint(page), Qt::FindDirectChildrenOnly) : nullptr;
+    const QString mark = window && window->isWindowModified() ? QStringLiteral(" *") : QString();
+    return Translate(tabBar()->tabData(index).toString()) + mark + kCaptionPadding;
 }
 
 void Workspace::CloseActivePage()
@@ -254,8 +267,11 @@ void Workspace::changeEvent(QEvent* event)
 
 void Workspace::RetranslateTabs()
 {
-    for (int i = 0; i < count(); ++i)
-        setTabText(i, Translate(tabBar()->tabData(i).toString()) + kCaptionPadding);
+    for (int i = 0; i < count(); ++i) {
+        setTabText(i, TabCaption(i));
+        // Parts of a window without a hint of their own show the tab's caption in the status bar.
+        widget(i)->setStatusTip(Translate(tabBar()->tabData(i).toString()));
+    }
 }
 
 void Workspace::resizeEvent(QResizeEvent* event)
@@ -278,6 +294,8 @@ void Workspace::tabRemoved(int index)
 
 bool Workspace::eventFilter(QObject* watched, QEvent* event)
 {
+    if (event->type() == QEvent::ModifiedChange && watched != m_closeGlyph)
+        RetranslateTabs();
     if (watched == m_closeGlyph && event->type() == QEvent::MouseButtonPress)
         return true;
     if (watched == m_closeGlyph && event->type() == QEvent::MouseButtonRelease) {

@@ -8,8 +8,10 @@ class QPainter;
 
 // The workspace: a tab control that draws its own tabs (35 px high, bold caption on the active one) and puts a red
 // close glyph on the active tab, except on the first tab, which can never be closed. Inactive tabs other than the
-// first show a grey glyph that is only a picture. Each page holds one embedded window; the page's hint (its status
-// tip) is that window's name, the key by which the page is found again and by which the glyph finds what to close.
+// first show a grey glyph that is only a picture. Each page holds one embedded window; the page's key is that
+// window's name, by which the page is found again and by which the glyph finds what to close. The page's hint (its
+// status tip) is the tab's caption in the current language.
+// A window marked modified (setWindowModified) has " *" after its tab's caption.
 class Workspace final : public QTabWidget
 {
     Q_OBJECT
@@ -55,6 +57,8 @@ private:
     void DrawTab(QPainter& painter, int tabIndex, const QRect& rect, bool active);
     void PlaceCloseGlyph();
     void RetranslateTabs();
+    // The tab's caption in the current language, marked when its window has unsaved changes.
+    QString TabCaption(int index) const;
 
     QLabel* m_closeGlyph;
     QString m_activeGlyphData;

@@ -3,10 +3,12 @@
 #include "app/QtUiServices.h"
 #include "app/WindowPlacement.h"
 #include "desktop/DesktopSession.h"
+#include "desktop/InstanceHandover.h"
 #include "desktop/StartOptions.h"
 #include "lang/Language.h"
 
 #include <QApplication>
+#include <QFileInfo>
 #include <QPointer>
 
 #include <cstdio>
@@ -19,6 +21,14 @@ QStringList ArgumentList(int argc, char* argv[])
     for (int i = 0; i < argc; ++i)
         arguments.append(QString::fromLocal8Bit(argv[i]));
     return arguments;
+}
+
+QStringList AbsolutePaths(const QStringList& files)
+{
+    QStringList paths;
+    for (const QString& file : files)
+        paths.append(QFileInfo(file).absoluteFilePath());
+    return paths;
 }
 
 void Print(std::FILE* stream, const QString& text)
@@ -47,6 +57,10 @@ int main(int argc, char* argv[])
     }
 
     QApplication app(argc, argv);
+    // A file opened while the program runs goes to the running window; a program starts only when none answers.
+    const QString handoverName = InstanceHandover::ServerName();
+    if (!options.files.isEmpty() && InstanceHandover::HandOver(handoverName, AbsolutePaths(options.files)))
+        return 0;
     SetUpApplication();
     if (options.english)
         SwitchLanguage(*options.english);
@@ -57,6 +71,9 @@ int main(int argc, char* argv[])
     window->setAttribute(Qt::WA_DeleteOnClose);
     window->AttachSession(session);
     window->OpenOnStart(options.files);
+    InstanceHandover handover;
+    handover.Listen(handoverName);
+    QObject::connect(&handover, &InstanceHandover::filesHandedOver, window.data(), &MainWindow::OpenHandedOver);
     // The window's size and place are kept between runs, beside the recent experiments.
     QObject::connect(window.data(), &MainWindow::closing, window.data(),
                      [&] { SavePlacement(*window, session.Settings()); });

@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include <optional>
+
 // What a file dialog is asked to show. Empty members take the dialog's defaults.
 struct FileDialogRequest
 {
@@ -10,6 +12,23 @@ struct FileDialogRequest
     QString defaultExt; // without the dot; appended when the user types a name without one
     QString initialDir;
     QString fileName; // proposed name (save) or pre-selected file (open)
+};
+
+// What a signature asks of the person signing: the experiment, who signs, and whether the database server wants the
+// password typed again.
+struct SignatureQuestion
+{
+    QString experiment; // order ID and kit, as the dialog shows them
+    QString signer;     // the name the signature will carry
+    bool askPassword = false;
+};
+
+// The signer's answer: released ("已签发") or reviewed ("已审核"), and the password when asked. The password is
+// dropped by whoever receives it as soon as it has been used.
+struct SignatureAnswer
+{
+    bool released = false;
+    QString password;
 };
 
 // The answers to the question about unsaved work, as desktop programs offer them.
@@ -25,8 +44,10 @@ public:
 
     // Plain message box with one OK button, centred on the screen; returns when the user closed it.
     virtual void ShowMessage(const QString& text) = 0;
-    // Yes/No question; true for Yes.
+    // Yes/No question; true for Yes. No, which must be the answer that destroys nothing, is the default button.
     virtual bool AskYesNo(const QString& text) = 0;
+    // The same for a question whose No throws something away (a recovery copy): Yes is the default button.
+    virtual bool AskYesNoDefaultYes(const QString& text) { return AskYesNo(text); }
     // Save / Don't Save / Cancel about unsaved work; Escape and closing the box answer Cancel. The default serves
     // services that cannot offer a third button: Yes saves, No discards.
     virtual SaveChoice AskSaveChanges(const QString& text)
@@ -42,6 +63,20 @@ public:
     {
         Q_UNUSED(request);
         return QString();
+    }
+
+    // The signature dialog: meaning and, when asked, password (never echoed). Nothing when cancelled; services
+    // without such a dialog answer "cancelled".
+    virtual std::optional<SignatureAnswer> AskSignature(const SignatureQuestion& question)
+    {
+        Q_UNUSED(question);
+        return std::nullopt;
+    }
+    // One line of text, such as the reason for an amendment; nothing when cancelled.
+    virtual std::optional<QString> AskText(const QString& prompt)
+    {
+        Q_UNUSED(prompt);
+        return std::nullopt;
     }
 
     virtual QString ClipboardText() = 0;

@@ -5,6 +5,7 @@
 #include "base/UiServices.h"
 #include "calc/FormulaMessages.h"
 #include "calc/Histogram.h"
+#include "calc/PlateCurve.h"
 #include "experiment/ExperimentRecord.h"
 #include "formula/FormulaParser.h"
 #include "lang/Language.h"
@@ -118,14 +119,18 @@ bool TruthOf(const FormulaValue& value, bool throughText = false)
     return number != 0;
 }
 
-// The number of a value as its text reads (15 significant digits); 0 for a text that is no number.
+// The number of a value as its text reads (15 significant digits). A value that is none (a comparison's True or
+// False) fails the step rather than passing for 0.
 double NumberOf(const FormulaValue& value, FifteenDigitMemo& memo, bool throughText)
 {
     if (value.IsNumber() && !throughText) {
         if (const std::optional<double> back = memo.Of(value.AsNumber()))
             return *back;
     }
-    return ParseDecimal(value.ToText()).value_or(0);
+    const QString text = value.ToText();
+    if (const std::optional<double> number = ParseDecimal(text))
+        return *number;
+    throw FormulaFailure{Translate(QStringLiteral("“%1”不是有效的数值")).arg(text)};
 }
 
 // The message of a formula step that failed, naming the field and the place in the typed text; empty when the
@@ -142,13 +147,15 @@ class Calculation
 {
 public:
     Calculation(const R& record, UiServices& services, bool throughText)
-        : m_record(record), m_services(services), m_wells(WellsByCode(record)), m_throughText(throughText)
+        : m_record(record), m_services(services), m_wells(WellsByCode(record)), m_throughText(throughText),
+          m_curveMethod(record.JudgmentMethodIndex() == R::kStandardCurveMethod)
     {}
 
     CalculationResult Run();
 
 private:
     CalculationResult::Outcome Calculate();
+    bool ReadCurveSetup();
     bool LayoutMatches();
     bool NoSaturatedWells();
     bool EveryUsedWellHasANumber();
@@ -158,7 +165,9 @@ private:
     bool ApplyAdditionalRule();
     bool ValidityHolds();
     QString FalseConditionText(int number, const QString& typed) const;
-    bool AddSampleRow(const SampleRow& sample);
+    bool FitStandards();
+    bool AddSampleRow(const SampleRow& sample, int index);
+    void JudgeConcentration(ResultRow& row, double s, double dilution);
     void PrepareSampleFormulas();
     std::optional<double> ThresholdValue(double s);
     std::optional<bool> CriterionHolds(R::Field field, std::unique_ptr<SubstitutedFormula>& formula,
@@ -178,6 +187,9 @@ private:
     OnceServices m_services;
     const QHash<QString, WellPositions> m_wells;
     const bool m_throughText;
+    const bool m_curveMethod;
+    std::optional<CurveSettings> m_curveSettings;
+    QVector<double> m_dilutions; // one per sample row, standard-curve method only
     CalculationResult m_result;
     double m_b = 0;
     double m_n = 0;
@@ -217,6 +229,8 @@ CalculationResult Calculation::Run()
 CalculationResult::Outcome Calculation::Calculate()
 {
     using Outcome = CalculationResult::Outcome;
+    if (m_curveMethod && !ReadCurveSetup())
+        return Outcome::CurveFailed;
     if (!LayoutMatches())
         return Outcome::LayoutError;
     if (!NoSaturatedWells())
@@ -228,8 +242,18 @@ CalculationResult::Outcome Calculation::Calculate()
         return Outcome::OutOfRange;
     if (!ApplyAdditionalRule() || !ValidityHolds())
         return Outcome::InvalidResult;
-    for (const SampleRow& sample : m_record.SampleTable()) {
-        if (!AddSampleRow(sample))
+    if (m_curveMethod) {
+        if (!FitStandards())
+            return Outcome::CurveFailed;
+        // A curve that fits too poorly makes the plate invalid, as an unmet validity condition does.
+        const QString rejected = CurveAcceptanceError(*m_result.curve, *m_curveSettings);
+        if (!rejected.isEmpty()) {
+            Show(rejected);
+            return Outcome::InvalidResult;
+        }
+    }
+    for (int i = 0; i < m_record.SampleRowCount(); ++i) {
+        if (!AddSampleRow(m_record.SampleTable().at(i), i))
             return Outcome::OutOfRange;
     }
     m_result.histogram = FillHistogram(m_record);
@@ -269,6 +293,27 @@ bool Calculation::EveryUsedWellHasANumber()
     return false;
 }
 
+// The standard-curve method's settings and the samples' dilutions, read before anything else: bad ones stop the
+// calculation with a message naming them.
+bool Calculation::ReadCurveSetup()
+{
+    QString message;
+    m_curveSettings = ReadCurveSettings(m_record, message);
+    if (!m_curveSettings) {
+        Show(message);
+        return false;
+    }
+    for (const SampleRow& sample : m_record.SampleTable()) {
+        const std::optional<double> dilution = SampleDilution(sample, message);
+        if (!dilution) {
+            Show(message);
+            return false;
+        }
+        m_dilutions << *dilution;
+    }
+    return true;
+}
+
 bool Calculation::LayoutMatches()
 {
     const struct
@@ -290,6 +335,13 @@ bool Calculation::LayoutMatches()
     for (const SampleRow& sample : m_record.SampleTable()) {
         if (m_wells.value(sample.id).size() != R::ParseInt(sample.repeats).value_or(1)) {
             Show(Translate(QStringLiteral("样本%s布板错误！")).replace(QLatin1String("%s"), sample.id));
+            return false;
+        }
+    }
+    if (m_curveSettings) {
+        const QString error = StandardLayoutError(m_record, *m_curveSettings);
+        if (!error.isEmpty()) {
+            Show(error);
             return false;
         }
     }
@@ -369,7 +421,12 @@ bool Calculation::ApplyAdditionalRule()
                        {{QStringLiteral("N"), m_n}, {QStringLiteral("P"), m_p}}, false);
     const QString& condition = prepared.text;
     const QString target = match.captured(2).trimmed();
-    const double newValue = ParseDecimal(match.captured(3).trimmed()).value_or(0);
+    // "1.2.3" matches the pattern's digits and points but is no number: refused as a rule of the wrong form.
+    const std::optional<double> newValue = ParseDecimal(match.captured(3).trimmed());
+    if (!newValue) {
+        Show(Translate(QStringLiteral("未匹配到正确的 \"if ... then ... = ...\" 格式")));
+        return true;
+    }
 
     FormulaParser parser(m_services);
     parser.ThrowScanErrors(true);
@@ -394,11 +451,11 @@ bool Calculation::ApplyAdditionalRule()
     if (!holds)
         return true;
     if (target == QLatin1String("N")) {
-        m_n = newValue;
+        m_n = *newValue;
         if (m_nRow >= 0)
             m_result.rows[m_nRow].averageOd = m_n;
     } else if (target == QLatin1String("P")) {
-        m_p = newValue;
+        m_p = *newValue;
         if (m_pRow >= 0)
             m_result.rows[m_pRow].averageOd = m_p;
     }
@@ -411,6 +468,9 @@ bool Calculation::ValidityHolds()
     QStringList falseConditions;
     for (int i = 0; i < 2; ++i) {
         const QString typed = m_record.Text(references[i]);
+        // A standard curve may stand without control conditions: an empty one is no condition.
+        if (typed.trimmed().isEmpty() && m_curveMethod)
+            continue;
         if (typed.trimmed().isEmpty()) {
             Show(
                 Translate(QStringLiteral("实验成立条件%s为空！")).replace(QLatin1String("%s"), QString::number(i + 1)));
@@ -432,29 +492,42 @@ bool Calculation::ValidityHolds()
     return falseConditions.isEmpty();
 }
 
-// "Reference 1: N<=0.3 with N = 0.412 is false": the condition as typed and the control values put into it.
+// "Reference 1: N<=0.3 with N = 0.4120 is false": the condition as typed and the control ODs put into it, written
+// as ODs are everywhere else.
 QString Calculation::FalseConditionText(int number, const QString& typed) const
 {
     QStringList values;
     if (typed.contains(QLatin1Char('N')))
-        values << QStringLiteral("N = ") + PlainNumberText(m_n);
+        values << QStringLiteral("N = ") + FormatFixed(m_n, 4);
     if (typed.contains(QLatin1Char('P')))
-        values << QStringLiteral("P = ") + PlainNumberText(m_p);
+        values << QStringLiteral("P = ") + FormatFixed(m_p, 4);
     if (values.isEmpty())
         return Translate(QStringLiteral("实验成立条件%1：%2 不成立")).arg(QString::number(number), typed);
     return Translate(QStringLiteral("实验成立条件%1：%2（%3）不成立"))
         .arg(QString::number(number), typed, values.join(QStringLiteral(", ")));
 }
 
+// The standards' wells, blank-corrected, fitted; false after the message that names why there is no curve.
+bool Calculation::FitStandards()
+{
+    QString message;
+    std::optional<StandardCurve> curve = FitPlateCurve(m_record, *m_curveSettings, m_b, message);
+    if (!curve) {
+        Show(message);
+        return false;
+    }
+    m_result.curve = std::move(curve);
+    return true;
+}
+
 // Returns false after its message when the sample's average is too large to calculate.
-bool Calculation::AddSampleRow(const SampleRow& sample)
+bool Calculation::AddSampleRow(const SampleRow& sample, int index)
 {
     const auto wells = m_wells.value(sample.id);
     const double s = CorrectedAverage(m_record, wells, R::ParseInt(sample.repeats).value_or(1), m_b);
-    if (!std::isfinite(s)) {
-        Show(Translate(QStringLiteral("样本%s的平均OD过大，无法计算！")).replace(QLatin1String("%s"), sample.id));
+    if (!Calculable(
+            s, Translate(QStringLiteral("样本%s的平均OD过大，无法计算！")).replace(QLatin1String("%s"), sample.id)))
         return false;
-    }
 
     PrepareSampleFormulas();
     ResultRow row;
@@ -462,6 +535,11 @@ bool Calculation::AddSampleRow(const SampleRow& sample)
     row.wells = WellList(wells);
     row.averageOd = s;
     row.remark = sample.remark;
+    if (m_curveMethod) {
+        JudgeConcentration(row, s, m_dilutions.value(index, 1.0));
+        m_result.rows << row;
+        return true;
+    }
     // A sample without a calculated value is not judged: criteria fed a made-up 0 would give a definite sign.
     row.judgment = Judgment::Error;
     row.judgmentText = m_errorText;
@@ -487,6 +565,11 @@ void Calculation::PrepareSampleFormulas()
     m_sampleFormulasPrepared = true;
     m_errorText = Translate(QStringLiteral("错误"));
     m_suspiciousText = Translate(QStringLiteral("可疑"));
+    // A standard curve's criteria judge the concentration "C"; it has no threshold formula.
+    if (m_curveMethod) {
+        m_thresholdName = QStringLiteral("C");
+        return;
+    }
     // The threshold's name stands before the first "=", blanks around it removed.
     const QString& formula = m_record.Text(R::ThresholdFormula);
     const int equals = formula.indexOf(QLatin1Char('='));
@@ -499,6 +582,27 @@ void Calculation::PrepareSampleFormulas()
     m_thresholdFormula = std::make_unique<SubstitutedFormula>(
         m_services, formula, equals + 1, static_cast<int>(formula.size()),
         QStringList{QStringLiteral("S"), QStringLiteral("N"), QStringLiteral("P")}, true, &m_memo);
+}
+
+// The sample's concentration off the curve and, when the kit gives criteria, its judgment from the concentration
+// "C". A sample without a concentration (beyond the curve's reach) is not judged; its flag says where it lies.
+void Calculation::JudgeConcentration(ResultRow& row, double s, double dilution)
+{
+    const SampleConcentration concentration = m_result.curve->Read(s, dilution);
+    row.concentration = concentration.value;
+    row.concentrationFlag = concentration.flag;
+    row.dilution = dilution;
+    const bool withCriteria = !m_record.Text(R::NegativeJudgment).trimmed().isEmpty() ||
+                              !m_record.Text(R::PositiveJudgment).trimmed().isEmpty();
+    if (!withCriteria || !concentration.value)
+        return;
+    if (const std::optional<std::pair<Judgment, QString>> judged = JudgmentOf(*concentration.value, s)) {
+        std::tie(row.judgment, row.judgmentText) = *judged;
+    } else {
+        row.judgment = Judgment::Error;
+        row.judgmentText = m_errorText;
+        ++m_failedRows;
+    }
 }
 
 // The threshold value of a sample with average s, or nothing after the reason was shown (an empty formula, a

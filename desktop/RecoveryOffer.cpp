@@ -50,7 +50,8 @@ bool OfferRecovery(const RecoveryFile& file, ExperimentRecord& record, UiService
         KeepDamagedCopy(file, services, why);
         return false;
     }
-    if (!services.AskYesNo(RecoveryQuestion(*summary))) {
+    // No deletes the copy: Return restores it.
+    if (!services.AskYesNoDefaultYes(RecoveryQuestion(*summary))) {
         file.Remove();
         return false;
     }

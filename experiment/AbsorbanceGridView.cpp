@@ -54,6 +54,8 @@ AbsorbanceGridView::AbsorbanceGridView(PlateGridModel* model, ExperimentRecord& 
       m_copy(m_menu->addAction(QString())), m_paste(m_menu->addAction(QString()))
 {
     setObjectName(QStringLiteral("absorbanceGrid"));
+    // Readers measure from about -0.5 to 10, always shown with four decimals.
+    SetWidestTexts({QStringLiteral("10.0000"), QStringLiteral("-0.5000")});
     setEditTriggers(QAbstractItemView::AnyKeyPressed | QAbstractItemView::DoubleClicked);
     setItemDelegate(new AbsorbanceCellDelegate(this));
     // Hovering a well sends its status tip (the hint of an implausible value) towards the status bar.
@@ -239,7 +241,10 @@ bool AbsorbanceGridView::EditorKey(QWidget* editor, QKeyEvent* event)
         m_record.MarkChanged();
         return false;
     case AbsorbanceKey::Enter:
-        closeEditor();
+        // A value the model refuses (it says why in the status bar) stays in the open cell to be corrected.
+        if (line && !model()->setData(currentIndex(), line->text()))
+            return true;
+        PlateGridView::closeEditor(editor, QAbstractItemDelegate::NoHint);
         EnterWalk();
         return true;
     case AbsorbanceKey::Value:

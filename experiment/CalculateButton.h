@@ -6,7 +6,8 @@ class QLabel;
 
 // The flat calculate button: a highlight-coloured panel holding a calculator icon and a white
 // caption. Hovering the panel, its icon or its caption colours the panel lighter; pressing the icon or the
-// caption moves it 2 px right and down for 50 ms. A click anywhere on it emits clicked().
+// caption moves it 2 px right and down for 50 ms. A click anywhere on it emits clicked(), and so do Space, Return
+// and Enter while it has the keyboard focus (shown by a dotted frame inside it).
 class CalculateButton final : public QFrame
 {
     Q_OBJECT
@@ -31,6 +32,10 @@ protected:
     void leaveEvent(QEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:

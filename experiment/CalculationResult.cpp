@@ -3,7 +3,7 @@
 bool CalculationResult::ReplacedResults() const
 {
     return outcome != Outcome::LayoutError && outcome != Outcome::SaturatedWell && outcome != Outcome::UnreadableWell &&
-           outcome != Outcome::OutOfRange;
+           outcome != Outcome::OutOfRange && outcome != Outcome::CurveFailed;
 }
 
 QString CalculationResult::TiterText(int row) const
@@ -15,12 +15,10 @@ QString CalculationResult::TiterText(int row) const
 
 CalculationResult ResultShownAfter(const CalculationResult& shown, const CalculationResult& latest)
 {
-    if (!latest.ReplacedResults())
-        return shown;
-    if (latest.ReachedReport())
-        return latest;
-    CalculationResult result = latest;
-    result.cv = shown.cv;
-    result.histogram = shown.histogram;
+    CalculationResult result = latest.ReplacedResults() ? latest : shown;
+    if (latest.ReplacedResults() && !latest.ReachedReport()) {
+        result.cv = shown.cv;
+        result.histogram = shown.histogram;
+    }
     return result;
 }

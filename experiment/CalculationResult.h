@@ -2,6 +2,7 @@
 
 #include "experiment/HistogramData.h"
 #include "experiment/ResultRow.h"
+#include "experiment/StandardCurve.h"
 #include "qc/TiterStatistics.h"
 
 #include <QStringList>
@@ -24,6 +25,7 @@ struct CalculationResult
         UnreadableWell, // an assigned well holds no number (empty, letters, not finite); no rows (focus the ODs)
         InvalidResult,  // the additional rule or a validity condition failed; the control rows only
         OutOfRange,     // an average is too large to calculate; no rows
+        CurveFailed,    // the standard curve could not be had (its settings, a dilution, the fit); no rows
     };
 
     Outcome outcome = Outcome::Completed;
@@ -36,6 +38,9 @@ struct CalculationResult
     // titer, and the plate its flock statistics (after the report step).
     bool withTiters = false;
     std::optional<TiterSummary> titerSummary;
+    // The standard-curve method: the plate's curve, once fitted (also when its R^2 fell short and the plate is
+    // invalid).
+    std::optional<StandardCurve> curve;
     // Every message the calculation showed, in order, each distinct text once.
     QStringList messages;
 

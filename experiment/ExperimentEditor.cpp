@@ -5,6 +5,7 @@
 #include "experiment/AbsorbanceEditing.h"
 #include "experiment/AbsorbanceGridView.h"
 #include "experiment/CalculateButton.h"
+#include "experiment/CurveSettingsPanel.h"
 #include "experiment/LayoutGridView.h"
 #include "experiment/PlateGridModel.h"
 #include "experiment/PlateNumbering.h"
@@ -26,6 +27,7 @@
 #include <QPainter>
 #include <QPixmap>
 #include <QPolygonF>
+#include <QPushButton>
 #include <QScrollArea>
 #include <QShortcut>
 #include <QToolButton>
@@ -61,6 +63,8 @@ private:
 
 constexpr int kLeftWidth = 323;
 constexpr int kMiddleWidth = 361;
+constexpr int kJudgmentHeight = 310;
+constexpr int kCurveJudgmentHeight = 330; // the standard curve's settings in place of the formula and the titers
 
 // An open folder, drawn here: the style's standard icon would first search the desktop's icon themes, which took a
 // quarter of the editor's construction.
@@ -78,6 +82,12 @@ QIcon OpenFolderIcon()
     painter.drawPolygon(QPolygonF({QPointF(2, 20), QPointF(6, 11), QPointF(22, 11), QPointF(18, 20)}));
     painter.end();
     return QIcon(pixmap);
+}
+
+bool IsNavigationKey(int key)
+{
+    return key == Qt::Key_Tab || key == Qt::Key_Backtab || key == Qt::Key_Return || key == Qt::Key_Enter ||
+           key == Qt::Key_Escape;
 }
 
 QGridLayout* GridIn(QGroupBox* box)
@@ -132,6 +142,8 @@ void ExperimentEditor::BuildLayout()
     auto* scroll = new QScrollArea(this);
     scroll->setObjectName(QStringLiteral("editorScrollArea"));
     scroll->setFrameShape(QFrame::NoFrame);
+    // Tab goes from control to control; the area scrolls to the one with the focus by itself.
+    scroll->setFocusPolicy(Qt::NoFocus);
     scroll->setWidgetResizable(true);
     m_content = new QWidget(scroll);
     m_content->setObjectName(QStringLiteral("editorContent"));
@@ -143,9 +155,77 @@ void ExperimentEditor::BuildLayout()
     columns->addWidget(BuildMiddleColumn());
     columns->addWidget(BuildRightPart(), 1);
     scroll->setWidget(m_content);
+    m_signOffBanner = new QLabel(this);
+    m_signOffBanner->setObjectName(QStringLiteral("signOffBanner"));
+    m_signOffBanner->setWordWrap(true);
+    m_signOffBanner->setMargin(6);
+    m_signOffBanner->setAutoFillBackground(true);
+    QPalette notice = m_signOffBanner->palette();
+    notice.setColor(QPalette::Window, QColor(226, 239, 218));
+    notice.setColor(QPalette::WindowText, QColor(38, 74, 28));
+    m_signOffBanner->setPalette(notice);
+    m_signOffBanner->hide();
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
+    outer->setSpacing(0);
+    outer->addWidget(m_signOffBanner);
     outer->addWidget(scroll);
+    SetTabOrder();
+}
+
+void ExperimentEditor::SetTabOrder()
+{
+    // Down each column, left to right, as the work goes: kit and judgment, controls and samples, the two plates, and
+    // the calculate button last. The order the widgets were made in follows the layout's construction instead.
+    const QList<QWidget*> chain = {FieldEdit(R::ProductCode),
+                                   m_import,
+                                   FieldEdit(R::KitName),
+                                   FieldEdit(R::KitBrand),
+                                   FieldEdit(R::KitLotNo),
+                                   m_methods,
+                                   FieldEdit(R::ThresholdFormula),
+                                   FieldEdit(R::NegativeJudgment),
+                                   FieldEdit(R::PositiveJudgment),
+                                   FieldEdit(R::Reference1),
+                                   FieldEdit(R::Reference2),
+                                   m_additional,
+                                   FieldEdit(R::AdditionalCondition),
+                                   FieldEdit(R::TiterSlope),
+                                   FieldEdit(R::TiterIntercept),
+                                   FieldEdit(R::TiterGroups),
+                                   m_date,
+                                   FieldEdit(R::TestMethod),
+                                   FieldEdit(R::Tester),
+                                   FieldEdit(R::Reviewer),
+                                   FieldEdit(R::PositiveCtrlRepeats),
+                                   FieldEdit(R::NegativeCtrlRepeats),
+                                   FieldEdit(R::BlankRepeats),
+                                   FieldEdit(R::SampleCount),
+                                   FieldEdit(R::SampleRepeats),
+                                   m_samples,
+                                   m_layoutGrid,
+                                   m_absorbanceImport,
+                                   m_absorbanceGrid,
+                                   m_calculate,
+                                   m_sign,
+                                   m_amend};
+    for (int i = 1; i < chain.size(); ++i)
+        setTabOrder(chain.at(i - 1), chain.at(i));
+}
+
+QList<QWidget*> ExperimentEditor::TabChain() const
+{
+    QList<QWidget*> chain;
+    QWidget* first = FieldEdit(R::ProductCode);
+    QWidget* widget = first;
+    do {
+        // A control's inner part (the date picker's text) stands for the control; a disabled one takes no Tab.
+        const bool innerPart = chain.contains(widget->parentWidget());
+        if (widget->focusPolicy() & Qt::TabFocus && widget->isVisibleTo(this) && widget->isEnabled() && !innerPart)
+            chain.append(widget);
+        widget = widget->nextInFocusChain();
+    } while (widget && widget != first && isAncestorOf(widget));
+    return chain;
 }
 
 QSize ExperimentEditor::FullSize() const
@@ -206,7 +286,7 @@ QWidget* ExperimentEditor::BuildLeftColumn()
     kitGrid->addWidget(AddLabel("kitLotLabel"), 3, 0);
     kitGrid->addWidget(AddEdit(R::KitLotNo, "kitLotEdit"), 3, 1, 1, 2);
 
-    QGroupBox* judgment = group("judgmentGroup", 310);
+    QGroupBox* judgment = group("judgmentGroup", kJudgmentHeight);
     QGridLayout* judgmentGrid = GridIn(judgment);
     m_methods = new QComboBox(judgment);
     m_methods->setObjectName(QStringLiteral("methodList"));
@@ -241,6 +321,11 @@ QWidget* ExperimentEditor::BuildLeftColumn()
     }
     titers->addWidget(AddEdit(R::TiterGroups, "titerGroupsEdit"), 1);
     judgmentGrid->addLayout(titers, 7, 0, 1, 2);
+    // The standard curve's settings take the place of the threshold formula and the titers, which it does not use.
+    m_curve = new CurveSettingsPanel(*m_record, m_services, judgment);
+    for (auto it = m_curve->Edits().cbegin(); it != m_curve->Edits().cend(); ++it)
+        m_edits.insert(it.key(), it.value());
+    judgmentGrid->addWidget(m_curve, 8, 0, 1, 2);
     judgmentGrid->setColumnStretch(1, 1);
 
     QGroupBox* experiment = group("experimentGroup", 98);
@@ -260,11 +345,9 @@ QWidget* ExperimentEditor::BuildLeftColumn()
     experimentGrid->setColumnStretch(1, 1);
     experimentGrid->setColumnStretch(3, 1);
 
-    QGroupBox* report = group("reportGroup", 0);
-    auto* reportLayout = new QVBoxLayout(report);
-    m_calculate = new CalculateButton(report);
-    reportLayout->addWidget(m_calculate, 0, Qt::AlignCenter);
-    connect(m_calculate, &CalculateButton::clicked, this, &ExperimentEditor::Calculate);
+    // The calculate button stands under the sample table: in the left column it would make that column the
+    // tallest and push the editor past a 768-pixel screen.
+    stack->addStretch(1);
     return column;
 }
 
@@ -317,8 +400,31 @@ QWidget* ExperimentEditor::BuildMiddleColumn()
 
     m_sampleModel = new SampleTableModel(*m_record, this);
     m_samples = new SampleTableView(m_sampleModel, *m_record, samples);
+    connect(m_samples, &SampleTableView::statusMessage, this, &ExperimentEditor::statusMessage);
+    connect(m_samples, &SampleTableView::importListRequested, this, &ExperimentEditor::sampleListImportRequested);
     samplesLayout->addWidget(m_samples, 1);
     stack->addWidget(samples, 1);
+
+    auto* report = new QGroupBox(column);
+    report->setObjectName(QStringLiteral("reportGroup"));
+    m_groups.insert(report->objectName(), report);
+    auto* reportLayout = new QVBoxLayout(report);
+    reportLayout->setContentsMargins(8, 4, 8, 6);
+    m_calculate = new CalculateButton(report);
+    reportLayout->addWidget(m_calculate, 0, Qt::AlignCenter);
+    connect(m_calculate, &CalculateButton::clicked, this, &ExperimentEditor::Calculate);
+    auto* signOff = new QHBoxLayout;
+    m_sign = new QPushButton(report);
+    m_sign->setObjectName(QStringLiteral("signButton"));
+    m_amend = new QPushButton(report);
+    m_amend->setObjectName(QStringLiteral("amendButton"));
+    m_amend->setEnabled(false);
+    signOff->addWidget(m_sign);
+    signOff->addWidget(m_amend);
+    reportLayout->addLayout(signOff);
+    connect(m_sign, &QPushButton::clicked, this, &ExperimentEditor::signRequested);
+    connect(m_amend, &QPushButton::clicked, this, &ExperimentEditor::amendRequested);
+    stack->addWidget(report);
     return column;
 }
 
@@ -428,6 +534,14 @@ void ExperimentEditor::ShowDate()
 void ExperimentEditor::ShowMethod()
 {
     m_methods->setCurrentIndex(m_record->JudgmentMethodIndex());
+    const bool curve = m_record->JudgmentMethodIndex() == R::kStandardCurveMethod;
+    m_curve->setVisible(curve);
+    for (QWidget* unused : std::initializer_list<QWidget*>{
+             m_labels.value(QStringLiteral("thresholdFormulaLabel")), m_edits.value(R::ThresholdFormula),
+             m_labels.value(QStringLiteral("titerLabel")), m_edits.value(R::TiterSlope),
+             m_edits.value(R::TiterIntercept), m_edits.value(R::TiterGroups)})
+        unused->setVisible(!curve);
+    m_groups.value(QStringLiteral("judgmentGroup"))->setFixedHeight(curve ? kCurveJudgmentHeight : kJudgmentHeight);
 }
 
 void ExperimentEditor::ShowAdditionalSwitch()
@@ -446,6 +560,9 @@ bool ExperimentEditor::eventFilter(QObject* watched, QEvent* event)
         (watched == m_edits.value(R::SampleCount) || watched == m_edits.value(R::SampleRepeats))) {
         const auto* key = static_cast<QKeyEvent*>(event);
         const QString text = key->text();
+        // Moving on and leaving pass: the filter is about what a count may contain.
+        if (IsNavigationKey(key->key()))
+            return false;
         // Select-all passes, so that typing replaces a count instead of adding digits to it.
         if (!text.isEmpty() && !IsCountKey(text.front()) && !key->matches(QKeySequence::SelectAll))
             return true;
@@ -479,6 +596,21 @@ void ExperimentEditor::AbsorbanceTouched()
 void ExperimentEditor::Calculate()
 {
     Q_EMIT calculateRequested();
+}
+
+void ExperimentEditor::ShowSignOff(const QString& banner, bool readOnly)
+{
+    m_signOffBanner->setText(banner);
+    m_signOffBanner->setVisible(!banner.isEmpty());
+    m_readOnly = readOnly;
+    // Whole groups, so that no edit, paste, drop or menu of theirs reaches the record; the report's group keeps
+    // the calculation and the sign-off open.
+    for (QGroupBox* group : std::as_const(m_groups)) {
+        if (group->objectName() != QLatin1String("reportGroup"))
+            group->setEnabled(!readOnly);
+    }
+    m_absorbanceGrid->ImportFileAction()->setEnabled(!readOnly);
+    m_amend->setEnabled(readOnly);
 }
 
 void ExperimentEditor::FocusGrid(PlateGrid grid)

@@ -14,10 +14,12 @@ class QDateEdit;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
+class QPushButton;
 class QToolButton;
 class SampleTableModel;
 class AbsorbanceGridView;
 class CalculateButton;
+class CurveSettingsPanel;
 class LayoutGridView;
 class SampleTableView;
 class UiServices;
@@ -52,6 +54,15 @@ public:
     // The calculate button: asks for the results to be calculated (calculateRequested).
     void Calculate();
 
+    // Where the experiment stands after review: the banner over the editor (hidden when empty) and whether the
+    // experiment is signed and so read-only. Read-only, every field, grid and import is closed to edits; calculating
+    // (to see its report again), "审核签发" and "修改" stay open, "修改" only then.
+    void ShowSignOff(const QString& banner, bool readOnly);
+    bool IsReadOnly() const { return m_readOnly; }
+    QLabel* SignOffBanner() const { return m_signOffBanner; }
+    QPushButton* SignButton() const { return m_sign; }
+    QPushButton* AmendButton() const { return m_amend; }
+
     // A calculation stopped at a plate: the grid to correct takes the focus.
     enum class PlateGrid { Layout, Absorbances };
     void FocusGrid(PlateGrid grid);
@@ -59,6 +70,9 @@ public:
     // Texts of the histogram chart in the current language.
     const QString& HistogramTitle() const { return m_histogramTitle; }
     const QString& HistogramHint() const { return m_histogramHint; }
+
+    // The controls that Tab visits, in the order it visits them (hidden ones left out).
+    QList<QWidget*> TabChain() const;
 
     // The controls, for the main window's hint routing and for tests.
     QLineEdit* FieldEdit(ExperimentRecord::Field field) const { return m_edits.value(field); }
@@ -71,6 +85,8 @@ public:
     LayoutGridView* LayoutGrid() const { return m_layoutGrid; }
     AbsorbanceGridView* AbsorbanceGrid() const { return m_absorbanceGrid; }
     CalculateButton* CalculateControl() const { return m_calculate; }
+    // The standard-curve method's settings, shown in the judgment box while that method is chosen.
+    CurveSettingsPanel* CurveSettings() const { return m_curve; }
 
     // What Save does when the window closes with unsaved data (the main window's Save Data); returns true when
     // the data was saved. Without one, Save keeps the window open.
@@ -80,8 +96,13 @@ Q_SIGNALS:
     void calculateRequested();
     void saveTemplateRequested();
     void importTemplateRequested();
+    // "审核签发" and "修改" were pressed.
+    void signRequested();
+    void amendRequested();
     // The window closed with its unsaved data given up (Don't Save).
     void unsavedWorkDiscarded();
+    // "Import sample list…" was chosen in the sample table's menu.
+    void sampleListImportRequested();
     // "Read from Reader" was chosen in the absorbance grid's menu.
     void readerRequested();
     // "Import absorbances from file…" was chosen (menu, tool button or Ctrl+Shift+I).
@@ -101,6 +122,7 @@ private:
     // Re-labels every control in the current language; a default kit brand follows the language.
     void RetranslateUi();
     void BuildLayout();
+    void SetTabOrder();
     QWidget* BuildLeftColumn();
     QWidget* BuildMiddleColumn();
     QWidget* BuildRightPart();
@@ -132,6 +154,11 @@ private:
     LayoutGridView* m_layoutGrid = nullptr;
     AbsorbanceGridView* m_absorbanceGrid = nullptr;
     CalculateButton* m_calculate = nullptr;
+    CurveSettingsPanel* m_curve = nullptr;
+    QLabel* m_signOffBanner = nullptr;
+    QPushButton* m_sign = nullptr;
+    QPushButton* m_amend = nullptr;
+    bool m_readOnly = false;
     QWidget* m_content = nullptr; // the three columns, inside a scroll area
     QString m_histogramTitle;
     QString m_histogramHint;

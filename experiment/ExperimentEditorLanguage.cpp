@@ -16,6 +16,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QToolButton>
 
 namespace {
@@ -61,8 +62,8 @@ void ExperimentEditor::RetranslateUi()
         {"positiveCriterionLabel", {"Positive Criteria:", u"阳性判断："}},
         {"methodLabel", {"Method:", u"判断方式："}},
         {"thresholdFormulaLabel", {"Thr. Formula:", u"阈值公式："}},
-        {"reference1Label", {"Reference 1:", u"参考'1'："}},
-        {"reference2Label", {"Reference 2:", u"参考'2'："}},
+        {"reference1Label", {"Reference 1:", u"参考1："}},
+        {"reference2Label", {"Reference 2:", u"参考2："}},
         {"sampleCountLabel", {"Sample Count:", u"样本数量："}},
         {"sampleRepeatsLabel", {"Replicates:", u"重复次数："}},
         {"negativeRepeatsLabel", {"Neg. Ctrl Rep.:", u"阴对重复："}},
@@ -74,11 +75,14 @@ void ExperimentEditor::RetranslateUi()
         m_labels.value(QString::fromLatin1(name))->setText(Pick(text.first, text.second));
     m_calculate->SetCaption(Pick("Calculate & Generate Report", u"计算结果生成报告"));
     m_additional->setText(Pick("Additional Condition", u"附加条件"));
+    m_sign->setText(Translate(u"审核签发"));
+    m_amend->setText(Translate(u"修改"));
     m_absorbanceGrid->CopyAction()->setText(Pick("Copy", u"复制"));
     m_absorbanceGrid->PasteAction()->setText(Pick("Paste", u"粘贴"));
     m_absorbanceGrid->ClearAction()->setText(Pick("Clear", u"清除"));
     m_absorbanceGrid->ReaderAction()->setText(Pick("Read from Reader", u"酶标仪读数"));
     m_absorbanceGrid->ImportFileAction()->setText(Translate(u"从文件导入吸光度…"));
+    m_samples->ImportListAction()->setText(Translate(u"导入样本清单…"));
 
     setStatusTip(IsEnglish() ? QStringLiteral("Experiment Setup") : Translate(u"实验设置"));
     m_samples->setStatusTip(Pick("Sample Settings", u"样本设置"));
@@ -139,6 +143,8 @@ void ExperimentEditor::RetranslateUi()
     m_absorbanceImport->setToolTip(m_absorbanceImport->statusTip());
     m_absorbanceImport->adjustSize();
     m_methods->setToolTip(m_methods->statusTip());
+    for (int i = 0; i < m_methods->count(); ++i)
+        m_methods->setItemText(i, R::MethodName(i));
 
     m_histogramHint = Translate(u"三次样条曲线拟合");
     m_histogramTitle = Translate(u"OD分布直方图");

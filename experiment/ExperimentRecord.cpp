@@ -1,8 +1,11 @@
 #include "experiment/ExperimentRecord.h"
 
 #include "base/Clock.h"
+#include "base/NumberFormat.h"
 #include "base/UiServices.h"
 #include "lang/Language.h"
+
+#include <algorithm>
 
 namespace {
 
@@ -17,24 +20,32 @@ struct MethodPreset
     const char16_t* positive;
     bool additionalSwitch;
     const char16_t* additional;
+    const char16_t* controlRepeats; // positive and negative alike
     const char16_t* blankRepeats;
 };
 
 const MethodPreset kPresets[ExperimentRecord::kMethodCount] = {
-    {u"N<=0.3", u"P>=0.6", u"SP=(S-N)/(P-N)", u"SP<0.2", u"SP>=0.2", false, u"", u"0"},
-    {u"N>=1.0", u"P<=N*50%", u"PI=(1-S/N)*100%", u"PI<50%", u"PI>=50%", false, u"", u"0"},
-    {u"N<=0.2", u"P>=1", u"C.O=2.1*N", u"S<=C.O", u"S>C.O", true, u"if N<0.1 then N=0.1", u"0"},
-    {u"N<=0.1", u"P>=0.6", u"A=S", u"A<0.2", u"A>=0.38", false, u"", u"1"},
-    {u"N>=0.6", u"P<=0.5", u"SN=S/N", u"SN>0.7", u"SN<=0.6", false, u"", u"0"},
+    {u"N<=0.3", u"P>=0.6", u"SP=(S-N)/(P-N)", u"SP<0.2", u"SP>=0.2", false, u"", u"2", u"0"},
+    {u"N>=1.0", u"P<=N*50%", u"PI=(1-S/N)*100%", u"PI<50%", u"PI>=50%", false, u"", u"2", u"0"},
+    {u"N<=0.2", u"P>=1", u"C.O=2.1*N", u"S<=C.O", u"S>C.O", true, u"if N<0.1 then N=0.1", u"2", u"0"},
+    {u"N<=0.1", u"P>=0.6", u"A=S", u"A<0.2", u"A>=0.38", false, u"", u"2", u"1"},
+    {u"N>=0.6", u"P<=0.5", u"SN=S/N", u"SN>0.7", u"SN<=0.6", false, u"", u"2", u"0"},
+    // A standard curve needs neither controls nor conditions; a kit that has them adds them.
+    {u"", u"", u"", u"", u"", false, u"", u"0", u"0"},
 };
 
 } // namespace
 
 const QStringList& ExperimentRecord::MethodNames()
 {
-    static const QStringList names = {QStringLiteral("S/P"), QStringLiteral("PI"), QStringLiteral("C.O."),
-                                      QStringLiteral("A"), QStringLiteral("S/N")};
+    static const QStringList names = {QStringLiteral("S/P"), QStringLiteral("PI"),  QStringLiteral("C.O."),
+                                      QStringLiteral("A"),   QStringLiteral("S/N"), QStringLiteral("标准曲线")};
     return names;
+}
+
+QString ExperimentRecord::MethodName(int index)
+{
+    return Translate(MethodNames().value(index));
 }
 
 std::optional<int> ExperimentRecord::ParseInt(const QString& text)
@@ -71,6 +82,8 @@ void ExperimentRecord::RunRule(Field field)
     case PositiveCtrlRepeats:
     case NegativeCtrlRepeats:
     case BlankRepeats:
+    case StandardCount:
+    case StandardRepeats:
         RunControlRepeatsRule(field);
         break;
     default:
@@ -86,10 +99,23 @@ bool ExperimentRecord::ExceedsWellLimit() const
     const qint64 positive = ParseInt(m_texts[PositiveCtrlRepeats]).value_or(1);
     const qint64 count = ParseInt(m_texts[SampleCount]).value_or(0);
     const qint64 repeats = ParseInt(m_texts[SampleRepeats]).value_or(1);
+    const qint64 standards = qint64(StandardLevelCount()) * StandardWellsPerLevel();
     // A table cannot have more rows than the plate has wells, even when each sample is given no well.
-    if (count > kWells)
+    if (count > kWells || StandardLevelCount() > kWells)
         return true;
-    return blank + negative + positive + count * repeats > kWells;
+    return blank + negative + positive + standards + count * repeats > kWells;
+}
+
+int ExperimentRecord::StandardLevelCount() const
+{
+    if (m_methodIdx != kStandardCurveMethod)
+        return 0;
+    return std::max(0, ParseInt(m_texts[StandardCount]).value_or(0));
+}
+
+int ExperimentRecord::StandardWellsPerLevel() const
+{
+    return std::max(0, ParseInt(m_texts[StandardRepeats]).value_or(2));
 }
 
 void ExperimentRecord::RefuseOverLimit(Field field)
@@ -221,8 +247,8 @@ void ExperimentRecord::ApplyMethodPreset(int index)
     SetText(PositiveJudgment, QString::fromUtf16(preset.positive));
     SetAdditionalConditionSwitch(preset.additionalSwitch);
     SetText(AdditionalCondition, QString::fromUtf16(preset.additional));
-    SetText(PositiveCtrlRepeats, QStringLiteral("2"));
-    SetText(NegativeCtrlRepeats, QStringLiteral("2"));
+    SetText(PositiveCtrlRepeats, QString::fromUtf16(preset.controlRepeats));
+    SetText(NegativeCtrlRepeats, QString::fromUtf16(preset.controlRepeats));
     SetText(BlankRepeats, QString::fromUtf16(preset.blankRepeats));
 }
 
@@ -242,12 +268,29 @@ void ExperimentRecord::SetSampleCell(int row, SampleColumn column, const QString
     if (row < 0 || row >= m_samples.size())
         return;
     SampleRow& target = m_samples[row];
-    QString& cell = column == SampleIdColumn ? target.id : column == RemarkColumn ? target.remark : target.repeats;
+    QString& cell = column == SampleIdColumn  ? target.id
+                    : column == RemarkColumn  ? target.remark
+                    : column == RepeatsColumn ? target.repeats
+                                              : target.dilution;
     if (cell != text) {
         cell = text;
         Q_EMIT sampleTableChanged();
     }
     MarkChanged();
+}
+
+bool ExperimentRecord::SetSampleDilution(int row, const QString& text)
+{
+    if (!text.trimmed().isEmpty()) {
+        bool ok = false;
+        const double factor = ParseDecimal(text, &ok);
+        if (!ok || !(factor > 0)) {
+            m_services.ShowMessage(Translate(QStringLiteral("稀释倍数须为大于0的数字：“%1”")).arg(text));
+            return false;
+        }
+    }
+    SetSampleCell(row, DilutionColumn, text);
+    return true;
 }
 
 void ExperimentRecord::SetLayoutCode(int row, int col, const QString& code)
@@ -320,7 +363,8 @@ void ExperimentRecord::ResetToNew()
     SetText(TestMethod, QStringLiteral("ELISA"));
     SetJudgmentMethodIndex(-1);
     for (Field field : {Reference1, Reference2, ThresholdFormula, NegativeJudgment, PositiveJudgment, TiterSlope,
-                        TiterIntercept, TiterGroups})
+                        TiterIntercept, TiterGroups, StandardCount, StandardRepeats, StandardConcentrations,
+                        ConcentrationUnit, CurveModel, CurveWeighting, CurveMinR2})
         SetText(field, QString());
     SetAdditionalConditionSwitch(false);
     SetText(AdditionalCondition, QString());

@@ -15,13 +15,14 @@ class UiServices;
 // One row of the sample table.
 struct SampleRow
 {
-    QString id;      // "S1", "S2", ...; set by the count rule, never typed
-    QString remark;  // free text
-    QString repeats; // digits: wells of this sample
+    QString id;            // "S1", "S2", ...; set by the count rule, never typed
+    QString remark;        // free text
+    QString repeats;       // digits: wells of this sample
+    QString dilution = {}; // the dilution factor as typed; empty means 1 (standard-curve method)
 
     bool operator==(const SampleRow& other) const
     {
-        return id == other.id && remark == other.remark && repeats == other.repeats;
+        return id == other.id && remark == other.remark && repeats == other.repeats && dilution == other.dilution;
     }
 };
 
@@ -61,21 +62,38 @@ public:
         TiterSlope,
         TiterIntercept,
         TiterGroups,
+        // The standard-curve method's settings: levels and wells per level of the standard series, the levels'
+        // concentrations (";"-separated, "." decimals, in level order) and their unit, the curve model and its
+        // weighting ("4PL", "5PL", "linear", "semilog", "loglog", "p2p"; "none", "1/y", "1/y2") and the least R^2
+        // that accepts the curve. Empty texts read as the defaults: 2 wells per level, 4PL, no weighting, 0.98.
+        StandardCount,
+        StandardRepeats,
+        StandardConcentrations,
+        ConcentrationUnit,
+        CurveModel,
+        CurveWeighting,
+        CurveMinR2,
         FieldCount
     };
     Q_ENUM(Field)
 
     // Sample-table columns.
-    enum SampleColumn { SampleIdColumn, RemarkColumn, RepeatsColumn };
+    enum SampleColumn { SampleIdColumn, RemarkColumn, RepeatsColumn, DilutionColumn };
 
     static constexpr int kRows = 8;
     static constexpr int kCols = 12;
     static constexpr int kWells = kRows * kCols;
-    static constexpr int kMethodCount = 5;
+    static constexpr int kMethodCount = 6;
+    // The method that reads concentrations off a standard curve; its standards take part in the plate only while it
+    // is the chosen method.
+    static constexpr int kStandardCurveMethod = 5;
     static constexpr int kInitialSampleRows = 6;
 
-    // The method list in index order; the texts are the same in both languages.
+    // The method list in index order, as the dictionary keys them: the texts of methods 0 to 4 are the same in both
+    // languages, the standard curve's is translated.
     static const QStringList& MethodNames();
+    // The name of the method at index in the current language; empty outside the list.
+    static QString MethodName(int index);
 
     // Count conversion: the whole-number value of text; nothing when it is empty or not a whole number.
     static std::optional<int> ParseInt(const QString& text);
@@ -100,7 +118,13 @@ public:
     void SetAdditionalConditionSwitch(bool on);
 
     // --- the count rules, reached through SetText ---
+    // Blank, controls, the standards (standard-curve method only) and the samples need more than 96 wells.
     bool ExceedsWellLimit() const;
+    // Levels of the standard series and wells per level as the plate places them: 0 levels unless the
+    // standard-curve method is chosen; an empty or non-numeric count reads as 0 levels and 2 wells.
+    int StandardLevelCount() const;
+    int StandardWellsPerLevel() const;
+    static QString StandardCode(int level) { return QStringLiteral("STD%1").arg(level); }
     void SetSampleCount(const QString& text) { SetText(SampleCount, text); }
     void SetSampleRepeats(const QString& text) { SetText(SampleRepeats, text); }
     void SetControlRepeats(Field control, const QString& text) { SetText(control, text); }
@@ -115,6 +139,9 @@ public:
     int SampleRowCount() const { return static_cast<int>(m_samples.size()); }
     // Edits one cell of an existing row (a key typed in the table, or loading); marks the record changed.
     void SetSampleCell(int row, SampleColumn column, const QString& text);
+    // The user typed a dilution factor: empty, or a number above 0 ("." decimals). Anything else is refused with a
+    // message and changes nothing; returns whether the cell took the text.
+    bool SetSampleDilution(int row, const QString& text);
 
     // --- plate (row 0..7 = A..H, col 0..11 = 1..12) ---
     const QString& LayoutCode(int row, int col) const { return m_layout[Index(row, col)]; }

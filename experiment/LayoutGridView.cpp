@@ -5,6 +5,8 @@
 LayoutGridView::LayoutGridView(PlateGridModel* model, QWidget* parent) : PlateGridView(model, parent)
 {
     setObjectName(QStringLiteral("layoutGrid"));
+    // A plate holds at most 96 samples.
+    SetWidestTexts({QStringLiteral("S96")});
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setItemDelegate(new PlateCellDelegate(QStringLiteral("-"), this));
 }

@@ -17,6 +17,13 @@ namespace {
 // Small enough for a 1366-pixel screen, large enough that "0.0000" stays readable.
 constexpr int kMinCellWidth = 40;
 constexpr int kMinCellHeight = 22;
+// The smallest font the wells shrink to; below it a value would be cut with an ellipsis rather than become
+// unreadable.
+constexpr qreal kMinCellPointSize = 6.0;
+// Room the cell painter keeps beside a text (its 2-pixel indent and the grid line).
+constexpr int kCellTextMargin = 5;
+// A well's rectangle leaves the grid line beside it out.
+constexpr int kGridLine = 1;
 
 // The grid gives its headers their size itself (one cell high, one cell wide). Measuring the text of every section
 // for a size hint that the fixed size overrides anyway was the slowest part of building a grid.
@@ -34,6 +41,14 @@ public:
         return QHeaderView::sizeHint();
     }
 };
+
+// The font, or a smaller one down to kMinCellPointSize, in which text fits in width pixels.
+QFont FontFitting(QFont font, const QString& text, int width)
+{
+    while (font.pointSizeF() > kMinCellPointSize && QFontMetrics(font).horizontalAdvance(text) > width)
+        font.setPointSizeF(std::max(kMinCellPointSize, font.pointSizeF() - 0.25));
+    return font;
+}
 
 } // namespace
 
@@ -61,10 +76,11 @@ void PlateCellDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opt
     painter->save();
     painter->fillRect(option.rect, background);
     painter->setPen(foreground);
-    painter->setFont(option.font);
     const QRect textRect = option.rect.adjusted(2, 0, 0, 0);
+    const QFont font = FontFitting(option.font, text, textRect.width() - (kCellTextMargin - 2));
+    painter->setFont(font);
     painter->drawText(textRect, Qt::AlignCenter | Qt::TextSingleLine,
-                      option.fontMetrics.elidedText(text, Qt::ElideRight, textRect.width()));
+                      QFontMetrics(font).elidedText(text, Qt::ElideRight, textRect.width()));
     painter->restore();
 }
 
@@ -123,16 +139,58 @@ void PlateGridView::SetSelection(const WellRange& range)
     selectionModel()->select(QItemSelection(topLeft, bottomRight), QItemSelectionModel::ClearAndSelect);
 }
 
+void PlateGridView::SetWidestTexts(const QStringList& texts)
+{
+    m_widestTexts = texts;
+    FitCellFont();
+}
+
 void PlateGridView::resizeEvent(QResizeEvent* event)
 {
     // The event may be the viewport's; the cell sizes follow the size of the whole grid.
     QTableView::resizeEvent(event);
-    m_cellWidth = std::max(1, (width() - 14) / 13);
+    FitCells();
+}
+
+void PlateGridView::changeEvent(QEvent* event)
+{
+    QTableView::changeEvent(event);
+    if (event->type() == QEvent::FontChange)
+        FitCells();
+}
+
+void PlateGridView::FitCells()
+{
+    const int inner = std::max(13, width() - 14);
+    // The row letters need little room; what the header column does not need widens the wells.
+    const QFontMetrics metrics = verticalHeader()->fontMetrics();
+    const int headerNeed = metrics.horizontalAdvance(QStringLiteral("<>")) + 14;
+    m_headerWidth = std::min(inner / 13, headerNeed);
+    m_cellWidth = std::max(1, (inner - m_headerWidth) / 12);
     m_cellHeight = std::max(1, (height() - 10) / 9);
     horizontalHeader()->setDefaultSectionSize(m_cellWidth);
     verticalHeader()->setDefaultSectionSize(m_cellHeight);
     horizontalHeader()->setFixedHeight(m_cellHeight);
-    verticalHeader()->setFixedWidth(m_cellWidth);
+    verticalHeader()->setFixedWidth(m_headerWidth);
+    FitCellFont();
+}
+
+void PlateGridView::FitCellFont()
+{
+    QFont cellFont = font();
+    for (const QString& text : std::as_const(m_widestTexts))
+        cellFont = FontFitting(cellFont, text, m_cellWidth - kGridLine - kCellTextMargin);
+    if (cellFont == m_cellFont)
+        return;
+    m_cellFont = cellFont;
+    viewport()->update();
+}
+
+void PlateGridView::initViewItemOption(QStyleOptionViewItem* option) const
+{
+    QTableView::initViewItemOption(option);
+    option->font = m_cellFont;
+    option->fontMetrics = QFontMetrics(m_cellFont);
 }
 
 bool PlateGridView::eventFilter(QObject* watched, QEvent* event)

@@ -41,6 +41,8 @@ void NumberWells(ExperimentRecord& record, const WellRange& selection)
                ExperimentRecord::ParseInt(record.Text(ExperimentRecord::PositiveCtrlRepeats)).value_or(0));
     addMissing(QStringLiteral("N"),
                ExperimentRecord::ParseInt(record.Text(ExperimentRecord::NegativeCtrlRepeats)).value_or(0));
+    for (int level = 1; level <= record.StandardLevelCount(); ++level)
+        addMissing(ExperimentRecord::StandardCode(level), record.StandardWellsPerLevel());
     for (const SampleRow& sample : record.SampleTable()) {
         // Rows without an ID (before a sample count is entered) have no code to place.
         if (!sample.id.isEmpty())

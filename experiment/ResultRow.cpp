@@ -21,6 +21,20 @@ QString ResultRow::ValueText() const
     return judgment == Judgment::Error ? judgmentText : QString();
 }
 
+QString ResultRow::ConcentrationText() const
+{
+    const QString flag = ConcentrationFlagText(concentrationFlag);
+    if (!concentration)
+        return flag;
+    const QString number = SignificantText(*concentration);
+    return flag.isEmpty() ? number : number + QLatin1Char(' ') + flag;
+}
+
+QString ResultRow::DilutionText() const
+{
+    return dilution ? PlainNumberText(*dilution) : QString();
+}
+
 QString ResultRow::TiterText(bool kitHasTiters) const
 {
     if (!kitHasTiters || IsControl())
@@ -67,5 +81,6 @@ bool ResultRow::operator==(const ResultRow& other) const
 {
     return id == other.id && wells == other.wells && averageOd == other.averageOd && value == other.value &&
            valueSuffix == other.valueSuffix && judgment == other.judgment && judgmentText == other.judgmentText &&
-           remark == other.remark && titer == other.titer;
+           remark == other.remark && titer == other.titer && concentration == other.concentration &&
+           concentrationFlag == other.concentrationFlag && dilution == other.dilution;
 }

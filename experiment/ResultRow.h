@@ -1,12 +1,15 @@
 #pragma once
 
+#include "experiment/StandardCurve.h"
+
 #include <QString>
 
 #include <optional>
 
 // How a sample was judged. Control rows have no judgment.
 enum class Judgment {
-    None,       // a control row (blank, positive or negative control)
+    None,       // a control row (blank, positive or negative control), or a sample of the standard-curve method
+                // that is not judged (no criteria, or no concentration)
     Negative,   // shown as "-"
     Positive,   // shown as "+"
     Suspicious, // neither criterion held
@@ -27,6 +30,12 @@ struct ResultRow
                                  // the calculation; empty for control rows
     QString remark;              // the sample's remark
     std::optional<double> titer; // kits with titer settings: a judged sample with a positive value
+    // The standard-curve method's samples: the concentration read off the curve times the dilution (none when the
+    // response lies beyond the curve), where it lies against the standards, and the dilution factor. Rows of the
+    // other methods have no dilution.
+    std::optional<double> concentration;
+    ConcentrationFlag concentrationFlag = ConcentrationFlag::None;
+    std::optional<double> dilution;
 
     // Whether the row is the blank or a control rather than a sample.
     bool IsControl() const;
@@ -36,6 +45,11 @@ struct ResultRow
     // The value with two decimals and its suffix ("0.35", "58.33%"), the word for error for a row in error, empty
     // for a control row.
     QString ValueText() const;
+    // The concentration with four significant digits, the range flag after it ("12.35", "0.3120 <LLOQ"), or the flag
+    // alone when there is no concentration (">ULOQ"); empty for rows without either.
+    QString ConcentrationText() const;
+    // The dilution factor as a plain number ("1", "2.5"); empty for rows without one.
+    QString DilutionText() const;
     // The titer as the report, the CSV and the table show it: the whole number, "-" for a sample without one, empty
     // for a control row or when the kit has no titer settings.
     QString TiterText(bool kitHasTiters) const;

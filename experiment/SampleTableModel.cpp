@@ -5,6 +5,11 @@
 
 #include <QEvent>
 
+QString SampleTableModel::SampleIdNote()
+{
+    return Translate(u"样本编号由程序自动生成，不能输入；动物或样品管编号请填在“备注”栏。");
+}
+
 SampleTableModel::SampleTableModel(ExperimentRecord& record, QObject* parent)
     : QAbstractTableModel(parent), m_record(record), m_rows(record.SampleRowCount())
 {
@@ -14,7 +19,7 @@ SampleTableModel::SampleTableModel(ExperimentRecord& record, QObject* parent)
 bool SampleTableModel::event(QEvent* event)
 {
     if (event->type() == QEvent::LanguageChange)
-        Q_EMIT headerDataChanged(Qt::Horizontal, 0, 2);
+        Q_EMIT headerDataChanged(Qt::Horizontal, 0, kColumns - 1);
     return QAbstractTableModel::event(event);
 }
 
@@ -25,13 +30,16 @@ int SampleTableModel::rowCount(const QModelIndex& parent) const
 
 int SampleTableModel::columnCount(const QModelIndex& parent) const
 {
-    return parent.isValid() ? 0 : 3;
+    return parent.isValid() ? 0 : kColumns;
 }
 
 QVariant SampleTableModel::data(const QModelIndex& index, int role) const
 {
-    if (!index.isValid() || index.row() >= m_record.SampleRowCount() ||
-        (role != Qt::DisplayRole && role != Qt::EditRole))
+    if (!index.isValid() || index.row() >= m_record.SampleRowCount())
+        return {};
+    if (role == Qt::ToolTipRole && index.column() == ExperimentRecord::SampleIdColumn)
+        return SampleIdNote();
+    if (role != Qt::DisplayRole && role != Qt::EditRole)
         return {};
     const SampleRow& row = m_record.SampleTable()[index.row()];
     switch (index.column()) {
@@ -39,19 +47,23 @@ QVariant SampleTableModel::data(const QModelIndex& index, int role) const
         return row.id;
     case ExperimentRecord::RemarkColumn:
         return row.remark;
-    default:
+    case ExperimentRecord::RepeatsColumn:
         return row.repeats;
+    default:
+        return row.dilution;
     }
 }
 
 QVariant SampleTableModel::headerData(int section, Qt::Orientation orientation, int role) const
 {
+    if (role == Qt::ToolTipRole && orientation == Qt::Horizontal && section == ExperimentRecord::SampleIdColumn)
+        return SampleIdNote();
     if (role != Qt::DisplayRole)
         return {};
     if (orientation == Qt::Vertical)
         return QString::number(section + 1);
-    static const char16_t* const kHeaders[] = {u"样本编号", u"备注", u"重复数"};
-    if (section < 0 || section > 2)
+    static const char16_t* const kHeaders[kColumns] = {u"样本编号", u"备注", u"重复数", u"稀释倍数"};
+    if (section < 0 || section >= kColumns)
         return {};
     return Translate(kHeaders[section]);
 }
@@ -74,6 +86,8 @@ bool SampleTableModel::setData(const QModelIndex& index, const QVariant& value, 
     if (index.column() == ExperimentRecord::RemarkColumn) {
         text.replace(QLatin1Char(','), QChar(0xFF0C));
         m_record.SetSampleCell(index.row(), ExperimentRecord::RemarkColumn, text);
+    } else if (index.column() == ExperimentRecord::DilutionColumn) {
+        return m_record.SetSampleDilution(index.row(), text.trimmed());
     } else {
         m_record.SetSampleCell(index.row(), ExperimentRecord::RepeatsColumn, text);
     }
@@ -90,5 +104,5 @@ void SampleTableModel::TableChanged()
         return;
     }
     if (rows > 0)
-        Q_EMIT dataChanged(index(0, 0), index(rows - 1, 2));
+        Q_EMIT dataChanged(index(0, 0), index(rows - 1, kColumns - 1));
 }

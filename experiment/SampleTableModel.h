@@ -4,10 +4,12 @@
 
 class ExperimentRecord;
 
-// The record's sample table with its three columns (sample ID, remarks, replicates) and translated header texts.
-// The ID column is read-only; edits of the other two go through the record. An ASCII comma in a remark becomes the
-// full-width "，", since commas separate the values of a saved experiment. The headers follow a language switch
-// through the QEvent::LanguageChange that the window owning the model passes down to its children.
+// The record's sample table with its four columns (sample ID, remarks, replicates, dilution) and translated header
+// texts. The ID column is read-only; edits of the others go through the record, which refuses a dilution that is not
+// a number above 0. The dilution column matters to the standard-curve method only; views hide it otherwise. An ASCII
+// comma in a remark becomes the full-width "，", since commas separate the values of a saved experiment. The headers
+// follow a language switch through the QEvent::LanguageChange that the window owning the model passes down to its
+// children.
 class SampleTableModel final : public QAbstractTableModel
 {
     Q_OBJECT
@@ -15,6 +17,9 @@ class SampleTableModel final : public QAbstractTableModel
 
 public:
     explicit SampleTableModel(ExperimentRecord& record, QObject* parent = nullptr);
+
+    // Why a sample ID cannot be typed (the program numbers the samples), and where the animal or tube ID goes.
+    static QString SampleIdNote();
 
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
     int columnCount(const QModelIndex& parent = QModelIndex()) const override;
@@ -27,6 +32,8 @@ protected:
     bool event(QEvent* event) override;
 
 private:
+    static constexpr int kColumns = 4;
+
     void TableChanged();
 
     ExperimentRecord& m_record;

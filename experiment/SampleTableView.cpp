@@ -4,12 +4,21 @@
 #include "experiment/ExperimentRecord.h"
 #include "experiment/SampleTableModel.h"
 
+#include <QAction>
+#include <QContextMenuEvent>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMenu>
 #include <QStyledItemDelegate>
 
 namespace {
+
+bool IsReturn(const QKeyEvent* key)
+{
+    return (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) &&
+           (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+}
 
 class SampleCellDelegate final : public QStyledItemDelegate
 {
@@ -20,8 +29,15 @@ protected:
     bool eventFilter(QObject* object, QEvent* event) override
     {
         auto* editor = qobject_cast<QWidget*>(object);
-        if (editor && event->type() == QEvent::KeyPress && m_table->FilterKey(static_cast<QKeyEvent*>(event), editor))
-            return true;
+        if (editor && event->type() == QEvent::KeyPress) {
+            auto* key = static_cast<QKeyEvent*>(event);
+            if (IsReturn(key)) {
+                m_table->CommitAndMoveDown(editor);
+                return true;
+            }
+            if (m_table->FilterKey(key, editor))
+                return true;
+        }
         return QStyledItemDelegate::eventFilter(object, event);
     }
 
@@ -32,8 +48,10 @@ private:
 } // namespace
 
 SampleTableView::SampleTableView(SampleTableModel* model, ExperimentRecord& record, QWidget* parent)
-    : QTableView(parent), m_record(record)
+    : QTableView(parent), m_record(record), m_menu(new QMenu(this)), m_importList(m_menu->addAction(QString()))
 {
+    m_importList->setObjectName(QStringLiteral("importSampleListAction"));
+    connect(m_importList, &QAction::triggered, this, &SampleTableView::importListRequested);
     setObjectName(QStringLiteral("sampleTable"));
     // Hidden before the model arrives: a visible row header would first measure the numbers of a hundred rows.
     verticalHeader()->hide();
@@ -50,6 +68,14 @@ SampleTableView::SampleTableView(SampleTableModel* model, ExperimentRecord& reco
     setColumnWidth(ExperimentRecord::SampleIdColumn, 78);
     setColumnWidth(ExperimentRecord::RemarkColumn, 172);
     setColumnWidth(ExperimentRecord::RepeatsColumn, 73);
+    // The dilutions take their room from the remarks, so the table keeps its width.
+    const auto showDilutions = [this] {
+        const bool curve = m_record.JudgmentMethodIndex() == ExperimentRecord::kStandardCurveMethod;
+        setColumnHidden(ExperimentRecord::DilutionColumn, !curve);
+        setColumnWidth(ExperimentRecord::RemarkColumn, curve ? 110 : 172);
+    };
+    connect(&record, &ExperimentRecord::methodIdxChanged, this, showDilutions);
+    showDilutions();
 }
 
 bool SampleTableView::FilterKey(QKeyEvent* event, QWidget* editor)
@@ -71,8 +97,35 @@ bool SampleTableView::FilterKey(QKeyEvent* event, QWidget* editor)
     return false;
 }
 
+void SampleTableView::CommitAndMoveDown(QWidget* editor)
+{
+    commitData(editor);
+    closeEditor(editor, QAbstractItemDelegate::NoHint);
+    MoveDown();
+}
+
+void SampleTableView::MoveDown()
+{
+    const QModelIndex current = currentIndex();
+    if (!current.isValid() || current.row() + 1 >= model()->rowCount())
+        return;
+    setCurrentIndex(model()->index(current.row() + 1, current.column()));
+}
+
 void SampleTableView::keyPressEvent(QKeyEvent* event)
 {
+    if (IsReturn(event)) {
+        event->accept();
+        MoveDown();
+        return;
+    }
+    const QString text = event->text();
+    if (m_selectedColumn == ExperimentRecord::SampleIdColumn && !text.isEmpty() && text.front().isPrint() &&
+        !(event->modifiers() & Qt::ControlModifier)) {
+        event->accept();
+        Q_EMIT statusMessage(SampleTableModel::SampleIdNote());
+        return;
+    }
     if (FilterKey(event, nullptr)) {
         event->accept();
         return;
@@ -92,4 +145,9 @@ void SampleTableView::currentChanged(const QModelIndex& current, const QModelInd
         m_selectedRow = current.row() + 1; // row 0 of the table is its header row
         m_selectedColumn = current.column();
     }
+}
+
+void SampleTableView::contextMenuEvent(QContextMenuEvent* event)
+{
+    m_menu->popup(event->globalPos());
 }

@@ -3,11 +3,16 @@
 #include <QTableView>
 
 class ExperimentRecord;
+class QAction;
+class QMenu;
 class SampleTableModel;
 
-// The sample table: columns sample ID (read-only), remarks and replicates, one header row. Every key
+// The sample table: columns sample ID (read-only), remarks, replicates and, for the standard-curve method only,
+// dilution; one header row. Every key
 // typed into it marks the experiment changed; while the replicates column was the last one selected only digits and
-// Backspace are accepted; a comma typed into a remark becomes "，".
+// Backspace are accepted; a comma typed into a remark becomes "，". Return and Enter commit the cell and move down to
+// the next row (a barcode scanner typing an ID and Enter fills the remarks row after row). Typing into a sample ID,
+// which the program numbers itself, is refused with a note pointing to the remarks.
 class SampleTableView final : public QTableView
 {
     Q_OBJECT
@@ -18,19 +23,35 @@ public:
 
     // Applies the key rules to a key typed into the table or into its open cell editor; true when it is dropped.
     bool FilterKey(QKeyEvent* event, QWidget* editor);
+    // Return in the open cell editor: commits it and moves down.
+    void CommitAndMoveDown(QWidget* editor);
 
     // The cell selected last: its row counted with the header row as row 0 (so the first sample is row 1), and its
     // column.
     int SelectedRow() const { return m_selectedRow; }
     int SelectedColumn() const { return m_selectedColumn; }
 
+    // "Import sample list…" of the table's pop-up menu.
+    QAction* ImportListAction() const { return m_importList; }
+
+Q_SIGNALS:
+    // A line for the status bar (why a key was refused).
+    void statusMessage(const QString& text);
+    // "Import sample list…" was chosen.
+    void importListRequested();
+
 protected:
     void keyPressEvent(QKeyEvent* event) override;
     void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
     void keyboardSearch(const QString&) override {}
+    void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
+    void MoveDown();
+
     ExperimentRecord& m_record;
     int m_selectedRow = 0;
     int m_selectedColumn = 0;
+    QMenu* m_menu;
+    QAction* m_importList;
 };

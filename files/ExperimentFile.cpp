@@ -2,6 +2,7 @@
 
 #include "base/Clock.h"
 #include "base/UiServices.h"
+#include "files/CurveKeys.h"
 #include "files/FileMessages.h"
 #include "files/IniFile.h"
 #include "files/TextLengthLimit.h"
@@ -91,12 +92,14 @@ void WriteExperimentSection(IniFile& ini, const QString& section, const Experime
     text(QStringLiteral("Reference1"), ExperimentRecord::Reference1);
     text(QStringLiteral("Reference2"), ExperimentRecord::Reference2);
     WriteTiterKeys(ini, section, record);
+    WriteCurveKeys(ini, section, record);
     text(QStringLiteral("PositiveCtrlRepeats"), ExperimentRecord::PositiveCtrlRepeats);
     text(QStringLiteral("NegativeCtrlRepeats"), ExperimentRecord::NegativeCtrlRepeats);
     text(QStringLiteral("BlankRepeats"), ExperimentRecord::BlankRepeats);
     text(QStringLiteral("SampleCount"), ExperimentRecord::SampleCount);
     text(QStringLiteral("SampleRepeats"), ExperimentRecord::SampleRepeats);
     ini.WriteString(section, QStringLiteral("SampleSettings"), SampleSettingsValue(record));
+    WriteSampleDilutions(ini, section, record);
     ini.WriteString(section, QStringLiteral("PlateLayout"), PlateValue(record, &ExperimentRecord::LayoutCode));
     ini.WriteString(section, QStringLiteral("AbsorbanceValues"), PlateValue(record, &ExperimentRecord::Absorbance));
     ini.WriteInteger(section, QStringLiteral("ReaderModelIdx"), reader ? reader->ReaderModelIndex() : -1);
@@ -157,15 +160,18 @@ void LoadExperimentSection(ExperimentRecord& record, const IniFile& ini, const Q
     text(ExperimentRecord::Reference1, QStringLiteral("Reference1"));
     text(ExperimentRecord::Reference2, QStringLiteral("Reference2"));
     ReadTiterKeys(ini, section, record, limit);
+    ReadCurveSettings(ini, section, record, limit);
 
-    // The sample count goes first so that the counts of the experiment held before cannot push the file's own
-    // setup over the well limit; the limit then fires only when the file's setup itself exceeds the plate.
+    // The sample and standard counts go first so that the counts of the experiment held before cannot push the
+    // file's own setup over the well limit; the limit then fires only when the file's setup itself exceeds the plate.
     record.SetText(ExperimentRecord::SampleCount, QString());
+    record.SetText(ExperimentRecord::StandardCount, QString());
     text(ExperimentRecord::PositiveCtrlRepeats, QStringLiteral("PositiveCtrlRepeats"));
     text(ExperimentRecord::NegativeCtrlRepeats, QStringLiteral("NegativeCtrlRepeats"));
     text(ExperimentRecord::BlankRepeats, QStringLiteral("BlankRepeats"));
     text(ExperimentRecord::SampleRepeats, QStringLiteral("SampleRepeats"));
     text(ExperimentRecord::SampleCount, QStringLiteral("SampleCount"));
+    ReadStandardCounts(ini, section, record, limit);
 
     const int rows = record.SampleRowCount();
     const QString samples = QStringLiteral("SampleSettings");
@@ -173,6 +179,7 @@ void LoadExperimentSection(ExperimentRecord& record, const IniFile& ini, const Q
         record.SetSampleCell(index / 3, static_cast<ExperimentRecord::SampleColumn>(index % 3),
                              limit.Apply(samples, field));
     });
+    ReadSampleDilutions(ini, section, record, limit);
     constexpr int cols = ExperimentRecord::kCols;
     const QString layout = QStringLiteral("PlateLayout");
     ForEachField(readGrid(layout), ExperimentRecord::kWells, [&](int index, const QString& field) {

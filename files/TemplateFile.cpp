@@ -1,6 +1,7 @@
 #include "files/TemplateFile.h"
 
 #include "base/UiServices.h"
+#include "files/CurveKeys.h"
 #include "files/FileMessages.h"
 #include "files/IniFile.h"
 #include "files/TextLengthLimit.h"
@@ -34,6 +35,7 @@ bool SaveTemplate(const ExperimentRecord& record, const QString& fileName, UiSer
     text(u"Reference2", ExperimentRecord::Reference2);
     QString error;
     WriteTiterKeys(ini, section, record);
+    WriteCurveKeys(ini, section, record);
     if (!ini.Write(fileName, &error)) {
         ShowSaveFailure(services, fileName, error);
         return false;
@@ -67,6 +69,8 @@ bool ImportTemplate(ExperimentRecord& record, const QString& fileName, UiService
     text(ExperimentRecord::Reference2, u"Reference2");
     text(ExperimentRecord::AdditionalCondition, u"AdditionalCondition");
     ReadTiterKeys(ini, section, record, limit);
+    ReadCurveSettings(ini, section, record, limit);
+    ReadStandardCounts(ini, section, record, limit);
     record.SetAdditionalConditionSwitch(!record.Text(ExperimentRecord::AdditionalCondition).isEmpty());
     record.MarkChanged();
     limit.ShowWarning(services);

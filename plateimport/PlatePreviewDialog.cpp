@@ -116,7 +116,8 @@ void PlatePreviewDialog::UpdatePreview()
         ShowPlate(m_chosen ? &*m_chosen : nullptr);
         QStringList lines;
         if (m_chosen)
-            lines << Translate(u"%1 个孔有值，%2 个孔饱和（OVER），%3 个孔没有读数（%4），%5 个孔文件中没有（保持原值）。")
+            lines << Translate(
+                         u"%1 个孔有值，%2 个孔饱和（OVER），%3 个孔没有读数（%4），%5 个孔文件中没有（保持原值）。")
                          .arg(m_chosen->CountOf(PlateWell::State::Value))
                          .arg(m_chosen->CountOf(PlateWell::State::Overflow))
                          .arg(m_chosen->CountOf(PlateWell::State::Failed))

@@ -167,10 +167,15 @@ QChart* CreateControlTrendChart(const ControlTrend& trend, const QString& title)
     Add(*chart, failed, x, y);
 
     if (any) {
-        const QDateTime first = trend.runs.first().date;
-        const QDateTime last = trend.runs.last().date;
-        // A single day still needs a span to draw on.
-        x->setRange(first.addSecs(-12 * 3600), last.addSecs(12 * 3600));
+        // Ticks at midnights: whole days from the first plate's day, a tick every step days, at most nine ticks. A
+        // single day still gets a span to draw on.
+        const QDate firstDay = trend.runs.first().date.date();
+        const qint64 days = firstDay.daysTo(trend.runs.last().date.date()) + 1;
+        const qint64 step = (days + 7) / 8;
+        const qint64 intervals = (days + step - 1) / step;
+        const QDateTime start(firstDay, QTime(0, 0), trend.runs.first().date.timeSpec());
+        x->setRange(start, start.addDays(intervals * step));
+        x->setTickCount(int(intervals) + 1);
         const double pad = std::max((high - low) * 0.05, 0.01);
         y->setRange(low - pad, high + pad);
     } else {

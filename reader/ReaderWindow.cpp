@@ -106,6 +106,15 @@ void ReaderWindow::RetranslateUi()
     m_modelLabel->setText(IsEnglish() ? QStringLiteral("Model: ") : QStringLiteral("型号："));
     m_portLabel->setText(IsEnglish() ? QStringLiteral("Port: ") : QStringLiteral("端口："));
     m_readButton->setText(Translate(u"读数"));
+    // A model's maker in the current language where the dictionary knows it; the model number stays.
+    const QVector<ReaderModel>& models = ReaderModels();
+    for (int i = 0; i < models.size() && i < m_modelList->count(); ++i) {
+        QString name = models.at(i).name;
+        const qsizetype space = name.indexOf(u' ');
+        if (space > 0)
+            name.replace(0, space, Translate(name.left(space)));
+        m_modelList->setItemText(i, name);
+    }
     ShowState();
 }
 

@@ -1,5 +1,6 @@
 #include "records/RecordConnection.h"
 
+#include "records/AuditTrail.h"
 #include "records/RecordSchema.h"
 #include "records/RecordSql.h"
 
@@ -281,10 +282,22 @@ bool RecordConnection::Migrate()
                  QStringLiteral("cannot create the records database's version table")))
             return false;
         for (int version = *current; version < migrations.size(); ++version) {
+            // On a server the lab's roles may not change tables: the owner brings the database up to date.
+            const QString upgrading =
+                IsSqlite() ? QStringLiteral("cannot bring the records database to version %1").arg(version + 1)
+                           : QStringLiteral("cannot bring the records database to version %1 (only its owner can: "
+                                            "the owner opens it once with this version of the program)")
+                                 .arg(version + 1);
             for (const QString& statement : migrations.at(version)) {
-                if (!Run(query, statement, {},
-                         QStringLiteral("cannot bring the records database to version %1").arg(version + 1)))
+                if (!Run(query, statement, {}, upgrading))
                     return false;
+            }
+            if (version + 1 == RecordSchema::kAuditTrailVersion) {
+                AuditTrail trail(m_db, m_location.engine);
+                if (!trail.AdoptExisting())
+                    return Fail(QStringLiteral("cannot bring the records database to version %1: %2")
+                                    .arg(version + 1)
+                                    .arg(trail.LastError()));
             }
             if (!Run(query, QStringLiteral("INSERT INTO schema_version (version) VALUES (?)"), {version + 1},
                      QStringLiteral("cannot record the schema version")))

@@ -2,11 +2,15 @@
 
 #include "base/FileWriting.h"
 #include "base/NumberFormat.h"
+#include "experiment/ExperimentRecord.h"
+#include "files/IniFile.h"
 #include "lang/Language.h"
 #include "report/CsvCells.h"
 #include "report/ReportCsv.h"
 
 #include <QFile>
+
+#include <algorithm>
 
 #include <xlsxwriter.h>
 
@@ -25,32 +29,88 @@ template <typename Use> void ForEachSampleRow(const QVector<StoredExperiment>& e
     }
 }
 
-QStringList Heads()
+// The columns of the export; the concentration columns stand after the calculated value when any experiment
+// exported is of the standard-curve method.
+class Columns
 {
-    static const char16_t* const kHeads[] = {u"实验单号", u"产品货号", u"试剂盒名称", u"试剂盒批号",
-                                             u"检测日期", u"编号",     u"孔位置",     u"平均OD",
-                                             u"计算值",   u"判断结果", u"备注"};
-    QStringList heads;
-    for (const char16_t* head : kHeads)
-        heads << Translate(QString::fromUtf16(head));
-    return heads;
-}
+public:
+    explicit Columns(const QVector<StoredExperiment>& experiments)
+        : m_concentrations(std::any_of(experiments.cbegin(), experiments.cend(), [](const StoredExperiment& e) {
+              return e.facts.methodIndex == ExperimentRecord::kStandardCurveMethod;
+          }))
+    {}
 
-QStringList Cells(const StoredExperiment& experiment, const ResultRow& row)
-{
-    const ExperimentFacts& facts = experiment.facts;
-    return {facts.orderId, facts.productCode, facts.kitName,       facts.kitLot,    facts.testDate.toString(kDay),
+    QStringList Heads() const
+    {
+        static const char16_t* const kHeads[] = {u"实验单号", u"产品货号", u"试剂盒名称", u"试剂盒批号",
+                                                 u"检测日期", u"编号",     u"孔位置",     u"平均OD",
+                                                 u"计算值",   u"判断结果", u"备注"};
+        QStringList heads;
+        for (const char16_t* head : kHeads)
+            heads << Translate(QString::fromUtf16(head));
+        if (m_concentrations) {
+            int at = kConcentrationColumn;
+            for (const char16_t* head : {u"浓度", u"单位", u"范围标记", u"稀释倍数"})
+                heads.insert(at++, Translate(QString::fromUtf16(head)));
+        }
+        return heads;
+    }
+
+    QStringList Cells(const StoredExperiment& experiment, const ResultRow& row) const
+    {
+        const ExperimentFacts& facts = experiment.facts;
+        QStringList cells = {
+            facts.orderId, facts.productCode, facts.kitName,       facts.kitLot,    facts.testDate.toString(kDay),
             row.id,        row.wells,         row.AverageOdText(), row.ValueText(), row.judgmentText,
             row.remark};
-}
+        if (m_concentrations) {
+            const bool curve = facts.methodIndex == ExperimentRecord::kStandardCurveMethod;
+            const QStringList concentration = {row.concentration ? SignificantText(*row.concentration) : QString(),
+                                               curve ? UnitOf(experiment) : QString(),
+                                               ConcentrationFlagText(row.concentrationFlag), row.DilutionText()};
+            for (int i = 0; i < concentration.size(); ++i)
+                cells.insert(kConcentrationColumn + i, concentration.at(i));
+        }
+        return cells;
+    }
 
-constexpr int kNumberColumns[] = {7, 8}; // average OD, calculated value
-constexpr int kJudgmentColumn = 9;
+    bool IsNumber(int column) const
+    {
+        if (column == 7 || column == 8)
+            return true; // average OD, calculated value
+        return m_concentrations && (column == kConcentrationColumn || column == kConcentrationColumn + 3);
+    }
+    bool IsJudgment(int column) const { return column == (m_concentrations ? 13 : 9); }
+    bool WithConcentrations() const { return m_concentrations; }
+
+private:
+    static constexpr int kConcentrationColumn = 9;
+
+    // The unit is a setting of the experiment, kept in its file section; read once for its rows, which come
+    // together.
+    const QString& UnitOf(const StoredExperiment& experiment) const
+    {
+        if (m_unitOf != &experiment) {
+            IniFile ini;
+            ini.Parse(experiment.sectionText.toUtf8());
+            const QStringList sections = ini.SectionNames();
+            m_unit = sections.isEmpty()
+                         ? QString()
+                         : ini.ReadString(sections.first(), QStringLiteral("ConcentrationUnit")).trimmed();
+            m_unitOf = &experiment;
+        }
+        return m_unit;
+    }
+
+    bool m_concentrations = false;
+    mutable const StoredExperiment* m_unitOf = nullptr;
+    mutable QString m_unit;
+};
 
 class XlsxWriter final
 {
 public:
-    explicit XlsxWriter(const QString& path)
+    XlsxWriter(const QString& path, const Columns& columns) : m_columns(columns)
     {
         lxw_workbook_options options{};
         options.constant_memory = LXW_TRUE;
@@ -78,8 +138,7 @@ public:
     {
         for (int col = 0; col < cells.size() && Ok(); ++col) {
             bool number = false;
-            const bool numeric = !head && std::find(std::begin(kNumberColumns), std::end(kNumberColumns), col) !=
-                                              std::end(kNumberColumns);
+            const bool numeric = !head && m_columns.IsNumber(col);
             const double value = numeric ? ParseDecimal(cells.at(col), &number) : 0;
             const auto c = static_cast<lxw_col_t>(col);
             if (number)
@@ -104,6 +163,7 @@ public:
     QString CloseError() const { return QString::fromUtf8(lxw_strerror(m_error)); }
 
 private:
+    const Columns& m_columns;
     lxw_workbook* m_workbook = nullptr;
     lxw_worksheet* m_sheet = nullptr;
     lxw_format* m_bold = nullptr;
@@ -115,15 +175,15 @@ private:
 
 QByteArray SampleRowsCsv(const QVector<StoredExperiment>& experiments)
 {
-    QString out = ResultRowsCsvHeadLine();
-    ForEachSampleRow(experiments, [&out](const StoredExperiment& experiment, const ResultRow& row) {
+    const Columns columns(experiments);
+    QString out = ResultRowsCsvHeadLine(false, columns.WithConcentrations());
+    ForEachSampleRow(experiments, [&out, &columns](const StoredExperiment& experiment, const ResultRow& row) {
         QStringList cells;
-        const QStringList texts = Cells(experiment, row);
+        const QStringList texts = columns.Cells(experiment, row);
         for (int col = 0; col < texts.size(); ++col) {
-            const bool number = col == kNumberColumns[0] || col == kNumberColumns[1];
-            cells << CsvCell(texts.at(col), number                   ? CsvColumn::Number
-                                            : col == kJudgmentColumn ? CsvColumn::Judgment
-                                                                     : CsvColumn::Text);
+            cells << CsvCell(texts.at(col), columns.IsNumber(col)     ? CsvColumn::Number
+                                            : columns.IsJudgment(col) ? CsvColumn::Judgment
+                                                                      : CsvColumn::Text);
         }
         out += CsvLine(cells);
     });
@@ -139,15 +199,16 @@ bool ExportSampleRowsXlsx(const QVector<StoredExperiment>& experiments, const QS
 {
     // The library writes under the name it is given: a partial file is written beside and renamed into place.
     const QString partial = path + QStringLiteral(".part");
-    XlsxWriter writer(partial);
+    const Columns columns(experiments);
+    XlsxWriter writer(partial, columns);
     if (!writer.Ok()) {
         if (error)
             *error = writer.Error();
         return false;
     }
-    writer.Row(Heads(), true);
-    ForEachSampleRow(experiments, [&writer](const StoredExperiment& experiment, const ResultRow& row) {
-        writer.Row(Cells(experiment, row), false);
+    writer.Row(columns.Heads(), true);
+    ForEachSampleRow(experiments, [&writer, &columns](const StoredExperiment& experiment, const ResultRow& row) {
+        writer.Row(columns.Cells(experiment, row), false);
     });
     if (!writer.Close()) {
         if (error)

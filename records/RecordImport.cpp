@@ -109,11 +109,21 @@ bool RecordImporter::ImportFile(const QString& file, ImportSummary& summary)
     const auto outcomes = m_store.Writer().Import(experiments);
     if (!outcomes)
         return false;
-    for (const RecordWriter::ImportOutcome outcome : *outcomes) {
-        if (outcome == RecordWriter::ImportOutcome::Recorded)
+    for (int i = 0; i < outcomes->size(); ++i) {
+        switch (outcomes->at(i)) {
+        case RecordWriter::ImportOutcome::Recorded:
             ++summary.imported;
-        else
+            break;
+        case RecordWriter::ImportOutcome::AlreadyPresent:
             ++summary.alreadyPresent;
+            break;
+        case RecordWriter::ImportOutcome::Signed:
+            // A signed experiment changes only by an amendment with a reason, which a folder of files cannot give.
+            summary.problems.append({file, experiments.at(i).facts.orderId,
+                                     Translate(QStringLiteral("实验[%1]已签发，只能在程序中修改并说明原因"))
+                                         .arg(ShownName(experiments.at(i).facts.orderId))});
+            break;
+        }
     }
     return true;
 }

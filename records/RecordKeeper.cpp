@@ -49,13 +49,21 @@ RecordStore* RecordKeeper::Store()
     return m_store.get();
 }
 
-bool RecordKeeper::RecordExperiment(const StoredExperiment& experiment)
+RecordStore* RecordKeeper::StoreQuietly()
+{
+    QString error;
+    if ((!m_store || !m_store->IsOpen()) && m_retryAfter.hasExpired() && !OpenStore(&error))
+        m_retryAfter.setRemainingTime(kRetryDelayMs);
+    return OpenStore();
+}
+
+bool RecordKeeper::RecordExperiment(const StoredExperiment& experiment, const RevisionNote& note)
 {
     QString error;
     if ((!m_store || !m_store->IsOpen()) && m_retryAfter.hasExpired() && !OpenStore(&error))
         m_retryAfter.setRemainingTime(kRetryDelayMs);
     if (m_store && m_store->IsOpen()) {
-        if (m_store->Record(experiment)) {
+        if (m_store->Record(experiment, note)) {
             m_failureShown = false;
             return true;
         }

@@ -30,10 +30,14 @@ public:
     // The store if it is open already, else nullptr; never opens it and never shows anything (for quiet reads that
     // follow a recording).
     RecordStore* OpenStore() const { return m_store && m_store->IsOpen() ? m_store.get() : nullptr; }
+    // The store, opened now if it can be, without a word when it cannot (for a look-up that is only a courtesy, such
+    // as whether a file just opened is signed). A failed attempt waits as a failed recording does.
+    RecordStore* StoreQuietly();
 
-    // Records one revision of an experiment. A failure shows one message; further failures stay quiet until a
-    // recording succeeds again, so a database that is down does not interrupt every save and calculation.
-    bool RecordExperiment(const StoredExperiment& experiment);
+    // Records one revision of an experiment as the note describes it. A failure shows one message; further failures
+    // stay quiet until a recording succeeds again, so a database that is down does not interrupt every save and
+    // calculation.
+    bool RecordExperiment(const StoredExperiment& experiment, const RevisionNote& note = {});
     // An experiment that could not even be made ready for recording: shown as a failed recording is.
     void ShowRecordingFailure(const QString& reason);
 

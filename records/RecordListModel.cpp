@@ -1,6 +1,7 @@
 #include "records/RecordListModel.h"
 
 #include "lang/Language.h"
+#include "records/SignOffCommands.h"
 
 #include <QEvent>
 
@@ -8,7 +9,7 @@ namespace {
 
 const char16_t* const kHeads[] = {u"实验单号", u"检测日期", u"产品货号", u"试剂盒名称", u"试剂盒批号",
                                   u"检测人",   u"复核人",   u"样本数量", u"样本重复",   u"阳性重复",
-                                  u"阴性重复", u"空白重复", u"有效性"};
+                                  u"阴性重复", u"空白重复", u"有效性",   u"状态"};
 static_assert(sizeof(kHeads) / sizeof(kHeads[0]) == RecordListModel::ColumnCount);
 
 QString ValidityText(Validity validity)
@@ -135,6 +136,8 @@ QVariant RecordListModel::Text(const ExperimentSummary& summary, int column) con
         return facts.blankRepeats;
     case ValidityColumn:
         return ValidityText(summary.validity);
+    case StateColumn:
+        return ExperimentStateText(StateOf(facts.orderId));
     default:
         return QVariant();
     }

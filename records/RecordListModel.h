@@ -1,8 +1,10 @@
 #pragma once
 
+#include "records/AuditEntry.h"
 #include "records/StoredExperiment.h"
 
 #include <QAbstractTableModel>
+#include <QHash>
 #include <QSortFilterProxyModel>
 
 // The records list: one row per experiment (its latest revision) and a last row with the totals ("合计" with the
@@ -29,6 +31,7 @@ public:
         NegativeRepeatsColumn,
         BlankRepeatsColumn,
         ValidityColumn,
+        StateColumn,
         ColumnCount
     };
     // The value a column sorts by: numbers for counts, the date-time for the test date.
@@ -38,6 +41,9 @@ public:
 
     explicit RecordListModel(QObject* parent = nullptr);
 
+    // The states of the experiments that were ever signed (the others are drafts); set before the experiments.
+    void SetStates(QHash<QString, ExperimentState> states) { m_states = std::move(states); }
+    ExperimentState StateOf(const QString& orderId) const { return m_states.value(orderId, ExperimentState::Draft); }
     void SetExperiments(QVector<ExperimentSummary> experiments);
     const QVector<ExperimentSummary>& Experiments() const { return m_experiments; }
     // The order ID of a row of this model; empty on the totals row.
@@ -56,6 +62,7 @@ private:
     QVariant TotalText(int column) const;
 
     QVector<ExperimentSummary> m_experiments;
+    QHash<QString, ExperimentState> m_states;
     int m_totalSamples = 0;
 };
 

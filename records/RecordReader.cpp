@@ -90,15 +90,20 @@ std::optional<QVector<ResultRow>> RecordReader::ResultRows(qint64 id)
     query.setForwardOnly(true);
     const QString what = QStringLiteral("cannot read the experiment's results");
     if (!m_connection.Run(query,
-                          QStringLiteral("SELECT sample_id, wells, average_od, value, judgment, remark FROM result_rows"
+                          QStringLiteral("SELECT sample_id, wells, average_od, value, judgment, remark, concentration,"
+                                         " concentration_flag, dilution FROM result_rows"
                                          " WHERE experiment_id = ? ORDER BY row_index"),
                           {id}, what))
         return std::nullopt;
     QVector<ResultRow> rows;
     while (query.next()) {
-        rows.append(ResultRow::FromTexts(query.value(0).toString(), query.value(1).toString(),
-                                         query.value(2).toString(), query.value(3).toString(),
-                                         query.value(4).toString(), query.value(5).toString()));
+        ResultRow row =
+            ResultRow::FromTexts(query.value(0).toString(), query.value(1).toString(), query.value(2).toString(),
+                                 query.value(3).toString(), query.value(4).toString(), query.value(5).toString());
+        row.concentration = ReadOptionalDouble(query.value(6));
+        row.concentrationFlag = ConcentrationFlagFromText(query.value(7).toString());
+        row.dilution = ReadOptionalDouble(query.value(8));
+        rows.append(row);
     }
     if (!m_connection.ReadToEnd(query, what))
         return std::nullopt;

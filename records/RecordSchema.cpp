@@ -1,5 +1,7 @@
 #include "records/RecordSchema.h"
 
+#include "records/AuditSchema.h"
+
 namespace {
 
 // Version 1. Dates are texts "yyyy-MM-dd HH:mm:ss" (test date, local as typed) and ISO 8601 UTC (recording time),
@@ -63,13 +65,26 @@ QStringList FirstSchema(RecordLocation::Engine engine)
     };
 }
 
+// Version 3: the standard-curve method's sample rows carry their concentration (the dilution applied; NULL without
+// one), its range flag ("<LLOQ", ">ULOQ" or empty) and the dilution factor (NULL for the other methods' rows).
+QStringList ConcentrationColumns(RecordLocation::Engine engine)
+{
+    const QString real =
+        engine == RecordLocation::Engine::Sqlite ? QStringLiteral("REAL") : QStringLiteral("DOUBLE PRECISION");
+    return {
+        QStringLiteral("ALTER TABLE result_rows ADD COLUMN concentration %1").arg(real),
+        QStringLiteral("ALTER TABLE result_rows ADD COLUMN concentration_flag TEXT NOT NULL DEFAULT ''"),
+        QStringLiteral("ALTER TABLE result_rows ADD COLUMN dilution %1").arg(real),
+    };
+}
+
 } // namespace
 
 namespace RecordSchema {
 
 QVector<QStringList> Migrations(RecordLocation::Engine engine)
 {
-    return {FirstSchema(engine)};
+    return {FirstSchema(engine), AuditSchema::Statements(engine), ConcentrationColumns(engine)};
 }
 
 } // namespace RecordSchema

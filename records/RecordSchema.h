@@ -11,6 +11,8 @@
 namespace RecordSchema {
 
 QVector<QStringList> Migrations(RecordLocation::Engine engine);
+// The version that added the audit trail: bringing a database to it also gives its older revisions their entries.
+constexpr int kAuditTrailVersion = 2;
 inline int LatestVersion(RecordLocation::Engine engine)
 {
     return static_cast<int>(Migrations(engine).size());

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "records/AuditEntry.h"
 #include "records/RecordConnection.h"
 #include "records/RecordLocation.h"
 #include "records/RecordReader.h"
@@ -44,11 +45,16 @@ public:
     int SchemaVersion() { return m_connection.SchemaVersion(); }
 
     RecordConnection& Connection() { return m_connection; }
+    // The open connection, for the audit trail's reads and signatures.
+    QSqlDatabase& Database() { return m_connection.Database(); }
     RecordWriter& Writer() { return m_writer; }
     RecordReader& Reader() { return m_reader; }
 
     // --- writing (see RecordWriter) ---
-    std::optional<qint64> Record(const StoredExperiment& experiment) { return m_writer.Record(experiment); }
+    std::optional<qint64> Record(const StoredExperiment& experiment, const RevisionNote& note = {})
+    {
+        return m_writer.Record(experiment, note);
+    }
     bool MarkDeleted(const QStringList& orderIds) { return m_writer.MarkDeleted(orderIds); }
     std::optional<int> PurgeDeleted() { return m_writer.PurgeDeleted(); }
 

@@ -2,7 +2,9 @@
 
 #include "base/Clock.h"
 #include "files/TextLengthLimit.h"
+#include "records/AuditTrail.h"
 #include "records/RecordConnection.h"
+#include "records/RecordReader.h"
 #include "records/RecordSql.h"
 
 #include <QSqlQuery>
@@ -81,7 +83,7 @@ bool RecordWriter::LockOrderIds(const QStringList& orderIds)
     return true;
 }
 
-std::optional<qint64> RecordWriter::Record(const StoredExperiment& experiment)
+std::optional<qint64> RecordWriter::Record(const StoredExperiment& experiment, const RevisionNote& note)
 {
     const QString problem = OrderIdProblem(experiment.facts.orderId);
     if (!problem.isEmpty()) {
@@ -90,7 +92,7 @@ std::optional<qint64> RecordWriter::Record(const StoredExperiment& experiment)
     }
     std::optional<qint64> id;
     const bool done = m_connection.Transaction([&] {
-        id = LockOrderIds({experiment.facts.orderId}) ? Insert(experiment) : std::nullopt;
+        id = LockChain() && LockOrderIds({experiment.facts.orderId}) ? Insert(experiment, note) : std::nullopt;
         return id.has_value();
     });
     return done ? id : std::nullopt;
@@ -110,17 +112,26 @@ std::optional<QVector<RecordWriter::ImportOutcome>> RecordWriter::Import(const Q
     QVector<ImportOutcome> outcomes;
     const bool done = m_connection.Transaction([&] {
         outcomes.clear();
-        if (!LockOrderIds(orderIds))
+        if (!LockChain() || !LockOrderIds(orderIds))
             return false;
+        AuditTrail trail(m_connection.Database(), m_connection.Location().engine);
         for (const StoredExperiment& experiment : experiments) {
-            const std::optional<bool> present = HoldsSection(experiment.facts.orderId, experiment.sectionText);
+            const std::optional<bool> present =
+                RecordReader(m_connection).ContainsSection(experiment.facts.orderId, experiment.sectionText);
             if (!present)
                 return false;
             if (*present) {
                 outcomes << ImportOutcome::AlreadyPresent;
                 continue;
             }
-            if (!Insert(experiment))
+            const std::optional<ExperimentStatus> status = trail.Status(experiment.facts.orderId);
+            if (!status && !trail.LastError().isEmpty())
+                return m_connection.Fail(trail.LastError());
+            if (status && status->IsSigned()) {
+                outcomes << ImportOutcome::Signed;
+                continue;
+            }
+            if (!Insert(experiment, {}))
                 return false;
             outcomes << ImportOutcome::Recorded;
         }
@@ -129,23 +140,15 @@ std::optional<QVector<RecordWriter::ImportOutcome>> RecordWriter::Import(const Q
     return done ? std::optional(outcomes) : std::nullopt;
 }
 
-std::optional<bool> RecordWriter::HoldsSection(const QString& orderId, const QString& sectionText)
+bool RecordWriter::LockChain()
 {
-    QSqlQuery query(m_connection.Database());
-    const QString what = QStringLiteral("cannot search the records database");
-    if (!m_connection.Run(query,
-                          QStringLiteral("SELECT 1 FROM experiments WHERE order_id = ? AND section_text = ? LIMIT 1"),
-                          {orderId, sectionText}, what))
-        return std::nullopt;
-    if (query.next())
-        return true;
-    if (!m_connection.ReadToEnd(query, what))
-        return std::nullopt;
-    return false;
+    AuditTrail trail(m_connection.Database(), m_connection.Location().engine);
+    return trail.LockChain() || m_connection.Fail(trail.LastError());
 }
 
-std::optional<qint64> RecordWriter::Insert(const StoredExperiment& experiment)
+std::optional<qint64> RecordWriter::Insert(const StoredExperiment& experiment, const RevisionNote& note)
 {
+    AuditTrail trail(m_connection.Database(), m_connection.Location().engine);
     const ExperimentFacts& facts = experiment.facts;
     QSqlQuery query(m_connection.Database());
     const QString reading = QStringLiteral("cannot read the experiment's records");
@@ -166,12 +169,13 @@ std::optional<qint64> RecordWriter::Insert(const StoredExperiment& experiment)
         return std::nullopt;
     }
     query.finish();
-
-    const QString recording = QStringLiteral("cannot record the experiment");
-    if (!m_connection.Run(query,
-                          QStringLiteral("UPDATE experiments SET is_latest = 0 WHERE order_id = ? AND is_latest = 1"),
-                          {facts.orderId}, recording))
+    // The older revisions stop being the latest by a trigger, so the lab's roles need no UPDATE.
+    const std::optional<RevisionKind> kind = trail.KindOfNewRevision(facts.orderId, note);
+    if (!kind) {
+        m_connection.Fail(trail.LastError());
         return std::nullopt;
+    }
+    const QString recording = QStringLiteral("cannot record the experiment");
 
     const StoredCalculation& calc = experiment.calculation;
     int resultSamples = 0;
@@ -229,10 +233,11 @@ std::optional<qint64> RecordWriter::Insert(const StoredExperiment& experiment)
         if (count != preparedFor) {
             QStringList tuples;
             for (int i = 0; i < count; ++i)
-                tuples << QStringLiteral("(?, ?, ?, ?, ?, ?, ?, ?)");
+                tuples << QStringLiteral("(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
             if (!m_connection.Prepare(query,
                                       QStringLiteral("INSERT INTO result_rows (experiment_id, row_index, sample_id,"
-                                                     " wells, average_od, value, judgment, remark) VALUES ") +
+                                                     " wells, average_od, value, judgment, remark, concentration,"
+                                                     " concentration_flag, dilution) VALUES ") +
                                           tuples.join(u','),
                                       results))
                 return std::nullopt;
@@ -242,11 +247,16 @@ std::optional<qint64> RecordWriter::Insert(const StoredExperiment& experiment)
         for (int i = first; i < first + count; ++i) {
             const ResultRow& row = calc.rows.at(i);
             values << id << i << row.id << row.wells << row.AverageOdText() << row.ValueText() << row.judgmentText
-                   << row.remark;
+                   << row.remark << OptionalDouble(row.concentration) << ConcentrationFlagText(row.concentrationFlag)
+                   << OptionalDouble(row.dilution);
         }
         BindAt(query, values);
         if (!m_connection.Exec(query, results))
             return std::nullopt;
+    }
+    if (!trail.AppendRevision(id, facts.orderId, revision, *kind, note.reason)) {
+        m_connection.Fail(trail.LastError());
+        return std::nullopt;
     }
     return id;
 }
@@ -254,33 +264,18 @@ std::optional<qint64> RecordWriter::Insert(const StoredExperiment& experiment)
 bool RecordWriter::MarkDeleted(const QStringList& orderIds)
 {
     return m_connection.Transaction([&] {
-        QSqlQuery query(m_connection.Database());
-        const QString what = QStringLiteral("cannot delete the experiment records");
-        if (!m_connection.Prepare(query, QStringLiteral("UPDATE experiments SET deleted = 1 WHERE order_id = ?"), what))
-            return false;
-        for (const QString& orderId : orderIds) {
-            query.bindValue(0, orderId);
-            if (!m_connection.Exec(query, what))
-                return false;
-        }
-        return true;
+        AuditTrail trail(m_connection.Database(), m_connection.Location().engine);
+        bool marked = trail.LockChain();
+        for (int i = 0; marked && i < orderIds.size(); ++i)
+            marked = trail.AppendDeletion(orderIds.at(i));
+        return marked ||
+               m_connection.Fail(QStringLiteral("cannot delete the experiment records: ") + trail.LastError());
     });
 }
 
 std::optional<int> RecordWriter::PurgeDeleted()
 {
-    int removed = 0;
-    const bool done = m_connection.Transaction([&] {
-        QSqlQuery query(m_connection.Database());
-        const QString what = QStringLiteral("cannot purge the deleted experiment records");
-        if (!m_connection.Run(query,
-                              QStringLiteral("DELETE FROM result_rows WHERE experiment_id IN"
-                                             " (SELECT id FROM experiments WHERE deleted = 1)"),
-                              {}, what) ||
-            !m_connection.Run(query, QStringLiteral("DELETE FROM experiments WHERE deleted = 1"), {}, what))
-            return false;
-        removed = query.numRowsAffected();
-        return true;
-    });
-    return done ? std::optional(removed) : std::nullopt;
+    m_connection.Fail(QStringLiteral("experiment records are kept for good: deleted experiments stay in the database "
+                                     "and its audit trail, out of the lists"));
+    return std::nullopt;
 }

@@ -5,11 +5,14 @@
 #include "base/CommandRunner.h"
 #include "base/UiServices.h"
 #include "lang/Language.h"
+#include "records/AuditTrail.h"
 #include "records/RecordExport.h"
 #include "records/RecordImport.h"
 #include "records/RecordKeeper.h"
 #include "records/RecordListModel.h"
+#include "records/SignOffCommands.h"
 
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QDateEdit>
 #include <QDir>
@@ -20,9 +23,12 @@
 #include <QLineEdit>
 #include <QProgressDialog>
 #include <QPushButton>
+#include <QSplitter>
 #include <QTableView>
+#include <QTableWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <utility>
 
 namespace {
@@ -87,6 +93,17 @@ void RecordsWindow::BuildControls()
     m_exportXlsx = new QPushButton(this);
     m_delete = new QPushButton(this);
     m_trend = new QPushButton(this);
+    m_sign = new QPushButton(this);
+    m_history = new QPushButton(this);
+    m_stateLabel = new QLabel(this);
+    m_stateFilter = new QComboBox(this);
+    for (int i = 0; i < 5; ++i)
+        m_stateFilter->addItem(QString(), i - 1); // -1: every state, else an ExperimentState
+    m_historyTable = new QTableWidget(0, 6, this);
+    m_historyTable->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_historyTable->verticalHeader()->setVisible(false);
+    m_historyTable->horizontalHeader()->setStretchLastSection(true);
+    m_historyTable->hide();
 
     m_model = new RecordListModel(this);
     m_sorted = new RecordSortModel(this);
@@ -113,7 +130,11 @@ void RecordsWindow::BuildControls()
         {m_exportXlsx, "exportXlsxButton"},
         {m_delete, "deleteButton"},
         {m_trend, "trendButton"},
+        {m_sign, "signButton"},
+        {m_history, "historyButton"},
+        {m_stateFilter, "stateFilter"},
         {m_table, "recordTable"},
+        {m_historyTable, "historyTable"},
     };
     for (const auto& [widget, name] : names)
         widget->setObjectName(QLatin1String(name));
@@ -125,13 +146,20 @@ void RecordsWindow::BuildControls()
     bar->addWidget(m_to);
     bar->addSpacing(12);
     bar->addWidget(m_search, 1);
+    bar->addWidget(m_stateLabel);
+    bar->addWidget(m_stateFilter);
     bar->addWidget(m_query);
     bar->addSpacing(24);
-    for (QPushButton* button : {m_new, m_import, m_exportCsv, m_exportXlsx, m_trend, m_delete})
+    for (QPushButton* button : {m_new, m_import, m_exportCsv, m_exportXlsx, m_trend, m_sign, m_history, m_delete})
         bar->addWidget(button);
+    auto* split = new QSplitter(Qt::Vertical, this);
+    split->addWidget(m_table);
+    split->addWidget(m_historyTable);
+    split->setStretchFactor(0, 3);
+    split->setStretchFactor(1, 1);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(bar);
-    layout->addWidget(m_table, 1);
+    layout->addWidget(split, 1);
 
     connect(m_query, &QPushButton::clicked, this, [this] { Run(&RecordsWindow::Query); });
     connect(m_search, &QLineEdit::returnPressed, this, [this] { Run(&RecordsWindow::Query); });
@@ -143,6 +171,9 @@ void RecordsWindow::BuildControls()
             [this] { RunCommand(m_services, [this] { ExportSelected(ExportFormat::Xlsx); }); });
     connect(m_delete, &QPushButton::clicked, this, [this] { Run(&RecordsWindow::DeleteSelected); });
     connect(m_trend, &QPushButton::clicked, this, [this] { Run(&RecordsWindow::RequestControlTrend); });
+    connect(m_sign, &QPushButton::clicked, this, [this] { Run(&RecordsWindow::SignSelected); });
+    connect(m_history, &QPushButton::clicked, this, [this] { Run(&RecordsWindow::ShowHistory); });
+    connect(m_stateFilter, &QComboBox::activated, this, [this] { Run(&RecordsWindow::Refresh); });
     connect(m_table, &QTableView::doubleClicked, this, &RecordsWindow::OpenRow);
 }
 
@@ -160,7 +191,8 @@ void RecordsWindow::changeEvent(QEvent* event)
 
 void RecordsWindow::RetranslateUi()
 {
-    m_dateLabel->setText(Translate(u"实验日期："));
+    // The range is searched on the test date, which a saved experiment may give as any day: the label says so.
+    m_dateLabel->setText(Translate(u"检测日期："));
     m_toLabel->setText(Translate(u"至"));
     m_from->setToolTip(Translate(u"选择实验记录的起始日期"));
     m_to->setToolTip(Translate(u"选择实验记录的结束日期"));
@@ -174,6 +206,14 @@ void RecordsWindow::RetranslateUi()
     m_trend->setText(Translate(u"质控趋势"));
     m_trend->setToolTip(Translate(u"所选实验的试剂盒批号的质控趋势图"));
     m_table->setToolTip(Translate(u"双击可打开实验记录"));
+    m_sign->setText(Translate(u"审核签发"));
+    m_history->setText(Translate(u"历史记录"));
+    m_stateLabel->setText(Translate(u"状态"));
+    m_stateFilter->setItemText(0, Translate(u"全部"));
+    for (int i = 1; i < m_stateFilter->count(); ++i)
+        m_stateFilter->setItemText(i, ExperimentStateText(static_cast<ExperimentState>(i - 1)));
+    m_historyTable->setHorizontalHeaderLabels({Translate(u"时间"), Translate(u"操作"), Translate(u"用户"),
+                                               Translate(u"版本"), Translate(u"原因"), Translate(u"更改")});
 }
 
 void RecordsWindow::Query()
@@ -206,7 +246,48 @@ void RecordsWindow::Refresh()
         m_records.ShowStoreFailure(store->LastError());
         return;
     }
+    AuditTrail trail(store->Database(), store->Location().engine);
+    std::optional<QHash<QString, ExperimentState>> states = trail.SignedStates();
+    if (!states) {
+        m_records.ShowStoreFailure(trail.LastError());
+        return;
+    }
+    const int state = m_stateFilter->currentData().toInt();
+    if (state >= 0) {
+        found->erase(std::remove_if(found->begin(), found->end(),
+                                    [&states, state](const ExperimentSummary& summary) {
+                                        const ExperimentState shown =
+                                            states->value(summary.facts.orderId, ExperimentState::Draft);
+                                        return static_cast<int>(shown) != state;
+                                    }),
+                     found->end());
+    }
+    m_model->SetStates(std::move(*states));
     m_model->SetExperiments(std::move(*found));
+    // Each column as wide as what it shows, so an order ID is never cut beside a wide column.
+    m_table->resizeColumnsToContents();
+    if (!m_onlyOrderIds.isEmpty())
+        ShowDatesOfList();
+}
+
+void RecordsWindow::ShowDatesOfList()
+{
+    // The date fields span what the list shows, not a range it was not searched by.
+    QDate first;
+    QDate last;
+    for (const ExperimentSummary& summary : m_model->Experiments()) {
+        const QDate date = summary.facts.testDate.date();
+        if (!date.isValid())
+            continue;
+        first = first.isValid() ? std::min(first, date) : date;
+        last = last.isValid() ? std::max(last, date) : date;
+    }
+    if (!first.isValid())
+        return;
+    const QSignalBlocker blockFrom(m_from);
+    const QSignalBlocker blockTo(m_to);
+    m_from->setDate(first);
+    m_to->setDate(last);
 }
 
 QStringList RecordsWindow::SelectedOrderIds() const
@@ -220,13 +301,76 @@ QStringList RecordsWindow::SelectedOrderIds() const
     return ids;
 }
 
-void RecordsWindow::RequestControlTrend()
+QStringList RecordsWindow::SelectedOrderIdsOrSay()
 {
     const QStringList ids = SelectedOrderIds();
-    if (ids.isEmpty()) {
+    if (ids.isEmpty())
         m_services.ShowMessage(Translate(u"请先选择实验记录"));
+    return ids;
+}
+
+void RecordsWindow::SignSelected()
+{
+    const QStringList ids = SelectedOrderIdsOrSay();
+    if (ids.isEmpty())
+        return;
+    RecordStore* store = m_records.Store();
+    if (!store)
+        return;
+    QString experiment = ids.first();
+    for (const ExperimentSummary& summary : m_model->Experiments()) {
+        if (summary.facts.orderId == ids.first())
+            experiment += QStringLiteral("  ") + summary.facts.kitName;
+    }
+    if (SignWithServices(*store, ids.first(), experiment, m_services)) {
+        Refresh();
+        Q_EMIT experimentSigned(ids.first());
+    }
+    if (m_historyTable->isVisible())
+        ShowHistory();
+}
+
+void RecordsWindow::ShowHistory()
+{
+    const QStringList ids = SelectedOrderIdsOrSay();
+    if (ids.isEmpty())
+        return;
+    RecordStore* store = m_records.Store();
+    if (!store)
+        return;
+    AuditTrail trail(store->Database(), store->Location().engine);
+    const std::optional<QVector<HistoryItem>> history = trail.History(ids.first());
+    if (!history) {
+        m_records.ShowStoreFailure(trail.LastError());
         return;
     }
+    m_historyTable->setRowCount(static_cast<int>(history->size()));
+    for (int row = 0; row < history->size(); ++row) {
+        const HistoryItem& item = history->at(row);
+        const AuditEntry& entry = item.entry;
+        const QString cells[] = {
+            entry.RecordedAt().toLocalTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")),
+            RevisionKindText(entry),
+            entry.user.DisplayName(),
+            QString::number(entry.revision),
+            entry.reason,
+            ChangesText(item.changes),
+        };
+        for (int column = 0; column < 6; ++column) {
+            auto* cell = new QTableWidgetItem(cells[column]);
+            cell->setToolTip(cells[column]);
+            m_historyTable->setItem(row, column, cell);
+        }
+    }
+    m_historyTable->resizeColumnsToContents();
+    m_historyTable->show();
+}
+
+void RecordsWindow::RequestControlTrend()
+{
+    const QStringList ids = SelectedOrderIdsOrSay();
+    if (ids.isEmpty())
+        return;
     for (const ExperimentSummary& summary : m_model->Experiments()) {
         if (summary.facts.orderId == ids.first()) {
             Q_EMIT controlTrendRequested(summary.facts.productCode, summary.facts.kitName, summary.facts.kitLot);
@@ -249,11 +393,9 @@ void RecordsWindow::OpenRow(const QModelIndex& index)
 
 void RecordsWindow::DeleteSelected()
 {
-    const QStringList ids = SelectedOrderIds();
-    if (ids.isEmpty()) {
-        m_services.ShowMessage(Translate(u"请先选择实验记录"));
+    const QStringList ids = SelectedOrderIdsOrSay();
+    if (ids.isEmpty())
         return;
-    }
     if (!m_services.AskYesNo(Translate(u"确定删除所选实验记录吗？")))
         return;
     RecordStore* store = m_records.Store();
@@ -293,11 +435,9 @@ void RecordsWindow::ImportFolder()
 
 void RecordsWindow::ExportSelected(ExportFormat format)
 {
-    const QStringList ids = SelectedOrderIds();
-    if (ids.isEmpty()) {
-        m_services.ShowMessage(Translate(u"请先选择实验记录"));
+    const QStringList ids = SelectedOrderIdsOrSay();
+    if (ids.isEmpty())
         return;
-    }
     const bool csv = format == ExportFormat::Csv;
     FileDialogRequest request;
     request.title = csv ? Translate(u"导出CSV") : Translate(u"导出Excel");

@@ -3,21 +3,24 @@
 #include <QStringList>
 #include <QWidget>
 
+class QComboBox;
 class QDateEdit;
 class QLabel;
 class QLineEdit;
 class QPushButton;
 class QTableView;
+class QTableWidget;
 class RecordKeeper;
 class RecordListModel;
 class RecordSortModel;
 class UiServices;
 
-// The Experiment Records window, shown in a workspace tab: a date range and a search text select recorded
-// experiments, listed with their counts and validity above a totals row. A double-click asks the main window to
-// open the experiment; "新做实验" asks for a new one. Deleting only marks the records deleted. Records are loaded
-// from folders of experiment files and exported as CSV or .xlsx. The window reads and writes through the keeper;
-// every message and question goes through the services.
+// The Experiment Records window, shown in a workspace tab: a date range, a search text and a state (draft, reviewed,
+// released, amended) select recorded experiments, listed with their counts, validity and state above a totals row.
+// "审核签发" signs the selected experiment; "历史记录" shows its audit trail under the list. A double-click asks the
+// main window to open the experiment; "新做实验" asks for a new one. Deleting only marks the records deleted. Records
+// are loaded from folders of experiment files and exported as CSV or .xlsx. The window reads and writes through the
+// keeper; every message and question goes through the services.
 class RecordsWindow final : public QWidget
 {
     Q_OBJECT
@@ -35,6 +38,10 @@ public:
     void ShowOnly(const QStringList& orderIds);
     // Asks "确定删除所选实验记录吗？" and marks the selected records deleted.
     void DeleteSelected();
+    // Signs the first selected experiment after asking for the meaning (and on a server the password).
+    void SignSelected();
+    // Shows the audit trail of the first selected experiment under the list: who, when, what, why, what changed.
+    void ShowHistory();
     // Asks for the control trend of the first selected experiment's kit and lot.
     void RequestControlTrend();
     // Asks for a folder and records every experiment file below it, then shows what happened.
@@ -43,6 +50,8 @@ public:
     void ExportSelected(ExportFormat format);
 
     QStringList SelectedOrderIds() const;
+    // The same; when nothing is selected, tells the user to select first and gives none.
+    QStringList SelectedOrderIdsOrSay();
     // The order ID shown in a row of the table as sorted; empty on the totals row.
     QString OrderIdInRow(int row) const;
 
@@ -53,6 +62,8 @@ Q_SIGNALS:
     void newExperimentRequested();
     // The control trend of the selected experiment's kit and lot.
     void controlTrendRequested(const QString& productCode, const QString& kitName, const QString& kitLot);
+    // The experiment was signed here.
+    void experimentSigned(const QString& orderId);
 
 protected:
     void changeEvent(QEvent* event) override;
@@ -61,6 +72,8 @@ private:
     void RetranslateUi();
     void BuildControls();
     void Refresh();
+    // After a list of given experiments: the date fields show the span of their test dates.
+    void ShowDatesOfList();
     void OpenRow(const QModelIndex& index);
     void Run(void (RecordsWindow::*command)());
 
@@ -81,7 +94,12 @@ private:
     QPushButton* m_exportXlsx = nullptr;
     QPushButton* m_delete = nullptr;
     QPushButton* m_trend = nullptr;
+    QPushButton* m_sign = nullptr;
+    QPushButton* m_history = nullptr;
+    QLabel* m_stateLabel = nullptr;
+    QComboBox* m_stateFilter = nullptr;
     QTableView* m_table = nullptr;
+    QTableWidget* m_historyTable = nullptr;
     RecordListModel* m_model = nullptr;
     RecordSortModel* m_sorted = nullptr;
 };

@@ -51,7 +51,8 @@ struct StoredCalculation
     std::optional<double> negative;
     std::optional<double> cv;
     // Control rows first, then the samples, as calculated; read back from the records, their numbers are those the
-    // rows showed (four decimals for averages, two for values) and they carry no titers.
+    // rows showed (four decimals for averages, two for values; concentrations and dilutions as calculated) and they
+    // carry no titers.
     QVector<ResultRow> rows;
 };
 

@@ -2,6 +2,7 @@
 
 #include "report/HistogramPainter.h"
 #include "report/ReportFonts.h"
+#include "report/StandardCurveDrawing.h"
 #include "report/TextFitting.h"
 
 #include <QPageSize>
@@ -127,6 +128,11 @@ void RenderedReport::PaintItem(QPainter& painter, const PageItem& item, const QR
         }
         break;
     }
+    case ReportObject::StandardCurve:
+        painter.fillRect(box, Qt::white);
+        if (standardCurve)
+            PaintStandardCurve(painter, box, item.rect.size(), *standardCurve);
+        break;
     }
     painter.restore();
 }

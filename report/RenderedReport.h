@@ -9,6 +9,7 @@
 
 class HistogramPainter;
 class QPainter;
+struct StandardCurvePicture;
 
 // One object placed on a page; rect is in millimetres from the paper's top-left corner.
 struct PageItem
@@ -37,13 +38,17 @@ class RenderedReport
 public:
     QSizeF paperSize{210.0, 297.0}; // millimetres
     QVector<RenderedPage> pages;
-    QString title; // document title
+    QString title;       // document title
+    QString signOff;     // who signed it, or that it is not released, as its pages say
+    QString fingerprint; // of the recorded revision; may be empty
     HistogramData histogram;
     QString histogramTitle;
     HistogramData titerProfile; // the titer groups, for kits with titer settings
     QString titerProfileTitle;
     // Draws the histogram objects; without one their area stays white.
     std::shared_ptr<const HistogramPainter> histogramPainter;
+    // The standard curve's picture (standard-curve method); without one its area stays white.
+    std::shared_ptr<const StandardCurvePicture> standardCurve;
 
     int PageCount() const { return static_cast<int>(pages.size()); }
 

@@ -42,9 +42,10 @@ struct ReportObject
 {
     enum Kind {
         Text,
-        Picture,      // `picture`, scaled into the box keeping its aspect ratio
-        Histogram,    // filled in at paint time by the report's HistogramPainter
-        TiterProfile, // the titer groups, drawn by the same painter
+        Picture,       // `picture`, scaled into the box keeping its aspect ratio
+        Histogram,     // filled in at paint time by the report's HistogramPainter
+        TiterProfile,  // the titer groups, drawn by the same painter
+        StandardCurve, // the standard curve of the plate (standard-curve method)
     };
 
     QString name;

@@ -37,6 +37,32 @@ QString ReportCreatorName()
     return QStringLiteral("Corvane Vet ELISA Calculator");
 }
 
+QByteArray ReportXmpMetadata(const RenderedReport& report)
+{
+    const auto escaped = [](const QString& text) { return text.toHtmlEscaped().toUtf8(); };
+    QByteArray keywords = escaped(report.signOff);
+    if (!report.fingerprint.isEmpty())
+        keywords += "; fingerprint " + escaped(report.fingerprint);
+    return "<?xpacket begin='' id='W5M0MpCehiHzreSzNTczkc9d'?>\n"
+           "<x:xmpmeta xmlns:x='adobe:ns:meta/'>\n"
+           "<rdf:RDF xmlns:rdf='http://www.w3.org/1999/02/22-rdf-syntax-ns#'>\n"
+           "<rdf:Description rdf:about='' xmlns:dc='http://purl.org/dc/elements/1.1/'"
+           " xmlns:pdf='http://ns.adobe.com/pdf/1.3/' xmlns:xmp='http://ns.adobe.com/xap/1.0/'>\n"
+           "<dc:title><rdf:Alt><rdf:li xml:lang='x-default'>" +
+           escaped(report.title) +
+           "</rdf:li></rdf:Alt></dc:title>\n"
+           "<dc:description><rdf:Alt><rdf:li xml:lang='x-default'>" +
+           keywords +
+           "</rdf:li></rdf:Alt></dc:description>\n"
+           "<pdf:Keywords>" +
+           keywords +
+           "</pdf:Keywords>\n"
+           "<xmp:CreatorTool>" +
+           escaped(ReportCreatorName()) +
+           "</xmp:CreatorTool>\n"
+           "</rdf:Description>\n</rdf:RDF>\n</x:xmpmeta>\n<?xpacket end='w'?>";
+}
+
 QByteArray PdfDocument(const RenderedReport& report)
 {
     QByteArray pdf;
@@ -50,6 +76,7 @@ QByteArray PdfDocument(const RenderedReport& report)
         writer.setPageMargins(QMarginsF(0, 0, 0, 0));
         writer.setTitle(report.title);
         writer.setCreator(ReportCreatorName());
+        writer.setDocumentXmpMetadata(ReportXmpMetadata(report));
         QPainter painter;
         if (!painter.begin(&writer))
             return {};

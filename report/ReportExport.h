@@ -14,6 +14,10 @@ QString ExportFileName(const QDate& testDate, const QString& reportTitle);
 // The name of this program as PDF documents record their creator.
 QString ReportCreatorName();
 
+// The PDF's XMP metadata: the title, and as description and keywords what the footer says of the sign-off and the
+// fingerprint, so a document's properties tell whether it was released without opening it.
+QByteArray ReportXmpMetadata(const RenderedReport& report);
+
 // Every page as one A4 PDF document (version 1.6, 200 dpi, fonts embedded, the report title as document title), with
 // a text layer that reads back as the printed text. Empty when the document cannot be started.
 QByteArray PdfDocument(const RenderedReport& report);

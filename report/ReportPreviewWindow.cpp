@@ -46,6 +46,7 @@ constexpr ToolDesign kPrint{13, 65};
 constexpr ToolDesign kJpg{84, 74};
 constexpr ToolDesign kPdf{164, 74};
 constexpr ToolDesign kSave{244, 74};
+constexpr ToolDesign kSign{324, 90};
 constexpr ToolDesign kZoomOut{524, 65};
 constexpr ToolDesign kSlider{595, 150};
 constexpr ToolDesign kZoomIn{751, 65};
@@ -101,9 +102,6 @@ ReportPreviewWindow::ReportPreviewWindow(UiServices& services, QWidget* parent) 
         return dialog.exec() == QDialog::Accepted;
     };
     resize(kDesignWidth, kDesignHeight);
-    // These hints stay as they are in both languages.
-    setStatusTip(QStringLiteral("实验报告"));
-    setWindowTitle(QStringLiteral("实验报告"));
 
     BuildToolbar();
     previousNotice = new QLabel(this);
@@ -118,7 +116,6 @@ ReportPreviewWindow::ReportPreviewWindow(UiServices& services, QWidget* parent) 
     previousNotice->hide();
     pageView = new ReportPageView(this);
     pageView->setObjectName(QStringLiteral("pageView"));
-    pageView->setStatusTip(QStringLiteral("实验报告"));
     thumbnails = new ReportThumbnails(this);
     thumbnails->setObjectName(QStringLiteral("thumbnails"));
     connect(thumbnails, &ReportThumbnails::pageChosen, pageView, &ReportPageView::ShowPage);
@@ -150,12 +147,16 @@ void ReportPreviewWindow::BuildToolbar()
     toolbar = new QWidget(this);
     toolbar->setObjectName(QStringLiteral("toolbar"));
     toolbar->setFixedHeight(kToolbarHeight);
-    toolbar->setStatusTip(QStringLiteral("实验报告"));
 
     printButton = MakeButton(toolbar, "printButton", PreviewIcon::Print);
     exportJpegButton = MakeButton(toolbar, "exportJpegButton", PreviewIcon::Jpg);
     exportPdfButton = MakeButton(toolbar, "exportPdfButton", PreviewIcon::Pdf);
     saveButton = MakeButton(toolbar, "saveButton", PreviewIcon::Save);
+    signButton = new QToolButton(toolbar);
+    signButton->setObjectName(QStringLiteral("signButton"));
+    signButton->setAutoRaise(true);
+    signButton->setFocusPolicy(Qt::NoFocus);
+    signButton->hide();
     zoomOutButton = MakeButton(toolbar, "zoomOutButton", PreviewIcon::ZoomOut);
     zoomInButton = MakeButton(toolbar, "zoomInButton", PreviewIcon::ZoomIn);
     zoomSlider = new QSlider(Qt::Horizontal, toolbar);
@@ -173,6 +174,7 @@ void ReportPreviewWindow::BuildToolbar()
     connect(exportJpegButton, &QToolButton::clicked, this, &ReportPreviewWindow::ExportJpeg);
     connect(exportPdfButton, &QToolButton::clicked, this, &ReportPreviewWindow::ExportPdf);
     connect(saveButton, &QToolButton::clicked, this, &ReportPreviewWindow::SaveExperiment);
+    connect(signButton, &QToolButton::clicked, this, &ReportPreviewWindow::ReviewAndSign);
     connect(zoomOutButton, &QToolButton::clicked, this, &ReportPreviewWindow::ZoomOut);
     connect(zoomInButton, &QToolButton::clicked, this, &ReportPreviewWindow::ZoomIn);
     connect(zoomSlider, &QSlider::valueChanged, this, &ReportPreviewWindow::ApplyZoomSlider);
@@ -189,11 +191,16 @@ void ReportPreviewWindow::PlaceToolbar()
     const auto fitted = [](QWidget* control, const ToolDesign& design) {
         return std::max(design.width, control->sizeHint().width());
     };
-    const std::pair<QWidget*, ToolDesign> left[] = {
-        {printButton, kPrint}, {exportJpegButton, kJpg}, {exportPdfButton, kPdf}, {saveButton, kSave}};
+    const std::pair<QWidget*, ToolDesign> left[] = {{printButton, kPrint},
+                                                    {exportJpegButton, kJpg},
+                                                    {exportPdfButton, kPdf},
+                                                    {saveButton, kSave},
+                                                    {signButton, kSign}};
     int x = 0;
     int designRight = 0;
     for (const auto& [control, design] : left) {
+        if (control->isHidden())
+            continue;
         x = std::max(design.x, x + design.x - designRight);
         const int w = fitted(control, design);
         control->setGeometry(x, top, w, height);
@@ -215,6 +222,16 @@ void ReportPreviewWindow::PlaceToolbar()
         designLeft = design.x;
     }
     statusText->setGeometry(statusLeft, top, std::max(0, rightEdge - statusLeft - 6), height);
+}
+
+QKeySequence ReportPreviewWindow::PrintKeys()
+{
+    return QKeySequence(Qt::CTRL | Qt::Key_P);
+}
+
+QKeySequence ReportPreviewWindow::ExportPdfKeys()
+{
+    return QKeySequence(Qt::CTRL | Qt::Key_E);
 }
 
 double ReportPreviewWindow::ZoomOfPosition(int position)
@@ -256,17 +273,24 @@ void ReportPreviewWindow::SetStatusText(const QString& text, bool warning)
     statusText->setStyleSheet(warning ? QStringLiteral("color: rgb(192, 0, 0); font-weight: bold;") : QString());
 }
 
-void ReportPreviewWindow::MarkAsPrevious()
+void ReportPreviewWindow::MarkAsPrevious(PreviousReason reason)
 {
+    // Another experiment is the stronger reason: a calculation of it that stops leaves the old pages just as foreign.
+    if (!m_previous || reason == PreviousReason::OtherExperiment)
+        m_previousReason = reason;
     m_previous = true;
     ShowPreviousState();
 }
 
 void ReportPreviewWindow::ShowPreviousState()
 {
-    previousNotice->setText(m_previous ? Translate(u"此报告是上一次计算的结果：最近一次计算已中止，没有新的报告。"
-                                                   u"重新计算成功之前不能打印或导出。")
-                                       : QString());
+    QString notice;
+    if (m_previous && m_previousReason == PreviousReason::CalculationStopped)
+        notice = Translate(u"此报告是上一次计算的结果：最近一次计算已中止，没有新的报告。"
+                           u"重新计算成功之前不能打印或导出。");
+    else if (m_previous)
+        notice = Translate(u"此报告属于之前打开的实验，不是当前实验的报告。计算当前实验之前不能打印或导出。");
+    previousNotice->setText(notice);
     previousNotice->setVisible(m_previous);
     for (QToolButton* button : {printButton, exportJpegButton, exportPdfButton})
         button->setEnabled(!m_previous);
@@ -286,6 +310,16 @@ void ReportPreviewWindow::RetranslateUi()
     ApplyReportPreviewLanguage(caption, printButton, exportJpegButton, exportPdfButton, zoomInButton, zoomOutButton,
                                saveButton, sliderHint);
     setWindowTitle(caption);
+    // The window's hint is its caption, in the language of the moment.
+    for (QWidget* part : {static_cast<QWidget*>(this), toolbar, static_cast<QWidget*>(pageView)})
+        part->setStatusTip(caption);
+    // The main window gives both commands their keys, which work from every tab.
+    const std::pair<QToolButton*, QKeySequence> keys[] = {{printButton, PrintKeys()},
+                                                          {exportPdfButton, ExportPdfKeys()}};
+    for (const auto& [button, sequence] : keys)
+        button->setToolTip(button->toolTip() +
+                           QStringLiteral(" (%1)").arg(sequence.toString(QKeySequence::NativeText)));
+    signButton->setText(Translate(u"审核签发"));
     zoomSlider->setStatusTip(sliderHint);
     zoomSlider->setToolTip(sliderHint);
     ShowPreviousState();
@@ -335,6 +369,19 @@ void ReportPreviewWindow::SaveExperiment()
 {
     if (saveData)
         RunCommand(m_services, saveData);
+}
+
+void ReportPreviewWindow::ReviewAndSign()
+{
+    if (m_reviewAndSign)
+        RunCommand(m_services, m_reviewAndSign);
+}
+
+void ReportPreviewWindow::SetReviewAndSign(std::function<void()> command)
+{
+    m_reviewAndSign = std::move(command);
+    signButton->setVisible(bool(m_reviewAndSign));
+    PlaceToolbar();
 }
 
 void ReportPreviewWindow::ApplyZoomSlider()
@@ -475,9 +522,12 @@ void ShowResultReport(QPointer<ReportPreviewWindow>& slot, const ExperimentRecor
     ReportPreviewWindow& window = *slot;
     window.saveData = host.saveData;
     window.showStatus = host.showStatus;
+    window.SetReviewAndSign(host.reviewAndSign);
 
     ResultReport report;
     FillResultReport(report, record, result);
+    if (host.signOff)
+        SetReportSignOff(report, host.signOff());
     auto rendered =
         std::make_shared<const RenderedReport>(RenderResultReport(report, std::make_shared<HistogramDrawing>()));
     window.ShowReport(std::move(rendered), ExportFileName(report.testDate, report.title));

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QKeySequence>
 #include <QPointer>
 #include <QWidget>
 
@@ -16,6 +17,7 @@ class ReportThumbnails;
 class ExperimentRecord;
 class UiServices;
 struct CalculationResult;
+struct ReportSignOff;
 
 // What the report window needs from the main window, which it cannot reach itself.
 struct ReportHost
@@ -27,6 +29,10 @@ struct ReportHost
     std::function<void()> saveData;
     // Shows a short confirmation in the main window's status bar.
     std::function<void(const QString& text)> showStatus;
+    // Where the experiment stands in the records, for the page footer; without it the report says "Not released".
+    std::function<ReportSignOff()> signOff;
+    // The "审核签发" command of the experiment on show; without it the toolbar has no such button.
+    std::function<void()> reviewAndSign;
 };
 
 // The report preview: a toolbar (print, export JPEG and PDF, save the experiment, zoom) over the rendered pages with
@@ -45,15 +51,24 @@ public:
     explicit ReportPreviewWindow(UiServices& services, QWidget* parent = nullptr);
     ~ReportPreviewWindow() override;
 
+    // The keys of Print and Export PDF (the main window binds them; the buttons' tooltips name them).
+    static QKeySequence PrintKeys();
+    static QKeySequence ExportPdfKeys();
+
     // The zoom factor of a track bar position: position / 2 + 0.25.
     static double ZoomOfPosition(int position);
 
     // Shows newly rendered pages from the first page at the zoom the track bar holds. exportName is the proposed
     // export file name without extension. Clears the mark of a previous calculation.
     void ShowReport(std::shared_ptr<const RenderedReport> report, const QString& exportName);
-    // A later calculation stopped before its report: the pages shown belong to the one before. A notice above the
-    // pages says so and printing and exporting are off until the next report arrives.
-    void MarkAsPrevious();
+    // Why the pages shown are no longer the open experiment's latest report.
+    enum class PreviousReason {
+        CalculationStopped, // a later calculation stopped before its report
+        OtherExperiment,    // another experiment was opened or started since
+    };
+    // The pages shown belong to an earlier calculation: a notice above them says why, and printing and exporting are
+    // off until the next report arrives.
+    void MarkAsPrevious(PreviousReason reason = PreviousReason::CalculationStopped);
     bool IsPrevious() const { return m_previous; }
     // The control rules the plate on show breaks against the recorded plates of its kit lot ("P 1-3s; P-N R-4s"),
     // shown in red in the status line; empty clears it. A new report clears it too.
@@ -69,10 +84,13 @@ public:
     void ZoomIn();
     void ZoomOut();
     void SaveExperiment();
+    void ReviewAndSign();
     void ApplyZoomSlider();
 
     // Set by ShowResultReport; the Save Data button runs it.
     std::function<void()> saveData;
+    // The command the "审核签发" button runs; the button shows only while there is one. Set by ShowResultReport.
+    void SetReviewAndSign(std::function<void()> command);
     // Set by ShowResultReport; tells the main window's status bar that an export was written.
     std::function<void(const QString& text)> showStatus;
     // Whether a printer is installed; tests replace it.
@@ -85,6 +103,7 @@ public:
     QToolButton* exportJpegButton = nullptr;
     QToolButton* exportPdfButton = nullptr;
     QToolButton* saveButton = nullptr;
+    QToolButton* signButton = nullptr;
     QToolButton* zoomOutButton = nullptr;
     QSlider* zoomSlider = nullptr;
     QToolButton* zoomInButton = nullptr;
@@ -121,7 +140,9 @@ private:
     std::shared_ptr<const RenderedReport> m_report;
     QString m_exportName;
     bool m_previous = false;
+    PreviousReason m_previousReason = PreviousReason::CalculationStopped;
     QString m_controlWarning;
+    std::function<void()> m_reviewAndSign;
 };
 
 // Shows the latest results as a report: creates the report window or reuses it, fills and renders the report from

@@ -3,6 +3,7 @@
 #include "base/NumberFormat.h"
 #include "experiment/ExperimentRecord.h"
 #include "lang/Language.h"
+#include "report/StandardCurveReport.h"
 #include "report/TiterReport.h"
 
 #include <QLocale>
@@ -15,6 +16,7 @@ namespace {
 constexpr double kTitlePoints = 18.0;
 constexpr double kCaptionPoints = 9.75;
 constexpr double kTextPoints = 9.0;
+constexpr double kSignOffPoints = 8.0;
 // How far a long text may shrink before it wraps or is cut: the title to 12 points, other values to 6.75.
 constexpr double kTitleFloor = 12.0 / kTitlePoints;
 constexpr double kValueFloor = 0.75;
@@ -229,7 +231,12 @@ ReportTemplate ResultReportTemplate()
         Cell("ReviewerLabel", 124.2, 1.0, 21.0, 5.0, Look::FooterLabel),
         Cell("ReviewerValue", 145.1, 1.0, 21.0, 5.0, Look::FooterValue),
         pages,
+        // Below the line of people and pages, in the page's bottom margin, so the rows flow as they always did.
+        Cell("SignOffValue", 0.0, 6.0, 150.0, 4.4, Look::FooterValue),
+        Cell("FingerprintValue", 150.0, 6.0, 40.2, 4.4, Look::FooterLabel),
     };
+    for (const char* name : {"SignOffValue", "FingerprintValue"})
+        design.Find(QLatin1String(name))->style.fontPoints = kSignOffPoints;
 
     design.overlay.name = QStringLiteral("HistogramOverlay");
     design.overlay.height = 109.1;
@@ -261,9 +268,13 @@ void FillResultReport(ResultReport& report, const ExperimentRecord& record, cons
     SetText(design, "ProductCodeValue", record.Text(F::ProductCode));
     SetText(design, "KitBrandValue", record.Text(F::KitBrand));
     SetText(design, "KitLotValue", record.Text(F::KitLotNo));
-    SetText(design, "JudgmentMethodValue", F::MethodNames().value(record.JudgmentMethodIndex()));
+    SetText(design, "JudgmentMethodValue", F::MethodName(record.JudgmentMethodIndex()));
     SetText(design, "KitNameValue", record.Text(F::KitName));
-    SetText(design, "ValidityValue", record.Text(F::Reference1) + QLatin1Char(';') + record.Text(F::Reference2));
+    // A standard curve may stand without validity conditions; the other methods always show the separator.
+    const bool noConditions = record.JudgmentMethodIndex() == F::kStandardCurveMethod &&
+                              record.Text(F::Reference1).isEmpty() && record.Text(F::Reference2).isEmpty();
+    SetText(design, "ValidityValue",
+            noConditions ? QString() : record.Text(F::Reference1) + QLatin1Char(';') + record.Text(F::Reference2));
     SetText(design, "ThresholdValue", record.Text(F::ThresholdFormula));
     SetText(design, "NegativeValue", record.Text(F::NegativeJudgment));
     SetText(design, "PositiveValue", record.Text(F::PositiveJudgment));
@@ -273,11 +284,32 @@ void FillResultReport(ResultReport& report, const ExperimentRecord& record, cons
     SetText(design, "ValueHead", CalculatedValueHead(record.Text(F::ThresholdFormula)));
     for (const auto& [name, chinese] : kLabelTexts)
         SetText(design, name, Translate(Chinese(chinese)));
+    SetReportSignOff(report, {});
     if (result.withTiters) {
         AddTiterSection(design, result.titerSummary);
         report.titerProfile = TiterProfileData(result.titerSummary);
         report.titerProfileTitle = Translate(QStringLiteral("滴度分组"));
     }
+    if (result.curve) {
+        AddStandardCurveSection(design, *result.curve);
+        // The samples sit on the curve at the concentration in the well, before their dilution.
+        QVector<QPointF> samples;
+        for (const ResultRow& row : result.rows) {
+            if (row.concentration && row.averageOd)
+                samples << QPointF(*row.concentration / row.dilution.value_or(1), *row.averageOd);
+        }
+        report.curvePicture =
+            std::make_shared<const StandardCurvePicture>(StandardCurvePictureOf(*result.curve, samples));
+    }
+}
+
+void SetReportSignOff(ResultReport& report, const ReportSignOff& signOff)
+{
+    report.signOff = signOff;
+    SetText(report.design, "SignOffValue",
+            signOff.signature.isEmpty() ? Translate(QStringLiteral("未签发")) : signOff.signature);
+    SetText(report.design, "FingerprintValue",
+            signOff.fingerprint.isEmpty() ? QString() : Translate(QStringLiteral("指纹 %1")).arg(signOff.fingerprint));
 }
 
 RenderedReport RenderResultReport(const ResultReport& report, std::shared_ptr<const HistogramPainter> histogramPainter)
@@ -287,11 +319,14 @@ RenderedReport RenderResultReport(const ResultReport& report, std::shared_ptr<co
         return record < 0 ? std::nullopt : ResultRowVariable(result, name, record);
     });
     rendered.title = report.title;
+    rendered.signOff = report.design.Find(QStringLiteral("SignOffValue"))->text;
+    rendered.fingerprint = report.signOff.fingerprint;
     rendered.histogram = result.histogram;
     rendered.histogramTitle = report.histogramTitle;
     rendered.titerProfile = report.titerProfile;
     rendered.titerProfileTitle = report.titerProfileTitle;
     rendered.histogramPainter = std::move(histogramPainter);
+    rendered.standardCurve = report.curvePicture;
     return rendered;
 }
 
@@ -301,7 +336,13 @@ QString ReportTitle(const QString& kitName)
     title.remove(QStringLiteral("快速"));
     title.remove(QStringLiteral("检测试剂盒"));
     title.remove(QStringLiteral("ELISA Kit"));
-    return title + Translate(QStringLiteral("检测数据分析报告"));
+    const QString words = Translate(QStringLiteral("检测数据分析报告"));
+    if (!IsEnglish())
+        return title + words;
+    // English words stand apart: one space between the kit and the report words, and none left doubled where a
+    // phrase was taken out.
+    title = title.simplified();
+    return title.isEmpty() ? words : title + QLatin1Char(' ') + words;
 }
 
 QString CalculatedValueHead(const QString& thresholdFormula)
@@ -347,6 +388,9 @@ std::optional<QString> ResultRowVariable(const CalculationResult& result, const 
         {QLatin1String("remark"), [](const CalculationResult&, const ResultRow& row) { return row.remark; }},
         {QLatin1String("titer"),
          [](const CalculationResult& r, const ResultRow& row) { return row.TiterText(r.withTiters); }},
+        {QLatin1String("concentration"),
+         [](const CalculationResult&, const ResultRow& row) { return row.ConcentrationText(); }},
+        {QLatin1String("dilution"), [](const CalculationResult&, const ResultRow& row) { return row.DilutionText(); }},
     };
     for (const auto& [variable, text] : kVariables) {
         if (name.compare(variable, Qt::CaseInsensitive) == 0)

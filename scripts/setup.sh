@@ -16,7 +16,7 @@ esac
 top=$(cd "$(dirname "$0")/.." && pwd)
 packages=(cmake ninja-build g++ pkg-config qt6-base-dev libqt6opengl6-dev qt6-serialport-dev qt6-charts-dev
     libzip-dev fonts-noto-cjk libgtest-dev libgmock-dev socat poppler-utils qt6-translations-l10n
-    libqt6sql6-sqlite libqt6sql6-psql libxlsxwriter-dev)
+    libqt6sql6-sqlite libqt6sql6-psql libxlsxwriter-dev libpq-dev libgsl-dev)
 if [ "$mode" = run ]; then
     packages+=(qt6-qpa-plugins)
 else

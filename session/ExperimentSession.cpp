@@ -83,27 +83,34 @@ void ExperimentSession::Calculate()
 void ExperimentSession::RecordCalculation()
 {
     // A calculated experiment gets its order ID now, so its calculation and later saves are one experiment.
-    RecordSnapshot(ExperimentSectionText(*m_record, CurrentReaderSettings()), m_calculation);
+    RecordSnapshot(ExperimentSectionText(*m_record, CurrentReaderSettings()), m_calculation, RevisionKind::Calculated);
 }
 
 void ExperimentSession::RecordSavedSection(const QString& sectionText)
 {
     if (m_calculationCurrent) {
-        RecordSnapshot(sectionText, m_calculation);
+        RecordSnapshot(sectionText, m_calculation, RevisionKind::Saved);
         return;
     }
     QuietUiServices quiet;
-    RecordSnapshot(sectionText, StoredCalculationOf(m_calculator(*m_record, quiet)));
+    RecordSnapshot(sectionText, StoredCalculationOf(m_calculator(*m_record, quiet)), RevisionKind::Saved);
 }
 
-void ExperimentSession::RecordSnapshot(const QString& sectionText, const StoredCalculation& calculation)
+void ExperimentSession::RecordSnapshot(const QString& sectionText, const StoredCalculation& calculation,
+                                       RevisionKind kind)
 {
     QString reason;
     const std::optional<StoredExperiment> snapshot = SnapshotOfRecord(*m_record, sectionText, calculation, &reason);
-    if (snapshot)
-        m_keeper->RecordExperiment(*snapshot);
-    else
+    if (snapshot) {
+        // While amending, the first change recorded is the amendment; the store refuses any other change of a
+        // signed experiment.
+        const RevisionNote note =
+            m_amendReason ? RevisionNote{RevisionKind::Amended, *m_amendReason} : RevisionNote{kind, {}};
+        m_keeper->RecordExperiment(*snapshot, note);
+    } else {
         m_keeper->ShowRecordingFailure(reason);
+    }
+    RefreshSignOff(m_keeper->OpenStore());
     Q_EMIT recorded();
 }
 
@@ -113,8 +120,10 @@ void ExperimentSession::RecordSnapshot(const QString& sectionText, const StoredC
 void ExperimentSession::ResetToNew()
 {
     m_record->ResetToNew();
+    m_fileName.clear();
     // A new experiment is the program's doing, not a change of the user's.
     m_record->MarkSaved();
+    RefreshSignOff(nullptr);
 }
 
 bool ExperimentSession::StartNewExperiment()
@@ -125,6 +134,7 @@ bool ExperimentSession::StartNewExperiment()
             return;
         ResetToNew();
         started = true;
+        Q_EMIT newExperimentStarted();
     });
     return started;
 }
@@ -204,6 +214,8 @@ void ExperimentSession::ImportTemplate()
         request.filter = Translate(u"项目配置文件 (*.etm)") + QStringLiteral(";;") + Translate(u"所有文件 (*.*)");
         request.defaultExt = QStringLiteral("etm");
         request.initialDir = ImportFolder();
+        if (RefuseChangeWhileSigned())
+            return;
         const QString path = m_services.OpenFileName(request);
         if (!path.isEmpty())
             ::ImportTemplate(*m_record, path, m_services);

@@ -2,7 +2,9 @@
 
 #include "base/UiServices.h"
 #include "calc/ResultCalculation.h"
+#include "records/AuditEntry.h"
 #include "records/StoredExperiment.h"
+#include "report/ResultReport.h"
 
 #include <QObject>
 #include <QString>
@@ -16,6 +18,7 @@ class DesktopSession;
 class ExperimentRecord;
 class ReaderSettings;
 class RecordKeeper;
+class RecordStore;
 
 // Where the reader window's two selections come from, for files written and read. Either may be empty.
 struct ReaderSettingsAccess
@@ -84,6 +87,11 @@ public:
     bool OpenRecorded(const QString& orderId);
     // Save Data: the save dialog with the proposed name in the export folder, then SaveTo.
     SaveOutcome SaveAs();
+    // Saves into the file the experiment was opened from or last saved to, without a dialog; SaveAs when there is
+    // none (a new experiment, one from the records).
+    SaveOutcome Save();
+    // The experiment's file: the one it was opened from or last saved to; empty for a new or recorded one.
+    const QString& FileName() const { return m_fileName; }
     // Writes the experiment into the file, says so, marks the record saved and records it; false after showing why
     // writing failed.
     bool SaveTo(const QString& fileName);
@@ -121,6 +129,36 @@ public:
     // Keeps the recovery copy; null without a desktop session, a recovery slot, or before RestoreAndKeepRecoveryCopy.
     AutoSaver* RecoveryKeeper() const { return m_autoSaver; }
 
+    // --- review and sign-off ---
+    // Where the open experiment stands in the records; nothing while it is not recorded (or the records cannot be
+    // read). Looked up when an experiment is loaded, recorded or signed.
+    const std::optional<ExperimentStatus>& SignOff() const { return m_signOff; }
+    // Signed and not being amended: the editor shows it read-only, and saving it or importing into it is refused.
+    bool IsReadOnly() const;
+    // The reason given by "修改" while the experiment is being amended; nothing otherwise.
+    const std::optional<QString>& AmendmentReason() const { return m_amendReason; }
+    // What the banner over the experiment says: who signed it, with what meaning and when, while it is read-only;
+    // that it is being amended and why; empty for a draft.
+    QString SignOffBanner() const;
+    // The footer of the experiment's report: its signature and fingerprint, or "Not released".
+    ReportSignOff ReportSignOffNow() const;
+    // "审核签发": signs the recorded revision of the experiment on screen after asking for the meaning (and, on a
+    // server, the password). The experiment must be recorded as it stands: one changed since its last recording is
+    // sent back to be calculated first.
+    void ReviewAndSign();
+    // Shows why a signed experiment cannot be changed now and returns true, or returns false when it may be (for
+    // commands that bring data into the record: reader, absorbance files, templates).
+    bool RefuseChangeWhileSigned();
+    // Whether the results shown are those of the record as it stands (nothing the calculation reads has changed).
+    bool IsCalculationCurrent() const { return m_calculationCurrent; }
+    // The experiment of that order ID was signed elsewhere (the records window): the open one turns read-only if it
+    // is that experiment.
+    void NoteSigned(const QString& orderId);
+    // "修改": asks why a signed experiment is changed and makes it editable. The next recording of it (a calculation
+    // or a save) is the amendment that carries the reason and clears the signature; until then nothing is recorded
+    // and it stays signed.
+    void Amend();
+
 Q_SIGNALS:
     // A calculation reached its report: Histogram and the record's results are new.
     void calculated();
@@ -134,10 +172,14 @@ Q_SIGNALS:
     void aboutToLoad(ExperimentSession::LoadSource source);
     // An experiment was loaded from a file or the records.
     void loaded();
+    // The user started a new experiment in place of the open one.
+    void newExperimentStarted();
     void saved(const QString& fileName);
     void modifiedChanged(bool modified);
     // Open Data met a file of several experiments and loaded them into the records: the user chooses there.
     void recordsChoiceWanted(const QStringList& orderIds);
+    // The experiment's standing in the records, its read-only state or its amendment changed.
+    void signOffChanged();
 
 private:
     bool LoadFile(const QString& fileName);
@@ -149,8 +191,10 @@ private:
     // Recording: after a calculation with its result, after a save with the section text the file holds.
     void RecordCalculation();
     void RecordSavedSection(const QString& sectionText);
-    void RecordSnapshot(const QString& sectionText, const StoredCalculation& calculation);
+    void RecordSnapshot(const QString& sectionText, const StoredCalculation& calculation, RevisionKind kind);
     void ForgetCalculation() { m_calculationCurrent = false; }
+    // Looks up the open experiment's standing in the store given (none: forgotten) and tells the windows.
+    void RefreshSignOff(RecordStore* store);
 
     UiServices& m_services;
     std::unique_ptr<ExperimentRecord> m_record;
@@ -164,4 +208,7 @@ private:
     // changed since.
     StoredCalculation m_calculation;
     bool m_calculationCurrent = false;
+    QString m_fileName;
+    std::optional<ExperimentStatus> m_signOff;
+    std::optional<QString> m_amendReason;
 };

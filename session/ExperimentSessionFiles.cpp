@@ -22,7 +22,10 @@
 
 namespace {
 
-const QString kEzzFilter = QStringLiteral("EZZ files (*.ezz)");
+QString EzzFilter()
+{
+    return Translate(u"EZZ 实验数据文件 (*.ezz)");
+}
 
 QStringList NativePaths(const QStringList& files)
 {
@@ -45,7 +48,7 @@ void ExperimentSession::OpenData()
         if (!SettleUnsavedWork())
             return;
         FileDialogRequest request;
-        request.filter = kEzzFilter;
+        request.filter = EzzFilter();
         request.defaultExt = QStringLiteral("ezz");
         request.initialDir = ExportFolder();
         const QString fileName = m_services.OpenFileName(request);
@@ -66,7 +69,11 @@ bool ExperimentSession::LoadFile(const QString& fileName)
     Q_EMIT aboutToLoad(LoadSource::File);
     if (!LoadFromIni(*m_record, fileName, m_services, ReaderSettingsForLoading()))
         return false;
+    m_fileName = fileName;
     NoteRecentFile(fileName);
+    // A file of a signed experiment opens read-only like the recorded one.
+    m_amendReason.reset();
+    RefreshSignOff(m_keeper->StoreQuietly());
     Q_EMIT loaded();
     return true;
 }
@@ -118,7 +125,7 @@ void ExperimentSession::OpenFiles(const QStringList& files)
                 return;
             LoadFile(sorted.experiment);
         }
-        if (!sorted.templateFile.isEmpty())
+        if (!sorted.templateFile.isEmpty() && !RefuseChangeWhileSigned())
             ::ImportTemplate(*m_record, sorted.templateFile, m_services);
         if (!sorted.ignored.isEmpty())
             m_services.ShowMessage(
@@ -142,6 +149,9 @@ bool ExperimentSession::OpenRecorded(const QString& orderId)
         }
         Q_EMIT aboutToLoad(LoadSource::Records);
         LoadStoredExperiment(*m_record, *experiment, ReaderSettingsForLoading());
+        m_fileName.clear();
+        m_amendReason.reset();
+        RefreshSignOff(store);
         opened = true;
         Q_EMIT loaded();
         m_services.ShowMessage(Translate(u"加载成功"));
@@ -159,10 +169,19 @@ ExperimentSession::SaveOutcome ExperimentSession::SaveAs()
     return outcome;
 }
 
+ExperimentSession::SaveOutcome ExperimentSession::Save()
+{
+    if (m_fileName.isEmpty())
+        return SaveAs();
+    return SaveTo(m_fileName) ? SaveOutcome::Saved : SaveOutcome::Failed;
+}
+
 ExperimentSession::SaveOutcome ExperimentSession::SaveToChosenFile()
 {
+    if (RefuseChangeWhileSigned())
+        return SaveOutcome::Failed;
     FileDialogRequest request;
-    request.filter = kEzzFilter;
+    request.filter = EzzFilter();
     request.defaultExt = QStringLiteral("ezz");
     request.initialDir = ExportFolder();
     request.fileName = ProposedFileName(*m_record);
@@ -176,11 +195,14 @@ bool ExperimentSession::SaveTo(const QString& fileName)
 {
     bool written = false;
     RunCommand(m_services, [&] {
+        if (RefuseChangeWhileSigned())
+            return;
         QString sectionText;
         if (!SaveToFile(*m_record, fileName, m_services, CurrentReaderSettings(), &sectionText))
             return;
         m_services.ShowMessage(Translate(u"保存成功"));
         m_record->MarkSaved();
+        m_fileName = fileName;
         NoteRecentFile(fileName);
         written = true;
         // The file is saved whatever happens to the records database; its failure is only reported.
@@ -192,10 +214,18 @@ bool ExperimentSession::SaveTo(const QString& fileName)
 
 QString ExperimentSession::ProposedFileName(const ExperimentRecord& record)
 {
+    // Empty parts are left out rather than leaving a name that starts with dashes; with neither a product code nor a
+    // kit name the file is named for what it holds.
+    QStringList parts;
+    for (const ExperimentRecord::Field field : {ExperimentRecord::ProductCode, ExperimentRecord::KitName})
+        if (!record.Text(field).trimmed().isEmpty())
+            parts.append(record.Text(field));
+    if (parts.isEmpty())
+        parts.append(Translate(u"实验"));
     // A long kit name is cut, never the test date or the extension.
-    return ::ProposedFileName(
-        record.Text(ExperimentRecord::ProductCode) + QLatin1Char('-') + record.Text(ExperimentRecord::KitName),
-        QLatin1Char('-') + record.TestDate().toString(QStringLiteral("yyyyMMdd")) + QStringLiteral(".ezz"));
+    return ::ProposedFileName(parts.join(QLatin1Char('-')), QLatin1Char('-') +
+                                                                record.TestDate().toString(QStringLiteral("yyyyMMdd")) +
+                                                                QStringLiteral(".ezz"));
 }
 
 // ---------------------------------------------------------------------------------------------------------------

@@ -1,6 +1,7 @@
 #include "app/cli/CliCommands.h"
 #include "app/cli/CliSupport.h"
 #include "base/SilentAbort.h"
+#include "calc/StandardCurveJson.h"
 #include "formula/FormulaParser.h"
 #include "qc/TiterEquation.h"
 
@@ -35,6 +36,7 @@ QJsonValue TitersJson(const std::optional<TiterSummary>& summary)
 QJsonObject ToJson(const CliRun& run)
 {
     const CalculationResult& r = run.result;
+    const bool curveMethod = run.record->JudgmentMethodIndex() == ExperimentRecord::kStandardCurveMethod;
     QJsonArray rows;
     for (const ResultRow& resultRow : r.rows) {
         QJsonObject row{{"id", resultRow.id},
@@ -45,6 +47,12 @@ QJsonObject ToJson(const CliRun& run)
                         {"remark", resultRow.remark}};
         if (r.withTiters && !resultRow.IsControl())
             row.insert(QStringLiteral("titer"), Number(resultRow.titer));
+        if (curveMethod && !resultRow.IsControl()) {
+            const QString flag = ConcentrationFlagText(resultRow.concentrationFlag);
+            row.insert(QStringLiteral("concentration"), Number(resultRow.concentration));
+            row.insert(QStringLiteral("concentrationFlag"), flag.isEmpty() ? QJsonValue() : QJsonValue(flag));
+            row.insert(QStringLiteral("dilution"), Number(resultRow.dilution));
+        }
         rows.append(row);
     }
     QJsonArray histogram;
@@ -59,6 +67,9 @@ QJsonObject ToJson(const CliRun& run)
     // Only kits with titer settings say anything about titers, so scripts written for other kits see no change.
     if (r.withTiters)
         json.insert(QStringLiteral("titers"), TitersJson(r.titerSummary));
+    // Likewise the curve: null when the calculation stopped before it was fitted.
+    if (curveMethod)
+        json.insert(QStringLiteral("curve"), r.curve ? QJsonValue(StandardCurveJson(*r.curve)) : QJsonValue());
     return json;
 }
 
@@ -103,6 +114,21 @@ void PrintTable(QTextStream& out, const CliRun& run)
         columns.insert(4, titers);
         heads.insert(4, QStringLiteral("Titer"));
     }
+    // The standard curve's samples have a concentration instead of a value.
+    if (r.curve) {
+        const int value = 3;
+        columns[value].clear();
+        QStringList dilutions;
+        for (const ResultRow& row : r.rows) {
+            columns[value] << row.ConcentrationText();
+            dilutions << row.DilutionText();
+        }
+        const QString unit = r.curve->unit;
+        heads[value] =
+            unit.isEmpty() ? QStringLiteral("Concentration") : QStringLiteral("Concentration (%1)").arg(unit);
+        columns.insert(value + 1, dilutions);
+        heads.insert(value + 1, QStringLiteral("Dilution"));
+    }
     QVector<int> widths;
     for (int c = 0; c < columns.size(); ++c) {
         int width = static_cast<int>(heads.at(c).size());
@@ -127,6 +153,10 @@ void PrintTable(QTextStream& out, const CliRun& run)
         out << "CV: " << (r.cv ? QString::number(*r.cv * 100, 'f', 1) + QLatin1Char('%') : QStringLiteral("-")) << "\n";
     if (r.titerSummary)
         PrintTiterSummary(out, *r.titerSummary);
+    if (r.curve)
+        out << "Curve: " << CurveModelName(r.curve->model) << QStringLiteral(", R² ")
+            << QString::number(r.curve->rSquared, 'f', 4) << ", range " << SignificantText(r.curve->lloq) << "-"
+            << SignificantText(r.curve->uloq) << "\n";
 }
 
 int BadUsage(const QString& error)

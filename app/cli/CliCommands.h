@@ -3,6 +3,8 @@
 #include <QStringList>
 
 struct BatchOutputs;
+class RecordStore;
+enum class RecordAccess;
 
 // Each command takes the arguments after its name and returns the process exit status.
 int RunCalcCommand(const QStringList& args);
@@ -13,3 +15,8 @@ int RunReportCommand(const QStringList& args);
 // calculation stops is reported and skipped; the status is then CliStopped.
 int RunReportBatch(const QStringList& files, const BatchOutputs& outputs);
 int RunRecordsCommand(const QStringList& args);
+// history, sign, verify, setup-roles and allow-self-release; -1 for any other action.
+int RunRecordsAuditCommand(const QString& action, const QStringList& args);
+// Takes "--db ADDRESS" out of args and opens that database (the program's own without it) for what the command
+// does with it.
+bool OpenRecordsDatabase(QStringList& args, RecordStore& store, QString& error, RecordAccess access);

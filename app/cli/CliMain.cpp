@@ -34,8 +34,21 @@ Commands:
       Write the sample rows of the experiments that records list shows.
   records check [--db DB]
       Check the whole database for damage (exit status 1 when problems are found).
+  records history ORDERID [--json] [--db DB]
+      Every entry of the experiment's audit trail: who, when, what (created, calculated, saved, signed, amended,
+      deleted, restored), why, and the fields each saved revision changed.
+  records sign ORDERID --meaning reviewed|released [--json] [--db DB]
+      Sign the experiment's current revision as this account (SQLite) or as the database role, whose password is
+      asked for again (PostgreSQL; from standard input when it is not a terminal).
+  records verify [--json] [--db DB]
+      Recompute every hash of the audit trail; exit status 1 names each experiment and revision that does not match.
+  records setup-roles --db postgresql://... [--technician ROLE]... [--reviewer ROLE]... [--admin ROLE]... [--json]
+      Create the lab's roles elisa_technician, elisa_reviewer and elisa_admin with their grants (again and again
+      safely) and make the given login roles members. Run as the owner of the records tables.
+  records allow-self-release [yes|no] [--db DB]
+      Show or set whether the person who ran a calculation may release it (no unless set).
   records purge [--db DB]
-      Remove the experiments deleted in the Experiment Records window for good.
+      Refused: experiment records are kept for good, deleted ones out of the lists.
       DB is sqlite:PATH or postgresql://HOST[:PORT]/DATABASE?user=NAME (the password comes from ~/.pgpass or
       PGPASSWORD); without --db, the program's own records database.
   --help

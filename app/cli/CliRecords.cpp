@@ -1,5 +1,6 @@
 #include "app/cli/CliCommands.h"
 #include "app/cli/CliSupport.h"
+#include "records/AuditTrail.h"
 #include "records/RecordExport.h"
 #include "records/RecordImport.h"
 #include "records/RecordStore.h"
@@ -24,25 +25,6 @@ QString ValidityText(Validity validity)
         break;
     }
     return QStringLiteral("not calculated");
-}
-
-// Takes "--db ADDRESS" out of args and opens that database (the program's own without it) for what the command
-// does with it.
-bool OpenStore(QStringList& args, RecordStore& store, QString& error, RecordAccess access)
-{
-    QString address;
-    if (!TakeValueOption(args, QStringLiteral("--db"), address, error))
-        return false;
-    std::optional<RecordLocation> location = ConfiguredRecordLocation();
-    if (!address.isEmpty())
-        location = RecordLocation::Parse(address, &error);
-    if (!location)
-        return false;
-    if (!store.Open(*location, access)) {
-        error = store.LastError();
-        return false;
-    }
-    return true;
 }
 
 // Takes the list filters out of args: --from D, --to D (yyyy-MM-dd), --query TEXT.
@@ -75,7 +57,7 @@ int Import(QStringList args)
 {
     RecordStore store;
     QString error;
-    if (!OpenStore(args, store, error, RecordAccess::Write))
+    if (!OpenRecordsDatabase(args, store, error, RecordAccess::Write))
         return Usage(error);
     if (args.size() != 1)
         return Usage(QStringLiteral("records import takes one folder"));
@@ -118,18 +100,28 @@ int List(QStringList args)
     RecordQuery query;
     QString error;
     const bool json = TakeFlag(args, QStringLiteral("--json"));
-    if (!OpenStore(args, store, error, RecordAccess::Read) || !TakeQuery(args, query, error))
+    if (!OpenRecordsDatabase(args, store, error, RecordAccess::Read) || !TakeQuery(args, query, error))
         return Usage(error);
     if (!args.isEmpty())
         return Usage(QStringLiteral("unknown argument: ") + args.first());
     const std::optional<QVector<ExperimentSummary>> found = store.Find(query);
     if (!found)
         return Usage(store.LastError());
+    AuditTrail trail(store.Database(), store.Location().engine);
+    const std::optional<QHash<QString, ExperimentState>> states = trail.SignedStates();
+    if (!states)
+        return Usage(trail.LastError());
+    const auto state = [&states](const ExperimentSummary& summary) {
+        return ExperimentStateKey(states->value(summary.facts.orderId, ExperimentState::Draft));
+    };
     QTextStream out(stdout);
     if (json) {
         QJsonArray rows;
-        for (const ExperimentSummary& summary : *found)
-            rows.append(ToJson(summary));
+        for (const ExperimentSummary& summary : *found) {
+            QJsonObject row = ToJson(summary);
+            row.insert("state", state(summary));
+            rows.append(row);
+        }
         out << QJsonDocument(rows).toJson(QJsonDocument::Indented);
         return CliCompleted;
     }
@@ -137,7 +129,7 @@ int List(QStringList args)
         const ExperimentFacts& facts = summary.facts;
         out << facts.orderId << '\t' << facts.testDate.toString(kDay) << '\t' << facts.productCode << '\t'
             << facts.kitName << '\t' << facts.kitLot << '\t' << facts.tester << '\t' << facts.sampleCount << '\t'
-            << ValidityText(summary.validity) << "\n";
+            << ValidityText(summary.validity) << '\t' << state(summary) << "\n";
     }
     out << "total: " << found->size() << "\n";
     return CliCompleted;
@@ -152,7 +144,7 @@ int Export(QStringList args)
     QString error;
     if (!TakeValueOption(args, QStringLiteral("--csv"), csv, error) ||
         !TakeValueOption(args, QStringLiteral("--xlsx"), xlsx, error) ||
-        !OpenStore(args, store, error, RecordAccess::Read) || !TakeQuery(args, query, error))
+        !OpenRecordsDatabase(args, store, error, RecordAccess::Read) || !TakeQuery(args, query, error))
         return Usage(error);
     if (csv.isEmpty() == xlsx.isEmpty())
         return Usage(QStringLiteral("records export takes either --csv FILE or --xlsx FILE"));
@@ -182,7 +174,7 @@ int Check(QStringList args)
 {
     RecordStore store;
     QString error;
-    if (!OpenStore(args, store, error, RecordAccess::Read))
+    if (!OpenRecordsDatabase(args, store, error, RecordAccess::Read))
         return Usage(error);
     if (!args.isEmpty())
         return Usage(QStringLiteral("unknown argument: ") + args.first());
@@ -204,18 +196,37 @@ int Purge(QStringList args)
 {
     RecordStore store;
     QString error;
-    if (!OpenStore(args, store, error, RecordAccess::Write))
+    if (!OpenRecordsDatabase(args, store, error, RecordAccess::Write))
         return Usage(error);
     if (!args.isEmpty())
         return Usage(QStringLiteral("unknown argument: ") + args.first());
     const std::optional<int> removed = store.PurgeDeleted();
-    if (!removed)
-        return Usage(store.LastError());
+    if (!removed) {
+        QTextStream(stderr) << store.LastError() << "\n";
+        return CliStopped;
+    }
     QTextStream(stdout) << "purged revisions: " << *removed << "\n";
     return CliCompleted;
 }
 
 } // namespace
+
+bool OpenRecordsDatabase(QStringList& args, RecordStore& store, QString& error, RecordAccess access)
+{
+    QString address;
+    if (!TakeValueOption(args, QStringLiteral("--db"), address, error))
+        return false;
+    std::optional<RecordLocation> location = ConfiguredRecordLocation();
+    if (!address.isEmpty())
+        location = RecordLocation::Parse(address, &error);
+    if (!location)
+        return false;
+    if (!store.Open(*location, access)) {
+        error = store.LastError();
+        return false;
+    }
+    return true;
+}
 
 int RunRecordsCommand(const QStringList& args)
 {
@@ -230,5 +241,9 @@ int RunRecordsCommand(const QStringList& args)
         return Purge(args.mid(1));
     if (action == QLatin1String("check"))
         return Check(args.mid(1));
-    return Usage(QStringLiteral("records takes import, list, export, check or purge"));
+    const int audited = RunRecordsAuditCommand(action, args.mid(1));
+    if (audited >= 0)
+        return audited;
+    return Usage(QStringLiteral("records takes import, list, export, check, history, sign, verify, setup-roles, "
+                                "allow-self-release or purge"));
 }

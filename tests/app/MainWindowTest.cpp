@@ -21,6 +21,7 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QLibraryInfo>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -84,7 +85,7 @@ protected:
 
 TEST_F(MainWindowTest, StartsInEnglishWithTheEditorInTheFirstTabAndNothingUnsaved)
 {
-    EXPECT_EQ(window->windowTitle(), QStringLiteral("Corvane Vet ELISA Calculator"));
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("Corvane Vet ELISA Calculator[*]"));
     EXPECT_EQ(Child<CommandPanel>(window.get(), "readingPanel")->Label()->text(), QStringLiteral("Reading"));
     EXPECT_EQ(Child<CommandPanel>(window.get(), "openDataPanel")->Label()->text(), QStringLiteral("Open Data"));
     EXPECT_EQ(Child<CommandPanel>(window.get(), "saveDataPanel")->Label()->text(), QStringLiteral("Save Data"));
@@ -217,13 +218,106 @@ TEST_P(ProposedName, IsCodeNameAndTestDateInTheExportFolder)
 
 INSTANTIATE_TEST_SUITE_P(
     Names, ProposedName,
-    ::testing::Values(NameCase{"Empty", "", "", QDate(2026, 3, 9), "--20260309.ezz"},
+    ::testing::Values(NameCase{"Empty", "", "", QDate(2026, 3, 9), "Experiment-20260309.ezz"},
+                      NameCase{"OnlyKitName", "", "PRRS Ab", QDate(2026, 3, 9), "PRRS Ab-20260309.ezz"},
+                      NameCase{"OnlyProductCode", "PRV-01", " ", QDate(2026, 3, 9), "PRV-01-20260309.ezz"},
                       NameCase{"Typed", "PRV-01", "PRRS Ab", QDate(2026, 3, 9), "PRV-01-PRRS Ab-20260309.ezz"},
                       NameCase{"TestDateNotToday", "A", "B", QDate(2024, 12, 31), "A-B-20241231.ezz"},
                       NameCase{"Chinese", "货号", "猪瘟抗体", QDate(2026, 1, 2), "货号-猪瘟抗体-20260102.ezz"},
                       NameCase{"UnsafeCharacters", "A/B", "x:y*?\"<>|\\", QDate(2026, 3, 9),
                                "A_B-x_y_______-20260309.ezz"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+struct ShortcutCase
+{
+    const char* name;
+    QKeySequence keys;
+    // What the command left behind: a dialog (open or save), a modal window, a message, or a status text.
+    const char* expected;
+};
+
+class Shortcut : public MainWindowTest, public ::testing::WithParamInterface<ShortcutCase>
+{
+};
+
+TEST_P(Shortcut, ReachesItsCommandFromAField)
+{
+    const ShortcutCase& c = GetParam();
+    QApplication::setActiveWindow(window.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    QLineEdit* field = window->Editor()->FieldEdit(ExperimentRecord::KitName);
+    field->setFocus();
+    services.openAnswers.enqueue(QString());
+    services.saveAnswers.enqueue(QString());
+    QTest::keySequence(field, c.keys);
+
+    const QString expected = QString::fromUtf8(c.expected);
+    QString got;
+    if (!services.dialogs.isEmpty())
+        got = services.dialogs.constFirst().fileName.isEmpty() ? QStringLiteral("open dialog")
+                                                               : QStringLiteral("save dialog");
+    else if (!modalShown.isEmpty())
+        got = modalShown.constFirst();
+    else if (!services.messages.isEmpty())
+        got = services.messages.constFirst();
+    else
+        got = Child<QLabel>(window.get(), "statusText")->text();
+    EXPECT_EQ(got, expected);
+    EXPECT_TRUE(window->Editor()->FieldEdit(ExperimentRecord::KitName)->text().isEmpty()) << "no key was typed";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Keys, Shortcut,
+    ::testing::Values(ShortcutCase{"Open", QKeySequence(Qt::CTRL | Qt::Key_O), "open dialog"},
+                      ShortcutCase{"SaveAs", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S), "save dialog"},
+                      // A new experiment has no file yet: Save asks for one.
+                      ShortcutCase{"Save", QKeySequence(Qt::CTRL | Qt::Key_S), "save dialog"},
+                      ShortcutCase{"Help", QKeySequence(Qt::Key_F1), "User Guide"},
+                      ShortcutCase{"Calculate", QKeySequence(Qt::Key_F9), "Positive control plate layout error!"},
+                      ShortcutCase{"CalculateCtrlR", QKeySequence(Qt::CTRL | Qt::Key_R),
+                                   "Positive control plate layout error!"},
+                      ShortcutCase{"PrintWithoutReport", QKeySequence(Qt::CTRL | Qt::Key_P),
+                                   "No report to print: calculate the current experiment first."},
+                      ShortcutCase{"ExportWithoutReport", QKeySequence(Qt::CTRL | Qt::Key_E),
+                                   "No report to print: calculate the current experiment first."}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(MainWindowTest, SaveKeySavesIntoTheExperimentsOwnFile)
+{
+    const QString file = PathIn(QStringLiteral("own.ezz"));
+    Record().SetText(ExperimentRecord::KitName, QStringLiteral("PRRS Ab"));
+    services.saveAnswers.enqueue(file);
+    ASSERT_EQ(window->SaveData(), MainWindow::SaveOutcome::Saved);
+    EXPECT_EQ(window->Session().FileName(), file);
+    services.dialogs.clear();
+    services.TakeMessages();
+
+    Record().SetText(ExperimentRecord::Tester, QStringLiteral("Li"));
+    EXPECT_EQ(window->Session().Save(), MainWindow::SaveOutcome::Saved);
+    EXPECT_TRUE(services.dialogs.isEmpty()) << "no dialog for a file the experiment already has";
+    EXPECT_FALSE(Record().IsModified());
+    ExperimentRecord reread(services);
+    ASSERT_TRUE(LoadFromIni(reread, file, services, nullptr));
+    EXPECT_EQ(reread.Text(ExperimentRecord::Tester), QStringLiteral("Li"));
+
+    // A new experiment forgets the file.
+    window->Session().StartNewExperiment();
+    EXPECT_TRUE(window->Session().FileName().isEmpty());
+}
+
+TEST_F(MainWindowTest, UnsavedChangesAreMarkedInTheTitleAndOnTheEditorsTab)
+{
+    const auto marked = [this] {
+        return std::make_pair(window->isWindowModified(),
+                              Child<Workspace>(window.get(), "workspace")->tabText(0).trimmed().endsWith(u'*'));
+    };
+    EXPECT_EQ(marked(), std::make_pair(false, false)) << "a new experiment has nothing unsaved";
+    Record().SetText(ExperimentRecord::ProductCode, QStringLiteral("PRV-01"));
+    EXPECT_EQ(marked(), std::make_pair(true, true));
+    services.saveAnswers.enqueue(PathIn(QStringLiteral("marked.ezz")));
+    ASSERT_EQ(window->SaveData(), MainWindow::SaveOutcome::Saved);
+    EXPECT_EQ(marked(), std::make_pair(false, false));
+}
 
 TEST_F(MainWindowTest, LongKitNameIsCutAndTheTestDateAndExtensionStay)
 {
@@ -411,7 +505,7 @@ TEST_F(MainWindowTest, LanguageCommandRelabelsOnlyExistingWindowsAndTheirTabs)
 {
     window->ToggleLanguage();
     EXPECT_FALSE(IsEnglish());
-    EXPECT_EQ(window->windowTitle(), QStringLiteral("岱禾动物疫病计算软件"));
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("岱禾动物疫病计算软件[*]"));
     EXPECT_EQ(Child<CommandPanel>(window.get(), "languagePanel")->Label()->text(), QStringLiteral("中/EN"));
     EXPECT_EQ(Child<QLabel>(window.get(), "statusText")->text(), QStringLiteral("准备就绪"));
     EXPECT_EQ(Child<CommandPanel>(window.get(), "readingPanel")->Label()->text(), QStringLiteral("读取"));
@@ -420,14 +514,15 @@ TEST_F(MainWindowTest, LanguageCommandRelabelsOnlyExistingWindowsAndTheirTabs)
     EXPECT_EQ(Child<CommandPanel>(window.get(), "languagePanel")->statusTip(), QStringLiteral("Switch the language"));
     EXPECT_EQ(Record().Text(ExperimentRecord::KitBrand), QStringLiteral("岱禾")) << "the editor was re-labelled";
     EXPECT_EQ(window->Help(), nullptr) << "no help window is created by a switch";
-    EXPECT_EQ(Child<Workspace>(window.get(), "workspace")->tabText(0), QStringLiteral("实验设置           "));
+    // The default brand followed the language, which changed the record: its tab carries the unsaved mark.
+    EXPECT_EQ(Child<Workspace>(window.get(), "workspace")->tabText(0), QStringLiteral("实验设置 *           "));
 
     window->ToggleLanguage();
     EXPECT_TRUE(IsEnglish());
-    EXPECT_EQ(window->windowTitle(), QStringLiteral("Corvane Vet ELISA Calculator"));
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("Corvane Vet ELISA Calculator[*]"));
     EXPECT_EQ(Child<CommandPanel>(window.get(), "languagePanel")->Label()->text(), QStringLiteral("En/中"));
     EXPECT_EQ(Child<QLabel>(window.get(), "statusText")->text(), QStringLiteral("Ready"));
-    EXPECT_EQ(Child<Workspace>(window.get(), "workspace")->tabText(0), QStringLiteral("Experiment Setup           "));
+    EXPECT_EQ(Child<Workspace>(window.get(), "workspace")->tabText(0), QStringLiteral("Experiment Setup *           "));
 }
 
 TEST_F(MainWindowTest, HelpWindowIsCreatedOnceAndFollowsTheLanguage)

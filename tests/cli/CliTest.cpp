@@ -5,6 +5,7 @@
 #include "support/ProgramRun.h"
 #include "support/ScriptedServices.h"
 #include "tests/calc/CalcFixture.h"
+#include "tests/calc/CurvePlate.h"
 
 #include <gtest/gtest.h>
 
@@ -15,6 +16,8 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QMap>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include <functional>
@@ -131,6 +134,100 @@ TEST_F(CliTest, CalcJsonGivesTitersOnlyForKitsWithTiterSettings)
     const CliResult table = RunCli({"calc", SaveExample("SP>=0.2", nullptr, WithTiters)});
     EXPECT_TRUE(table.out.contains(QStringLiteral("Titer"))) << table.out.toStdString();
     EXPECT_TRUE(table.out.contains(QStringLiteral("332")));
+}
+
+TEST_F(CliTest, StandardCurvePlatesGiveTheirCurveAndConcentrations)
+{
+    const QString file = dir.filePath(QStringLiteral("curve.ezz"));
+    {
+        CalcFixture f;
+        CurvePlate::Lay(f);
+        ASSERT_TRUE(SaveToFile(f.record, file, f.services));
+    }
+    const CliResult result = RunCli({"calc", file, "--json"});
+    EXPECT_EQ(result.status, 0) << result.err.toStdString();
+    const QJsonObject json = Json(result);
+    EXPECT_TRUE(json.value("completed").toBool());
+
+    const QJsonObject curve = json.value("curve").toObject();
+    EXPECT_EQ(curve.value("model").toString(), QStringLiteral("4PL"));
+    EXPECT_EQ(curve.value("weighting").toString(), QStringLiteral("none"));
+    EXPECT_EQ(curve.value("unit").toString(), QStringLiteral("ng/mL"));
+    const QJsonObject p = curve.value("parameters").toObject();
+    EXPECT_NEAR(p.value("a").toDouble(), CurvePlate::kA, 1e-4);
+    EXPECT_NEAR(p.value("b").toDouble(), CurvePlate::kB, 1e-4);
+    EXPECT_NEAR(p.value("c").toDouble(), CurvePlate::kC, 1e-3);
+    EXPECT_NEAR(p.value("d").toDouble(), CurvePlate::kD, 1e-4);
+    EXPECT_EQ(p.value("g").toDouble(), 1.0);
+    EXPECT_GT(curve.value("r2").toDouble(), 0.999);
+    EXPECT_EQ(curve.value("lloq").toDouble(), 0.5);
+    EXPECT_EQ(curve.value("uloq").toDouble(), 50.0);
+    const QJsonArray standards = curve.value("standards").toArray();
+    ASSERT_EQ(standards.size(), 8);
+    const QJsonObject std2 = standards.at(1).toObject();
+    EXPECT_EQ(std2.value("id").toString(), QStringLiteral("STD2"));
+    EXPECT_EQ(std2.value("concentration").toDouble(), 0.5);
+    EXPECT_NEAR(std2.value("od").toDouble(), CurvePlate::Response(0.5), 1e-5);
+    EXPECT_NEAR(std2.value("backCalculated").toDouble(), 0.5, 1e-4);
+    EXPECT_NEAR(std2.value("recoveryPercent").toDouble(), 100, 0.02);
+
+    const QJsonArray rows = json.value("rows").toArray();
+    ASSERT_EQ(rows.size(), 5);
+    EXPECT_FALSE(rows.at(0).toObject().contains("concentration")) << "the blank row";
+    const QJsonObject s2 = rows.at(2).toObject();
+    EXPECT_NEAR(s2.value("concentration").toDouble(), 60, 0.01);
+    EXPECT_TRUE(s2.value("concentrationFlag").isNull());
+    EXPECT_EQ(s2.value("dilution").toDouble(), 10.0);
+    const QJsonObject s3 = rows.at(3).toObject();
+    EXPECT_TRUE(s3.value("concentration").isNull());
+    EXPECT_EQ(s3.value("concentrationFlag").toString(), QStringLiteral(">ULOQ"));
+    EXPECT_EQ(s3.value("dilution").toDouble(), 1.0);
+    EXPECT_EQ(rows.at(4).toObject().value("concentrationFlag").toString(), QStringLiteral("<LLOQ"));
+    EXPECT_NEAR(rows.at(4).toObject().value("concentration").toDouble(), 0.2, 1e-4);
+
+    const CliResult table = RunCli({"calc", file});
+    EXPECT_TRUE(table.out.contains(QStringLiteral("Concentration (ng/mL)"))) << table.out.toStdString();
+    EXPECT_TRUE(table.out.contains(QStringLiteral("0.2000 <LLOQ")));
+
+    const QString csv = dir.filePath(QStringLiteral("curve.csv"));
+    const QString pdf = dir.filePath(QStringLiteral("curve.pdf"));
+    const CliResult report = RunCli({"report", file, "--csv", csv, "--pdf", pdf});
+    EXPECT_EQ(report.status, 0) << report.err.toStdString();
+    QFile rowsFile(csv);
+    ASSERT_TRUE(rowsFile.open(QIODevice::ReadOnly));
+    const QStringList lines = QString::fromUtf8(rowsFile.readAll().mid(3)).split(QStringLiteral("\r\n"));
+    ASSERT_EQ(lines.size(), 7);
+    EXPECT_TRUE(lines[0].contains(QStringLiteral(",Calculated Value,Concentration,Unit,Range flag,Dilution,Result,")))
+        << lines[0].toStdString();
+    EXPECT_TRUE(lines[3].endsWith(QStringLiteral(",S2,\"D3,E3\",1.1900,,60.00,ng/mL,,10,+,")))
+        << lines[3].toStdString();
+    EXPECT_TRUE(lines[4].endsWith(QStringLiteral(",,,ng/mL,>ULOQ,1,,"))) << lines[4].toStdString();
+
+    if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
+        return;
+    QProcess text;
+    text.start(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")});
+    ASSERT_TRUE(text.waitForFinished(30000));
+    const QString words = QString::fromUtf8(text.readAllStandardOutput());
+    for (const char* expected : {"Std. curve (4PL)", "R² = 0.9991", "Back-calc.", "60.00", ">ULOQ", "0.2000 <LLOQ",
+                                 "Dilution", "0.5000–50.00 ng/mL"})
+        EXPECT_TRUE(words.contains(QString::fromUtf8(expected))) << expected << "\n" << words.toStdString();
+}
+
+TEST_F(CliTest, OtherMethodsSayNothingOfCurves)
+{
+    const QString file = SaveExample();
+    const QJsonObject json = Json(RunCli({"calc", file, "--json"}));
+    EXPECT_FALSE(json.contains("curve"));
+    for (const QJsonValue& row : json.value("rows").toArray()) {
+        EXPECT_FALSE(row.toObject().contains("concentration"));
+        EXPECT_FALSE(row.toObject().contains("dilution"));
+    }
+    const QString csv = dir.filePath(QStringLiteral("plain.csv"));
+    ASSERT_EQ(RunCli({"report", file, "--csv", csv}).status, 0);
+    QFile rows(csv);
+    ASSERT_TRUE(rows.open(QIODevice::ReadOnly));
+    EXPECT_FALSE(rows.readAll().contains("Concentration"));
 }
 
 TEST_F(CliTest, CalcSpeaksTheChosenLanguage)

@@ -11,6 +11,7 @@
 #include "files/ExperimentFile.h"
 #include "files/TemplateFile.h"
 #include "lang/Language.h"
+#include "reader/ReaderWindow.h"
 #include "support/GTestQt.h"
 #include "support/ScriptedServices.h"
 
@@ -306,6 +307,41 @@ TEST_F(DesktopShellTest, AFailingCopyIsToldOnceUntilItWorksAgain)
     ASSERT_TRUE(QDir().mkpath(copy));
     EXPECT_FALSE(saver->WriteNow());
     EXPECT_EQ(m_services.messages.size(), 2) << "a new failure after a success is told again";
+}
+
+TEST_F(DesktopShellTest, TheReaderKeepsItsModelAndPortBetweenUses)
+{
+    {
+        SessionWindow first(m_dir, m_services);
+        first.window.ReadFromReader();
+        ReaderWindow* reader = first.window.Reader();
+        ASSERT_NE(reader, nullptr);
+        reader->SetReaderModelIndex(2);
+        ASSERT_TRUE(reader->SetPortName(QStringLiteral("/dev/ttyUSB3")));
+        reader->reject();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        // The reading closed the window; the next one opens as the bench left it.
+        first.window.ReadFromReader();
+        ASSERT_NE(first.window.Reader(), nullptr);
+        EXPECT_EQ(first.window.Reader()->ReaderModelIndex(), 2);
+        EXPECT_EQ(first.window.Reader()->PortName(), QStringLiteral("/dev/ttyUSB3"));
+    }
+    // The next run too; an experiment file's own selections still win.
+    SessionWindow next(m_dir, m_services);
+    next.window.ReadFromReader();
+    EXPECT_EQ(next.window.Reader()->ReaderModelIndex(), 2);
+    next.window.Reader()->reject();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ScriptedServices quiet;
+    R own(quiet);
+    const QString file = PathIn(QStringLiteral("own-reader.ezz"));
+    ReaderWindow fileReader(quiet);
+    fileReader.SetReaderModelIndex(4);
+    ASSERT_TRUE(SaveToFile(own, file, quiet, &fileReader));
+    m_services.TakeMessages();
+    ASSERT_TRUE(next.window.Session().OpenFile(file));
+    ASSERT_NE(next.window.Reader(), nullptr);
+    EXPECT_EQ(next.window.Reader()->ReaderModelIndex(), 4);
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "app/EditorBinding.h"
 #include "experiment/AbsorbanceGridView.h"
 #include "experiment/CalculateButton.h"
+#include "experiment/CurveSettingsPanel.h"
 #include "experiment/ExperimentEditor.h"
 #include "experiment/ExperimentRecord.h"
 #include "experiment/LayoutGridView.h"
@@ -25,6 +26,7 @@
 #include <QRegularExpression>
 #include <QSettings>
 #include <QSignalSpy>
+#include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
@@ -272,10 +274,16 @@ private Q_SLOTS:
         SampleTableView* table = editor->SampleTable();
         table->setFocus();
 
+        // A sample ID is the program's: typing into it changes nothing and says where the animal's ID goes.
+        QSignalSpy status(editor.data(), &ExperimentEditor::statusMessage);
         table->setCurrentIndex(table->model()->index(0, R::SampleIdColumn));
         Type(table, QStringLiteral("X9"));
         QCOMPARE(Record().SampleTable()[0].id, QStringLiteral("S1"));
-        QVERIFY(Record().IsModified()); // every key counts as a change
+        QVERIFY(!Record().IsModified());
+        QCOMPARE(status.count(), 2);
+        QVERIFY(status.first().first().toString().contains(QStringLiteral("Remarks")));
+        QCOMPARE(table->model()->index(0, R::SampleIdColumn).data(Qt::ToolTipRole).toString(),
+                 status.first().first().toString());
         QCOMPARE(editor->SampleTable()->SelectedColumn(), int(R::SampleIdColumn));
 
         table->setCurrentIndex(table->model()->index(1, R::RemarkColumn));
@@ -291,6 +299,79 @@ private Q_SLOTS:
         QCOMPARE(Record().SampleTable()[1].repeats, QStringLiteral("34"));
         QCOMPARE(editor->SampleTable()->SelectedRow(), 2);
         QCOMPARE(editor->SampleTable()->SelectedColumn(), int(R::RepeatsColumn));
+    }
+
+    void scannerFillsRemarksRowAfterRow()
+    {
+        // A barcode scanner types an ID and Return: each lands in its own row.
+        TypeInto(Edit(R::SampleCount), QStringLiteral("3"));
+        SampleTableView* table = editor->SampleTable();
+        table->setFocus();
+        table->setCurrentIndex(table->model()->index(0, R::RemarkColumn));
+        for (const QString& id : {QStringLiteral("PIG-001"), QStringLiteral("PIG-002"), QStringLiteral("PIG-003")}) {
+            Type(table, id);
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        }
+        QCOMPARE(Record().SampleTable()[0].remark, QStringLiteral("PIG-001"));
+        QCOMPARE(Record().SampleTable()[1].remark, QStringLiteral("PIG-002"));
+        QCOMPARE(Record().SampleTable()[2].remark, QStringLiteral("PIG-003"));
+        // Return on the last row commits and stays there.
+        QCOMPARE(table->currentIndex().row(), 2);
+        QCOMPARE(QApplication::focusWidget(), table);
+    }
+
+    // --- keyboard ---
+
+    void tabVisitsEveryFieldColumnByColumn()
+    {
+        QStringList names;
+        for (QWidget* widget : editor->TabChain())
+            names << widget->objectName();
+        const QStringList expected = {"productCodeEdit",
+                                      "importTemplateButton",
+                                      "kitNameEdit",
+                                      "kitBrandEdit",
+                                      "kitLotEdit",
+                                      "methodList",
+                                      "thresholdFormulaEdit",
+                                      "negativeCriterionEdit",
+                                      "positiveCriterionEdit",
+                                      "reference1Edit",
+                                      "reference2Edit",
+                                      "additionalConditionSwitch",
+                                      "titerSlopeEdit",
+                                      "titerInterceptEdit",
+                                      "titerGroupsEdit",
+                                      "testDatePicker",
+                                      "testMethodEdit",
+                                      "testerEdit",
+                                      "reviewerEdit",
+                                      "positiveRepeatsEdit",
+                                      "negativeRepeatsEdit",
+                                      "blankRepeatsEdit",
+                                      "sampleCountEdit",
+                                      "sampleRepeatsEdit",
+                                      "sampleTable",
+                                      "layoutGrid",
+                                      "importAbsorbancesButton",
+                                      "absorbanceGrid",
+                                      "calculateButton",
+                                      "signButton"};
+        QVERIFY2(names == expected, qPrintable(names.join(u' ')));
+
+        // Tab leaves the digit-only fields, and reaches the calculate button, which Space and Return press.
+        Edit(R::SampleCount)->setFocus();
+        QTest::keyClick(Edit(R::SampleCount), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), Edit(R::SampleRepeats));
+        QTest::keyClick(Edit(R::SampleRepeats), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), editor->SampleTable());
+        editor->AbsorbanceGrid()->setFocus();
+        QTest::keyClick(editor->AbsorbanceGrid(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), editor->CalculateControl());
+        QSignalSpy calculate(editor.data(), &ExperimentEditor::calculateRequested);
+        QTest::keyClick(editor->CalculateControl(), Qt::Key_Space);
+        QTest::keyClick(editor->CalculateControl(), Qt::Key_Return);
+        QCOMPARE(calculate.count(), 2);
     }
 
     // --- plate layout grid ---
@@ -471,6 +552,10 @@ private Q_SLOTS:
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
         QCOMPARE(Record().Absorbance(0, 0), value);
         QCOMPARE(shown.isEmpty() ? QString() : shown.last().at(0).toString(), status);
+        // A refused value stays in its open cell to be corrected; an accepted one moves on.
+        const bool refused = value == QStringLiteral("0.7000");
+        QCOMPARE(QApplication::focusWidget() != grid, refused);
+        QCOMPARE(SelectionText(grid), refused ? QStringLiteral("A1:A1") : QStringLiteral("B1:B1"));
     }
 
     void selectAllWorksInEveryEdit()
@@ -603,19 +688,40 @@ private Q_SLOTS:
         QCOMPARE(spy.count(), 1);
     }
 
+    void gridCellsFollowTheWindowSize_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("smallest") << QSize(1000, 560);
+        QTest::newRow("1366 screen") << QSize(1340, 600);
+        QTest::newRow("design") << QSize(1540, 707);
+        QTest::newRow("1920 screen") << QSize(1900, 900);
+    }
+
     void gridCellsFollowTheWindowSize()
     {
+        QFETCH(QSize, size);
+        editor->resize(size);
+        editor->show();
+        QVERIFY(QTest::qWaitForWindowExposed(editor));
         for (PlateGridView* grid : {static_cast<PlateGridView*>(editor->LayoutGrid()),
                                     static_cast<PlateGridView*>(editor->AbsorbanceGrid())}) {
-            const int width = (grid->width() - 14) / 13;
-            QCOMPARE(grid->columnWidth(0), width);
-            QCOMPARE(grid->columnWidth(11), width);
-            QCOMPARE(grid->verticalHeader()->width(), width);
+            const int inner = grid->width() - 14;
+            const int cell = grid->CellWidth();
+            QCOMPARE(grid->columnWidth(0), cell);
+            QCOMPARE(grid->columnWidth(11), cell);
+            QCOMPARE(grid->verticalHeader()->width(), grid->HeaderWidth());
+            // The row letters take less than a well; the wells share what they leave.
+            QVERIFY(grid->HeaderWidth() <= cell);
+            QVERIFY(inner - (grid->HeaderWidth() + 12 * cell) < 12);
             QCOMPARE(grid->rowHeight(7), (grid->height() - 10) / 9);
         }
-        editor->resize(1200, 600);
-        QCOMPARE(editor->LayoutGrid()->columnWidth(5), (editor->LayoutGrid()->width() - 14) / 13);
         QVERIFY(qAbs(editor->LayoutGrid()->height() - editor->AbsorbanceGrid()->height()) <= 1);
+        // Every value a well holds shows whole: the font shrinks rather than a value being cut.
+        AbsorbanceGridView* grid = editor->AbsorbanceGrid();
+        for (const QString& value : {QStringLiteral("10.0000"), QStringLiteral("-0.5000"), QStringLiteral("12.0000")})
+            QVERIFY2(QFontMetrics(grid->CellFont()).horizontalAdvance(value) <= grid->CellWidth() - 6,
+                     qPrintable(value));
+        QVERIFY(grid->CellFont().pointSizeF() <= grid->font().pointSizeF());
     }
 
     // --- templates ---
@@ -788,8 +894,8 @@ private Q_SLOTS:
         SwitchLanguage(false);
         QCOMPARE(headers.count(), 1);
         QCOMPARE(label("productCodeLabel"), QStringLiteral("产品货号："));
-        QCOMPARE(label("reference1Label"), QStringLiteral("参考'1'："));
-        QCOMPARE(label("reference2Label"), QStringLiteral("参考'2'："));
+        QCOMPARE(label("reference1Label"), QStringLiteral("参考1："));
+        QCOMPARE(label("reference2Label"), QStringLiteral("参考2："));
         QCOMPARE(box("layoutGroup"), QStringLiteral("布板设置"));
         QCOMPARE(editor->CalculateControl()->Caption()->text(), QStringLiteral("计算结果生成报告"));
         QCOMPARE(Edit(R::ProductCode)->statusTip(), QStringLiteral("输入产品货号"));
@@ -811,6 +917,53 @@ private Q_SLOTS:
         QCOMPARE(editor->findChild<QLabel*>(QStringLiteral("titerLabel"))->text(), QStringLiteral("滴度："));
         QCOMPARE(Edit(R::TiterGroups)->placeholderText(), QStringLiteral("分组上限"));
         QVERIFY(Edit(R::TiterIntercept)->toolTip().contains(QStringLiteral("log10")));
+    }
+
+    void standardCurveSettingsInTheJudgmentBox()
+    {
+        CurveSettingsPanel* panel = editor->CurveSettings();
+        QVERIFY(!panel->isVisible());
+        Q_EMIT editor->MethodList()->activated(R::kStandardCurveMethod);
+        QCOMPARE(Record().JudgmentMethodIndex(), R::kStandardCurveMethod);
+        QVERIFY(panel->isVisible());
+        QVERIFY(!Edit(R::ThresholdFormula)->isVisible());
+        QVERIFY(!Edit(R::TiterSlope)->isVisible());
+        QVERIFY(!editor->SampleTable()->isColumnHidden(R::DilutionColumn));
+
+        TypeInto(Edit(R::StandardCount), QStringLiteral("3"));
+        TypeInto(Edit(R::ConcentrationUnit), QStringLiteral("ng/mL"));
+        QCOMPARE(Record().Text(R::StandardCount), QStringLiteral("3"));
+        QCOMPARE(Record().Text(R::ConcentrationUnit), QStringLiteral("ng/mL"));
+        QTableWidget* table = panel->ConcentrationTable();
+        QCOMPARE(table->columnCount(), 3);
+        QCOMPARE(table->horizontalHeaderItem(2)->text(), QStringLiteral("STD3"));
+        const char* typed[] = {"0", "0.5", "1"};
+        for (int level = 0; level < 3; ++level)
+            table->item(0, level)->setText(QString::fromLatin1(typed[level]));
+        QCOMPARE(Record().Text(R::StandardConcentrations), QStringLiteral("0;0.5;1"));
+        table->item(0, 1)->setText(QStringLiteral("0,5"));
+        QCOMPARE(services->TakeMessages(),
+                 QStringList{"A standard concentration must be a number of 0 or more: \"0,5\""});
+        QCOMPARE(Record().Text(R::StandardConcentrations), QStringLiteral("0;0.5;1"));
+        QCOMPARE(table->item(0, 1)->text(), QStringLiteral("0.5"));
+        Record().SetText(R::StandardConcentrations, QStringLiteral("0;2;4"));
+        QCOMPARE(table->item(0, 2)->text(), QStringLiteral("4"));
+
+        QCOMPARE(panel->ModelList()->currentText(), QStringLiteral("4PL")); // the default
+        Q_EMIT panel->ModelList()->activated(panel->ModelList()->findText(QStringLiteral("Semi-log")));
+        QCOMPARE(Record().Text(R::CurveModel), QStringLiteral("semilog"));
+        Record().SetText(R::CurveWeighting, QStringLiteral("1/y2"));
+        QCOMPARE(panel->WeightingList()->currentText(), QStringLiteral("w = 1/y²"));
+
+        SwitchLanguage(false);
+        QCOMPARE(panel->findChild<QLabel*>(QStringLiteral("curveModelLabel"))->text(), QStringLiteral("曲线模型："));
+        QCOMPARE(panel->ModelList()->statusTip().left(6), QStringLiteral("标准曲线模型"));
+        SwitchLanguage(true);
+
+        Q_EMIT editor->MethodList()->activated(0);
+        QVERIFY(!panel->isVisible());
+        QVERIFY(Edit(R::ThresholdFormula)->isVisible());
+        QVERIFY(editor->SampleTable()->isColumnHidden(R::DilutionColumn));
     }
 
     void languageSwitchReplacesOnlyADefaultBrand_data()

@@ -277,7 +277,7 @@ TEST_F(ExperimentFileTest, FileBeyondThePlateShowsTheWellLimitAndStillLoads)
 
 TEST_F(ExperimentFileTest, MethodIndexIsAppliedOnlyInRange)
 {
-    for (const char* value : {"7", "5", "-1", "x", ""}) {
+    for (const char* value : {"7", "6", "-1", "x", ""}) {
         record.SetJudgmentMethodIndex(1);
         const QString path = WriteFile("method.ezz", QString("KitName=kit %1\nJudgmentMethodIdx=%1").arg(value));
         ASSERT_TRUE(LoadFromIni(record, path, services));
@@ -286,6 +286,8 @@ TEST_F(ExperimentFileTest, MethodIndexIsAppliedOnlyInRange)
     }
     ASSERT_TRUE(LoadFromIni(record, WriteFile("m4.ezz", "JudgmentMethodIdx=4"), services));
     EXPECT_EQ(record.JudgmentMethodIndex(), 4);
+    ASSERT_TRUE(LoadFromIni(record, WriteFile("m5.ezz", "JudgmentMethodIdx=5"), services));
+    EXPECT_EQ(record.JudgmentMethodIndex(), 5);
 }
 
 TEST_F(ExperimentFileTest, ShortGridsFillTheFirstCells)

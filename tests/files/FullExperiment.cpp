@@ -42,7 +42,7 @@ QStringList Snapshot(const ExperimentRecord& record)
         << QString::number(record.JudgmentMethodIndex())
         << (record.AdditionalConditionSwitch() ? QStringLiteral("on") : QStringLiteral("off")) << record.OrderId();
     for (const SampleRow& row : record.SampleTable())
-        all << row.id << row.remark << row.repeats;
+        all << row.id << row.remark << row.repeats << row.dilution;
     for (int row = 0; row < ExperimentRecord::kRows; ++row) {
         for (int col = 0; col < ExperimentRecord::kCols; ++col)
             all << record.LayoutCode(row, col) << record.Absorbance(row, col);

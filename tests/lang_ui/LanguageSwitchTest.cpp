@@ -30,7 +30,7 @@
 
 namespace {
 
-enum class Window { Main, Editor, Help, Preview };
+enum class Window { Main, Editor, Help, Preview, Reader };
 
 struct Expected
 {
@@ -43,7 +43,7 @@ struct Expected
 
 // A sample of each window's labels, each pattern and the texts that must not change.
 const Expected kTexts[] = {
-    {Window::Main, "", "windowTitle", "Corvane Vet ELISA Calculator", "岱禾动物疫病计算软件"},
+    {Window::Main, "", "windowTitle", "Corvane Vet ELISA Calculator[*]", "岱禾动物疫病计算软件[*]"},
     {Window::Main, "languageLabel", "text", "En/中", "中/EN"},
     {Window::Main, "statusText", "text", "Ready", "准备就绪"},
     {Window::Main, "readingLabel", "text", "Reading", "读取"},
@@ -54,17 +54,19 @@ const Expected kTexts[] = {
     {Window::Editor, "", "statusTip", "Experiment Setup", "实验设置"},
     {Window::Editor, "layoutGroup", "title", "Plate Layout", "布板设置"},
     {Window::Editor, "productCodeLabel", "text", "Product No.:", "产品货号："},
-    {Window::Editor, "reference1Label", "text", "Reference 1:", "参考'1'："},
-    {Window::Editor, "reference2Label", "text", "Reference 2:", "参考'2'："},
+    {Window::Editor, "reference1Label", "text", "Reference 1:", "参考1："},
+    {Window::Editor, "reference2Label", "text", "Reference 2:", "参考2："},
     {Window::Editor, "additionalConditionSwitch", "text", "Additional Condition", "附加条件"},
     {Window::Editor, "productCodeEdit", "statusTip", "Enter product code", "输入产品货号"},
     {Window::Editor, "kitBrandEdit", "text", "Corvane", "岱禾"},
     {Window::Help, "", "windowTitle", "User Guide", "使用帮助"},
     {Window::Help, "closeButton", "text", "Close", "关闭"},
     {Window::Preview, "", "windowTitle", "Experiment Report", "实验报告"},
-    {Window::Preview, "", "statusTip", "实验报告", "实验报告"},
-    {Window::Preview, "pageView", "statusTip", "实验报告", "实验报告"},
-    {Window::Preview, "toolbar", "statusTip", "实验报告", "实验报告"},
+    {Window::Preview, "", "statusTip", "Experiment Report", "实验报告"},
+    {Window::Preview, "pageView", "statusTip", "Experiment Report", "实验报告"},
+    {Window::Preview, "toolbar", "statusTip", "Experiment Report", "实验报告"},
+    {Window::Preview, "printButton", "toolTip", "Print Experiment Report (Ctrl+P)", "打印实验报告 (Ctrl+P)"},
+    {Window::Reader, "modelList", "currentText", "Perlong 9602/9602G/9602A", "普朗 9602/9602G/9602A"},
     {Window::Preview, "printButton", "text", "Print", "打印"},
     {Window::Preview, "printButton", "statusTip", "Print Experiment Report", "打印实验报告"},
     {Window::Preview, "exportJpegButton", "text", "Export JPG", "导出jpg"},
@@ -89,6 +91,8 @@ const char* WindowName(Window window)
         return "help";
     case Window::Preview:
         return "preview";
+    case Window::Reader:
+        return "reader";
     }
     return "";
 }
@@ -124,6 +128,9 @@ class LanguageSwitchTest : public QObject
             break;
         case Window::Preview:
             root = window->Preview();
+            break;
+        case Window::Reader:
+            root = window->Reader();
             break;
         }
         if (!root || !*row.objectName)
@@ -183,9 +190,11 @@ private Q_SLOTS:
     void everyWindowFollowsTheSwitchBothWays()
     {
         window->ShowHelp();
+        window->ReadFromReader();
+        window->Reader()->SetReaderModelIndex(0);
         window->Editor()->Calculate();
         QCOMPARE(services->TakeMessages(), QStringList());
-        QVERIFY(window->Help() && window->Preview());
+        QVERIFY(window->Help() && window->Preview() && window->Reader());
         ExpectAll(true);
 
         window->ToggleLanguage();
@@ -213,12 +222,18 @@ private Q_SLOTS:
 
         window->ToggleLanguage();
         Workspace& tabs = *Child<Workspace>(window.get(), "workspace");
-        QCOMPARE(tabs.tabText(0), QStringLiteral("实验设置") + Workspace::kCaptionPadding);
+        // The default kit brand followed the language: the record changed, and its tab says so.
+        QCOMPARE(tabs.tabText(0), QStringLiteral("实验设置 *") + Workspace::kCaptionPadding);
         QCOMPARE(tabs.tabText(1), QStringLiteral("实验报告") + Workspace::kCaptionPadding);
         QCOMPARE(ReportTexts(*window->Preview()->Report()), report);
         QCOMPARE(window->Preview()->ExportName(), exportName);
-        for (int i = 0; i < methods.size(); ++i)
+        // The five judgment methods read the same in both languages; the standard curve's name is translated.
+        QCOMPARE(methods.size(), static_cast<qsizetype>(ExperimentRecord::kMethodCount));
+        for (int i = 0; i < ExperimentRecord::kStandardCurveMethod; ++i)
             QCOMPARE(window->Editor()->MethodList()->itemText(i), methods.at(i));
+        QCOMPARE(methods.at(ExperimentRecord::kStandardCurveMethod), QStringLiteral("Std. curve"));
+        QCOMPARE(window->Editor()->MethodList()->itemText(ExperimentRecord::kStandardCurveMethod),
+                 QStringLiteral("标准曲线"));
 
         // The next calculation prepares the report in the new language, in the same tab.
         window->Editor()->Calculate();
@@ -229,7 +244,7 @@ private Q_SLOTS:
         QCOMPARE(tabs.tabText(1).trimmed(), QStringLiteral("实验报告"));
 
         window->ToggleLanguage();
-        QCOMPARE(tabs.tabText(0).trimmed(), QStringLiteral("Experiment Setup"));
+        QCOMPARE(tabs.tabText(0).trimmed(), QStringLiteral("Experiment Setup *"));
         QCOMPARE(tabs.tabText(1).trimmed(), QStringLiteral("Experiment Report"));
     }
 

@@ -4,6 +4,8 @@
 #include "tests/support/GTestQt.h"
 #include "tests/support/ScriptedServices.h"
 
+#include <QChart>
+#include <QDateTimeAxis>
 #include <QFile>
 #include <QImage>
 #include <QLineEdit>
@@ -14,6 +16,8 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <memory>
 
 namespace {
 
@@ -180,5 +184,41 @@ TEST_F(ControlTrendViewTest, FailedExportSaysSo)
     ASSERT_EQ(m_services.messages.size(), 1);
     EXPECT_TRUE(m_services.messages.first().contains(QStringLiteral("/nonexistent-folder/trend.pdf")));
 }
+
+struct TickCase
+{
+    const char* name;
+    QVector<int> days; // the runs' days after the first, each at 10:00
+    int ticks;
+    int spanDays;
+};
+
+class TrendTicks : public ::testing::TestWithParam<TickCase>
+{
+};
+
+TEST_P(TrendTicks, FallOnMidnights)
+{
+    QVector<ControlRun> runs;
+    for (int day : GetParam().days)
+        runs << MakeRun(day, 1.0);
+    std::unique_ptr<QChart> chart(
+        CreateControlTrendChart(BuildControlTrend(runs, ControlSeries::Positive), QStringLiteral("trend")));
+    const auto axes = chart->axes(Qt::Horizontal);
+    ASSERT_EQ(axes.size(), 1);
+    const auto* x = qobject_cast<QDateTimeAxis*>(axes.first());
+    ASSERT_NE(x, nullptr);
+    EXPECT_EQ(x->min(), QDateTime(QDate(2026, 3, 2), QTime(0, 0)));
+    EXPECT_EQ(x->min().daysTo(x->max()), GetParam().spanDays);
+    EXPECT_EQ(x->tickCount(), GetParam().ticks);
+    // Equal steps of whole days between the ticks.
+    EXPECT_EQ(GetParam().spanDays % (x->tickCount() - 1), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Spans, TrendTicks,
+                         ::testing::Values(TickCase{"OneDay", {0}, 2, 1}, TickCase{"ThreeDays", {0, 2}, 4, 3},
+                                           TickCase{"EightDays", {0, 7}, 9, 8},
+                                           TickCase{"TwentySixDays", {0, 3, 25}, 8, 28}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace

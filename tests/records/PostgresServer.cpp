@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QSqlDatabase>
@@ -48,6 +49,15 @@ std::unique_ptr<PostgresServer> PostgresServer::Start(QString* why)
         *why = QStringLiteral("initdb failed: ") + output;
         return nullptr;
     }
+    // The test program's own superuser comes in without a password; every other role must give its password, checked
+    // with SCRAM as a lab's server does.
+    QFile hba(data + QStringLiteral("/pg_hba.conf"));
+    if (!hba.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
+        hba.write(QStringLiteral("local all %1 trust\nlocal all all scram-sha-256\n").arg(kSuperuser).toUtf8()) < 0) {
+        *why = QStringLiteral("cannot write pg_hba.conf: ") + hba.errorString();
+        return nullptr;
+    }
+    hba.close();
     const QString options = QStringLiteral("-c listen_addresses='' -k %1 -p %2 -c fsync=off "
                                            "-c synchronous_commit=off -c full_page_writes=off")
                                 .arg(folder)
@@ -110,6 +120,40 @@ RecordLocation PostgresServer::Location(const QString& database) const
     location.database = database;
     location.user = kSuperuser;
     return location;
+}
+
+bool PostgresServer::Administer(const QStringList& statements, QString* error)
+{
+    bool done = true;
+    {
+        QSqlDatabase admin = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), QStringLiteral("test-admin"));
+        const RecordLocation server = Location(QStringLiteral("postgres"));
+        admin.setHostName(server.host);
+        admin.setPort(server.port);
+        admin.setDatabaseName(server.database);
+        admin.setUserName(server.user);
+        done = admin.open();
+        if (!done)
+            *error = admin.lastError().text();
+        QSqlQuery query(admin);
+        for (int i = 0; done && i < statements.size(); ++i) {
+            done = query.exec(statements.at(i));
+            if (!done)
+                *error = statements.at(i) + QStringLiteral(": ") + query.lastError().text();
+        }
+        admin.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("test-admin"));
+    return done;
+}
+
+bool PostgresServer::EnsureLoginRole(const QString& name, const QString& password, QString* error)
+{
+    return Administer({QStringLiteral("DO $$ BEGIN IF NOT EXISTS (SELECT 1 FROM pg_roles WHERE rolname = '%1') THEN"
+                                      " CREATE ROLE %1 LOGIN; END IF; END $$")
+                           .arg(name),
+                       QStringLiteral("ALTER ROLE %1 PASSWORD '%2'").arg(name, password)},
+                      error);
 }
 
 RecordLocation PostgresServer::NewDatabase()

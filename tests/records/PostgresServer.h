@@ -8,7 +8,8 @@
 #include <memory>
 
 // A throw-away PostgreSQL 15 server for tests: initdb and pg_ctl on a temporary folder, reachable only through a
-// Unix socket in that folder, stopped and removed with the object. As root, the server runs as the postgres user
+// Unix socket in that folder, stopped and removed with the object. Its superuser needs no password; other roles log
+// in with theirs. As root, the server runs as the postgres user
 // (PostgreSQL refuses to run as root).
 class PostgresServer final
 {
@@ -23,6 +24,10 @@ public:
     RecordLocation Location(const QString& database) const;
     // Stops the server at once, as a crash or a pulled cable would for its clients.
     void Stop();
+    // Runs statements as the superuser; false with the reason in error at the first that fails.
+    bool Administer(const QStringList& statements, QString* error);
+    // A role that logs in with a password (SCRAM), created once per server; the password is set each time.
+    bool EnsureLoginRole(const QString& name, const QString& password, QString* error);
 
 private:
     PostgresServer() = default;

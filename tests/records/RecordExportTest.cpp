@@ -1,6 +1,7 @@
 #include "StoreFixture.h"
 
 #include "lang/Language.h"
+#include "plateimport/XlsxWorkbook.h"
 #include "records/RecordExport.h"
 #include "support/GTestQt.h"
 
@@ -49,6 +50,49 @@ TEST(RecordExportTest, WorkbookIsWrittenWholeOrNotAtAll)
     EXPECT_FALSE(ExportSampleRowsXlsx(TwoExperiments(), folder.filePath("missing/folder/x.xlsx"), &error));
     EXPECT_FALSE(error.isEmpty());
     EXPECT_FALSE(ExportSampleRowsCsv(TwoExperiments(), folder.filePath("missing/folder/x.csv"), &error));
+}
+
+// The sheet's cells as texts, row by row; numbers as the workbook holds them ("60", not "60.00").
+QVector<QStringList> SheetCells(const QString& path)
+{
+    QFile file(path);
+    EXPECT_TRUE(file.open(QIODevice::ReadOnly));
+    XlsxWorkbook workbook;
+    EXPECT_EQ(workbook.Open(file.readAll()), XlsxWorkbook::Status::Opened);
+    QVector<QStringList> rows;
+    workbook.ReadSheet(0, 32, [&rows](int, const QVector<QStringView>& cells, bool) {
+        QStringList texts;
+        for (QStringView cell : cells)
+            texts << cell.toString();
+        rows << texts;
+    });
+    return rows;
+}
+
+TEST(RecordExportTest, StandardCurveExperimentsBringTheirConcentrationColumns)
+{
+    SetEnglish(true);
+    const QVector<StoredExperiment> experiments = {MakeExperiment("A", kDay, "PRRS", "L1", 1),
+                                                   MakeCurveExperiment("C", kDay)};
+    const QStringList lines = QString::fromUtf8(SampleRowsCsv(experiments).mid(3)).split("\r\n");
+    ASSERT_EQ(lines.size(), 6);
+    EXPECT_TRUE(lines[0].endsWith(",Calculated Value,Concentration,Unit,Range flag,Dilution,Result,Remarks"))
+        << lines[0].toStdString();
+    EXPECT_EQ(lines[1], "A,PC-PRR,PRRS,L1,2024-06-01,S1,E1,0.1001,0.35,,,,,+,");
+    EXPECT_EQ(lines[2], "C,PC-Pro,Progesterone,P1,2024-06-01,S1,E1,0.1001,,60.00,ng/mL,,10,,");
+    EXPECT_EQ(lines[3], "C,PC-Pro,Progesterone,P1,2024-06-01,S2,E2,0.1002,,,ng/mL,>ULOQ,1,,");
+    EXPECT_EQ(lines[4], "C,PC-Pro,Progesterone,P1,2024-06-01,S3,E3,0.1003,,0.2000,ng/mL,<LLOQ,1,,");
+
+    QTemporaryDir folder;
+    const QString path = folder.filePath("curve.xlsx");
+    QString error;
+    ASSERT_TRUE(ExportSampleRowsXlsx(experiments, path, &error)) << error.toStdString();
+    const QVector<QStringList> sheet = SheetCells(path);
+    ASSERT_EQ(sheet.size(), 5);
+    EXPECT_EQ(sheet[0].mid(9, 4), (QStringList{"Concentration", "Unit", "Range flag", "Dilution"}));
+    // Concentrations and dilutions are numbers in the workbook, not the texts the CSV shows.
+    EXPECT_EQ(sheet[2].mid(9, 4), (QStringList{"60", "ng/mL", "", "10"}));
+    EXPECT_EQ(sheet[4].mid(9, 4), (QStringList{"0.2", "ng/mL", "<LLOQ", "1"}));
 }
 
 } // namespace

@@ -1,5 +1,8 @@
 #include "StoreFixture.h"
 
+#include "records/AuditTrail.h"
+#include "records/RecordSchema.h"
+
 #include "support/GTestQt.h"
 
 #include <QDir>
@@ -44,7 +47,58 @@ TEST_P(RecordStoreTest, KeepsEverythingOfAnExperiment)
     EXPECT_EQ(read->calculation.cv, 0.25);
     EXPECT_EQ(read->calculation.rows, written.calculation.rows);
     EXPECT_TRUE(read->recordedAt.isValid());
-    EXPECT_EQ(m_store.SchemaVersion(), 1);
+    EXPECT_EQ(m_store.SchemaVersion(), RecordSchema::LatestVersion(GetParam()));
+}
+
+TEST_P(RecordStoreTest, KeepsConcentrationsFlagsAndDilutions)
+{
+    const StoredExperiment written = MakeCurveExperiment("C", kMay3);
+    ASSERT_TRUE(m_store.Record(written)) << m_store.LastError().toStdString();
+    const std::optional<StoredExperiment> read = m_store.Latest("C");
+    ASSERT_TRUE(read);
+    EXPECT_EQ(read->calculation.rows, written.calculation.rows);
+    EXPECT_EQ(read->calculation.rows[2].concentration, 60.0);
+    EXPECT_EQ(read->calculation.rows[3].concentrationFlag, ConcentrationFlag::AboveUloq);
+}
+
+// A database written before concentrations were kept is brought up to date on opening; its rows stay as they were.
+TEST_P(RecordStoreTest, AnOlderDatabaseGainsTheConcentrationColumns)
+{
+    const StoredExperiment written = MakeExperiment("A", kMay3, "PRRS", "L1");
+    ASSERT_TRUE(m_store.Record(written));
+    m_store.Close();
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(GetParam() == RecordLocation::Engine::Sqlite ? "QSQLITE" : "QPSQL",
+                                                    "older-schema");
+        db.setDatabaseName(m_location.engine == RecordLocation::Engine::Sqlite ? m_location.path : m_location.database);
+        db.setHostName(m_location.host);
+        db.setPort(m_location.port);
+        db.setUserName(m_location.user);
+        ASSERT_TRUE(db.open());
+        // The concentration columns are the latest migration.
+        const QString undoLatest = QStringLiteral("DELETE FROM schema_version WHERE version = %1")
+                                       .arg(RecordSchema::LatestVersion(GetParam()));
+        for (const QString& statement : {QStringLiteral("ALTER TABLE result_rows DROP COLUMN concentration"),
+                                         QStringLiteral("ALTER TABLE result_rows DROP COLUMN concentration_flag"),
+                                         QStringLiteral("ALTER TABLE result_rows DROP COLUMN dilution"), undoLatest}) {
+            QSqlQuery query(db);
+            EXPECT_TRUE(query.exec(statement)) << query.lastError().text().toStdString();
+        }
+        db.close();
+    }
+    QSqlDatabase::removeDatabase("older-schema");
+
+    ASSERT_TRUE(m_store.Open(m_location)) << m_store.LastError().toStdString();
+    EXPECT_EQ(m_store.SchemaVersion(), RecordSchema::LatestVersion(GetParam()));
+    EXPECT_EQ(m_store.Latest("A")->calculation.rows, written.calculation.rows);
+    const StoredExperiment curve = MakeCurveExperiment("C", kMay3);
+    ASSERT_TRUE(m_store.Record(curve)) << m_store.LastError().toStdString();
+    EXPECT_EQ(m_store.Latest("C")->calculation.rows, curve.calculation.rows);
+    // The rows recorded before keep their fingerprints; the new ones are checked with their concentrations.
+    AuditTrail trail(m_store.Database(), GetParam());
+    const std::optional<VerifyReport> report = trail.Verify();
+    ASSERT_TRUE(report) << trail.LastError().toStdString();
+    EXPECT_TRUE(report->Intact());
 }
 
 TEST_P(RecordStoreTest, EachChangedRecordingIsANewRevisionAndTheListShowsTheLatest)
@@ -142,7 +196,7 @@ TEST_P(RecordSearchTest, FindsByDateRangeAndText)
     EXPECT_EQ(all->size(), 3) << "the search text never reaches SQL as SQL";
 }
 
-TEST_P(RecordStoreTest, DeletedRecordsLeaveTheListButStayUntilPurged)
+TEST_P(RecordStoreTest, DeletedRecordsLeaveTheListButStayForGood)
 {
     ASSERT_TRUE(m_store.Record(MakeExperiment("A", kMay3, "PRRS", "L1")));
     ASSERT_TRUE(m_store.Record(MakeExperiment("B", kMay3, "PRRS", "L1")));
@@ -150,21 +204,19 @@ TEST_P(RecordStoreTest, DeletedRecordsLeaveTheListButStayUntilPurged)
     second.sectionText += "Reviewer=X\r\n";
     ASSERT_TRUE(m_store.Record(second));
 
-    ASSERT_TRUE(m_store.MarkDeleted({"B"}));
+    ASSERT_TRUE(m_store.MarkDeleted({"B"})) << m_store.LastError().toStdString();
     EXPECT_EQ(OrderIds(*m_store.Find({})), QStringList{"A"});
     EXPECT_TRUE(m_store.Latest("B")) << "a deleted record stays readable";
     EXPECT_EQ(m_store.ControlTrend({})->size(), 1);
 
-    EXPECT_EQ(m_store.PurgeDeleted(), 2) << "both revisions of B";
-    EXPECT_FALSE(m_store.Latest("B"));
-    EXPECT_TRUE(m_store.Latest("A"));
-    EXPECT_EQ(m_store.PurgeDeleted(), 0);
+    EXPECT_FALSE(m_store.PurgeDeleted()) << "the records are append-only";
+    EXPECT_TRUE(m_store.LastError().contains("kept for good")) << m_store.LastError().toStdString();
+    EXPECT_EQ(m_store.Revisions("B")->size(), 2);
 
-    ASSERT_TRUE(m_store.Record(MakeExperiment("A", kMay3, "PRRS", "L1")));
-    EXPECT_EQ(m_store.Revisions("A")->size(), 1);
-    ASSERT_TRUE(m_store.MarkDeleted({"A"}));
-    ASSERT_TRUE(m_store.Record(MakeExperiment("A", kMay3, "PRRS", "L1")));
-    EXPECT_EQ(OrderIds(*m_store.Find({})), QStringList{"A"}) << "saving a deleted experiment again brings it back";
+    ASSERT_TRUE(m_store.Record(second));
+    EXPECT_EQ(OrderIds(*m_store.Find({})), (QStringList{"B", "A"}))
+        << "saving a deleted experiment again brings it back";
+    EXPECT_EQ(m_store.Revisions("B")->size(), 3);
 }
 
 TEST_P(RecordStoreTest, ControlTrendOfAKitAndLotInTestDateOrder)
@@ -225,7 +277,7 @@ TEST_P(RecordStoreTest, OpeningAgainKeepsTheRecordsAndANewerSchemaIsRefused)
     m_store.Close();
     ASSERT_TRUE(m_store.Open(m_location)) << m_store.LastError().toStdString();
     EXPECT_EQ(m_store.Find({})->size(), 1);
-    EXPECT_EQ(m_store.SchemaVersion(), 1);
+    EXPECT_EQ(m_store.SchemaVersion(), RecordSchema::LatestVersion(GetParam()));
     m_store.Close();
 
     {
@@ -240,8 +292,13 @@ TEST_P(RecordStoreTest, OpeningAgainKeepsTheRecordsAndANewerSchemaIsRefused)
         db.close();
     }
     QSqlDatabase::removeDatabase("newer-schema");
-    EXPECT_FALSE(m_store.Open(m_location));
-    EXPECT_TRUE(m_store.LastError().contains("newer version")) << m_store.LastError().toStdString();
+    // Neither for writing nor for reading: a store that half understands the database is never handed out.
+    for (const RecordAccess access : {RecordAccess::Write, RecordAccess::Read}) {
+        EXPECT_FALSE(m_store.Open(m_location, access));
+        EXPECT_FALSE(m_store.IsOpen());
+        EXPECT_TRUE(m_store.LastError().contains("newer version")) << m_store.LastError().toStdString();
+        EXPECT_TRUE(m_store.LastError().contains("schema 99")) << m_store.LastError().toStdString();
+    }
 }
 
 TEST(RecordStoreReachTest, AnUnreachableServerGivesAClearMessage)

@@ -11,13 +11,9 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     if (argc < 2)
         return 2;
-    QString error;
-    const std::optional<RecordLocation> location = RecordLocation::Parse(QString::fromLocal8Bit(argv[1]), &error);
     RecordStore store;
-    if (!location || !store.Open(*location)) {
-        std::fprintf(stderr, "%s\n", qPrintable(location ? store.LastError() : error));
+    if (!OpenStoreNamedBy(argc, argv, store))
         return 1;
-    }
     const QDateTime day(QDate(2024, 7, 1), QTime(8, 0));
     for (int i = 0;; ++i) {
         // Every other write is a new revision of one experiment, so the kill can hit the revision switch as well.

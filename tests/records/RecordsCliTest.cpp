@@ -1,4 +1,5 @@
 // The records commands of the command-line tool, as a lab script runs them against either engine.
+#include "PostgresServer.h"
 #include "SpExample.h"
 #include "StoreFixture.h"
 #include "support/ProgramRun.h"
@@ -75,9 +76,9 @@ TEST_P(RecordsCliTest, ImportsListsAndExports)
 
     ASSERT_TRUE(m_store.MarkDeleted({"20240510090000001"}));
     const CliResult purged = RunCli(QStringList{"records", "purge"} + m_db);
-    EXPECT_EQ(purged.status, 0) << purged.err.toStdString();
-    EXPECT_TRUE(purged.out.contains("purged revisions: 1")) << purged.out.toStdString();
-    EXPECT_FALSE(m_store.Latest("20240510090000001"));
+    EXPECT_EQ(purged.status, 1);
+    EXPECT_TRUE(purged.err.contains("kept for good")) << purged.err.toStdString();
+    EXPECT_TRUE(m_store.Latest("20240510090000001"));
 
     const QString xlsx = m_folder.filePath("out.xlsx");
     EXPECT_EQ(RunCli(QStringList{"records", "export", "--xlsx", xlsx, "--to", "2024-05-10"} + m_db).status, 0);
@@ -97,7 +98,11 @@ TEST_P(RecordsCliTest, RefusesBadArguments)
         {"BadDate", {"records", "list", "--from", "10.05.2024"}, "yyyy-MM-dd"},
         {"PasswordInAddress", {"records", "list", "--db", "postgresql://u:pw@host/db"}, "password"},
         {"BothFormats", {"records", "export", "--csv", "a.csv", "--xlsx", "b.xlsx"}, "either"},
-        {"NoAction", {"records"}, "import, list, export, check or purge"},
+        {"NoAction", {"records"}, "import, list, export, check, history, sign, verify"},
+        {"NoMeaning", {"records", "sign", "20240510090000001"}, "--meaning reviewed"},
+        {"OtherMeaning", {"records", "sign", "20240510090000001", "--meaning", "approved"}, "--meaning reviewed"},
+        {"HistoryWithoutOrderId", {"records", "history"}, "one order ID"},
+        {"SelfReleaseMaybe", {"records", "allow-self-release", "maybe"}, "yes or no"},
     };
     for (const BadUsage& c : cases) {
         SCOPED_TRACE(c.name);
@@ -110,37 +115,98 @@ TEST_P(RecordsCliTest, RefusesBadArguments)
     }
 }
 
-TEST_P(RecordsCliTest, TheErrorStreamStaysQuietWhenAllIsWell)
+TEST_P(RecordsCliTest, SignsShowsTheHistoryAndVerifies)
 {
+    const QString orderId = "20240510090000001";
     ASSERT_EQ(RunCli(QStringList{"records", "import", m_folder.filePath("plates")} + m_db).status, 0);
-    // Every command connects anew; the second finds the tables the first made.
-    for (int run = 0; run < 2; ++run) {
-        const CliResult list = RunCli(QStringList{"records", "list"} + m_db);
-        EXPECT_EQ(list.status, 0);
-        EXPECT_EQ(list.err, QString()) << "run " << run;
+    QStringList signer = m_db;
+    QByteArray password;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    if (GetParam() == RecordLocation::Engine::Postgres) {
+        QString why;
+        const QString secret = "rev-Secret-2";
+        ASSERT_TRUE(SharedPostgresServer(&why)->EnsureLoginRole("lab_rev", secret, &why)) << why.toStdString();
+        for (int run = 0; run < 2; ++run) {
+            const CliResult roles =
+                RunCli(QStringList{"records", "setup-roles", "--reviewer", "lab_rev", "--json"} + m_db);
+            ASSERT_EQ(roles.status, 0) << "run " << run << ": " << roles.err.toStdString();
+            EXPECT_EQ(QJsonDocument::fromJson(roles.out.toUtf8()).object()["roles"].toArray().size(), 3);
+        }
+        QFile passwords(m_folder.filePath("pgpass"));
+        ASSERT_TRUE(passwords.open(QIODevice::WriteOnly));
+        passwords.write(("*:*:*:lab_rev:" + secret + "\n").toUtf8());
+        passwords.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        passwords.close();
+        environment.insert("PGPASSFILE", passwords.fileName());
+        RecordLocation reviewer = m_location;
+        reviewer.user = "lab_rev";
+        signer = QStringList{"--db", reviewer.ToText()};
+        password = (secret + "\n").toUtf8();
+        const ProgramRun wrong =
+            RunProgram(CORVANE_CLI, QStringList{"records", "sign", orderId, "--meaning", "reviewed"} + signer, 60000,
+                       environment, "not-the-password\n");
+        EXPECT_EQ(wrong.status, 1);
+        EXPECT_TRUE(wrong.err.contains("did not accept the password")) << wrong.err.toStdString();
     }
-}
+    const ProgramRun sign =
+        RunProgram(CORVANE_CLI, QStringList{"records", "sign", orderId, "--meaning", "reviewed", "--json"} + signer,
+                   60000, environment, password);
+    ASSERT_EQ(sign.status, 0) << sign.err.toStdString();
+    const QJsonObject signature = QJsonDocument::fromJson(sign.out.toUtf8()).object();
+    EXPECT_EQ(signature["kind"].toString(), "signed");
+    EXPECT_EQ(signature["meaning"].toString(), "reviewed");
 
-TEST_P(RecordsCliTest, CheckFindsWhatBreaksTheStoresOwnRules)
-{
-    ASSERT_EQ(RunCli(QStringList{"records", "import", m_folder.filePath("plates")} + m_db).status, 0);
-    const CliResult healthy = RunCli(QStringList{"records", "check"} + m_db);
-    EXPECT_EQ(healthy.status, 0) << healthy.err.toStdString();
-    EXPECT_TRUE(healthy.out.contains("no problems found")) << healthy.out.toStdString();
+    const CliResult history = RunCli(QStringList{"records", "history", orderId, "--json"} + m_db);
+    ASSERT_EQ(history.status, 0) << history.err.toStdString();
+    const QJsonObject trail = QJsonDocument::fromJson(history.out.toUtf8()).object();
+    EXPECT_EQ(trail["state"].toString(), "reviewed");
+    EXPECT_EQ(trail["fingerprint"].toString(), signature["hash"].toString().left(12));
+    const QJsonArray entries = trail["entries"].toArray();
+    ASSERT_EQ(entries.size(), 2);
+    EXPECT_EQ(entries[0].toObject()["kind"].toString(), "created");
+    EXPECT_EQ(entries[1].toObject()["user"].toString(), signature["user"].toString());
+    const CliResult list = RunCli(QStringList{"records", "list", "--json"} + m_db);
+    const QJsonArray rows = QJsonDocument::fromJson(list.out.toUtf8()).array();
+    ASSERT_EQ(rows.size(), 2);
+    EXPECT_EQ(rows[1].toObject()["state"].toString(), "reviewed");
+    EXPECT_EQ(rows[0].toObject()["state"].toString(), "draft");
+    EXPECT_EQ(RunCli(QStringList{"records", "history", "no-such-order"} + m_db).status, 1);
 
-    StoredExperiment second = *m_store.Latest("20240510090000001");
-    second.sectionText += "Reviewer=Wang\r\n";
-    ASSERT_TRUE(m_store.Record(second));
+    const CliResult intact = RunCli(QStringList{"records", "verify"} + m_db);
+    EXPECT_EQ(intact.status, 0) << intact.out.toStdString() << intact.err.toStdString();
+    EXPECT_TRUE(intact.out.endsWith("intact\n"));
+
+    // The owner changes a stored judgment behind the program's back.
     {
-        QSqlDatabase db = QSqlDatabase::cloneDatabase(m_store.Connection().Database(), "break-rules");
+        const bool sqlite = GetParam() == RecordLocation::Engine::Sqlite;
+        QSqlDatabase db = QSqlDatabase::addDatabase(sqlite ? "QSQLITE" : "QPSQL", "cli-owner");
+        db.setDatabaseName(sqlite ? m_location.path : m_location.database);
+        db.setHostName(m_location.host);
+        db.setPort(m_location.port);
+        db.setUserName(m_location.user);
         ASSERT_TRUE(db.open());
-        ASSERT_TRUE(QSqlQuery(db).exec("UPDATE experiments SET is_latest = 1"));
+        QSqlQuery query(db);
+        if (sqlite) {
+            ASSERT_TRUE(query.exec("DROP TRIGGER result_rows_no_update"));
+        }
+        ASSERT_TRUE(query.exec("UPDATE result_rows SET judgment = 'x' WHERE row_index = 3"));
+        query = QSqlQuery();
         db.close();
     }
-    QSqlDatabase::removeDatabase("break-rules");
-    const CliResult broken = RunCli(QStringList{"records", "check"} + m_db);
+    QSqlDatabase::removeDatabase("cli-owner");
+    const CliResult broken = RunCli(QStringList{"records", "verify", "--json"} + m_db);
     EXPECT_EQ(broken.status, 1);
-    EXPECT_TRUE(broken.out.contains("order ID 20240510090000001 has 2 latest revisions")) << broken.out.toStdString();
+    const QJsonObject report = QJsonDocument::fromJson(broken.out.toUtf8()).object();
+    EXPECT_FALSE(report["intact"].toBool());
+    QStringList named;
+    for (const QJsonValue& problem : report["problems"].toArray())
+        named << problem.toObject()["orderId"].toString();
+    named.removeDuplicates();
+    named.sort();
+    EXPECT_EQ(named, (QStringList{"20240510090000001", "20240520090000002"})) << broken.out.toStdString();
+    const CliResult text = RunCli(QStringList{"records", "verify"} + m_db);
+    EXPECT_TRUE(text.out.contains("20240510090000001 revision 1: the stored revision does not match its hash"))
+        << text.out.toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, RecordsCliTest,

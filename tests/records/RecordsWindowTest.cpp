@@ -17,6 +17,7 @@
 #include "support/GTestQt.h"
 #include "support/ScriptedServices.h"
 
+#include <QComboBox>
 #include <QDateEdit>
 #include <QFile>
 #include <QHeaderView>
@@ -24,6 +25,7 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTableView>
+#include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -102,6 +104,50 @@ TEST_F(RecordsWindowTest, QueriesByDateRangeAndTextWithATotalRow)
     Table(records)->sortByColumn(RecordListModel::KitNameColumn, Qt::AscendingOrder);
     EXPECT_EQ(ListedOrderIds(records), QStringList({"B", "A", "C"}));
     EXPECT_TRUE(model->index(3, 0).data(RecordListModel::TotalRole).toBool()) << "totals stay last";
+    EXPECT_TRUE(m_services.messages.isEmpty());
+}
+
+TEST_F(RecordsWindowTest, SignsTheSelectedExperimentFiltersByStateAndShowsItsHistory)
+{
+    RecordExample("A", "PRRS", 3);
+    RecordExample("B", "CSFV", 20);
+    RecordsWindow& records = OpenRecords();
+    ASSERT_EQ(ListedOrderIds(records), QStringList({"B", "A"}));
+    const QAbstractItemModel* model = Table(records)->model();
+    EXPECT_EQ(model->index(0, RecordListModel::StateColumn).data().toString(), "Draft");
+
+    SelectRow(records, 0);
+    m_services.signatureAnswers.enqueue(std::nullopt);
+    QTest::mouseClick(Child<QPushButton>(&records, "signButton"), Qt::LeftButton);
+    EXPECT_TRUE(m_services.TakeMessages().isEmpty()) << "cancelled: nothing signed, nothing said";
+    SelectRow(records, 0);
+    m_services.signatureAnswers.enqueue(SignatureAnswer{false, {}});
+    QTest::mouseClick(Child<QPushButton>(&records, "signButton"), Qt::LeftButton);
+    ASSERT_EQ(m_services.signatureQuestions.size(), 2);
+    EXPECT_TRUE(m_services.signatureQuestions[1].experiment.startsWith("B")) << "the selected experiment";
+    EXPECT_FALSE(m_services.signatureQuestions[1].askPassword) << "SQLite signs as the account";
+    const QStringList said = m_services.TakeMessages();
+    ASSERT_EQ(said.size(), 1);
+    EXPECT_TRUE(said[0].startsWith("Signed: Reviewed by ")) << said[0].toStdString();
+    EXPECT_EQ(model->index(0, RecordListModel::StateColumn).data().toString(), "Reviewed");
+    EXPECT_EQ(model->index(1, RecordListModel::StateColumn).data().toString(), "Draft");
+
+    auto* filter = Child<QComboBox>(&records, "stateFilter");
+    for (const auto& [index, expected] :
+         {std::pair<int, QStringList>{2, {"B"}}, {1, {"A"}}, {3, {}}, {0, {"B", "A"}}}) {
+        filter->setCurrentIndex(index);
+        Q_EMIT filter->activated(index);
+        EXPECT_EQ(ListedOrderIds(records), expected) << filter->currentText().toStdString();
+    }
+
+    SelectRow(records, 0);
+    QTest::mouseClick(Child<QPushButton>(&records, "historyButton"), Qt::LeftButton);
+    auto* history = Child<QTableWidget>(&records, "historyTable");
+    EXPECT_TRUE(history->isVisible());
+    ASSERT_EQ(history->rowCount(), 2);
+    EXPECT_EQ(history->item(0, 1)->text(), "Created");
+    EXPECT_EQ(history->item(1, 1)->text(), "Signed: Reviewed");
+    EXPECT_EQ(history->item(1, 3)->text(), "1");
     EXPECT_TRUE(m_services.messages.isEmpty());
 }
 

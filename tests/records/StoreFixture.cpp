@@ -1,8 +1,11 @@
 #include "StoreFixture.h"
 
 #include "PostgresServer.h"
+#include "experiment/ExperimentRecord.h"
 
 #include <QFile>
+
+#include <cstdio>
 
 void StoreFixture::SetUp()
 {
@@ -76,6 +79,33 @@ StoredExperiment MakeExperiment(const QString& orderId, const QDateTime& testDat
     return experiment;
 }
 
+StoredExperiment MakeCurveExperiment(const QString& orderId, const QDateTime& testDate)
+{
+    StoredExperiment experiment =
+        MakeExperiment(orderId, testDate, QStringLiteral("Progesterone"), QStringLiteral("P1"));
+    experiment.facts.methodIndex = ExperimentRecord::kStandardCurveMethod;
+    experiment.sectionText += QStringLiteral("JudgmentMethodIdx=5\r\nConcentrationUnit=ng/mL\r\n");
+    const struct
+    {
+        std::optional<double> concentration;
+        ConcentrationFlag flag;
+        double dilution;
+    } samples[] = {{60.0, ConcentrationFlag::None, 10},
+                   {std::nullopt, ConcentrationFlag::AboveUloq, 1},
+                   {0.2, ConcentrationFlag::BelowLloq, 1}};
+    for (int i = 0; i < 3; ++i) {
+        ResultRow& row = experiment.calculation.rows[2 + i];
+        row.value.reset();
+        row.valueSuffix.clear();
+        row.judgment = Judgment::None;
+        row.judgmentText.clear();
+        row.concentration = samples[i].concentration;
+        row.concentrationFlag = samples[i].flag;
+        row.dilution = samples[i].dilution;
+    }
+    return experiment;
+}
+
 bool DamageMiddleOf(const QString& path)
 {
     QFile file(path);
@@ -87,4 +117,17 @@ bool DamageMiddleOf(const QString& path)
     for (qsizetype i = bytes.size() / 2 - 2048; i < bytes.size() / 2 + 2048; ++i)
         bytes[i] = static_cast<char>(~bytes[i]);
     return file.seek(0) && file.write(bytes) == bytes.size();
+}
+
+std::optional<RecordLocation> OpenStoreNamedBy(int argc, char** argv, RecordStore& store)
+{
+    if (argc < 2)
+        return std::nullopt;
+    QString error;
+    const std::optional<RecordLocation> location = RecordLocation::Parse(QString::fromLocal8Bit(argv[1]), &error);
+    if (!location || !store.Open(*location)) {
+        std::fprintf(stderr, "%s\n", qPrintable(location ? store.LastError() : error));
+        return std::nullopt;
+    }
+    return location;
 }

@@ -30,6 +30,14 @@ std::string EngineName(const ::testing::TestParamInfo<RecordLocation::Engine>& i
 StoredExperiment MakeExperiment(const QString& orderId, const QDateTime& testDate, const QString& kitName,
                                 const QString& kitLot, int samples = 3, const QStringList& remarks = {});
 
+// A valid standard-curve experiment (method 5, unit ng/mL) with three sample rows after P and N: S1 at 60 ng/mL
+// diluted 1:10, S2 beyond the curve (">ULOQ", no concentration), S3 at 0.2 ng/mL ("<LLOQ").
+StoredExperiment MakeCurveExperiment(const QString& orderId, const QDateTime& testDate);
+
+// For the crash tests' child programs: opens the store at the location named by the first argument; the location,
+// or nothing after printing why on standard error.
+std::optional<RecordLocation> OpenStoreNamedBy(int argc, char** argv, RecordStore& store);
+
 // Flips 4 KB in the middle of a file, as a bad sector or a torn copy leaves them. False when the file is too small
 // to have a middle worth damaging.
 bool DamageMiddleOf(const QString& path);

@@ -78,7 +78,7 @@ TEST_F(ReportCliTest, WritesPdfJpegAndCsvWithoutADisplay)
         RunWithoutDisplay({"report", SavePlate("P>=0.6"), "--lang", "en", "--pdf", pdf, "--jpeg", jpeg, "--csv", csv});
     ASSERT_EQ(result.status, 0) << result.err.toStdString();
     EXPECT_TRUE(result.out.contains("Pages: 3")) << result.out.toStdString();
-    EXPECT_TRUE(result.out.contains("Export name: 20261205-猪瘟病毒抗体Test Data Analysis Report"))
+    EXPECT_TRUE(result.out.contains("Export name: 20261205-猪瘟病毒抗体 Test Data Analysis Report"))
         << result.out.toStdString();
 
     QImageReader image(jpeg);

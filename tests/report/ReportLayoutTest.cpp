@@ -3,6 +3,7 @@
 
 #include "experiment/ExperimentRecord.h"
 #include "lang/Language.h"
+#include "report/ReportExport.h"
 #include "report/ResultReport.h"
 #include "support/ScriptedServices.h"
 
@@ -169,9 +170,14 @@ TEST_P(ReportTitleTest, RemovesKitWordsAndAppendsReportWords)
 INSTANTIATE_TEST_SUITE_P(
     KitNames, ReportTitleTest,
     ::testing::Values(TitleCase{"猪瘟病毒抗体快速检测试剂盒", false, "猪瘟病毒抗体检测数据分析报告"},
-                      TitleCase{"猪瘟病毒抗体快速检测试剂盒", true, "猪瘟病毒抗体Test Data Analysis Report"},
+                      TitleCase{"猪瘟病毒抗体快速检测试剂盒", true, "猪瘟病毒抗体 Test Data Analysis Report"},
                       TitleCase{"Swine Fever Antibody ELISA Kit", true,
                                 "Swine Fever Antibody Test Data Analysis Report"},
+                      // In English the words are joined by one space, and a gap left by a removed phrase closes.
+                      TitleCase{"PRRS Ab", true, "PRRS Ab Test Data Analysis Report"},
+                      TitleCase{"PRRS ELISA Kit  for Serum ", true, "PRRS for Serum Test Data Analysis Report"},
+                      // Chinese joins as it always did.
+                      TitleCase{"PRRS ELISA Kit 快速", false, "PRRS  检测数据分析报告"},
                       // Exact matches only, every occurrence, in the order of the rule.
                       TitleCase{"Swine Fever ELISA kit", false, "Swine Fever ELISA kit检测数据分析报告"},
                       TitleCase{"快速A快速检测试剂盒B", false, "AB检测数据分析报告"},
@@ -290,6 +296,42 @@ TEST_F(FillResultReportTest, LabelsFollowTheLanguageAtFillTime)
     };
     for (const auto& [name, text] : expected)
         EXPECT_EQ(Text(page, name), text) << name;
+}
+
+TEST_F(FillResultReportTest, EveryPageSaysWhoSignedItOrThatItIsNotReleased)
+{
+    const LanguageScope language(true);
+    const QString released = "Released by Zhang Min, 2026-12-06 10:00 (revision 2)";
+    const struct
+    {
+        const char* name;
+        ReportSignOff signOff;
+        QString line;
+        QString fingerprint;
+    } cases[] = {
+        {"Draft", {}, "Not released", ""},
+        {"RecordedDraft", {"", "0123456789ab"}, "Not released", "Fingerprint 0123456789ab"},
+        {"Released", {released, "ba9876543210"}, released, "Fingerprint ba9876543210"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ResultReport report;
+        FillResultReport(report, record, rows);
+        SetReportSignOff(report, c.signOff);
+        const RenderedReport rendered = RenderResultReport(report);
+        ASSERT_EQ(rendered.PageCount(), 2) << "the sign-off takes no room from the rows";
+        for (const RenderedPage& page : rendered.pages) {
+            EXPECT_EQ(Text(page, "SignOffValue"), c.line);
+            EXPECT_EQ(Text(page, "FingerprintValue"), c.fingerprint);
+            const QRectF line = page.ItemsNamed("SignOffValue").front()->rect;
+            EXPECT_GT(line.top(), page.ItemsNamed("PageNumber").front()->rect.center().y());
+            EXPECT_LE(line.bottom(), 297.0 - 5.0) << "inside what printers print";
+        }
+        EXPECT_EQ(rendered.signOff, c.line);
+        const QByteArray xmp = ReportXmpMetadata(rendered);
+        EXPECT_TRUE(xmp.contains(c.line.toUtf8())) << xmp.toStdString();
+        EXPECT_EQ(xmp.contains(c.signOff.fingerprint.toUtf8()), true);
+    }
 }
 
 TEST_F(FillResultReportTest, EmptyValidityAndNoMethodAndNoCv)

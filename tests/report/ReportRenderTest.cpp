@@ -285,6 +285,10 @@ private Q_SLOTS:
                 std::any_of(lines.begin(), lines.end(), [&](const QString& line) { return line.contains(printed); });
             QVERIFY2(found, qPrintable(printed));
         }
+        // A draft says so on the page and in the document's metadata.
+        QVERIFY(lines.join(QLatin1Char('\n')).contains(QStringLiteral("未签发")));
+        QVERIFY(Run(QStringLiteral("pdfinfo"), {QStringLiteral("-meta"), pdf})
+                    .contains(QStringLiteral("<pdf:Keywords>未签发</pdf:Keywords>")));
     }
 
     void jpegStacksAllPagesAtItsResolution()

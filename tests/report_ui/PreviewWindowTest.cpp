@@ -361,7 +361,7 @@ private Q_SLOTS:
         QTest::addColumn<QString>("stop");
         QTest::addColumn<QString>("message");
         QTest::addRow("validity") << "validity"
-                                  << "Conditions not met\nReference 1: N<=0.01 with N = 0.11 is false";
+                                  << "Conditions not met\nReference 1: N<=0.01 with N = 0.1100 is false";
         QTest::addRow("layout") << "layout"
                                 << "Positive control plate layout error!";
         QTest::addRow("overflow") << "overflow"
@@ -390,7 +390,11 @@ private Q_SLOTS:
         QCOMPARE(services->TakeMessages(), QStringList{message});
         QCOMPARE(Preview().Report(), shown);
         QVERIFY(Preview().IsPrevious());
-        QVERIFY(Preview().previousNotice->isVisible());
+        QVERIFY(!Preview().previousNotice->isHidden());
+        // A stop at the plate leaves the user at the grid to correct; any other shows the report's notice.
+        const bool atThePlate = stop == QLatin1String("layout");
+        QCOMPARE(Preview().previousNotice->isVisible(), !atThePlate);
+        QCOMPARE(window->Editor()->isVisible(), atThePlate);
         QVERIFY2(Preview().previousNotice->text().contains(QStringLiteral("previous calculation")),
                  qPrintable(Preview().previousNotice->text()));
         for (QToolButton* button : {Preview().printButton, Preview().exportJpegButton, Preview().exportPdfButton})
@@ -511,6 +515,44 @@ private Q_SLOTS:
         // Save Data is the main window's command, which now has no editor to save.
         QTest::mouseClick(Preview().saveButton, Qt::LeftButton);
         QCOMPARE(services->TakeMessages(), QStringList{Translate(QStringLiteral("请先打开实验设置窗口"))});
+    }
+
+    void anotherExperimentLeavesTheReportMarked_data()
+    {
+        QTest::addColumn<bool>("fromFile");
+        QTest::addRow("Open Data") << true;
+        QTest::addRow("Start New Experiment") << false;
+    }
+
+    void anotherExperimentLeavesTheReportMarked()
+    {
+        QFETCH(bool, fromFile);
+        Calculate();
+        const QString path = dir->filePath(QStringLiteral("other.ezz"));
+        services->saveAnswers << path;
+        QCOMPARE(window->SaveData(), MainWindow::SaveOutcome::Saved);
+        services->TakeMessages();
+        QVERIFY(!Preview().IsPrevious());
+
+        if (fromFile) {
+            services->openAnswers << path;
+            window->OpenData();
+            QCOMPARE(services->TakeMessages(), QStringList{QStringLiteral("Loaded successfully")});
+        } else {
+            window->Session().StartNewExperiment();
+        }
+        QVERIFY(Preview().IsPrevious());
+        QVERIFY2(Preview().previousNotice->text().contains(QStringLiteral("experiment open before")),
+                 qPrintable(Preview().previousNotice->text()));
+        for (QToolButton* button : {Preview().printButton, Preview().exportJpegButton, Preview().exportPdfButton})
+            QVERIFY(!button->isEnabled());
+
+        // A calculation of the experiment now open gives it its own report again.
+        if (!fromFile)
+            FillCalculablePlate(Record(), 6, kKitName);
+        Calculate();
+        QVERIFY(!Preview().IsPrevious());
+        QVERIFY(Preview().printButton->isEnabled());
     }
 
     void saveDataSavesTheExperiment()

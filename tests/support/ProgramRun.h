@@ -12,6 +12,8 @@ struct ProgramRun
     QString err;
 };
 
-// Runs program with args and waits for it (up to timeoutMs); the environment is this process's unless given.
+// Runs program with args and waits for it (up to timeoutMs); the environment is this process's unless given. Its
+// standard input holds input and then ends.
 ProgramRun RunProgram(const QString& program, const QStringList& args, int timeoutMs = 60000,
-                      const QProcessEnvironment& environment = QProcessEnvironment::systemEnvironment());
+                      const QProcessEnvironment& environment = QProcessEnvironment::systemEnvironment(),
+                      const QByteArray& input = {});

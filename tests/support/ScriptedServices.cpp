@@ -45,6 +45,22 @@ QString ScriptedServices::SaveFileName(const FileDialogRequest& request)
     return saveAnswers.dequeue();
 }
 
+std::optional<SignatureAnswer> ScriptedServices::AskSignature(const SignatureQuestion& question)
+{
+    signatureQuestions.append(question);
+    if (signatureAnswers.isEmpty())
+        throw UnscriptedPrompt("unscripted signature dialog: " + question.experiment.toStdString());
+    return signatureAnswers.dequeue();
+}
+
+std::optional<QString> ScriptedServices::AskText(const QString& prompt)
+{
+    questions.append(prompt);
+    if (textAnswers.isEmpty())
+        throw UnscriptedPrompt("unscripted text prompt: " + prompt.toStdString());
+    return textAnswers.dequeue();
+}
+
 QStringList ScriptedServices::TakeMessages()
 {
     QStringList taken;

@@ -24,6 +24,8 @@ public:
     QString OpenFileName(const FileDialogRequest& request) override;
     QString SaveFileName(const FileDialogRequest& request) override;
     QString FolderName(const FileDialogRequest& request) override;
+    std::optional<SignatureAnswer> AskSignature(const SignatureQuestion& question) override;
+    std::optional<QString> AskText(const QString& prompt) override;
     QString ClipboardText() override { return clipboard; }
     void SetClipboardText(const QString& text) override { clipboard = text; }
 
@@ -33,11 +35,15 @@ public:
     QQueue<QString> openAnswers;
     QQueue<QString> saveAnswers;
     QQueue<QString> folderAnswers;
+    // A signature dialog or text prompt answered with nothing is cancelled.
+    QQueue<std::optional<SignatureAnswer>> signatureAnswers;
+    QQueue<std::optional<QString>> textAnswers;
 
     // What happened. Questions of both kinds are recorded in the order asked.
     QStringList messages;
     QStringList questions;
     QList<FileDialogRequest> dialogs;
+    QList<SignatureQuestion> signatureQuestions;
     QString clipboard;
 
     // Returns the messages shown so far and forgets them.

@@ -1,0 +1,170 @@
+#include "calc/PlateCurve.h"
+
+#include "base/NumberFormat.h"
+#include "calc/StandardCurveFit.h"
+#include "experiment/ExperimentRecord.h"
+#include "lang/Language.h"
+
+namespace {
+
+using R = ExperimentRecord;
+
+QString WellName(int row, int col)
+{
+    return QChar(u'A' + row) + QString::number(col + 1);
+}
+
+QString Tr(const char16_t* chinese)
+{
+    return Translate(QString::fromUtf16(chinese));
+}
+
+} // namespace
+
+std::optional<CurveSettings> ReadCurveSettings(const ExperimentRecord& record, QString& message)
+{
+    CurveSettings settings;
+    settings.levels = record.StandardLevelCount();
+    settings.wellsPerLevel = record.StandardWellsPerLevel();
+    settings.unit = record.Text(R::ConcentrationUnit).trimmed();
+
+    const QString modelText = record.Text(R::CurveModel);
+    if (!modelText.trimmed().isEmpty()) {
+        const std::optional<CurveModel> model = CurveModelFromKey(modelText);
+        if (!model) {
+            message = Tr(u"未知的曲线模型：“%1”").arg(modelText);
+            return std::nullopt;
+        }
+        settings.model = *model;
+    }
+    const QString weightingText = record.Text(R::CurveWeighting);
+    if (!weightingText.trimmed().isEmpty()) {
+        const std::optional<CurveWeighting> weighting = CurveWeightingFromKey(weightingText);
+        if (!weighting) {
+            message = Tr(u"未知的曲线加权方式：“%1”").arg(weightingText);
+            return std::nullopt;
+        }
+        settings.weighting = *weighting;
+    }
+    const QString r2Text = record.Text(R::CurveMinR2);
+    if (!r2Text.trimmed().isEmpty()) {
+        bool ok = false;
+        settings.minimumR2 = ParseDecimal(r2Text, &ok);
+        if (!ok || settings.minimumR2 < 0 || settings.minimumR2 > 1) {
+            message = Tr(u"R²下限须为0到1之间的数字：“%1”").arg(r2Text);
+            return std::nullopt;
+        }
+    }
+
+    const int needed = MinimumLevels(settings.model);
+    if (settings.levels < needed || settings.wellsPerLevel < 1) {
+        message = Tr(u"%1曲线至少需要%2个标准品浓度水平，每个水平至少1个孔。")
+                      .arg(CurveModelName(settings.model))
+                      .arg(needed);
+        return std::nullopt;
+    }
+
+    const QString concentrationsText = record.Text(R::StandardConcentrations);
+    const QStringList parts = concentrationsText.split(QLatin1Char(';'));
+    if (concentrationsText.trimmed().isEmpty() || parts.size() != settings.levels) {
+        message = Tr(u"标准品浓度须为%1个以“;”分隔的数字，现为“%2”。").arg(settings.levels).arg(concentrationsText);
+        return std::nullopt;
+    }
+    for (const QString& part : parts) {
+        bool ok = false;
+        const double value = ParseDecimal(part, &ok);
+        if (!ok) {
+            message = Tr(u"标准品浓度“%1”不是数字。").arg(part.trimmed());
+            return std::nullopt;
+        }
+        if (value < 0 || (!settings.concentrations.isEmpty() && value <= settings.concentrations.last())) {
+            message = Tr(u"标准品浓度须从STD1起逐级递增且不小于0：%1").arg(concentrationsText);
+            return std::nullopt;
+        }
+        settings.concentrations.append(value);
+    }
+    return settings;
+}
+
+QString StandardLayoutError(const ExperimentRecord& record, const CurveSettings& settings)
+{
+    for (int level = 1; level <= settings.levels; ++level) {
+        const QString code = R::StandardCode(level);
+        int wells = 0;
+        for (int row = 0; row < R::kRows; ++row)
+            for (int col = 0; col < R::kCols; ++col)
+                wells += record.LayoutCode(row, col) == code ? 1 : 0;
+        if (wells != settings.wellsPerLevel)
+            return Tr(u"标准品%1布板错误：应有%2个孔，板上有%3个。").arg(code).arg(settings.wellsPerLevel).arg(wells);
+    }
+    return QString();
+}
+
+std::optional<StandardCurve> FitPlateCurve(const ExperimentRecord& record, const CurveSettings& settings, double blank,
+                                           QString& message)
+{
+    QVector<StandardLevel> levels;
+    for (int level = 1; level <= settings.levels; ++level)
+        levels.append({R::StandardCode(level), settings.concentrations.value(level - 1), {}, {}});
+    for (int col = 0; col < R::kCols; ++col) {
+        for (int row = 0; row < R::kRows; ++row) {
+            const QString& code = record.LayoutCode(row, col);
+            if (!code.startsWith(QLatin1String("STD")))
+                continue;
+            const int level = R::ParseInt(code.mid(3)).value_or(0);
+            if (level < 1 || level > settings.levels || code != R::StandardCode(level))
+                continue;
+            const std::optional<double> od = record.Reading(row, col).Value();
+            if (!od) {
+                message = Tr(u"标准品孔%1的吸光度不是数字：“%2”").arg(WellName(row, col), record.Absorbance(row, col));
+                return std::nullopt;
+            }
+            levels[level - 1].wellNames.append(WellName(row, col));
+            levels[level - 1].responses.append(*od - blank);
+        }
+    }
+
+    const StandardCurveFit fit = FitStandardCurve(levels, settings.model, settings.weighting, settings.unit);
+    switch (fit.problem) {
+    case CurveFitResult::Problem::None:
+        break;
+    case CurveFitResult::Problem::TooFewLevels:
+        message = Tr(u"%1曲线至少需要%2个可用的标准品浓度水平（对数模型不用浓度为0的水平）。")
+                      .arg(CurveModelName(settings.model))
+                      .arg(fit.neededLevels);
+        return std::nullopt;
+    case CurveFitResult::Problem::NonPositiveResponse:
+        message = Tr(u"加权拟合要求标准品的OD大于0，孔%1扣除空白后不大于0。").arg(fit.wellName);
+        return std::nullopt;
+    case CurveFitResult::Problem::NotConverged:
+        message = Tr(u"标准曲线拟合不收敛，请检查标准品的OD或换用其他模型。");
+        return std::nullopt;
+    case CurveFitResult::Problem::FlatCurve:
+        message = Tr(u"标准曲线是平的：标准品的OD不随浓度变化。");
+        return std::nullopt;
+    case CurveFitResult::Problem::NotMonotonic:
+        message = Tr(u"点对点曲线要求各水平的平均OD逐级上升或逐级下降。");
+        return std::nullopt;
+    }
+    return fit.curve;
+}
+
+QString CurveAcceptanceError(const StandardCurve& curve, const CurveSettings& settings)
+{
+    if (curve.rSquared >= settings.minimumR2)
+        return QString();
+    return Tr(u"标准曲线不成立：R² = %1，低于下限%2。")
+        .arg(FormatFixed(curve.rSquared, 4), PlainNumberText(settings.minimumR2));
+}
+
+std::optional<double> SampleDilution(const SampleRow& sample, QString& message)
+{
+    if (sample.dilution.trimmed().isEmpty())
+        return 1.0;
+    bool ok = false;
+    const double factor = ParseDecimal(sample.dilution, &ok);
+    if (ok && factor > 0)
+        return factor;
+    message = Tr(u"样本%1的稀释倍数须为大于0的数字：“%2”").arg(sample.id, sample.dilution);
+    return std::nullopt;
+}

@@ -1,0 +1,51 @@
+#include "experiment/StandardCurve.h"
+
+#include "base/NumberFormat.h"
+
+#include <algorithm>
+#include <cmath>
+
+QString ConcentrationFlagText(ConcentrationFlag flag)
+{
+    switch (flag) {
+    case ConcentrationFlag::None:
+        break;
+    case ConcentrationFlag::BelowLloq:
+        return QStringLiteral("<LLOQ");
+    case ConcentrationFlag::AboveUloq:
+        return QStringLiteral(">ULOQ");
+    }
+    return QString();
+}
+
+ConcentrationFlag ConcentrationFlagFromText(const QString& text)
+{
+    for (ConcentrationFlag flag : {ConcentrationFlag::BelowLloq, ConcentrationFlag::AboveUloq}) {
+        if (text == ConcentrationFlagText(flag))
+            return flag;
+    }
+    return ConcentrationFlag::None;
+}
+
+QString SignificantText(double value)
+{
+    if (value == 0 || !std::isfinite(value))
+        return FormatFixed(value, 0);
+    const int magnitude = static_cast<int>(std::floor(std::log10(std::abs(value))));
+    return FormatFixed(value, std::clamp(3 - magnitude, 0, 9));
+}
+
+SampleConcentration StandardCurve::Read(double response, double dilution) const
+{
+    const FittedCurve::Reading reading = curve.ConcentrationAt(response);
+    if (!reading.concentration)
+        return {std::nullopt,
+                reading.side == FittedCurve::Side::Above ? ConcentrationFlag::AboveUloq : ConcentrationFlag::BelowLloq};
+    const double inWell = *reading.concentration;
+    ConcentrationFlag flag = ConcentrationFlag::None;
+    if (inWell < lloq)
+        flag = ConcentrationFlag::BelowLloq;
+    else if (inWell > uloq)
+        flag = ConcentrationFlag::AboveUloq;
+    return {inWell * dilution, flag};
+}

@@ -1,0 +1,80 @@
+#include "files/CurveKeys.h"
+
+#include "experiment/ExperimentRecord.h"
+#include "files/IniFile.h"
+#include "files/TextLengthLimit.h"
+
+#include <QStringList>
+
+namespace {
+
+using R = ExperimentRecord;
+
+const std::pair<const char*, R::Field> kSettings[] = {
+    {"StandardConcentrations", R::StandardConcentrations},
+    {"ConcentrationUnit", R::ConcentrationUnit},
+    {"CurveModel", R::CurveModel},
+    {"CurveWeighting", R::CurveWeighting},
+    {"CurveMinR2", R::CurveMinR2},
+};
+
+// Repeats before the count: the count's well-limit rule then sees the file's own wells per level.
+const std::pair<const char*, R::Field> kCounts[] = {
+    {"StandardRepeats", R::StandardRepeats},
+    {"StandardCount", R::StandardCount},
+};
+
+const QString kDilutionsKey = QStringLiteral("SampleDilutions");
+
+void WriteIfSet(IniFile& ini, const QString& section, const QString& key, const QString& value)
+{
+    if (!value.isEmpty() || !ini.ReadString(section, key).isEmpty())
+        ini.WriteString(section, key, value);
+}
+
+} // namespace
+
+void WriteCurveKeys(IniFile& ini, const QString& section, const ExperimentRecord& record)
+{
+    WriteIfSet(ini, section, QStringLiteral("StandardCount"), record.Text(R::StandardCount));
+    WriteIfSet(ini, section, QStringLiteral("StandardRepeats"), record.Text(R::StandardRepeats));
+    for (const auto& [key, field] : kSettings)
+        WriteIfSet(ini, section, QLatin1String(key), record.Text(field));
+}
+
+void ReadCurveSettings(const IniFile& ini, const QString& section, ExperimentRecord& record, TextLengthLimit& limit)
+{
+    for (const auto& [key, field] : kSettings) {
+        const QString name = QLatin1String(key);
+        record.SetText(field, limit.Apply(name, ini.ReadString(section, name)));
+    }
+}
+
+void ReadStandardCounts(const IniFile& ini, const QString& section, ExperimentRecord& record, TextLengthLimit& limit)
+{
+    for (const auto& [key, field] : kCounts) {
+        const QString name = QLatin1String(key);
+        record.SetText(field, limit.Apply(name, ini.ReadString(section, name)));
+    }
+}
+
+void WriteSampleDilutions(IniFile& ini, const QString& section, const ExperimentRecord& record)
+{
+    QStringList factors;
+    bool any = false;
+    for (const SampleRow& row : record.SampleTable()) {
+        factors << row.dilution;
+        any = any || !row.dilution.isEmpty();
+    }
+    WriteIfSet(ini, section, kDilutionsKey, any ? factors.join(QLatin1Char(';')) : QString());
+}
+
+void ReadSampleDilutions(const IniFile& ini, const QString& section, ExperimentRecord& record, TextLengthLimit& limit)
+{
+    const QString value = ini.ReadString(section, kDilutionsKey);
+    if (value.isEmpty())
+        return;
+    const QStringList factors = value.split(QLatin1Char(';'));
+    for (int row = 0; row < record.SampleRowCount() && row < factors.size(); ++row)
+        record.SetSampleCell(row, R::DilutionColumn, limit.Apply(kDilutionsKey, factors.at(row).trimmed()));
+}

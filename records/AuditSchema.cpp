@@ -1,0 +1,174 @@
+#include "records/AuditSchema.h"
+
+namespace {
+
+// The trail: one row per thing that happened to an experiment. experiment_id and revision name the content
+// revision concerned (for a signature or a deletion, the one that was current). Times are ISO 8601 UTC texts with
+// milliseconds, as the recording times are.
+QString TrailTable(RecordLocation::Engine engine)
+{
+    const bool sqlite = engine == RecordLocation::Engine::Sqlite;
+    return QStringLiteral("CREATE TABLE audit_trail ("
+                          " id %1,"
+                          " order_id TEXT NOT NULL,"
+                          " experiment_id %2 NOT NULL REFERENCES experiments(id),"
+                          " revision INTEGER NOT NULL,"
+                          " kind TEXT NOT NULL,"
+                          " acting_user TEXT NOT NULL,"
+                          " user_name TEXT NOT NULL,"
+                          " recorded_at TEXT NOT NULL,"
+                          " reason TEXT NOT NULL,"
+                          " meaning TEXT NOT NULL,"
+                          " identity_check TEXT NOT NULL,"
+                          " content_hash TEXT NOT NULL,"
+                          " previous_hash TEXT NOT NULL,"
+                          " hash TEXT NOT NULL,"
+                          " store_previous TEXT NOT NULL,"
+                          " chain_hash TEXT NOT NULL)")
+        .arg(sqlite ? QStringLiteral("INTEGER PRIMARY KEY AUTOINCREMENT")
+                    : QStringLiteral("BIGINT GENERATED ALWAYS AS IDENTITY PRIMARY KEY"),
+             sqlite ? QStringLiteral("INTEGER") : QStringLiteral("BIGINT"));
+}
+
+QStringList CommonStatements(RecordLocation::Engine engine)
+{
+    return {
+        TrailTable(engine),
+        QStringLiteral("CREATE INDEX audit_trail_order ON audit_trail (order_id, id)"),
+        QStringLiteral("CREATE INDEX audit_trail_experiment ON audit_trail (experiment_id)"),
+        QStringLiteral("CREATE INDEX audit_trail_signatures ON audit_trail (order_id) WHERE kind = 'signed'"),
+        // Settings the lab shares, such as whether the person who ran a calculation may release it.
+        QStringLiteral("CREATE TABLE lab_settings (name TEXT PRIMARY KEY, value TEXT NOT NULL)"),
+    };
+}
+
+QStringList SqliteStatements()
+{
+    // Every column of a revision but its two list flags; a migration that adds a column must add it here too.
+    const QString content = QStringLiteral(
+        "id, order_id, revision, recorded_at, test_date, product_code, kit_name, kit_brand, kit_lot, test_method,"
+        " tester, reviewer, method_index, sample_count, sample_repeats, positive_repeats, negative_repeats,"
+        " blank_repeats, validity, blank_od, positive_od, negative_od, cv, result_samples, search_text,"
+        " section_text");
+    const QString refuse = QStringLiteral("SELECT RAISE(ABORT, 'experiment records are append-only');");
+    QStringList statements = CommonStatements(RecordLocation::Engine::Sqlite);
+    statements << QStringLiteral("CREATE TRIGGER experiments_latest AFTER INSERT ON experiments BEGIN"
+                                 " UPDATE experiments SET is_latest = 0"
+                                 " WHERE order_id = NEW.order_id AND id <> NEW.id AND is_latest = 1; END")
+               << QStringLiteral("CREATE TRIGGER experiments_no_update BEFORE UPDATE OF %1 ON experiments BEGIN %2 END")
+                      .arg(content, refuse);
+    for (const char* table : {"experiments", "result_rows", "audit_trail"}) {
+        statements << QStringLiteral("CREATE TRIGGER %1_no_delete BEFORE DELETE ON %1 BEGIN %2 END")
+                          .arg(QLatin1String(table), refuse);
+    }
+    for (const char* table : {"result_rows", "audit_trail"}) {
+        statements << QStringLiteral("CREATE TRIGGER %1_no_update BEFORE UPDATE ON %1 BEGIN %2 END")
+                          .arg(QLatin1String(table), refuse);
+    }
+    statements << QStringLiteral("CREATE TRIGGER audit_trail_deleted AFTER INSERT ON audit_trail"
+                                 " WHEN NEW.kind = 'deleted' BEGIN"
+                                 " UPDATE experiments SET deleted = 1 WHERE order_id = NEW.order_id AND deleted = 0;"
+                                 " END");
+    return statements;
+}
+
+QStringList PostgresStatements()
+{
+    using namespace AuditSchema;
+    QStringList statements = CommonStatements(RecordLocation::Engine::Postgres);
+    statements
+        // The time and the name an entry must carry: the server's clock and the role the server authenticated.
+        << QStringLiteral("CREATE FUNCTION corvane_audit_now() RETURNS text LANGUAGE sql STABLE AS $$"
+                          " SELECT to_char(now() AT TIME ZONE 'UTC', 'YYYY-MM-DD\"T\"HH24:MI:SS.MS\"Z\"') $$")
+        << QStringLiteral("CREATE FUNCTION corvane_user_name() RETURNS text LANGUAGE sql STABLE AS $$"
+                          " SELECT COALESCE(NULLIF(shobj_description(r.oid, 'pg_authid'), ''), r.rolname::text)"
+                          " FROM pg_roles r WHERE r.rolname = session_user $$")
+        << QStringLiteral(
+               "CREATE FUNCTION corvane_refuse_change() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN"
+               " IF NOT pg_has_role(current_user, (SELECT relowner FROM pg_class WHERE oid = TG_RELID), 'MEMBER')"
+               " THEN RAISE EXCEPTION 'experiment records are append-only: % on % refused', TG_OP, TG_TABLE_NAME"
+               " USING ERRCODE = 'insufficient_privilege'; END IF;"
+               " IF TG_OP = 'DELETE' THEN RETURN OLD; END IF; RETURN NEW; END $$");
+    for (const char* table : {"experiments", "result_rows", "audit_trail"}) {
+        statements << QStringLiteral("CREATE TRIGGER %1_append_only BEFORE UPDATE OR DELETE ON %1"
+                                     " FOR EACH ROW EXECUTE FUNCTION corvane_refuse_change()")
+                          .arg(QLatin1String(table));
+    }
+    // The list flags are kept as the owner, so the lab's roles need no UPDATE at all.
+    statements
+        << QStringLiteral("CREATE FUNCTION corvane_retire_revisions() RETURNS trigger LANGUAGE plpgsql"
+                          " SECURITY DEFINER SET search_path FROM CURRENT AS $$ BEGIN"
+                          " UPDATE experiments SET is_latest = 0"
+                          " WHERE order_id = NEW.order_id AND id <> NEW.id AND is_latest = 1;"
+                          " RETURN NULL; END $$")
+        << QStringLiteral("CREATE TRIGGER experiments_latest AFTER INSERT ON experiments"
+                          " FOR EACH ROW EXECUTE FUNCTION corvane_retire_revisions()")
+        << QStringLiteral("CREATE FUNCTION corvane_mark_deleted() RETURNS trigger LANGUAGE plpgsql"
+                          " SECURITY DEFINER SET search_path FROM CURRENT AS $$ BEGIN"
+                          " UPDATE experiments SET deleted = 1 WHERE order_id = NEW.order_id AND deleted = 0;"
+                          " RETURN NULL; END $$")
+        << QStringLiteral("CREATE TRIGGER audit_trail_deleted AFTER INSERT ON audit_trail"
+                          " FOR EACH ROW WHEN (NEW.kind = 'deleted') EXECUTE FUNCTION corvane_mark_deleted()")
+        << QStringLiteral(
+               "CREATE FUNCTION corvane_check_entry() RETURNS trigger LANGUAGE plpgsql"
+               " SECURITY DEFINER SET search_path FROM CURRENT AS $$ DECLARE target experiments%ROWTYPE; BEGIN"
+               " PERFORM pg_advisory_xact_lock(%1);"
+               " IF NEW.acting_user IS DISTINCT FROM session_user::text"
+               "  OR NEW.user_name IS DISTINCT FROM corvane_user_name() THEN"
+               "  RAISE EXCEPTION 'an audit entry names the role that is connected (%)', session_user; END IF;"
+               " IF NEW.recorded_at IS DISTINCT FROM corvane_audit_now() THEN"
+               "  RAISE EXCEPTION 'an audit entry carries the time of the database server'; END IF;"
+               " IF NEW.previous_hash IS DISTINCT FROM COALESCE((SELECT hash FROM audit_trail"
+               "   WHERE order_id = NEW.order_id ORDER BY id DESC LIMIT 1), '')"
+               "  OR NEW.store_previous IS DISTINCT FROM COALESCE((SELECT chain_hash FROM audit_trail"
+               "   ORDER BY id DESC LIMIT 1), '') THEN"
+               "  RAISE EXCEPTION 'an audit entry follows the last entry of the trail'; END IF;"
+               " SELECT * INTO target FROM experiments WHERE id = NEW.experiment_id;"
+               " IF NOT FOUND OR target.order_id <> NEW.order_id OR target.revision <> NEW.revision THEN"
+               "  RAISE EXCEPTION 'an audit entry names a recorded revision of its experiment'; END IF;"
+               " IF NEW.kind NOT IN ('created', 'calculated', 'saved', 'signed', 'amended', 'deleted', 'restored',"
+               "  'adopted') THEN RAISE EXCEPTION 'unknown kind of audit entry: %', NEW.kind; END IF;"
+               " IF NEW.kind = 'amended' AND btrim(NEW.reason) = '' THEN"
+               "  RAISE EXCEPTION 'an amendment needs a reason'; END IF;"
+               " IF NEW.kind = 'signed' THEN"
+               "  IF NEW.meaning NOT IN ('reviewed', 'released') THEN"
+               "   RAISE EXCEPTION 'a signature means reviewed or released'; END IF;"
+               "  IF target.is_latest <> 1 OR target.deleted <> 0 OR target.validity <> 1 THEN"
+               "   RAISE EXCEPTION 'only the latest revision of a calculated, valid experiment can be signed';"
+               "  END IF;"
+               "  IF EXISTS (SELECT 1 FROM audit_trail WHERE experiment_id = NEW.experiment_id AND kind = 'signed'"
+               "   AND (meaning = 'released' OR meaning = NEW.meaning)) THEN"
+               "   RAISE EXCEPTION 'revision % of experiment % is signed already', NEW.revision, NEW.order_id;"
+               "  END IF;"
+               "  IF NEW.meaning = 'released' AND COALESCE((SELECT value FROM lab_settings"
+               "    WHERE name = 'self_release'), 'no') <> 'yes'"
+               "   AND EXISTS (SELECT 1 FROM audit_trail a JOIN experiments e ON e.id = a.experiment_id"
+               "    WHERE a.order_id = NEW.order_id AND a.acting_user = NEW.acting_user AND e.validity <> 0"
+               "    AND a.kind IN ('created', 'calculated', 'saved', 'amended', 'restored', 'adopted')) THEN"
+               "   RAISE EXCEPTION '% ran the calculation of experiment % and cannot release it',"
+               "    NEW.acting_user, NEW.order_id USING ERRCODE = 'insufficient_privilege'; END IF;"
+               "  IF EXISTS (SELECT 1 FROM pg_roles WHERE rolname = '%2')"
+               "   AND NOT pg_has_role(session_user, '%2', 'MEMBER')"
+               "   AND NOT (EXISTS (SELECT 1 FROM pg_roles WHERE rolname = '%3')"
+               "    AND pg_has_role(session_user, '%3', 'MEMBER')) THEN"
+               "   RAISE EXCEPTION 'only a member of %2 or %3 signs experiments'"
+               "    USING ERRCODE = 'insufficient_privilege'; END IF;"
+               " END IF;"
+               " RETURN NEW; END $$")
+               .arg(kChainLock)
+               .arg(QLatin1String(kReviewerRole), QLatin1String(kAdminRole))
+        << QStringLiteral("CREATE TRIGGER audit_trail_check BEFORE INSERT ON audit_trail"
+                          " FOR EACH ROW EXECUTE FUNCTION corvane_check_entry()");
+    return statements;
+}
+
+} // namespace
+
+namespace AuditSchema {
+
+QStringList Statements(RecordLocation::Engine engine)
+{
+    return engine == RecordLocation::Engine::Sqlite ? SqliteStatements() : PostgresStatements();
+}
+
+} // namespace AuditSchema

@@ -1,0 +1,661 @@
+#include "records/AuditTrail.h"
+
+#include "base/Clock.h"
+#include "records/AuditSchema.h"
+#include "records/RevisionChain.h"
+
+#include <QSet>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QVariant>
+
+#include <algorithm>
+#include <map>
+#include <tuple>
+
+namespace {
+
+const QString kEntryColumns =
+    QStringLiteral("id, order_id, experiment_id, revision, kind, acting_user, user_name, recorded_at, reason, meaning,"
+                   " identity_check, content_hash, previous_hash, hash, store_previous, chain_hash");
+const QString kContentKinds = QStringLiteral("('created', 'calculated', 'saved', 'amended', 'restored', 'adopted')");
+const QString kSelfReleaseSetting = QStringLiteral("self_release");
+// Revisions hashed per round of the check: bounded memory whatever the size of the store.
+constexpr int kVerifyChunk = 500;
+
+// Reads the columns of kEntryColumns. known is false when the kind or meaning is none this program writes.
+AuditEntry ReadEntry(const QSqlQuery& query, bool* known)
+{
+    AuditEntry entry;
+    entry.id = query.value(0).toLongLong();
+    entry.orderId = query.value(1).toString();
+    entry.experimentId = query.value(2).toLongLong();
+    entry.revision = query.value(3).toInt();
+    const std::optional<RevisionKind> kind = RevisionKindFromKey(query.value(4).toString());
+    entry.kind = kind.value_or(RevisionKind::Created);
+    entry.user.login = query.value(5).toString();
+    entry.user.fullName = query.value(6).toString();
+    entry.recordedAt = query.value(7).toString();
+    entry.reason = query.value(8).toString();
+    const QString meaning = query.value(9).toString();
+    entry.meaning = SignatureMeaningFromKey(meaning);
+    entry.identityCheck = query.value(10).toString();
+    entry.contentHash = query.value(11).toString();
+    entry.previousHash = query.value(12).toString();
+    entry.hash = query.value(13).toString();
+    entry.storePrevious = query.value(14).toString();
+    entry.chainHash = query.value(15).toString();
+    if (known)
+        *known = kind && (meaning.isEmpty() || entry.meaning);
+    return entry;
+}
+
+// The keys and values of an experiment-file section, in the order they stand.
+QVector<std::pair<QString, QString>> SectionFields(const QString& sectionText)
+{
+    QVector<std::pair<QString, QString>> fields;
+    for (QString line : sectionText.split(u'\n')) {
+        if (line.endsWith(u'\r'))
+            line.chop(1);
+        const int equals = line.indexOf(u'=');
+        if (line.startsWith(u'[') || line.startsWith(u';') || equals <= 0)
+            continue;
+        fields.append({line.left(equals), line.mid(equals + 1)});
+    }
+    return fields;
+}
+
+QVector<FieldChange> ChangedFields(const QString& before, const QString& after)
+{
+    const QVector<std::pair<QString, QString>> oldFields = SectionFields(before);
+    const QVector<std::pair<QString, QString>> newFields = SectionFields(after);
+    QHash<QString, QString> oldValues;
+    for (const auto& [key, value] : oldFields)
+        oldValues.insert(key, value);
+    QVector<FieldChange> changes;
+    QSet<QString> seen;
+    for (const auto& [key, value] : newFields) {
+        seen.insert(key);
+        const auto old = oldValues.constFind(key);
+        if (old == oldValues.constEnd() || *old != value)
+            changes.append({key, old == oldValues.constEnd() ? QString() : *old, value});
+    }
+    for (const auto& [key, value] : oldFields) {
+        if (!seen.contains(key))
+            changes.append({key, value, QString()});
+    }
+    return changes;
+}
+
+QString SignedBy(const AuditEntry& signature)
+{
+    return QStringLiteral("%1 by %2, %3")
+        .arg(SignatureMeaningKey(signature.meaning.value_or(SignatureMeaning::Reviewed)), signature.user.DisplayName(),
+             signature.recordedAt);
+}
+
+} // namespace
+
+AuditTrail::AuditTrail(QSqlDatabase& db, RecordLocation::Engine engine) : m_db(db), m_engine(engine) {}
+
+bool AuditTrail::Fail(const QString& what, const QSqlQuery& query)
+{
+    return Fail(what + QStringLiteral(": ") + query.lastError().text());
+}
+
+bool AuditTrail::Fail(const QString& what)
+{
+    m_error = what;
+    return false;
+}
+
+bool AuditTrail::LockChain()
+{
+    if (m_engine != RecordLocation::Engine::Postgres)
+        return true;
+    QSqlQuery query(m_db);
+    query.prepare(QStringLiteral("SELECT pg_advisory_xact_lock(?)"));
+    query.addBindValue(AuditSchema::kChainLock);
+    if (!query.exec())
+        return Fail(QStringLiteral("cannot lock the audit trail"), query);
+    return true;
+}
+
+bool AuditTrail::LatestRevision(const QString& orderId, std::optional<Current>& current)
+{
+    current.reset();
+    QSqlQuery query(m_db);
+    query.prepare(QStringLiteral("SELECT id, revision, validity, deleted FROM experiments WHERE order_id = ?"
+                                 " ORDER BY revision DESC LIMIT 1"));
+    query.addBindValue(orderId);
+    if (!query.exec())
+        return Fail(QStringLiteral("cannot read the experiment's records"), query);
+    if (query.next()) {
+        current = Current{query.value(0).toLongLong(), query.value(1).toInt(), query.value(2).toInt(),
+                          query.value(3).toInt() != 0};
+    }
+    return true;
+}
+
+std::optional<QVector<AuditEntry>> AuditTrail::Entries(const QString& where, const QVariantList& values)
+{
+    QSqlQuery query(m_db);
+    query.setForwardOnly(true);
+    query.prepare(QStringLiteral("SELECT %1 FROM audit_trail WHERE %2 ORDER BY id").arg(kEntryColumns, where));
+    for (const QVariant& value : values)
+        query.addBindValue(value);
+    if (!query.exec()) {
+        Fail(QStringLiteral("cannot read the audit trail"), query);
+        return std::nullopt;
+    }
+    QVector<AuditEntry> entries;
+    while (query.next())
+        entries.append(ReadEntry(query, nullptr));
+    return entries;
+}
+
+std::optional<ExperimentStatus> AuditTrail::StatusOf(const Current& current, const QVector<AuditEntry>& entries) const
+{
+    ExperimentStatus status;
+    status.revision = current.revision;
+    status.deleted = current.deleted;
+    bool everSigned = false;
+    for (const AuditEntry& entry : entries) {
+        if (entry.experimentId == current.id && IsContentKind(entry.kind))
+            status.revisionHash = entry.hash;
+        if (entry.kind != RevisionKind::Signed)
+            continue;
+        everSigned = true;
+        if (entry.experimentId != current.id)
+            continue;
+        const bool released = entry.meaning == SignatureMeaning::Released;
+        if (!status.signature || released)
+            status.signature = entry;
+    }
+    if (status.signature) {
+        status.state = status.signature->meaning == SignatureMeaning::Released ? ExperimentState::Released
+                                                                               : ExperimentState::Reviewed;
+    } else if (everSigned) {
+        status.state = ExperimentState::Amended;
+    }
+    return status;
+}
+
+std::optional<ExperimentStatus> AuditTrail::Status(const QString& orderId)
+{
+    m_error.clear();
+    std::optional<Current> current;
+    if (!LatestRevision(orderId, current) || !current)
+        return std::nullopt;
+    const std::optional<QVector<AuditEntry>> entries = Entries(QStringLiteral("order_id = ?"), {orderId});
+    if (!entries)
+        return std::nullopt;
+    return StatusOf(*current, *entries);
+}
+
+std::optional<RevisionKind> AuditTrail::KindOfNewRevision(const QString& orderId, const RevisionNote& note)
+{
+    if (!IsContentKind(note.kind) || note.kind == RevisionKind::Adopted) {
+        Fail(QStringLiteral("a revision is not recorded as %1").arg(RevisionKindKey(note.kind)));
+        return std::nullopt;
+    }
+    const bool amendment = note.kind == RevisionKind::Amended;
+    if (amendment && note.reason.trimmed().isEmpty()) {
+        Fail(QStringLiteral("an amendment needs a reason"));
+        return std::nullopt;
+    }
+    std::optional<Current> current;
+    if (!LatestRevision(orderId, current))
+        return std::nullopt;
+    if (!current)
+        return RevisionKind::Created;
+    const std::optional<QVector<AuditEntry>> entries = Entries(QStringLiteral("order_id = ?"), {orderId});
+    if (!entries)
+        return std::nullopt;
+    const std::optional<ExperimentStatus> status = StatusOf(*current, *entries);
+    if (status->IsSigned() && !amendment) {
+        Fail(QStringLiteral("experiment %1 was signed (revision %2 %3): a change needs an amendment with a reason")
+                 .arg(orderId)
+                 .arg(current->revision)
+                 .arg(SignedBy(*status->signature)));
+        return std::nullopt;
+    }
+    if (amendment)
+        return RevisionKind::Amended;
+    return current->deleted ? RevisionKind::Restored : note.kind;
+}
+
+bool AuditTrail::Append(AuditEntry& entry)
+{
+    const bool postgres = m_engine == RecordLocation::Engine::Postgres;
+    QSqlQuery query(m_db);
+    const QString previous =
+        QStringLiteral("(SELECT hash FROM audit_trail WHERE order_id = ? ORDER BY id DESC LIMIT 1),"
+                       " (SELECT chain_hash FROM audit_trail ORDER BY id DESC LIMIT 1)");
+    query.prepare(postgres
+                      ? QStringLiteral("SELECT session_user, corvane_user_name(), corvane_audit_now(), ") + previous
+                      : QStringLiteral("SELECT ") + previous);
+    query.addBindValue(entry.orderId);
+    if (!query.exec() || !query.next())
+        return Fail(QStringLiteral("cannot read the end of the audit trail"), query);
+    int column = 0;
+    if (postgres) {
+        entry.user.login = query.value(column++).toString();
+        entry.user.fullName = query.value(column++).toString();
+        entry.recordedAt = query.value(column++).toString();
+    } else {
+        entry.user = LocalActingUser();
+        entry.recordedAt = Clock::Now().toUTC().toString(Qt::ISODateWithMs);
+    }
+    entry.previousHash = query.value(column++).toString();
+    entry.storePrevious = query.value(column).toString();
+    query.finish();
+    entry.hash = RevisionChain::EntryHash(entry);
+    entry.chainHash = RevisionChain::ChainHash(entry.hash, entry.storePrevious);
+
+    query.prepare(
+        QStringLiteral("INSERT INTO audit_trail (order_id, experiment_id, revision, kind, acting_user,"
+                       " user_name, recorded_at, reason, meaning, identity_check, content_hash, previous_hash,"
+                       " hash, store_previous, chain_hash)"
+                       " VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?) RETURNING id"));
+    const QVariantList values = {entry.orderId,
+                                 entry.experimentId,
+                                 entry.revision,
+                                 RevisionKindKey(entry.kind),
+                                 entry.user.login,
+                                 entry.user.fullName,
+                                 entry.recordedAt,
+                                 entry.reason,
+                                 entry.meaning ? SignatureMeaningKey(*entry.meaning) : QString(),
+                                 entry.identityCheck,
+                                 entry.contentHash,
+                                 entry.previousHash,
+                                 entry.hash,
+                                 entry.storePrevious,
+                                 entry.chainHash};
+    for (const QVariant& value : values) {
+        // A null text would reach the database as NULL; the columns hold empty texts.
+        const bool nullText = value.typeId() == QMetaType::QString && value.toString().isNull();
+        query.addBindValue(nullText ? QVariant(QString(QLatin1String(""))) : value);
+    }
+    if (!query.exec() || !query.next())
+        return Fail(QStringLiteral("cannot write the audit trail"), query);
+    entry.id = query.value(0).toLongLong();
+    return true;
+}
+
+bool AuditTrail::AppendRevision(qint64 experimentId, const QString& orderId, int revision, RevisionKind kind,
+                                const QString& reason)
+{
+    AuditEntry entry;
+    entry.orderId = orderId;
+    entry.experimentId = experimentId;
+    entry.revision = revision;
+    entry.kind = kind;
+    entry.reason = reason.trimmed();
+    const std::optional<QString> content = RevisionChain::ContentHashOf(m_db, experimentId, &m_error);
+    if (!content)
+        return false;
+    entry.contentHash = *content;
+    return Append(entry);
+}
+
+bool AuditTrail::AppendDeletion(const QString& orderId)
+{
+    std::optional<Current> current;
+    if (!LatestRevision(orderId, current))
+        return false;
+    if (!current || current->deleted)
+        return true;
+    const std::optional<QVector<AuditEntry>> entries = Entries(QStringLiteral("experiment_id = ?"), {current->id});
+    if (!entries)
+        return false;
+    AuditEntry entry;
+    entry.orderId = orderId;
+    entry.experimentId = current->id;
+    entry.revision = current->revision;
+    entry.kind = RevisionKind::Deleted;
+    for (const AuditEntry& earlier : *entries) {
+        if (IsContentKind(earlier.kind))
+            entry.contentHash = earlier.contentHash;
+    }
+    return Append(entry);
+}
+
+std::optional<ActingUser> AuditTrail::Signer()
+{
+    if (m_engine != RecordLocation::Engine::Postgres)
+        return LocalActingUser();
+    QSqlQuery query(m_db);
+    if (!query.exec(QStringLiteral("SELECT session_user, corvane_user_name()")) || !query.next()) {
+        Fail(QStringLiteral("cannot ask the database server who is connected"), query);
+        return std::nullopt;
+    }
+    return ActingUser{query.value(0).toString(), query.value(1).toString()};
+}
+
+std::optional<bool> AuditTrail::SelfReleaseAllowed()
+{
+    QSqlQuery query(m_db);
+    query.prepare(QStringLiteral("SELECT value FROM lab_settings WHERE name = ?"));
+    query.addBindValue(kSelfReleaseSetting);
+    if (!query.exec()) {
+        Fail(QStringLiteral("cannot read the lab's settings"), query);
+        return std::nullopt;
+    }
+    return query.next() && query.value(0).toString() == QLatin1String("yes");
+}
+
+bool AuditTrail::SetSelfReleaseAllowed(bool allowed)
+{
+    QSqlQuery query(m_db);
+    query.prepare(QStringLiteral("INSERT INTO lab_settings (name, value) VALUES (?, ?)"
+                                 " ON CONFLICT (name) DO UPDATE SET value = excluded.value"));
+    query.addBindValue(kSelfReleaseSetting);
+    query.addBindValue(allowed ? QStringLiteral("yes") : QStringLiteral("no"));
+    if (!query.exec())
+        return Fail(QStringLiteral("cannot change the lab's settings"), query);
+    return true;
+}
+
+bool AuditTrail::CheckSignable(const QString& orderId, SignatureMeaning meaning, const ActingUser& signer,
+                               Current& current, QString& contentHash)
+{
+    std::optional<Current> latest;
+    if (!LatestRevision(orderId, latest))
+        return false;
+    if (!latest)
+        return Fail(QStringLiteral("there is no experiment %1 in the records").arg(orderId));
+    current = *latest;
+    if (current.deleted)
+        return Fail(QStringLiteral("experiment %1 is deleted").arg(orderId));
+    if (current.validity != 1) {
+        return Fail(QStringLiteral("only a calculated, valid experiment can be signed; revision %1 of %2 is not")
+                        .arg(current.revision)
+                        .arg(orderId));
+    }
+    const std::optional<QVector<AuditEntry>> entries = Entries(QStringLiteral("order_id = ?"), {orderId});
+    if (!entries)
+        return false;
+    const std::optional<ExperimentStatus> status = StatusOf(current, *entries);
+    if (status->state == ExperimentState::Released ||
+        (status->state == ExperimentState::Reviewed && meaning == SignatureMeaning::Reviewed)) {
+        return Fail(QStringLiteral("revision %1 of experiment %2 is signed already: %3")
+                        .arg(current.revision)
+                        .arg(orderId, SignedBy(*status->signature)));
+    }
+    if (meaning == SignatureMeaning::Released) {
+        const std::optional<bool> allowed = SelfReleaseAllowed();
+        if (!allowed)
+            return false;
+        QSqlQuery query(m_db);
+        query.prepare(QStringLiteral("SELECT 1 FROM audit_trail a JOIN experiments e ON e.id = a.experiment_id"
+                                     " WHERE a.order_id = ? AND a.acting_user = ? AND e.validity <> 0"
+                                     " AND a.kind IN %1 LIMIT 1")
+                          .arg(kContentKinds));
+        query.addBindValue(orderId);
+        query.addBindValue(signer.login);
+        if (!query.exec())
+            return Fail(QStringLiteral("cannot read who calculated the experiment"), query);
+        if (query.next() && !*allowed) {
+            return Fail(
+                QStringLiteral("%1 ran the calculation of experiment %2 and cannot release it: another reviewer "
+                               "releases it, unless the lab allows people to release their own work")
+                    .arg(signer.DisplayName(), orderId));
+        }
+    }
+    for (const AuditEntry& entry : *entries) {
+        if (entry.experimentId == current.id && IsContentKind(entry.kind))
+            contentHash = entry.contentHash;
+    }
+    if (contentHash.isEmpty()) {
+        return Fail(QStringLiteral("revision %1 of experiment %2 is not in the audit trail")
+                        .arg(current.revision)
+                        .arg(orderId));
+    }
+    const std::optional<QString> stored = RevisionChain::ContentHashOf(m_db, current.id, &m_error);
+    if (!stored)
+        return false;
+    if (*stored != contentHash) {
+        return Fail(QStringLiteral("revision %1 of experiment %2 no longer matches its hash, so it cannot be signed; "
+                                   "records verify tells more")
+                        .arg(current.revision)
+                        .arg(orderId));
+    }
+    return true;
+}
+
+std::optional<AuditEntry> AuditTrail::AppendSignature(const QString& orderId, SignatureMeaning meaning,
+                                                      const QString& identityCheck)
+{
+    const std::optional<ActingUser> signer = Signer();
+    if (!signer)
+        return std::nullopt;
+    Current current;
+    AuditEntry entry;
+    if (!CheckSignable(orderId, meaning, *signer, current, entry.contentHash))
+        return std::nullopt;
+    entry.orderId = orderId;
+    entry.experimentId = current.id;
+    entry.revision = current.revision;
+    entry.kind = RevisionKind::Signed;
+    entry.meaning = meaning;
+    entry.identityCheck = identityCheck;
+    if (!Append(entry))
+        return std::nullopt;
+    return entry;
+}
+
+bool AuditTrail::AdoptExisting()
+{
+    QSqlQuery query(m_db);
+    query.setForwardOnly(true);
+    if (!query.exec(QStringLiteral("SELECT id, order_id, revision, is_latest, deleted FROM experiments e"
+                                   " WHERE NOT EXISTS (SELECT 1 FROM audit_trail a WHERE a.experiment_id = e.id)"
+                                   " ORDER BY id")))
+        return Fail(QStringLiteral("cannot read the revisions recorded before the audit trail"), query);
+    struct Untracked
+    {
+        qint64 id;
+        QString orderId;
+        int revision;
+        bool deletedLatest;
+    };
+    QVector<Untracked> untracked;
+    while (query.next()) {
+        untracked.append({query.value(0).toLongLong(), query.value(1).toString(), query.value(2).toInt(),
+                          query.value(3).toInt() == 1 && query.value(4).toInt() != 0});
+    }
+    query.finish();
+    const QString reason = QStringLiteral("recorded before the audit trail existed");
+    for (const Untracked& revision : untracked) {
+        if (!AppendRevision(revision.id, revision.orderId, revision.revision, RevisionKind::Adopted, reason))
+            return false;
+    }
+    for (const Untracked& revision : untracked) {
+        if (!revision.deletedLatest)
+            continue;
+        AuditEntry entry;
+        entry.orderId = revision.orderId;
+        entry.experimentId = revision.id;
+        entry.revision = revision.revision;
+        entry.kind = RevisionKind::Deleted;
+        const std::optional<QVector<AuditEntry>> entries = Entries(QStringLiteral("experiment_id = ?"), {revision.id});
+        if (!entries || entries->isEmpty())
+            return false;
+        entry.contentHash = entries->constFirst().contentHash;
+        if (!Append(entry))
+            return false;
+    }
+    return true;
+}
+
+std::optional<QHash<QString, ExperimentState>> AuditTrail::SignedStates()
+{
+    QSqlQuery query(m_db);
+    query.setForwardOnly(true);
+    if (!query.exec(QStringLiteral("SELECT a.order_id, a.meaning, e.is_latest FROM audit_trail a"
+                                   " JOIN experiments e ON e.id = a.experiment_id WHERE a.kind = 'signed'"))) {
+        Fail(QStringLiteral("cannot read the signatures"), query);
+        return std::nullopt;
+    }
+    // Released outranks reviewed, which outranks a signature on an older revision.
+    const auto rank = [](ExperimentState state) {
+        return state == ExperimentState::Released ? 3 : state == ExperimentState::Reviewed ? 2 : 1;
+    };
+    QHash<QString, ExperimentState> states;
+    while (query.next()) {
+        ExperimentState state = ExperimentState::Amended;
+        if (query.value(2).toInt() == 1) {
+            state = query.value(1).toString() == QLatin1String("released") ? ExperimentState::Released
+                                                                           : ExperimentState::Reviewed;
+        }
+        const QString orderId = query.value(0).toString();
+        const auto known = states.constFind(orderId);
+        if (known == states.constEnd() || rank(state) > rank(*known))
+            states.insert(orderId, state);
+    }
+    return states;
+}
+
+std::optional<QVector<HistoryItem>> AuditTrail::History(const QString& orderId)
+{
+    const std::optional<QVector<AuditEntry>> entries = Entries(QStringLiteral("order_id = ?"), {orderId});
+    if (!entries)
+        return std::nullopt;
+    QSqlQuery query(m_db);
+    query.setForwardOnly(true);
+    query.prepare(
+        QStringLiteral("SELECT revision, section_text FROM experiments WHERE order_id = ? ORDER BY revision"));
+    query.addBindValue(orderId);
+    if (!query.exec()) {
+        Fail(QStringLiteral("cannot read the experiment's revisions"), query);
+        return std::nullopt;
+    }
+    QMap<int, QString> sections;
+    while (query.next())
+        sections.insert(query.value(0).toInt(), query.value(1).toString());
+    QVector<HistoryItem> history;
+    for (const AuditEntry& entry : *entries) {
+        HistoryItem item{entry, {}};
+        const auto section = sections.constFind(entry.revision);
+        if (IsContentKind(entry.kind) && section != sections.constEnd() && section != sections.constBegin())
+            item.changes = ChangedFields(*std::prev(section), *section);
+        history.append(item);
+    }
+    return history;
+}
+
+std::optional<VerifyReport> AuditTrail::Verify()
+{
+    struct Content
+    {
+        QString orderId;
+        int revision = 0;
+        QString hash;
+        bool covered = false;
+    };
+    VerifyReport report;
+    QHash<qint64, Content> contents;
+    QSqlQuery query(m_db);
+    query.setForwardOnly(true);
+    qint64 after = 0;
+    for (;;) {
+        query.prepare(QStringLiteral("SELECT * FROM experiments WHERE id > ? ORDER BY id LIMIT %1").arg(kVerifyChunk));
+        query.addBindValue(after);
+        if (!query.exec()) {
+            Fail(QStringLiteral("cannot read the revisions"), query);
+            return std::nullopt;
+        }
+        QVector<qint64> ids;
+        // std::map builds each hasher in place: a hash in progress cannot be copied or moved.
+        std::map<qint64, RevisionChain::ContentHasher> hashers;
+        const QSqlRecord columns = query.record();
+        const RevisionChain::HashedColumns experimentColumns = RevisionChain::HashedColumns::OfExperiment(columns);
+        const int idColumn = columns.indexOf(QStringLiteral("id"));
+        const int orderColumn = columns.indexOf(QStringLiteral("order_id"));
+        const int revisionColumn = columns.indexOf(QStringLiteral("revision"));
+        while (query.next()) {
+            const qint64 id = query.value(idColumn).toLongLong();
+            ids.append(id);
+            hashers[id].AddRow(query, experimentColumns);
+            contents.insert(
+                id, {query.value(orderColumn).toString(), query.value(revisionColumn).toInt(), QString(), false});
+        }
+        query.finish();
+        if (ids.isEmpty())
+            break;
+        query.prepare(QStringLiteral("SELECT * FROM result_rows WHERE experiment_id >= ? AND experiment_id <= ?"
+                                     " ORDER BY experiment_id, row_index"));
+        query.addBindValue(ids.constFirst());
+        query.addBindValue(ids.constLast());
+        if (!query.exec()) {
+            Fail(QStringLiteral("cannot read the result rows"), query);
+            return std::nullopt;
+        }
+        const QSqlRecord rowRecord = query.record();
+        const RevisionChain::HashedColumns rowColumns = RevisionChain::HashedColumns::OfResultRow(rowRecord);
+        const int experimentColumn = rowRecord.indexOf(QStringLiteral("experiment_id"));
+        auto hasher = hashers.end();
+        while (query.next()) {
+            const qint64 id = query.value(experimentColumn).toLongLong();
+            if (hasher == hashers.end() || hasher->first != id)
+                hasher = hashers.find(id);
+            if (hasher != hashers.end())
+                hasher->second.AddRow(query, rowColumns);
+        }
+        query.finish();
+        for (const qint64 id : ids)
+            contents[id].hash = hashers[id].Finish();
+        report.experiments += static_cast<int>(ids.size());
+        after = ids.constLast();
+    }
+
+    if (!query.exec(QStringLiteral("SELECT %1 FROM audit_trail ORDER BY id").arg(kEntryColumns))) {
+        Fail(QStringLiteral("cannot read the audit trail"), query);
+        return std::nullopt;
+    }
+    QHash<QString, QString> lastHash;
+    QString lastChain;
+    QSet<qint64> contentReported;
+    while (query.next()) {
+        bool known = false;
+        const AuditEntry entry = ReadEntry(query, &known);
+        ++report.entries;
+        const auto problem = [&report, &entry](const QString& what) {
+            report.problems.append({entry.orderId, entry.revision, entry.id, what});
+        };
+        const QString kind = known ? RevisionKindKey(entry.kind) : QStringLiteral("unknown");
+        if (!known || RevisionChain::EntryHash(entry) != entry.hash)
+            problem(QStringLiteral("its %1 entry (%2) does not match its hash").arg(kind).arg(entry.id));
+        if (entry.previousHash != lastHash.value(entry.orderId))
+            problem(QStringLiteral("the entry before its %1 entry (%2) is missing or changed").arg(kind).arg(entry.id));
+        if (entry.storePrevious != lastChain ||
+            RevisionChain::ChainHash(entry.hash, entry.storePrevious) != entry.chainHash)
+            problem(QStringLiteral("the store's chain breaks at entry %1").arg(entry.id));
+        const auto content = contents.find(entry.experimentId);
+        if (content == contents.end()) {
+            problem(QStringLiteral("the revision its %1 entry (%2) names is missing").arg(kind).arg(entry.id));
+        } else {
+            content->covered = true;
+            if (content->orderId != entry.orderId || content->revision != entry.revision) {
+                problem(
+                    QStringLiteral("its %1 entry (%2) names another experiment's revision").arg(kind).arg(entry.id));
+            } else if (content->hash != entry.contentHash && !contentReported.contains(entry.experimentId)) {
+                contentReported.insert(entry.experimentId);
+                problem(QStringLiteral("the stored revision does not match its hash"));
+            }
+        }
+        lastHash.insert(entry.orderId, entry.hash);
+        lastChain = entry.chainHash;
+    }
+    for (auto it = contents.cbegin(); it != contents.cend(); ++it) {
+        if (!it->covered)
+            report.problems.append({it->orderId, it->revision, 0, QStringLiteral("the revision has no audit entry")});
+    }
+    std::stable_sort(report.problems.begin(), report.problems.end(), [](const ChainProblem& a, const ChainProblem& b) {
+        return std::tie(a.orderId, a.revision, a.entryId) < std::tie(b.orderId, b.revision, b.entryId);
+    });
+    return report;
+}

@@ -1,0 +1,57 @@
+#pragma once
+
+#include "records/AuditEntry.h"
+
+#include <QCryptographicHash>
+#include <QSqlDatabase>
+#include <QString>
+
+#include <optional>
+
+class QSqlQuery;
+class QSqlRecord;
+
+// The SHA-256 hashes of the audit trail, as lower-case hex.
+//
+// A content revision's hash covers its stored row and result rows as the database gives them back: every column by
+// name, in name order, except the row ids and the two list flags. NULLs and empty texts count as absent, so a column
+// added later with no value leaves the hashes of older revisions as they were. An entry's hash covers its own fields,
+// its content hash and the hash of the experiment's previous entry; its chain hash covers that and the chain hash of
+// the store's previous entry.
+namespace RevisionChain {
+
+// The columns of a query's rows in the order a hash takes them, worked out once per query: by name, leaving out the
+// ones named in skip.
+class HashedColumns final
+{
+public:
+    HashedColumns(const QSqlRecord& record, std::initializer_list<const char*> skip);
+    // The columns of a revision's row and of a result row.
+    static HashedColumns OfExperiment(const QSqlRecord& record);
+    static HashedColumns OfResultRow(const QSqlRecord& record);
+
+private:
+    friend class ContentHasher;
+    QVector<std::pair<QByteArray, int>> m_columns; // name and position, sorted by name
+};
+
+class ContentHasher final
+{
+public:
+    ContentHasher();
+    // Adds the row the query stands on: first the revision's, then its result rows in order.
+    void AddRow(const QSqlQuery& query, const HashedColumns& columns);
+    QString Finish();
+
+private:
+    QCryptographicHash m_hash;
+};
+
+// Reads a content revision back from the database (inside the caller's transaction, so a revision just inserted is
+// seen) and hashes it. Nothing, with error set, when it cannot be read.
+std::optional<QString> ContentHashOf(QSqlDatabase& db, qint64 experimentId, QString* error);
+
+QString EntryHash(const AuditEntry& entry);
+QString ChainHash(const QString& entryHash, const QString& storePrevious);
+
+} // namespace RevisionChain

@@ -1,0 +1,90 @@
+// Review and sign-off as the windows show it: the report preview's button signs, the report's footer and the
+// editor's banner follow, the editor turns read-only, and "Amend" opens it again.
+#include "SpExample.h"
+
+#include "app/MainWindow.h"
+#include "base/Clock.h"
+#include "experiment/AbsorbanceGridView.h"
+#include "experiment/CalculateButton.h"
+#include "experiment/ExperimentEditor.h"
+#include "experiment/ExperimentRecord.h"
+#include "experiment/LayoutGridView.h"
+#include "lang/Language.h"
+#include "records/RecordKeeper.h"
+#include "report/RenderedReport.h"
+#include "report/ReportPreviewWindow.h"
+#include "support/ScriptedServices.h"
+
+#include <QAction>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+using R = ExperimentRecord;
+
+TEST(SignOffWindowTest, SigningFromTheReportUpdatesItsFooterAndLocksTheEditorUntilAmended)
+{
+    SetEnglish(true);
+    Clock::SetFixed(QDateTime(QDate(2026, 3, 9), QTime(10, 20, 30)));
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    ScriptedServices services;
+    auto window = std::make_unique<MainWindow>(services);
+    RecordLocation records;
+    records.path = dir.filePath(QStringLiteral("records.sqlite"));
+    window->Session().Keeper().SetLocation(records);
+    ExperimentEditor& editor = *window->Editor();
+    const auto editable = [&editor] {
+        return QVector<bool>{editor.FieldEdit(R::KitLotNo)->isEnabled(), editor.LayoutGrid()->isEnabled(),
+                             editor.AbsorbanceGrid()->isEnabled(),
+                             editor.AbsorbanceGrid()->ImportFileAction()->isEnabled()};
+    };
+
+    FillSpExample(editor.Record());
+    window->Session().Calculate();
+    ReportPreviewWindow* preview = window->Preview();
+    ASSERT_NE(preview, nullptr);
+    EXPECT_EQ(preview->Report()->signOff, "Not released");
+    ASSERT_FALSE(preview->signButton->isHidden());
+    EXPECT_EQ(preview->signButton->text(), "Review and sign");
+    EXPECT_TRUE(editor.SignOffBanner()->isHidden());
+    EXPECT_FALSE(editor.AmendButton()->isEnabled());
+
+    services.signatureAnswers.enqueue(SignatureAnswer{false, {}});
+    preview->signButton->click();
+    QCoreApplication::processEvents();
+
+    ASSERT_TRUE(window->Session().IsReadOnly()) << services.messages.join('\n').toStdString();
+    const QString line = SignatureLine(*window->Session().SignOff()->signature);
+    EXPECT_TRUE(preview->Report()->signOff.startsWith(line)) << preview->Report()->signOff.toStdString();
+    EXPECT_EQ(preview->Report()->fingerprint, window->Session().SignOff()->signature->Fingerprint());
+    EXPECT_FALSE(editor.SignOffBanner()->isHidden());
+    EXPECT_TRUE(editor.SignOffBanner()->text().startsWith(line));
+    EXPECT_EQ(editable(), QVector<bool>(4, false));
+    EXPECT_TRUE(editor.CalculateControl()->isEnabled()) << "its report can be made again";
+    EXPECT_TRUE(editor.AmendButton()->isEnabled());
+    SwitchLanguage(false);
+    EXPECT_TRUE(editor.SignOffBanner()->text().endsWith(QStringLiteral("已签名的实验只读；修改请点“修改”并说明原因。")))
+        << "the banner follows the language";
+    SwitchLanguage(true);
+
+    services.textAnswers.enqueue(QStringLiteral("wrong kit lot"));
+    editor.AmendButton()->click();
+    EXPECT_EQ(editable(), QVector<bool>(4, true));
+    EXPECT_TRUE(editor.SignOffBanner()->text().contains("wrong kit lot"));
+    EXPECT_FALSE(editor.AmendButton()->isEnabled());
+
+    window.reset();
+    Clock::SetFixed(QDateTime());
+}
+
+} // namespace

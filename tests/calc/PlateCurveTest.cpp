@@ -1,0 +1,255 @@
+// The standard-curve method's settings as the calculation reads them, the standards' layout, the plate's fit and
+// its stops, and the samples' dilutions; every stop names its cause.
+#include "calc/PlateCurve.h"
+#include "tests/calc/CalcFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <ostream>
+
+namespace {
+
+using R = ExperimentRecord;
+
+// Six levels 0 ... 10 ng/mL in duplicate on A1..D3 in plate order, a blank of 0.05 in E3.
+struct PlateCurveFixture : CalcFixture
+{
+    PlateCurveFixture()
+    {
+        record.ApplyMethodPreset(R::kStandardCurveMethod);
+        Set(R::BlankRepeats, "1");
+        Set(R::StandardCount, "6");
+        Set(R::StandardConcentrations, "0;0.5;1;2.5;5;10");
+        Set(R::ConcentrationUnit, "ng/mL");
+        Plate({{"A1", "STD1", "0.1119"},
+               {"B1", "STD1", "0.1086"},
+               {"C1", "STD2", "0.1862"},
+               {"D1", "STD2", "0.1796"},
+               {"E1", "STD3", "0.2856"},
+               {"F1", "STD3", "0.2794"},
+               {"G1", "STD4", "0.6011"},
+               {"H1", "STD4", "0.5786"},
+               {"A2", "STD5", "1.0345"},
+               {"B2", "STD5", "1.0022"},
+               {"C2", "STD6", "1.6580"},
+               {"D2", "STD6", "1.6061"},
+               {"E2", "B", "0.0500"}});
+    }
+
+    std::optional<CurveSettings> Settings()
+    {
+        message.clear();
+        return ReadCurveSettings(record, message);
+    }
+
+    QString message;
+};
+
+struct SettingsCase
+{
+    const char* name;
+    R::Field field;
+    const char* text;
+    const char* message; // empty: accepted
+};
+
+void PrintTo(const SettingsCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class CurveSettingsTexts : public ::testing::TestWithParam<SettingsCase>
+{
+};
+
+TEST_P(CurveSettingsTexts, AreReadOrRefusedByName)
+{
+    PlateCurveFixture f;
+    const SettingsCase& c = GetParam();
+    f.Set(c.field, c.text);
+    const std::optional<CurveSettings> settings = f.Settings();
+    EXPECT_EQ(f.message, QString::fromUtf8(c.message));
+    EXPECT_EQ(settings.has_value(), f.message.isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Record, CurveSettingsTexts,
+    ::testing::Values(
+        SettingsCase{"Defaults", R::CurveModel, "", ""}, SettingsCase{"ModelInAnyCase", R::CurveModel, "5pl", ""},
+        SettingsCase{"UnknownModel", R::CurveModel, "spline", "Unknown curve model: \"spline\""},
+        SettingsCase{"UnknownWeighting", R::CurveWeighting, "1/x", "Unknown curve weighting: \"1/x\""},
+        SettingsCase{"R2AboveOne", R::CurveMinR2, "1.5", "The minimum R² must be a number from 0 to 1: \"1.5\""},
+        SettingsCase{"R2NoNumber", R::CurveMinR2, "0,98", "The minimum R² must be a number from 0 to 1: \"0,98\""},
+        SettingsCase{"TooFewLevelsFor4PL", R::StandardCount, "3",
+                     "A 4PL curve needs at least 4 standard levels with at least 1 well each."},
+        SettingsCase{"NoWellsPerLevel", R::StandardRepeats, "0",
+                     "A 4PL curve needs at least 4 standard levels with at least 1 well each."},
+        SettingsCase{"FewerConcentrationsThanLevels", R::StandardConcentrations, "0;0.5;1;2.5;5",
+                     "The standard concentrations must be 6 numbers separated by \";\", not \"0;0.5;1;2.5;5\"."},
+        SettingsCase{"NoConcentrations", R::StandardConcentrations, "",
+                     "The standard concentrations must be 6 numbers separated by \";\", not \"\"."},
+        SettingsCase{"DecimalComma", R::StandardConcentrations, "0;0,5;1;2.5;5;10",
+                     "The standard concentration \"0,5\" is not a number."},
+        SettingsCase{"NotIncreasing", R::StandardConcentrations, "0;1;0.5;2.5;5;10",
+                     "The standard concentrations must rise from STD1 on and not be below 0: 0;1;0.5;2.5;5;10"},
+        SettingsCase{"RepeatedLevel", R::StandardConcentrations, "0;1;1;2.5;5;10",
+                     "The standard concentrations must rise from STD1 on and not be below 0: 0;1;1;2.5;5;10"},
+        SettingsCase{"Negative", R::StandardConcentrations, "-1;0.5;1;2.5;5;10",
+                     "The standard concentrations must rise from STD1 on and not be below 0: -1;0.5;1;2.5;5;10"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(PlateCurve, SettingsCarryTheRecordsValues)
+{
+    PlateCurveFixture f;
+    f.Set(R::CurveModel, "loglog");
+    f.Set(R::CurveWeighting, "1/y2");
+    f.Set(R::CurveMinR2, "0.95");
+    const std::optional<CurveSettings> s = f.Settings();
+    ASSERT_TRUE(s);
+    EXPECT_EQ(s->levels, 6);
+    EXPECT_EQ(s->wellsPerLevel, 2);
+    EXPECT_EQ(s->concentrations, (QVector<double>{0, 0.5, 1, 2.5, 5, 10}));
+    EXPECT_EQ(s->unit, QStringLiteral("ng/mL"));
+    EXPECT_EQ(s->model, CurveModel::LogLog);
+    EXPECT_EQ(s->weighting, CurveWeighting::InverseSquared);
+    EXPECT_EQ(s->minimumR2, 0.95);
+}
+
+TEST(PlateCurve, EveryLevelNeedsItsWells)
+{
+    PlateCurveFixture f;
+    const CurveSettings settings = *f.Settings();
+    EXPECT_TRUE(StandardLayoutError(f.record, settings).isEmpty());
+    f.Plate({{"D2", "-", "1.6061"}});
+    EXPECT_EQ(StandardLayoutError(f.record, settings),
+              QStringLiteral("Standard STD6 plate layout error: 2 wells wanted, 1 on the plate."));
+    f.Plate({{"D2", "STD3", "1.6061"}});
+    EXPECT_EQ(StandardLayoutError(f.record, settings),
+              QStringLiteral("Standard STD3 plate layout error: 2 wells wanted, 3 on the plate."));
+}
+
+TEST(PlateCurve, FitsTheBlankCorrectedWells)
+{
+    PlateCurveFixture f;
+    QString message;
+    const std::optional<StandardCurve> curve = FitPlateCurve(f.record, *f.Settings(), 0.05, message);
+    ASSERT_TRUE(curve) << message.toStdString();
+    EXPECT_TRUE(message.isEmpty());
+    ASSERT_EQ(curve->standards.size(), 6);
+    EXPECT_EQ(curve->standards[1].wellNames, (QStringList{"C1", "D1"}));
+    EXPECT_NEAR(curve->standards[1].responses[0], 0.1362, 1e-12);
+    EXPECT_EQ(curve->unit, QStringLiteral("ng/mL"));
+    EXPECT_EQ(curve->lloq, 0.5);
+    EXPECT_EQ(curve->uloq, 10);
+    EXPECT_GT(curve->rSquared, 0.99);
+}
+
+struct FitStopCase
+{
+    const char* name;
+    std::vector<std::pair<R::Field, const char*>> settings;
+    std::vector<Well> wells;
+    const char* message;
+};
+
+void PrintTo(const FitStopCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class PlateFitStops : public ::testing::TestWithParam<FitStopCase>
+{
+};
+
+TEST_P(PlateFitStops, NameTheirCause)
+{
+    PlateCurveFixture f;
+    for (const auto& [field, text] : GetParam().settings)
+        f.Set(field, text);
+    for (const Well& well : GetParam().wells)
+        f.Plate({well});
+    const std::optional<CurveSettings> settings = f.Settings();
+    ASSERT_TRUE(settings) << f.message.toStdString();
+    QString message;
+    EXPECT_FALSE(FitPlateCurve(f.record, *settings, 0.05, message));
+    EXPECT_EQ(message, QString::fromUtf8(GetParam().message));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Plate, PlateFitStops,
+    ::testing::Values(
+        FitStopCase{"OdNotANumber",
+                    {},
+                    {{"B2", "STD5", "1.0x"}},
+                    "The absorbance of standard well B2 is not a number: \"1.0x\""},
+        FitStopCase{"WeightedOverAZeroOd",
+                    {{R::CurveWeighting, "1/y"}},
+                    {{"A1", "STD1", "0.0500"}},
+                    "A weighted fit needs standard ODs above 0; well A1 is 0 or below after the blank."},
+        FitStopCase{"FlatStandards",
+                    {{R::CurveModel, "linear"}},
+                    {{"A1", "STD1", "0.5"},
+                     {"B1", "STD1", "0.5"},
+                     {"C1", "STD2", "0.5"},
+                     {"D1", "STD2", "0.5"},
+                     {"E1", "STD3", "0.5"},
+                     {"F1", "STD3", "0.5"},
+                     {"G1", "STD4", "0.5"},
+                     {"H1", "STD4", "0.5"},
+                     {"A2", "STD5", "0.5"},
+                     {"B2", "STD5", "0.5"},
+                     {"C2", "STD6", "0.5"},
+                     {"D2", "STD6", "0.5"}},
+                    "The standard curve is flat: the standards' ODs do not change with the concentration."},
+        FitStopCase{"StraightLineFor4PL",
+                    {{R::StandardConcentrations, "1;2;3;4;5;6"}},
+                    {{"A1", "STD1", "0.15"},
+                     {"B1", "STD1", "0.15"},
+                     {"C1", "STD2", "0.25"},
+                     {"D1", "STD2", "0.25"},
+                     {"E1", "STD3", "0.35"},
+                     {"F1", "STD3", "0.35"},
+                     {"G1", "STD4", "0.45"},
+                     {"H1", "STD4", "0.45"},
+                     {"A2", "STD5", "0.55"},
+                     {"B2", "STD5", "0.55"},
+                     {"C2", "STD6", "0.65"},
+                     {"D2", "STD6", "0.65"}},
+                    "The standard curve fit does not converge; check the standards' ODs or choose another model."},
+        FitStopCase{"MeansUpAndDown",
+                    {{R::CurveModel, "p2p"}},
+                    {{"C2", "STD6", "0.9"}, {"D2", "STD6", "0.9"}},
+                    "A point-to-point curve needs level means that rise, or fall, from level to level."},
+        FitStopCase{"LogModelWithoutEnoughLevels",
+                    {{R::CurveModel, "semilog"}, {R::StandardCount, "2"}, {R::StandardConcentrations, "0;5"}},
+                    {},
+                    "A Semi-log curve needs at least 2 usable standard levels (log models cannot use a level of "
+                    "concentration 0)."}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(PlateCurve, ACurveBelowTheMinimumR2IsNotAccepted)
+{
+    PlateCurveFixture f;
+    f.Set(R::CurveModel, "linear");
+    QString message;
+    const std::optional<StandardCurve> curve = FitPlateCurve(f.record, *f.Settings(), 0.05, message);
+    ASSERT_TRUE(curve) << message.toStdString();
+    EXPECT_EQ(CurveAcceptanceError(*curve, *f.Settings()), QString());
+    f.Set(R::CurveMinR2, "0.999");
+    EXPECT_EQ(CurveAcceptanceError(*curve, *f.Settings()),
+              QStringLiteral("Standard curve not accepted: R² = 0.9879 is below the minimum 0.999."));
+}
+
+TEST(PlateCurve, SampleDilutions)
+{
+    QString message;
+    EXPECT_EQ(SampleDilution(SampleRow{"S1", "", "1"}, message), 1.0);
+    EXPECT_EQ(SampleDilution(SampleRow{"S1", "", "1", " 2.5 "}, message), 2.5);
+    EXPECT_TRUE(message.isEmpty());
+    for (const char* bad : {"0", "-4", "x"}) {
+        EXPECT_FALSE(SampleDilution(SampleRow{"S3", "", "1", bad}, message));
+        EXPECT_EQ(message, QStringLiteral("The dilution of sample S3 must be a number above 0: \"%1\"").arg(bad));
+    }
+}
+
+} // namespace

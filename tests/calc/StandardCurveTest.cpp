@@ -1,0 +1,312 @@
+// The standard curve's stops, the wells a model leaves out, and reading samples off a curve: concentrations,
+// dilutions and the range flags on rising and falling curves.
+#include "calc/StandardCurveFit.h"
+#include "calc/StandardCurveJson.h"
+
+#include <gtest/gtest.h>
+
+#include <QJsonArray>
+#include <QJsonDocument>
+
+#include <cmath>
+#include <ostream>
+
+namespace {
+
+using Problem = CurveFitResult::Problem;
+
+QVector<StandardLevel> Levels(const QVector<double>& concentrations, const QVector<QVector<double>>& responses)
+{
+    QVector<StandardLevel> levels;
+    for (int i = 0; i < concentrations.size(); ++i) {
+        StandardLevel level{QStringLiteral("STD%1").arg(i + 1), concentrations[i], {}, responses[i]};
+        for (int w = 0; w < responses[i].size(); ++w)
+            level.wellNames << QStringLiteral("%1%2").arg(QChar(u'A' + w)).arg(i + 1);
+        levels << level;
+    }
+    return levels;
+}
+
+struct StopCase
+{
+    const char* name;
+    CurveModel model;
+    CurveWeighting weighting;
+    QVector<double> concentrations;
+    QVector<QVector<double>> responses;
+    Problem problem;
+    int neededLevels;
+    const char* wellName;
+};
+
+const StopCase kStops[] = {
+    {"ThreeLevelsFor4PL",
+     CurveModel::FourParameter,
+     CurveWeighting::None,
+     {1, 2, 3},
+     {{0.1}, {0.5}, {0.9}},
+     Problem::TooFewLevels,
+     4,
+     ""},
+    {"FourLevelsFor5PL",
+     CurveModel::FiveParameter,
+     CurveWeighting::None,
+     {1, 2, 3, 4},
+     {{0.1}, {0.5}, {0.9}, {1.1}},
+     Problem::TooFewLevels,
+     5,
+     ""},
+    {"OneLevelForALine", CurveModel::Linear, CurveWeighting::None, {5}, {{0.1, 0.2}}, Problem::TooFewLevels, 2, ""},
+    // The zero standard cannot stand on a log axis: one level is left for the semi-log line.
+    {"ZeroLevelLeavesOneOnALogAxis",
+     CurveModel::SemiLog,
+     CurveWeighting::None,
+     {0, 5},
+     {{0.1}, {0.8}},
+     Problem::TooFewLevels,
+     2,
+     ""},
+    {"EqualResponses",
+     CurveModel::FourParameter,
+     CurveWeighting::None,
+     {1, 2, 3, 4},
+     {{0.5, 0.5}, {0.5, 0.5}, {0.5, 0.5}, {0.5, 0.5}},
+     Problem::FlatCurve,
+     0,
+     ""},
+    {"EqualLevelMeansOnALine",
+     CurveModel::Linear,
+     CurveWeighting::None,
+     {1, 2, 3},
+     {{0.4, 0.6}, {0.6, 0.4}, {0.5, 0.5}},
+     Problem::FlatCurve,
+     0,
+     ""},
+    {"EqualLevelMeansPointToPoint",
+     CurveModel::PointToPoint,
+     CurveWeighting::None,
+     {1, 2, 3},
+     {{0.4, 0.6}, {0.6, 0.4}, {0.5, 0.5}},
+     Problem::FlatCurve,
+     0,
+     ""},
+    // A straight line has no plateau: the logistic's asymptotes run off to infinity.
+    {"StraightLineFor4PL",
+     CurveModel::FourParameter,
+     CurveWeighting::None,
+     {1, 2, 3, 4, 5, 6},
+     {{0.1}, {0.2}, {0.3}, {0.4}, {0.5}, {0.6}},
+     Problem::NotConverged,
+     0,
+     ""},
+    {"ZeroResponseWeighted",
+     CurveModel::FourParameter,
+     CurveWeighting::InverseResponse,
+     {0, 1, 2, 3},
+     {{0.0, 0.1}, {0.3, 0.3}, {0.8, 0.9}, {1.5, 1.6}},
+     Problem::NonPositiveResponse,
+     0,
+     "A1"},
+    {"NegativeResponseWeighted",
+     CurveModel::Linear,
+     CurveWeighting::InverseSquared,
+     {0, 1, 2},
+     {{0.1, 0.1}, {0.3, 0.3}, {0.5, -0.2}},
+     Problem::NonPositiveResponse,
+     0,
+     "B3"},
+    {"MeansUpAndDownPointToPoint",
+     CurveModel::PointToPoint,
+     CurveWeighting::None,
+     {1, 2, 3, 4},
+     {{0.1}, {0.5}, {0.4}, {0.9}},
+     Problem::NotMonotonic,
+     0,
+     ""},
+};
+
+void PrintTo(const StopCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class CurveStops : public ::testing::TestWithParam<StopCase>
+{
+};
+
+TEST_P(CurveStops, NameTheirCause)
+{
+    const StopCase& c = GetParam();
+    const StandardCurveFit fit = FitStandardCurve(Levels(c.concentrations, c.responses), c.model, c.weighting);
+    EXPECT_FALSE(fit.Ok());
+    EXPECT_EQ(fit.problem, c.problem);
+    EXPECT_EQ(fit.neededLevels, c.neededLevels);
+    EXPECT_EQ(fit.wellName, QString::fromLatin1(c.wellName));
+}
+
+INSTANTIATE_TEST_SUITE_P(Problems, CurveStops, ::testing::ValuesIn(kStops),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(StandardCurve, LogModelsLeaveOutZeroLevelsAndNonPositiveResponses)
+{
+    const QVector<StandardLevel> levels =
+        Levels({0, 2, 4, 8, 16}, {{0.01, -0.004}, {0.09, 0.08}, {0.15, -0.01}, {0.27, 0.26}, {0.46, 0.45}});
+    const StandardCurveFit semi = FitStandardCurve(levels, CurveModel::SemiLog, CurveWeighting::None);
+    ASSERT_TRUE(semi.Ok());
+    EXPECT_TRUE(semi.curve->standards[0].LeftOut());
+    EXPECT_EQ(semi.curve->standards[2].wellsLeftOut, 0);
+
+    const StandardCurveFit loglog = FitStandardCurve(levels, CurveModel::LogLog, CurveWeighting::InverseResponse);
+    ASSERT_TRUE(loglog.Ok());
+    EXPECT_TRUE(loglog.curve->standards[0].LeftOut());
+    EXPECT_EQ(loglog.curve->standards[2].wellsLeftOut, 1);
+    EXPECT_FALSE(loglog.curve->standards[2].LeftOut());
+    EXPECT_EQ(loglog.curve->lloq, 2);
+    EXPECT_EQ(loglog.curve->uloq, 16);
+}
+
+struct ReadCase
+{
+    const char* name;
+    FittedCurve curve;
+    double response;
+    double dilution;
+    std::optional<double> concentration;
+    ConcentrationFlag flag;
+};
+
+// Standards from 0.5 to 50 (LLOQ 0.5, ULOQ 50), except the point-to-point curve's 1 to 100.
+const FittedCurve kRising = FittedCurve::Logistic(CurveModel::FourParameter, 0.05, 1, 10, 2.05, 1);
+const FittedCurve kFalling = FittedCurve::Logistic(CurveModel::FourParameter, 2.05, 1, 10, 0.05, 1);
+const FittedCurve kRising5 = FittedCurve::Logistic(CurveModel::FiveParameter, 0.05, 1, 10, 2.05, 2);
+const FittedCurve kLine = FittedCurve::Line(CurveModel::Linear, 0.1, 0.02);
+const FittedCurve kFallingLine = FittedCurve::Line(CurveModel::Linear, 1.1, -0.02);
+const FittedCurve kSemiLog = FittedCurve::Line(CurveModel::SemiLog, 0.2, 0.5);
+const FittedCurve kLogLog = FittedCurve::Line(CurveModel::LogLog, -1, 0.8);
+const FittedCurve kNodes = FittedCurve::Nodes({{1, 0.2}, {10, 1.0}, {100, 1.8}});
+
+const ReadCase kReads[] = {
+    {"RisingWithin", kRising, 1.05, 1, 10, ConcentrationFlag::None},
+    {"DilutionMultiplies", kRising, 1.05, 4, 40, ConcentrationFlag::None},
+    {"RangeIsJudgedBeforeTheDilution", kRising, 2.0, 0.1, 39, ConcentrationFlag::AboveUloq},
+    {"RisingBelowTheLowestStandard", kRising, 0.06, 1, 10 * (2.0 / 1.99 - 1), ConcentrationFlag::BelowLloq},
+    {"RisingAtTheLowerAsymptote", kRising, 0.05, 1, std::nullopt, ConcentrationFlag::BelowLloq},
+    {"RisingUnderTheLowerAsymptote", kRising, 0.01, 3, std::nullopt, ConcentrationFlag::BelowLloq},
+    {"RisingAboveTheHighestStandard", kRising, 2.0, 1, 390, ConcentrationFlag::AboveUloq},
+    {"RisingAtTheUpperAsymptote", kRising, 2.05, 1, std::nullopt, ConcentrationFlag::AboveUloq},
+    {"FallingWithin", kFalling, 1.05, 2, 20, ConcentrationFlag::None},
+    {"FallingOverTheZeroDoseResponse", kFalling, 2.1, 1, std::nullopt, ConcentrationFlag::BelowLloq},
+    {"FallingUnderTheLowerAsymptote", kFalling, 0.01, 1, std::nullopt, ConcentrationFlag::AboveUloq},
+    {"FallingAboveTheHighestStandard", kFalling, 0.06, 1, 10 * (2.0 / 0.01 - 1), ConcentrationFlag::AboveUloq},
+    {"FivePL", kRising5, 1.55, 1, 10, ConcentrationFlag::None},
+    {"LineWithin", kLine, 0.3, 1, 10, ConcentrationFlag::None},
+    {"LineBelowZeroConcentration", kLine, 0.05, 1, std::nullopt, ConcentrationFlag::BelowLloq},
+    {"FallingLineAboveZeroDose", kFallingLine, 1.2, 1, std::nullopt, ConcentrationFlag::BelowLloq},
+    {"FallingLineWithin", kFallingLine, 0.9, 1, 10, ConcentrationFlag::None},
+    {"SemiLog", kSemiLog, 0.7, 1, 10, ConcentrationFlag::None},
+    {"LogLog", kLogLog, std::pow(10.0, -0.2), 1, 10, ConcentrationFlag::None},
+    {"LogLogNonPositive", kLogLog, -0.01, 1, std::nullopt, ConcentrationFlag::BelowLloq},
+    {"NodesWithin", kNodes, 0.6, 1, std::sqrt(10.0), ConcentrationFlag::None},
+    {"NodesOnANode", kNodes, 1.0, 1, 10, ConcentrationFlag::None},
+    {"NodesBelowTheFirst", kNodes, 0.1, 1, std::nullopt, ConcentrationFlag::BelowLloq},
+    {"NodesAboveTheLast", kNodes, 1.9, 1, std::nullopt, ConcentrationFlag::AboveUloq},
+};
+
+void PrintTo(const ReadCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class SampleReading : public ::testing::TestWithParam<ReadCase>
+{
+};
+
+TEST_P(SampleReading, GivesConcentrationAndFlag)
+{
+    const ReadCase& c = GetParam();
+    StandardCurve curve;
+    curve.curve = c.curve;
+    const bool nodes = c.curve.Model() == CurveModel::PointToPoint;
+    curve.lloq = nodes ? 1 : 0.5;
+    curve.uloq = nodes ? 100 : 50;
+    const SampleConcentration read = curve.Read(c.response, c.dilution);
+    EXPECT_EQ(read.flag, c.flag);
+    ASSERT_EQ(read.value.has_value(), c.concentration.has_value());
+    if (c.concentration) {
+        EXPECT_NEAR(*read.value, *c.concentration, 1e-9 * std::max(1.0, *c.concentration));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Curves, SampleReading, ::testing::ValuesIn(kReads),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(StandardCurve, FlagTexts)
+{
+    EXPECT_EQ(ConcentrationFlagText(ConcentrationFlag::BelowLloq), QStringLiteral("<LLOQ"));
+    EXPECT_EQ(ConcentrationFlagText(ConcentrationFlag::AboveUloq), QStringLiteral(">ULOQ"));
+    EXPECT_TRUE(ConcentrationFlagText(ConcentrationFlag::None).isEmpty());
+}
+
+TEST(CurveModelKeys, RoundTripAndRefuseOthers)
+{
+    for (const char* key : {"4PL", "5PL", "linear", "semilog", "loglog", "p2p"})
+        EXPECT_EQ(CurveModelKey(*CurveModelFromKey(QLatin1String(key))), QLatin1String(key));
+    EXPECT_EQ(CurveModelFromKey(QStringLiteral(" 4pl ")), CurveModel::FourParameter);
+    EXPECT_FALSE(CurveModelFromKey(QStringLiteral("4PLX")));
+    EXPECT_FALSE(CurveModelFromKey(QString()));
+    for (const char* key : {"none", "1/y", "1/y2"})
+        EXPECT_EQ(CurveWeightingKey(*CurveWeightingFromKey(QLatin1String(key))), QLatin1String(key));
+    EXPECT_FALSE(CurveWeightingFromKey(QStringLiteral("1/x")));
+}
+
+TEST(StandardCurve, JsonGivesModelParametersAndStandards)
+{
+    const QVector<StandardLevel> levels =
+        Levels({0, 1, 2, 4, 8}, {{0.05, 0.05}, {0.25, 0.27}, {0.5, 0.52}, {0.9, 0.95}, {1.3, 1.35}});
+    const StandardCurveFit four =
+        FitStandardCurve(levels, CurveModel::FourParameter, CurveWeighting::None, QStringLiteral("ng/mL"));
+    ASSERT_TRUE(four.Ok());
+    const QJsonObject json = StandardCurveJson(*four.curve);
+    EXPECT_EQ(json.value("model").toString(), QStringLiteral("4PL"));
+    EXPECT_EQ(json.value("weighting").toString(), QStringLiteral("none"));
+    EXPECT_EQ(json.value("unit").toString(), QStringLiteral("ng/mL"));
+    const QJsonObject parameters = json.value("parameters").toObject();
+    EXPECT_EQ(parameters.keys(), (QStringList{"a", "b", "c", "d", "g"}));
+    EXPECT_DOUBLE_EQ(parameters.value("c").toDouble(), four.curve->curve.C());
+    EXPECT_EQ(parameters.value("g").toDouble(), 1.0);
+    EXPECT_DOUBLE_EQ(json.value("r2").toDouble(), four.curve->rSquared);
+    EXPECT_EQ(json.value("lloq").toDouble(), 1.0);
+    EXPECT_EQ(json.value("uloq").toDouble(), 8.0);
+    const QJsonArray standards = json.value("standards").toArray();
+    ASSERT_EQ(standards.size(), 5);
+    const QJsonObject first = standards.at(0).toObject();
+    EXPECT_EQ(first.keys(), (QStringList{"backCalculated", "concentration", "id", "leftOut", "od", "recoveryPercent"}));
+    EXPECT_EQ(first.value("id").toString(), QStringLiteral("STD1"));
+    EXPECT_DOUBLE_EQ(first.value("od").toDouble(), 0.05);
+    EXPECT_TRUE(first.value("recoveryPercent").isNull()); // a zero standard has no recovery
+    const QJsonObject third = standards.at(2).toObject();
+    EXPECT_DOUBLE_EQ(third.value("backCalculated").toDouble(), *four.curve->standards[2].backCalculated);
+    EXPECT_DOUBLE_EQ(third.value("recoveryPercent").toDouble(), *four.curve->standards[2].recoveryPercent);
+
+    const StandardCurveFit line = FitStandardCurve(levels, CurveModel::SemiLog, CurveWeighting::InverseResponse);
+    const QJsonObject lineJson = StandardCurveJson(*line.curve);
+    EXPECT_EQ(lineJson.value("parameters").toObject().keys(), (QStringList{"k0", "k1"}));
+    EXPECT_EQ(lineJson.value("weighting").toString(), QStringLiteral("1/y"));
+    EXPECT_TRUE(lineJson.value("standards").toArray().at(0).toObject().value("leftOut").toBool());
+
+    const StandardCurveFit nodes = FitStandardCurve(levels, CurveModel::PointToPoint, CurveWeighting::InverseResponse);
+    const QJsonObject nodesJson = StandardCurveJson(*nodes.curve);
+    EXPECT_TRUE(nodesJson.value("parameters").isNull());
+    EXPECT_EQ(nodesJson.value("weighting").toString(), QStringLiteral("none")); // no fit, no weights
+}
+
+TEST(StandardCurve, SignificantTexts)
+{
+    const std::pair<double, const char*> cases[] = {{12.345, "12.35"},   {0.5, "0.5000"},    {0.0012345, "0.001235"},
+                                                    {1234.5, "1235"},    {12345.6, "12346"}, {0, "0"},
+                                                    {-1.30048, "-1.300"}};
+    for (const auto& [value, text] : cases)
+        EXPECT_EQ(SignificantText(value), QLatin1String(text)) << value;
+}
+
+} // namespace

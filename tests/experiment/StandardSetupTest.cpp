@@ -1,0 +1,154 @@
+// The standard-curve method's setup in the record: its preset, the standards in the well limit and in the plate
+// numbering (only while the method is chosen), and the samples' dilutions.
+#include "experiment/ExperimentRecord.h"
+#include "experiment/PlateNumbering.h"
+#include "experiment/SampleTableModel.h"
+#include "lang/Language.h"
+#include "support/GTestQt.h"
+#include "support/ScriptedServices.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using R = ExperimentRecord;
+const QString kLimit = QStringLiteral("Exceeds 96 wells, invalid input!");
+
+class StandardSetup : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        SetEnglish(true);
+        record.ResetToNew();
+        record.ApplyMethodPreset(R::kStandardCurveMethod);
+        record.MarkSaved();
+    }
+    void TearDown() override { SetEnglish(true); }
+
+    void Set(R::Field field, const char* text) { record.SetText(field, QString::fromUtf8(text)); }
+
+    // Every assigned well in plate order, "A1:STD1 B1:STD1 ...".
+    QString Layout() const
+    {
+        QStringList wells;
+        for (int col = 0; col < R::kCols; ++col)
+            for (int row = 0; row < R::kRows; ++row)
+                if (record.LayoutCode(row, col) != QLatin1String("-"))
+                    wells << QChar(u'A' + row) + QString::number(col + 1) + u':' + record.LayoutCode(row, col);
+        return wells.join(QLatin1Char(' '));
+    }
+
+    ScriptedServices services;
+    ExperimentRecord record{services};
+};
+
+TEST_F(StandardSetup, PresetClearsConditionsAndControls)
+{
+    for (R::Field field : {R::Reference1, R::Reference2, R::ThresholdFormula, R::NegativeJudgment, R::PositiveJudgment,
+                           R::AdditionalCondition})
+        EXPECT_TRUE(record.Text(field).isEmpty()) << field;
+    EXPECT_EQ(record.Text(R::PositiveCtrlRepeats), QStringLiteral("0"));
+    EXPECT_EQ(record.Text(R::NegativeCtrlRepeats), QStringLiteral("0"));
+    EXPECT_EQ(record.Text(R::BlankRepeats), QStringLiteral("0"));
+    EXPECT_EQ(R::MethodName(R::kStandardCurveMethod), QStringLiteral("Std. curve"));
+    SetEnglish(false);
+    EXPECT_EQ(R::MethodName(R::kStandardCurveMethod), QStringLiteral("标准曲线"));
+    EXPECT_EQ(R::MethodName(0), QStringLiteral("S/P"));
+    EXPECT_TRUE(R::MethodName(6).isEmpty());
+}
+
+TEST_F(StandardSetup, StandardsCountInTheWellLimitOnlyForTheirMethod)
+{
+    Set(R::StandardCount, "8"); // 16 wells with the default two per level
+    Set(R::SampleCount, "80");
+    EXPECT_FALSE(record.ExceedsWellLimit());
+    EXPECT_TRUE(services.messages.isEmpty());
+    Set(R::BlankRepeats, "1");
+    EXPECT_EQ(services.TakeMessages(), QStringList{kLimit});
+    EXPECT_TRUE(record.Text(R::BlankRepeats).isEmpty());
+
+    Set(R::StandardRepeats, "3"); // 24 + 80 wells
+    EXPECT_EQ(services.TakeMessages(), QStringList{kLimit});
+    EXPECT_TRUE(record.Text(R::StandardRepeats).isEmpty());
+
+    record.ApplyMethodPreset(0); // 2 + 2 + 80 wells: the standards no longer take part
+    EXPECT_TRUE(services.TakeMessages().isEmpty());
+    EXPECT_EQ(record.StandardLevelCount(), 0);
+    EXPECT_EQ(record.Text(R::StandardCount), QStringLiteral("8"));
+}
+
+TEST_F(StandardSetup, TooManyLevelsAreRefused)
+{
+    Set(R::SampleCount, "10");
+    Set(R::StandardCount, "50");
+    EXPECT_EQ(services.TakeMessages(), QStringList{kLimit});
+    EXPECT_TRUE(record.Text(R::StandardCount).isEmpty());
+}
+
+TEST_F(StandardSetup, NumberingPlacesStandardsAfterControlsBeforeSamples)
+{
+    Set(R::BlankRepeats, "1");
+    Set(R::PositiveCtrlRepeats, "1");
+    Set(R::StandardCount, "3");
+    Set(R::SampleCount, "2");
+    NumberWells(record, {0, 0, 11, 7});
+    EXPECT_EQ(Layout(), QStringLiteral("A1:B B1:P C1:STD1 D1:STD1 E1:STD2 F1:STD2 G1:STD3 H1:STD3 A2:S1 B2:S2"));
+
+    record.ApplyMethodPreset(0);
+    NumberWells(record, {0, 0, 11, 7});
+    // The selection gives its wells back first and fills only the ones that were free.
+    EXPECT_EQ(Layout(), QStringLiteral("C2:P D2:P E2:N F2:N G2:S1 H2:S2"));
+}
+
+struct DilutionCase
+{
+    const char* typed;
+    bool taken;
+};
+
+class Dilutions : public StandardSetup, public ::testing::WithParamInterface<DilutionCase>
+{
+};
+
+TEST_P(Dilutions, OnlyNumbersAboveZeroAreTaken)
+{
+    Set(R::SampleCount, "2");
+    record.SetSampleCell(0, R::DilutionColumn, QStringLiteral("10"));
+    record.MarkSaved();
+    const QString typed = QString::fromUtf8(GetParam().typed);
+    EXPECT_EQ(record.SetSampleDilution(0, typed), GetParam().taken);
+    EXPECT_EQ(record.SampleTable()[0].dilution, GetParam().taken ? typed : QStringLiteral("10"));
+    EXPECT_EQ(record.IsModified(), GetParam().taken);
+    if (GetParam().taken)
+        EXPECT_TRUE(services.messages.isEmpty());
+    else
+        EXPECT_EQ(services.messages,
+                  QStringList{QStringLiteral("Dilution must be a number above 0: \"%1\"").arg(typed)});
+}
+
+INSTANTIATE_TEST_SUITE_P(Typed, Dilutions,
+                         ::testing::Values(DilutionCase{"", true}, DilutionCase{"2", true}, DilutionCase{"0.5", true},
+                                           DilutionCase{"1e3", true}, DilutionCase{"0", false},
+                                           DilutionCase{"-2", false}, DilutionCase{"1,5", false},
+                                           DilutionCase{"x10", false}));
+
+TEST_F(StandardSetup, TableModelShowsAndEditsTheDilutionColumn)
+{
+    Set(R::SampleCount, "2");
+    SampleTableModel model(record);
+    ASSERT_EQ(model.columnCount(), 4);
+    EXPECT_EQ(model.headerData(R::DilutionColumn, Qt::Horizontal).toString(), QStringLiteral("Dilution"));
+    EXPECT_TRUE(model.flags(model.index(1, R::DilutionColumn)) & Qt::ItemIsEditable);
+    EXPECT_TRUE(model.setData(model.index(1, R::DilutionColumn), QStringLiteral(" 20 ")));
+    EXPECT_EQ(model.data(model.index(1, R::DilutionColumn)).toString(), QStringLiteral("20"));
+    EXPECT_FALSE(model.setData(model.index(1, R::DilutionColumn), QStringLiteral("0")));
+    EXPECT_EQ(record.SampleTable()[1].dilution, QStringLiteral("20"));
+
+    // Rows that stay keep their dilution when the count changes; new rows have none.
+    Set(R::SampleCount, "3");
+    EXPECT_EQ(record.SampleTable()[1].dilution, QStringLiteral("20"));
+    EXPECT_TRUE(record.SampleTable()[2].dilution.isEmpty());
+}
+
+} // namespace

@@ -1,0 +1,189 @@
+// The standard-curve settings and the samples' dilutions in experiment files and templates: written only when set,
+// read back whole, cleared by files that do not have them.
+#include "base/Clock.h"
+#include "files/ExperimentFile.h"
+#include "files/IniFile.h"
+#include "files/TemplateFile.h"
+#include "lang/Language.h"
+#include "support/GTestQt.h"
+#include "support/ScriptedServices.h"
+#include "tests/files/FullExperiment.h"
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QTemporaryDir>
+
+namespace {
+
+using R = ExperimentRecord;
+
+const R::Field kCurveFields[] = {R::StandardCount,     R::StandardRepeats, R::StandardConcentrations,
+                                 R::ConcentrationUnit, R::CurveModel,      R::CurveWeighting,
+                                 R::CurveMinR2};
+const QStringList kCurveKeys = {"StandardCount",     "StandardRepeats", "StandardConcentrations",
+                                "ConcentrationUnit", "CurveModel",      "CurveWeighting",
+                                "CurveMinR2"};
+
+class CurveKeysTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        SetEnglish(true);
+        Clock::SetFixed(QDateTime(QDate(2026, 3, 4), QTime(5, 6, 7)));
+    }
+    void TearDown() override { Clock::SetFixed(QDateTime()); }
+
+    QString Path(const char* name) const { return m_dir.filePath(QLatin1String(name)); }
+
+    // A progesterone kit: six levels in duplicate, three samples, the second and third diluted.
+    static void FillCurveExperiment(R& record)
+    {
+        record.ResetToNew();
+        record.SetText(R::KitName, QStringLiteral("Progesterone ELISA"));
+        record.ApplyMethodPreset(R::kStandardCurveMethod);
+        const char* values[] = {"6", "2", "0;0.5;1;2.5;5;10", "ng/mL", "5PL", "1/y2", "0.99"};
+        for (int i = 0; i < 7; ++i)
+            record.SetText(kCurveFields[i], QLatin1String(values[i]));
+        record.SetText(R::SampleCount, QStringLiteral("3"));
+        record.SetSampleCell(1, R::DilutionColumn, QStringLiteral("10"));
+        record.SetSampleCell(2, R::DilutionColumn, QStringLiteral("2.5"));
+    }
+
+    static QStringList CurveTexts(const R& record)
+    {
+        QStringList texts;
+        for (R::Field field : kCurveFields)
+            texts << record.Text(field);
+        return texts;
+    }
+
+    static QStringList Dilutions(const R& record)
+    {
+        QStringList factors;
+        for (const SampleRow& row : record.SampleTable())
+            factors << row.dilution;
+        return factors;
+    }
+
+    static QStringList KeysOf(const QString& path, const QString& section)
+    {
+        IniFile ini;
+        ini.Read(path, nullptr);
+        QStringList keys;
+        for (const QString& line : ini.SectionText(section).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts))
+            if (line.contains(QLatin1Char('=')))
+                keys << line.section(QLatin1Char('='), 0, 0);
+        return keys;
+    }
+
+    static QByteArray Bytes(const QString& path)
+    {
+        QFile file(path);
+        file.open(QIODevice::ReadOnly);
+        return file.readAll();
+    }
+
+    QTemporaryDir m_dir;
+    ScriptedServices m_services;
+};
+
+TEST_F(CurveKeysTest, ExperimentFileKeepsSettingsAndDilutions)
+{
+    R record(m_services);
+    FillCurveExperiment(record);
+    ASSERT_TRUE(SaveToFile(record, Path("curve.ezz"), m_services));
+    const QStringList keys = KeysOf(Path("curve.ezz"), record.OrderId());
+    const int at = static_cast<int>(keys.indexOf(QStringLiteral("Reference2")));
+    EXPECT_EQ(keys.mid(at + 1, 7), kCurveKeys);
+    EXPECT_EQ(keys.at(keys.indexOf(QStringLiteral("SampleSettings")) + 1), QStringLiteral("SampleDilutions"));
+    IniFile ini;
+    ini.Read(Path("curve.ezz"), nullptr);
+    EXPECT_EQ(ini.ReadString(record.OrderId(), QStringLiteral("SampleDilutions")), QStringLiteral(";10;2.5"));
+
+    R loaded(m_services);
+    ASSERT_TRUE(LoadFromIni(loaded, Path("curve.ezz"), m_services));
+    EXPECT_EQ(Snapshot(loaded), Snapshot(record));
+    EXPECT_EQ(Dilutions(loaded), (QStringList{"", "10", "2.5"}));
+    EXPECT_EQ(m_services.messages, (QStringList{"Loaded successfully"}));
+}
+
+TEST_F(CurveKeysTest, FilesWithoutThemGainNoKeysWriteAsBeforeAndClearThem)
+{
+    R plain(m_services);
+    FillFullExperiment(plain);
+    ASSERT_TRUE(SaveToFile(plain, Path("plain.ezz"), m_services));
+    const QStringList keys = KeysOf(Path("plain.ezz"), plain.OrderId());
+    for (const QString& key : kCurveKeys + QStringList{"SampleDilutions"})
+        EXPECT_FALSE(keys.contains(key)) << key.toStdString();
+
+    R record(m_services);
+    FillCurveExperiment(record);
+    ASSERT_TRUE(LoadFromIni(record, Path("plain.ezz"), m_services));
+    for (const QString& text : CurveTexts(record))
+        EXPECT_TRUE(text.isEmpty());
+    ASSERT_TRUE(SaveToFile(record, Path("again.ezz"), m_services));
+    EXPECT_EQ(Bytes(Path("again.ezz")), Bytes(Path("plain.ezz")));
+}
+
+TEST_F(CurveKeysTest, ClearedSettingsAreEmptiedInPlace)
+{
+    R record(m_services);
+    FillCurveExperiment(record);
+    ASSERT_TRUE(SaveToFile(record, Path("again.ezz"), m_services));
+    record.SetText(R::CurveModel, QString());
+    record.SetSampleCell(1, R::DilutionColumn, QString());
+    record.SetSampleCell(2, R::DilutionColumn, QString());
+    ASSERT_TRUE(SaveToFile(record, Path("again.ezz"), m_services));
+
+    IniFile ini;
+    ini.Read(Path("again.ezz"), nullptr);
+    EXPECT_EQ(ini.ReadString(record.OrderId(), QStringLiteral("CurveModel"), QStringLiteral("?")), QString());
+    EXPECT_EQ(ini.ReadString(record.OrderId(), QStringLiteral("SampleDilutions"), QStringLiteral("?")), QString());
+    EXPECT_EQ(ini.ReadString(record.OrderId(), QStringLiteral("CurveWeighting")), QStringLiteral("1/y2"));
+}
+
+TEST_F(CurveKeysTest, TheFilesOwnStandardsFitBesideItsSamples)
+{
+    // 16 standard wells and 80 samples fill the plate; the experiment held before must not push the file's setup
+    // over the limit while it loads.
+    R record(m_services);
+    FillCurveExperiment(record);
+    record.SetText(R::StandardCount, QStringLiteral("8"));
+    record.SetText(R::SampleCount, QStringLiteral("80"));
+    ASSERT_TRUE(SaveToFile(record, Path("full.ezz"), m_services));
+
+    R other(m_services);
+    other.ApplyMethodPreset(R::kStandardCurveMethod);
+    other.SetText(R::StandardRepeats, QStringLiteral("3"));
+    other.SetText(R::StandardCount, QStringLiteral("10"));
+    other.SetText(R::SampleCount, QStringLiteral("60"));
+    m_services.TakeMessages();
+    ASSERT_TRUE(LoadFromIni(other, Path("full.ezz"), m_services));
+    EXPECT_EQ(m_services.messages, (QStringList{"Loaded successfully"}));
+    EXPECT_EQ(Snapshot(other), Snapshot(record));
+}
+
+TEST_F(CurveKeysTest, TemplateCarriesTheSettingsButNoDilutions)
+{
+    R record(m_services);
+    FillCurveExperiment(record);
+    ASSERT_TRUE(SaveTemplate(record, Path("kit.etm"), m_services));
+    EXPECT_EQ(KeysOf(Path("kit.etm"), QStringLiteral("Template")).mid(10), kCurveKeys);
+
+    R imported(m_services);
+    ASSERT_TRUE(ImportTemplate(imported, Path("kit.etm"), m_services));
+    EXPECT_EQ(imported.JudgmentMethodIndex(), R::kStandardCurveMethod);
+    EXPECT_EQ(CurveTexts(imported), CurveTexts(record));
+
+    QFile old(Path("old.etm"));
+    ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+    old.write("[Template]\r\nProductCode=X1\r\nKitName=Old kit\r\n");
+    old.close();
+    ASSERT_TRUE(ImportTemplate(imported, Path("old.etm"), m_services));
+    for (const QString& text : CurveTexts(imported))
+        EXPECT_TRUE(text.isEmpty());
+}
+
+} // namespace

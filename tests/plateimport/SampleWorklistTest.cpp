@@ -1,0 +1,116 @@
+// Sample worklists from a laboratory system or a spreadsheet: which lines become samples, and what is refused.
+#include "plateimport/SampleWorklist.h"
+
+#include "XlsxBuilder.h"
+#include "experiment/ExperimentRecord.h"
+#include "files/TextEncoding.h"
+#include "support/ScriptedServices.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct WorklistCase
+{
+    const char* name;
+    QByteArray bytes;
+    // "id|repeats|dilution" per sample; empty when the list is refused.
+    QStringList samples;
+    bool header;
+    // A part of the refusal's message.
+    const char* error;
+};
+
+QStringList Flatten(const SampleWorklist& list)
+{
+    QStringList samples;
+    for (const WorklistSample& sample : list.samples)
+        samples << QStringList{sample.id, sample.repeats, sample.dilution}.join(u'|');
+    return samples;
+}
+
+class Worklist : public ::testing::TestWithParam<WorklistCase>
+{
+};
+
+TEST_P(Worklist, ReadsTheSamplesOrSaysWhyNot)
+{
+    const WorklistCase& c = GetParam();
+    QString error;
+    const std::optional<SampleWorklist> list = ReadSampleWorklist(c.bytes, &error);
+    if (c.samples.isEmpty()) {
+        EXPECT_FALSE(list);
+        EXPECT_TRUE(error.contains(QString::fromUtf8(c.error))) << error.toStdString();
+        return;
+    }
+    ASSERT_TRUE(list) << error.toStdString();
+    EXPECT_EQ(Flatten(*list), c.samples);
+    EXPECT_EQ(list->skippedHeader, c.header);
+}
+
+QByteArray ManyLines(int count)
+{
+    QByteArray text;
+    for (int i = 1; i <= count; ++i)
+        text += "PIG-" + QByteArray::number(i) + '\n';
+    return text;
+}
+
+QByteArray Workbook()
+{
+    XlsxBuilder builder;
+    builder.AddSheet(QStringLiteral("Samples"), {{"Animal", "Replicates"}, {"PIG-001", "2"}, {"PIG-002", "1"}});
+    builder.AddSheet(QStringLiteral("Other"), {{"ignored"}});
+    return builder.Build();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lists, Worklist,
+    ::testing::Values(
+        WorklistCase{"IdsOnly", "PIG-001\nPIG-002\r\n\nPIG-003\n", {"PIG-001||", "PIG-002||", "PIG-003||"}, false, ""},
+        WorklistCase{"CsvWithHeader",
+                     "Animal ID,Replicates,Dilution\nPIG-001,2,1:40\n\"PIG,002\",1,\n",
+                     {"PIG-001|2|1:40", "PIG,002|1|"},
+                     true,
+                     ""},
+        WorklistCase{"TsvWithoutHeader", "A1\t2\nA2\t3\t1:100\n", {"A1|2|", "A2|3|1:100"}, false, ""},
+        WorklistCase{"Semicolons", "耳号;重复\n猪001;2\n", {"猪001|2|"}, true, ""},
+        WorklistCase{"Utf16",
+                     EncodeText(QStringLiteral("猪001\n猪002\n"), TextEncoding::Utf16LE),
+                     {"猪001||", "猪002||"},
+                     false,
+                     ""},
+        WorklistCase{"Workbook", Workbook(), {"PIG-001|2|", "PIG-002|1|"}, true, ""},
+        WorklistCase{"BadReplicates", "PIG-001,2\nPIG-002,two\n", {}, false, "Line 2"},
+        WorklistCase{"MissingId", "PIG-001,2\n,3\n", {}, false, "Line 2: no sample ID"},
+        WorklistCase{"Empty", "\n \n", {}, false, "no sample"},
+        WorklistCase{"MoreThanAPlate", ManyLines(97), {}, false, "97 samples"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(WorklistImport, AFullPlateIsTaken)
+{
+    const std::optional<SampleWorklist> list = ReadSampleWorklist(ManyLines(SampleWorklist::kMaxSamples), nullptr);
+    ASSERT_TRUE(list);
+    EXPECT_EQ(list->samples.size(), SampleWorklist::kMaxSamples);
+    EXPECT_EQ(list->samples.last().id, QStringLiteral("PIG-96"));
+}
+
+TEST(WorklistImport, FillsTheSampleTable)
+{
+    ScriptedServices services;
+    ExperimentRecord record(services);
+    record.ResetToNew();
+    SampleWorklist list;
+    list.samples = {{QStringLiteral("PIG-001"), QStringLiteral("2"), QStringLiteral("1:40")},
+                    {QStringLiteral("PIG-002"), QString(), QString()}};
+    ApplySampleWorklist(record, list);
+    EXPECT_EQ(record.Text(ExperimentRecord::SampleCount), QStringLiteral("2"));
+    ASSERT_EQ(record.SampleRowCount(), 2);
+    EXPECT_EQ(record.SampleTable()[0].id, QStringLiteral("S1"));
+    EXPECT_EQ(record.SampleTable()[0].remark, QStringLiteral("PIG-001 (1:40)"));
+    EXPECT_EQ(record.SampleTable()[0].repeats, QStringLiteral("2"));
+    EXPECT_EQ(record.SampleTable()[1].remark, QStringLiteral("PIG-002"));
+    EXPECT_TRUE(record.IsModified());
+}
+
+} // namespace

@@ -1,0 +1,394 @@
+// Review and sign-off: on SQLite as the operating-system account, on a real PostgreSQL server with the lab's roles
+// logging in with passwords, and a signer killed in the middle of signing.
+#include "PostgresServer.h"
+#include "StoreFixture.h"
+
+#include "records/AuditSchema.h"
+#include "records/AuditTrail.h"
+#include "records/LabRoles.h"
+#include "records/RecordSchema.h"
+#include "records/Signature.h"
+#include "support/GTestQt.h"
+
+#include <QFile>
+#include <QProcess>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+
+namespace {
+
+const QDateTime kJune3 = QDateTime(QDate(2024, 6, 3), QTime(9, 30));
+
+std::optional<AuditEntry> Sign(RecordStore& store, const QString& orderId, SignatureMeaning meaning, QString* error,
+                               const QString& password = {})
+{
+    SignRequest request{orderId, meaning, password};
+    std::optional<AuditEntry> signature = SignExperiment(store, request, error);
+    EXPECT_TRUE(request.password.isEmpty()) << "the password is dropped";
+    return signature;
+}
+
+ExperimentStatus StatusOf(RecordStore& store, const QString& orderId)
+{
+    AuditTrail trail(store.Database(), store.Location().engine);
+    const std::optional<ExperimentStatus> status = trail.Status(orderId);
+    EXPECT_TRUE(status) << trail.LastError().toStdString();
+    return status.value_or(ExperimentStatus());
+}
+
+bool Intact(RecordStore& store)
+{
+    AuditTrail trail(store.Database(), store.Location().engine);
+    const std::optional<VerifyReport> report = trail.Verify();
+    return report && report->Intact();
+}
+
+// Records one experiment per order ID, then runs the signer child against the database and kills it after it has
+// signed a few; the experiments must then be signed whole or not at all, and the chain intact.
+void KillWhileSigning(const RecordLocation& location, RecordStore& recorder, const QString& password)
+{
+    QStringList orderIds;
+    for (int i = 0; i < 40; ++i) {
+        orderIds << QStringLiteral("K%1").arg(i, 2, 10, QLatin1Char('0'));
+        ASSERT_TRUE(recorder.Record(MakeExperiment(orderIds.last(), kJune3, "PRRS", "L1", 90)))
+            << recorder.LastError().toStdString();
+    }
+    QProcess child;
+    child.start(SIGNER_CHILD, {location.ToText()});
+    ASSERT_TRUE(child.waitForStarted());
+    child.write(password.toUtf8() + "\n");
+    child.closeWriteChannel();
+    int signedLines = 0;
+    while (signedLines < 5 && child.waitForReadyRead(20000))
+        signedLines += static_cast<int>(child.readAllStandardOutput().count('\n'));
+    ASSERT_GE(signedLines, 5) << child.readAllStandardError().toStdString();
+    child.kill();
+    child.waitForFinished();
+
+    RecordStore store;
+    ASSERT_TRUE(store.Open(location)) << store.LastError().toStdString();
+    EXPECT_TRUE(Intact(store));
+    AuditTrail trail(store.Database(), location.engine);
+    int signedCount = 0;
+    for (const QString& orderId : orderIds) {
+        const auto history = trail.History(orderId);
+        ASSERT_TRUE(history);
+        int signatures = 0;
+        for (const HistoryItem& item : *history)
+            signatures += item.entry.kind == RevisionKind::Signed ? 1 : 0;
+        EXPECT_LE(signatures, 1) << orderId.toStdString();
+        EXPECT_EQ(StatusOf(store, orderId).state == ExperimentState::Reviewed, signatures == 1);
+        signedCount += signatures;
+    }
+    EXPECT_GE(signedCount, signedLines);
+    EXPECT_LE(signedCount, signedLines + 1);
+}
+
+// --- SQLite: one PC, the operating-system account signs ---
+
+class SqliteSignOffTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_folder.isValid());
+        m_location.path = m_folder.filePath("records.sqlite");
+        ASSERT_TRUE(m_store.Open(m_location)) << m_store.LastError().toStdString();
+    }
+
+    QTemporaryDir m_folder;
+    RecordLocation m_location;
+    RecordStore m_store;
+};
+
+TEST_F(SqliteSignOffTest, ALocalSignatureFollowsTheRulesAndAnAmendmentClearsIt)
+{
+    StoredExperiment experiment = MakeExperiment("A", kJune3, "PRRS", "L1");
+    ASSERT_TRUE(m_store.Record(experiment, {RevisionKind::Calculated, {}}));
+    QString error;
+
+    const auto reviewed = Sign(m_store, "A", SignatureMeaning::Reviewed, &error);
+    ASSERT_TRUE(reviewed) << error.toStdString();
+    EXPECT_EQ(reviewed->identityCheck, kIdentityLocal);
+    EXPECT_EQ(reviewed->user.login, LocalActingUser().login);
+    EXPECT_EQ(reviewed->revision, 1);
+    EXPECT_FALSE(Sign(m_store, "A", SignatureMeaning::Reviewed, &error));
+    EXPECT_TRUE(error.contains("signed already")) << error.toStdString();
+
+    EXPECT_FALSE(Sign(m_store, "A", SignatureMeaning::Released, &error)) << "the calculator releases nothing";
+    EXPECT_TRUE(error.contains("ran the calculation")) << error.toStdString();
+    ASSERT_TRUE(SetSelfReleaseAllowed(m_store, true, &error)) << error.toStdString();
+    const auto released = Sign(m_store, "A", SignatureMeaning::Released, &error);
+    ASSERT_TRUE(released) << error.toStdString();
+    ExperimentStatus status = StatusOf(m_store, "A");
+    EXPECT_EQ(status.state, ExperimentState::Released);
+    EXPECT_EQ(status.signature->hash, released->hash);
+    EXPECT_EQ(status.Fingerprint(), released->hash.left(12));
+
+    experiment.sectionText += "Tester=Wang\r\n";
+    EXPECT_FALSE(m_store.Record(experiment, {RevisionKind::Saved, {}})) << "no silent change of a signed experiment";
+    EXPECT_TRUE(m_store.LastError().contains("amendment")) << m_store.LastError().toStdString();
+    EXPECT_FALSE(m_store.Record(experiment, {RevisionKind::Amended, "  "}));
+    EXPECT_TRUE(m_store.LastError().contains("reason")) << m_store.LastError().toStdString();
+    EXPECT_EQ(m_store.Revisions("A")->size(), 1);
+    EXPECT_TRUE(m_store.Record(MakeExperiment("A", kJune3, "PRRS", "L1"))) << "an unchanged save adds nothing";
+
+    ASSERT_TRUE(m_store.Record(experiment, {RevisionKind::Amended, "tester's name was missing"}))
+        << m_store.LastError().toStdString();
+    status = StatusOf(m_store, "A");
+    EXPECT_EQ(status.state, ExperimentState::Amended);
+    EXPECT_FALSE(status.signature);
+    EXPECT_EQ(status.revision, 2);
+    experiment.sectionText += "Remark=x\r\n";
+    EXPECT_TRUE(m_store.Record(experiment)) << "after the amendment it is a draft again until signed";
+    ASSERT_TRUE(Sign(m_store, "A", SignatureMeaning::Released, &error)) << error.toStdString();
+    EXPECT_EQ(StatusOf(m_store, "A").state, ExperimentState::Released);
+    EXPECT_TRUE(Intact(m_store));
+}
+
+TEST_F(SqliteSignOffTest, OnlyTheLatestRevisionOfACalculatedValidExperimentIsSigned)
+{
+    StoredExperiment invalid = MakeExperiment("invalid", kJune3, "PRRS", "L1");
+    invalid.calculation.validity = Validity::Invalid;
+    StoredExperiment uncalculated = MakeExperiment("uncalculated", kJune3, "PRRS", "L1");
+    uncalculated.calculation = StoredCalculation();
+    for (const StoredExperiment& experiment : {invalid, uncalculated, MakeExperiment("deleted", kJune3, "PRRS", "L1")})
+        ASSERT_TRUE(m_store.Record(experiment));
+    ASSERT_TRUE(m_store.MarkDeleted({"deleted"}));
+    const std::pair<const char*, const char*> refusals[] = {
+        {"invalid", "calculated, valid"},
+        {"uncalculated", "calculated, valid"},
+        {"deleted", "deleted"},
+        {"unknown", "no experiment"},
+    };
+    for (const auto& [orderId, reason] : refusals) {
+        QString error;
+        EXPECT_FALSE(Sign(m_store, orderId, SignatureMeaning::Reviewed, &error)) << orderId;
+        EXPECT_TRUE(error.contains(reason)) << error.toStdString();
+    }
+    AuditTrail trail(m_store.Database(), RecordLocation::Engine::Sqlite);
+    EXPECT_TRUE(trail.SignedStates()->isEmpty());
+}
+
+TEST_F(SqliteSignOffTest, KillingTheSignerLeavesEachSignatureWholeOrAbsent)
+{
+    KillWhileSigning(m_location, m_store, {});
+}
+
+// --- PostgreSQL: the lab's roles log in with passwords ---
+
+const QString kTechnician = QStringLiteral("lab_tech");
+const QString kReviewer = QStringLiteral("lab_rev");
+const QString kTechnicianPassword = QStringLiteral("tech-Secret-1");
+const QString kReviewerPassword = QStringLiteral("rev-Secret-2");
+
+class LabServerTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        QString why;
+        m_server = SharedPostgresServer(&why);
+        if (!m_server && why.contains(QLatin1String("not installed")))
+            GTEST_SKIP() << why.toStdString();
+        ASSERT_NE(m_server, nullptr) << why.toStdString();
+        ASSERT_TRUE(m_server->EnsureLoginRole(kTechnician, kTechnicianPassword, &why)) << why.toStdString();
+        ASSERT_TRUE(m_server->EnsureLoginRole(kReviewer, kReviewerPassword, &why)) << why.toStdString();
+        ASSERT_TRUE(m_server->Administer({QStringLiteral("COMMENT ON ROLE %1 IS 'Zhang Min'").arg(kReviewer)}, &why));
+        m_owner = m_server->NewDatabase();
+        ASSERT_TRUE(m_ownerStore.Open(m_owner)) << m_ownerStore.LastError().toStdString();
+        ASSERT_TRUE(SetUpLabRoles(m_ownerStore, {{kTechnician}, {kReviewer}, {}}, &why)) << why.toStdString();
+        ASSERT_TRUE(SetUpLabRoles(m_ownerStore, {{kTechnician}, {kReviewer}, {}}, &why))
+            << "again: " << why.toStdString();
+
+        // The lab's PCs keep their role's password where libpq finds it; the program never holds it.
+        ASSERT_TRUE(m_folder.isValid());
+        QFile passwords(m_folder.filePath("pgpass"));
+        ASSERT_TRUE(passwords.open(QIODevice::WriteOnly));
+        passwords.write(QStringLiteral("*:*:*:%1:%2\n*:*:*:%3:%4\n")
+                            .arg(kTechnician, kTechnicianPassword, kReviewer, kReviewerPassword)
+                            .toUtf8());
+        passwords.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        passwords.close();
+        qputenv("PGPASSFILE", QFile::encodeName(passwords.fileName()));
+        ASSERT_TRUE(m_technician.Open(As(kTechnician))) << m_technician.LastError().toStdString();
+    }
+
+    void TearDown() override { qunsetenv("PGPASSFILE"); }
+
+    RecordLocation As(const QString& role) const
+    {
+        RecordLocation location = m_owner;
+        location.user = role;
+        return location;
+    }
+
+    PostgresServer* m_server = nullptr;
+    QTemporaryDir m_folder;
+    RecordLocation m_owner;
+    RecordStore m_ownerStore;
+    RecordStore m_technician;
+};
+
+TEST_F(LabServerTest, TheTechnicianRecordsAndTheReviewerSignsWithAPassword)
+{
+    StoredExperiment experiment = MakeExperiment("T1", kJune3, "PRRS", "L1");
+    ASSERT_TRUE(m_technician.Record(experiment, {RevisionKind::Calculated, {}}))
+        << m_technician.LastError().toStdString();
+    QString error;
+    EXPECT_FALSE(Sign(m_technician, "T1", SignatureMeaning::Released, &error, kTechnicianPassword));
+    EXPECT_TRUE(error.contains("lab_tech ran the calculation")) << error.toStdString();
+    EXPECT_FALSE(Sign(m_technician, "T1", SignatureMeaning::Reviewed, &error, kTechnicianPassword));
+    EXPECT_TRUE(error.contains(AuditSchema::kReviewerRole)) << "the server refuses: " << error.toStdString();
+
+    RecordStore reviewer;
+    ASSERT_TRUE(reviewer.Open(As(kReviewer))) << reviewer.LastError().toStdString();
+    EXPECT_FALSE(Sign(reviewer, "T1", SignatureMeaning::Reviewed, &error, "wrong password"));
+    EXPECT_TRUE(error.contains("did not accept the password")) << error.toStdString();
+    EXPECT_FALSE(error.contains("wrong password")) << "the password is never shown";
+    EXPECT_FALSE(Sign(reviewer, "T1", SignatureMeaning::Reviewed, &error, {}));
+    EXPECT_EQ(StatusOf(reviewer, "T1").state, ExperimentState::Draft) << "nothing was signed";
+
+    const auto reviewed = Sign(reviewer, "T1", SignatureMeaning::Reviewed, &error, kReviewerPassword);
+    ASSERT_TRUE(reviewed) << error.toStdString();
+    EXPECT_EQ(reviewed->user.login, kReviewer);
+    EXPECT_EQ(reviewed->user.fullName, "Zhang Min");
+    EXPECT_EQ(reviewed->identityCheck, kIdentityPassword);
+    const auto released = Sign(reviewer, "T1", SignatureMeaning::Released, &error, kReviewerPassword);
+    ASSERT_TRUE(released) << error.toStdString();
+    EXPECT_EQ(StatusOf(m_technician, "T1").state, ExperimentState::Released);
+    EXPECT_GE(released->RecordedAt(), reviewed->RecordedAt()) << "the server's clock";
+
+    experiment.sectionText += "Tester=Wang\r\n";
+    EXPECT_FALSE(m_technician.Record(experiment, {RevisionKind::Saved, {}}));
+    EXPECT_TRUE(m_technician.LastError().contains("amendment")) << m_technician.LastError().toStdString();
+    ASSERT_TRUE(m_technician.Record(experiment, {RevisionKind::Amended, "tester added"}))
+        << m_technician.LastError().toStdString();
+    EXPECT_EQ(StatusOf(reviewer, "T1").state, ExperimentState::Amended);
+    EXPECT_TRUE(Intact(m_technician));
+}
+
+TEST_F(LabServerTest, AReviewerWhoCalculatedReleasesOnlyWhenTheLabAllowsIt)
+{
+    RecordStore reviewer;
+    ASSERT_TRUE(reviewer.Open(As(kReviewer))) << reviewer.LastError().toStdString();
+    ASSERT_TRUE(reviewer.Record(MakeExperiment("R1", kJune3, "PRRS", "L1"), {RevisionKind::Calculated, {}}));
+    QString error;
+    EXPECT_FALSE(Sign(reviewer, "R1", SignatureMeaning::Released, &error, kReviewerPassword));
+    EXPECT_TRUE(error.contains("ran the calculation")) << error.toStdString();
+    EXPECT_FALSE(SetSelfReleaseAllowed(reviewer, true, &error)) << "a lab role cannot change the setting";
+    EXPECT_TRUE(error.contains("permission denied")) << error.toStdString();
+    ASSERT_TRUE(SetSelfReleaseAllowed(m_ownerStore, true, &error)) << error.toStdString();
+    EXPECT_TRUE(Sign(reviewer, "R1", SignatureMeaning::Released, &error, kReviewerPassword)) << error.toStdString();
+}
+
+TEST_F(LabServerTest, TheServerRefusesALabRoleChangingTheRecords)
+{
+    ASSERT_TRUE(m_technician.Record(MakeExperiment("T1", kJune3, "PRRS", "L1")));
+    const std::pair<QString, const char*> refused[] = {
+        {"UPDATE experiments SET tester = 'x'", "permission denied"},
+        {"UPDATE experiments SET is_latest = 0", "permission denied"},
+        {"DELETE FROM experiments", "permission denied"},
+        {"UPDATE result_rows SET judgment = '-'", "permission denied"},
+        {"DELETE FROM result_rows", "permission denied"},
+        {"UPDATE audit_trail SET reason = 'x'", "permission denied"},
+        {"DELETE FROM audit_trail", "permission denied"},
+        {"TRUNCATE audit_trail", "permission denied"},
+        {"INSERT INTO audit_trail (order_id, experiment_id, revision, kind, acting_user, user_name, recorded_at,"
+         " reason, meaning, identity_check, content_hash, previous_hash, hash, store_previous, chain_hash)"
+         " SELECT order_id, id, revision, 'signed', 'lab_rev', 'Zhang Min', corvane_audit_now(), '', 'released',"
+         " 'password', '', '', '', '', '' FROM experiments",
+         "names the role that is connected"},
+    };
+    const auto tryAs = [this](const QString& role, const QString& statement) {
+        QString error;
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase("QPSQL", "lab-role");
+            const RecordLocation location = As(role);
+            db.setHostName(location.host);
+            db.setPort(location.port);
+            db.setDatabaseName(location.database);
+            db.setUserName(location.user);
+            QSqlQuery query(db);
+            if (!db.open())
+                error = db.lastError().text();
+            else if (!query.exec(statement))
+                error = query.lastError().text();
+            query = QSqlQuery();
+            db.close();
+        }
+        QSqlDatabase::removeDatabase("lab-role");
+        return error;
+    };
+    for (const auto& [statement, reason] : refused) {
+        SCOPED_TRACE(statement.toStdString());
+        const QString error = tryAs(kTechnician, statement);
+        EXPECT_TRUE(error.contains(reason)) << error.toStdString();
+    }
+
+    // A grant made by mistake still meets the trigger; setting the roles up again takes it back.
+    QString why;
+    {
+        QSqlQuery grant(m_ownerStore.Database());
+        ASSERT_TRUE(grant.exec(QStringLiteral("GRANT UPDATE, DELETE ON experiments, audit_trail TO %1")
+                                   .arg(AuditSchema::kTechnicianRole)));
+    }
+    EXPECT_TRUE(tryAs(kTechnician, "UPDATE experiments SET tester = 'x'").contains("append-only"));
+    EXPECT_TRUE(tryAs(kTechnician, "DELETE FROM audit_trail").contains("append-only"));
+    ASSERT_TRUE(SetUpLabRoles(m_ownerStore, {}, &why)) << why.toStdString();
+    EXPECT_TRUE(tryAs(kTechnician, "UPDATE experiments SET tester = 'x'").contains("permission denied"));
+    EXPECT_TRUE(Intact(m_technician));
+}
+
+TEST_F(LabServerTest, AnOlderDatabaseIsUpgradedByTheOwnerNeverHalfWayByALabRole)
+{
+    const RecordLocation older = m_server->NewDatabase();
+    const auto ownerRun = [&older](const QStringList& statements) {
+        QSqlDatabase db = QSqlDatabase::addDatabase("QPSQL", "older-owner");
+        db.setHostName(older.host);
+        db.setPort(older.port);
+        db.setDatabaseName(older.database);
+        db.setUserName(older.user);
+        QStringList results;
+        if (db.open()) {
+            for (const QString& statement : statements) {
+                QSqlQuery query(db);
+                results << (query.exec(statement) && query.next() ? query.value(0).toString()
+                                                                  : query.lastError().text());
+            }
+        }
+        db = QSqlDatabase();
+        QSqlDatabase::removeDatabase("older-owner");
+        return results;
+    };
+    // The database as the previous version left it, with the grants a lab gave its role then.
+    QStringList statements = RecordSchema::Migrations(RecordLocation::Engine::Postgres).constFirst();
+    statements << "CREATE TABLE schema_version (version INTEGER NOT NULL)"
+               << "INSERT INTO schema_version (version) VALUES (1)"
+               << QStringLiteral("GRANT SELECT, INSERT ON ALL TABLES IN SCHEMA public TO %1").arg(kTechnician)
+               << QStringLiteral("GRANT USAGE ON ALL SEQUENCES IN SCHEMA public TO %1").arg(kTechnician);
+    ownerRun(statements);
+    const QStringList version = {"SELECT MAX(version) FROM schema_version"};
+    ASSERT_EQ(ownerRun(version), QStringList{"1"});
+
+    RecordLocation asTechnician = older;
+    asTechnician.user = kTechnician;
+    RecordStore technician;
+    EXPECT_FALSE(technician.Open(asTechnician));
+    EXPECT_FALSE(technician.IsOpen());
+    EXPECT_TRUE(technician.LastError().contains("only its owner can")) << technician.LastError().toStdString();
+    EXPECT_EQ(ownerRun(version), QStringList{"1"}) << "nothing of the upgrade stays behind";
+
+    RecordStore owner;
+    ASSERT_TRUE(owner.Open(older)) << owner.LastError().toStdString();
+    EXPECT_EQ(owner.SchemaVersion(), RecordSchema::LatestVersion(RecordLocation::Engine::Postgres));
+}
+
+TEST_F(LabServerTest, KillingTheSignerLeavesEachSignatureWholeOrAbsent)
+{
+    // The child opens its store with the password file, as the program does, and signs with the password typed.
+    KillWhileSigning(As(kReviewer), m_technician, kReviewerPassword);
+}
+
+} // namespace
