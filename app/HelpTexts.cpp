@@ -40,12 +40,13 @@ QString EnglishUserGuide()
         u"configuration template (.etm) from the folder \"import\" under the program folder; the import fills the kit "
         u"information and the judgment settings, but not the batch number.",
         u"  2. Experiment information: tester, reviewer, test date and test method (default ELISA).",
-        u"  3. Judgment settings: choose one of the five judgment methods:",
+        u"  3. Judgment settings: choose one of the six judgment methods:",
         u"      1) S/P value",
         u"      2) PI inhibition rate",
         u"      3) C.O cut-off value",
         u"      4) A value",
         u"      5) S/N value",
+        u"      6) Std. curve (quantitative kits: concentrations read off a standard curve)",
         u"  - The threshold formula, the negative criterion and the positive criterion are filled in by the method and "
         u"can be changed.",
         u"  - The two reference conditions decide whether the experiment is valid, for example \"N<=0.3\" and "
@@ -56,6 +57,16 @@ QString EnglishUserGuide()
         u"groups separated by commas. Take the numbers from the kit's insert; for example slope 1.464, intercept "
         u"3.197 and groups 396,1000,3000,6000, or slope 1.0, intercept 3.0 and groups 1000,5000. Leave all three "
         u"empty for a kit without titers. They are saved with the experiment and in the template.",
+        u"  - Std. curve: enter the number of standard levels and the wells per level, the unit, the model (4PL, 5PL, "
+        u"linear, semilog, loglog, p2p), the weights, the least R² and each level's concentration, rising from STD1. "
+        u"The plate layout numbers the standards STD1 to STDn after the controls; the sample table gains a "
+        u"\"Dilution\" column (empty = 1). The criteria judge C, the sample's concentration; leave both empty for "
+        u"concentrations without judgment. Reference conditions may stay empty for this method. Two examples from "
+        u"kit inserts:",
+        u"      Sandwich kit (progesterone): 8 levels × 2 wells, 0;0.5;1;2.5;5;10;25;50 ng/mL, 4PL, no weights, "
+        u"R² ≥ 0.98, negative criterion C<5, positive criterion C>=5.",
+        u"      Competitive kit (aflatoxin M1 in milk, the OD falls as the concentration rises): 6 levels × 2 wells, "
+        u"0;5;10;25;50;100 ng/L, 4PL, weights 1/y², R² ≥ 0.98, negative criterion C<50, positive criterion C>=50.",
         u"  4. Control setup: the replicate wells of the negative control, the positive control and the blank.",
         u"  5. Sample setup: enter the sample count and the table below gets one row per sample; enter the replicates "
         u"per sample.",
@@ -116,12 +127,13 @@ QString ChineseUserGuide()
         u"  1. 试剂盒信息：手工输入产品货号、试剂盒名称、品牌和批号；也可以从程序目录下的“import”文件夹导入项目配置文件"
         u"（.etm），导入后自动填写试剂盒信息和判断设置，但不包括批号。",
         u"  2. 实验信息：检测人、复核人、检测日期和检测方法（默认ELISA）。",
-        u"  3. 判断设置：从五种判断方式中选择一种：",
+        u"  3. 判断设置：从六种判断方式中选择一种：",
         u"      1) S/P值",
         u"      2) PI抑制率",
         u"      3) C.O临界值",
         u"      4) A值",
         u"      5) S/N值",
+        u"      6) 标准曲线（定量试剂盒：从标准曲线读出浓度）",
         u"  · 阈值公式、阴性判断和阳性判断由判断方式自动填写，也可以修改。",
         u"  · 两个参考条件决定实验是否成立，例如“N<=0.3”和“P>=0.6”。",
         u"  · 附加条件只有在勾选其复选框后才使用。",
@@ -130,6 +142,14 @@ QString ChineseUserGuide()
         u"396,1000,3000,6000，或斜率1.0、截距3.0、分组1000,"
         u"5000。不计算滴度的试剂盒三项留空。滴度设置随实验和项目配置文件"
         u"一起保存。",
+        u"  · 标准曲线：填写标准品的级数和每级孔数、单位、曲线模型（4PL、5PL、linear、semilog、loglog、p2p）、权重、"
+        u"最小R²以及各级浓度（从STD1起递增）。布板在对照之后按STD1到STDn给标准品编号；样本表增加“稀释倍数”列（留空为1）。"
+        u"阴性、阳性判断用C表示样本浓度；两项都留空时只给出浓度不作判断。本方法的参考条件可以留空。两个取自试剂盒说明书的"
+        u"例子：",
+        u"      夹心法试剂盒（孕酮）：8级×2孔，0;0.5;1;2.5;5;10;25;50 ng/mL，4PL，不加权，R² ≥ 0.98，阴性判断C<5，"
+        u"阳性判断C>=5。",
+        u"      竞争法试剂盒（牛奶中的黄曲霉毒素M1，浓度越高OD越低）：6级×2孔，0;5;10;25;50;100 ng/L，4PL，权重1/y²，"
+        u"R² ≥ 0.98，阴性判断C<50，阳性判断C>=50。",
         u"  4. 对照设置：阴性对照、阳性对照和空白的重复孔数。",
         u"  5. 样本设置：输入样本数量，下面的表格自动按样本数调整行数；输入每个样本的重复次数。",
         u"  6. 布板与吸光度：在布板表格中框选单元格，自动按S1到S6、再P1到PN的顺序编号；再次点击已编号的单元格取消编号。"

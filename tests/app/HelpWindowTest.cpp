@@ -46,8 +46,11 @@ TEST_P(Guide, HasWelcomeSevenSectionsInOrderAndASupportLine)
     EXPECT_TRUE(text.contains(QStringLiteral("\r\n  ") + c.bullet));
     for (const char* fact : {"export", "import", ".ezz", ".etm", "N<=0.3", "P>=0.6", "ELISA"})
         EXPECT_TRUE(text.contains(QLatin1String(fact))) << fact;
-    for (int method = 1; method <= 5; ++method)
+    for (int method = 1; method <= 6; ++method)
         EXPECT_TRUE(text.contains(QStringLiteral("\r\n      %1) ").arg(method)));
+    // The standard curve's two worked kits, a rising and a falling one, with their criteria in C.
+    for (const char* fact : {"4PL", "STD1", "C<5", "C>=5", "C<50", "1/y²"})
+        EXPECT_TRUE(text.contains(QString::fromUtf8(fact))) << fact;
 }
 
 INSTANTIATE_TEST_SUITE_P(
