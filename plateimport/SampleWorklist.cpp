@@ -2,6 +2,7 @@
 
 #include "base/AppFolders.h"
 #include "base/CommandRunner.h"
+#include "base/NumberFormat.h"
 #include "base/UiServices.h"
 #include "experiment/ExperimentRecord.h"
 #include "files/TextEncoding.h"
@@ -143,19 +144,58 @@ std::optional<SampleWorklist> ReadSampleWorklist(const QByteArray& bytes, QStrin
     return lines.Judge(error);
 }
 
-void ApplySampleWorklist(ExperimentRecord& record, const SampleWorklist& list)
+std::optional<QString> WorklistDilutionFactor(const QString& text)
 {
+    QString factor = text.trimmed();
+    for (const QLatin1String prefix : {QLatin1String("1:"), QLatin1String("1/")}) {
+        if (factor.startsWith(prefix)) {
+            factor = factor.mid(prefix.size()).trimmed();
+            break;
+        }
+    }
+    const std::optional<double> number = ParseDecimal(factor);
+    if (!number || !(*number > 0))
+        return std::nullopt;
+    return factor;
+}
+
+bool ApplySampleWorklist(ExperimentRecord& record, const SampleWorklist& list, QString* error)
+{
+    // A standard curve multiplies each concentration by the dilution, so the list's dilutions go into their column,
+    // every one read before anything changes; the other methods keep them beside the ID as a note.
+    const bool curve = record.JudgmentMethodIndex() == ExperimentRecord::kStandardCurveMethod;
+    QStringList factors;
+    if (curve) {
+        for (const WorklistSample& sample : list.samples) {
+            if (sample.dilution.trimmed().isEmpty()) {
+                factors << QString();
+                continue;
+            }
+            const std::optional<QString> factor = WorklistDilutionFactor(sample.dilution);
+            if (!factor) {
+                *error = Translate(u"样本%1的稀释倍数须为大于0的数字：“%2”").arg(sample.id, sample.dilution);
+                return false;
+            }
+            factors << *factor;
+        }
+    }
     record.SetText(ExperimentRecord::SampleCount, QString::number(list.samples.size()));
     const int rows = std::min<int>(record.SampleRowCount(), list.samples.size());
     for (int i = 0; i < rows; ++i) {
         const WorklistSample& sample = list.samples.at(i);
-        const QString remark =
-            sample.dilution.isEmpty() ? sample.id : QStringLiteral("%1 (%2)").arg(sample.id, sample.dilution);
-        record.SetSampleCell(i, ExperimentRecord::RemarkColumn, remark);
+        if (curve) {
+            record.SetSampleCell(i, ExperimentRecord::RemarkColumn, sample.id);
+            record.SetSampleCell(i, ExperimentRecord::DilutionColumn, factors.at(i));
+        } else {
+            const QString remark =
+                sample.dilution.isEmpty() ? sample.id : QStringLiteral("%1 (%2)").arg(sample.id, sample.dilution);
+            record.SetSampleCell(i, ExperimentRecord::RemarkColumn, remark);
+        }
         if (!sample.repeats.isEmpty())
             record.SetSampleCell(i, ExperimentRecord::RepeatsColumn, sample.repeats);
     }
     record.MarkChanged();
+    return true;
 }
 
 void ImportSampleList(ExperimentRecord& record, UiServices& services)
@@ -180,5 +220,6 @@ void ImportSampleList(ExperimentRecord& record, UiServices& services)
     }
     if (!services.AskYesNo(Summary(*list, QFileInfo(path).fileName())))
         return;
-    ApplySampleWorklist(record, *list);
+    if (!ApplySampleWorklist(record, *list, &error))
+        services.ShowMessage(Translate(u"无法读取样本清单“%1”。").arg(shown) + QLatin1Char('\n') + error);
 }

@@ -34,9 +34,14 @@ struct SampleWorklist
 // replicates cell that is not a whole number (named by its line).
 std::optional<SampleWorklist> ReadSampleWorklist(const QByteArray& bytes, QString* error);
 
-// Sets the sample count to the list's length and fills each row's remark (the ID, then the dilution in brackets) and
-// replicates, through the record's rules.
-void ApplySampleWorklist(ExperimentRecord& record, const SampleWorklist& list);
+// A worklist's dilution as a factor: "40", "1:40" and "1/40" all give "40"; nothing for one that is no number above 0.
+std::optional<QString> WorklistDilutionFactor(const QString& text);
+
+// Sets the sample count to the list's length and fills each row's remark and replicates, through the record's rules.
+// Under the standard-curve method the dilutions fill their column as factors and the remark is the ID; a dilution
+// that is no factor changes nothing and gives false with the reason in error. Under the other methods the remark is
+// the ID with the dilution in brackets.
+bool ApplySampleWorklist(ExperimentRecord& record, const SampleWorklist& list, QString* error);
 
 // "Import sample list…": asks for the file, reads it, shows what it holds and, once the user agrees, fills the sample
 // table. Messages go through the services; nothing changes on a cancel or a file that cannot be read.

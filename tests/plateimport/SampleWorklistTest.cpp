@@ -103,7 +103,8 @@ TEST(WorklistImport, FillsTheSampleTable)
     SampleWorklist list;
     list.samples = {{QStringLiteral("PIG-001"), QStringLiteral("2"), QStringLiteral("1:40")},
                     {QStringLiteral("PIG-002"), QString(), QString()}};
-    ApplySampleWorklist(record, list);
+    QString error;
+    ASSERT_TRUE(ApplySampleWorklist(record, list, &error));
     EXPECT_EQ(record.Text(ExperimentRecord::SampleCount), QStringLiteral("2"));
     ASSERT_EQ(record.SampleRowCount(), 2);
     EXPECT_EQ(record.SampleTable()[0].id, QStringLiteral("S1"));
@@ -111,6 +112,44 @@ TEST(WorklistImport, FillsTheSampleTable)
     EXPECT_EQ(record.SampleTable()[0].repeats, QStringLiteral("2"));
     EXPECT_EQ(record.SampleTable()[1].remark, QStringLiteral("PIG-002"));
     EXPECT_TRUE(record.IsModified());
+}
+
+// Under a standard curve the dilution multiplies the concentration: it fills the Dilution column as a factor, and a
+// dilution that is no factor changes nothing rather than leaving 1 to stand in for it.
+TEST(WorklistImport, StandardCurveDilutionsFillTheirColumn)
+{
+    ScriptedServices services;
+    ExperimentRecord record(services);
+    record.ResetToNew();
+    record.ApplyMethodPreset(ExperimentRecord::kStandardCurveMethod);
+    SampleWorklist list;
+    list.samples = {{QStringLiteral("COW-1"), QString(), QStringLiteral("1:40")},
+                    {QStringLiteral("COW-2"), QString(), QStringLiteral("2.5")},
+                    {QStringLiteral("COW-3"), QString(), QStringLiteral("1/10")},
+                    {QStringLiteral("COW-4"), QString(), QString()}};
+    QString error;
+    ASSERT_TRUE(ApplySampleWorklist(record, list, &error)) << error.toStdString();
+    ASSERT_EQ(record.SampleRowCount(), 4);
+    const QStringList expected{QStringLiteral("40"), QStringLiteral("2.5"), QStringLiteral("10"), QString()};
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(record.SampleTable()[i].remark, list.samples[i].id);
+        EXPECT_EQ(record.SampleTable()[i].dilution, expected[i]) << i;
+    }
+
+    for (const char* bad : {"1:0", "abc", "1:-5", "x40"}) {
+        ExperimentRecord other(services);
+        other.ResetToNew();
+        other.ApplyMethodPreset(ExperimentRecord::kStandardCurveMethod);
+        const QString countBefore = other.Text(ExperimentRecord::SampleCount);
+        SampleWorklist wrong;
+        wrong.samples = {{QStringLiteral("COW-1"), QString(), QStringLiteral("2")},
+                         {QStringLiteral("COW-9"), QString(), QString::fromLatin1(bad)}};
+        error.clear();
+        EXPECT_FALSE(ApplySampleWorklist(other, wrong, &error)) << bad;
+        EXPECT_TRUE(error.contains(QStringLiteral("COW-9")) && error.contains(QString::fromLatin1(bad)))
+            << error.toStdString();
+        EXPECT_EQ(other.Text(ExperimentRecord::SampleCount), countBefore) << bad;
+    }
 }
 
 } // namespace
