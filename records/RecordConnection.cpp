@@ -82,6 +82,7 @@ bool RecordConnection::IsOpen() const
 
 void RecordConnection::Close()
 {
+    m_statements.clear();
     if (!m_db.isValid())
         return;
     m_db.close();
@@ -332,6 +333,23 @@ bool RecordConnection::Exec(QSqlQuery& query, const QString& what)
     return true;
 }
 
+QSqlQuery* RecordConnection::Statement(const QString& sql, const QString& what)
+{
+    const auto kept = m_statements.find(sql);
+    if (kept != m_statements.end())
+        return kept->second.get();
+    auto query = std::make_unique<QSqlQuery>(m_db);
+    if (!Prepare(*query, sql, what))
+        return nullptr;
+    return m_statements.emplace(sql, std::move(query)).first->second.get();
+}
+
+bool RecordConnection::Exec(QSqlQuery& query, const QVariantList& values, const QString& what)
+{
+    RecordSql::BindAt(query, values);
+    return Exec(query, what);
+}
+
 bool RecordConnection::Run(QSqlQuery& query, const QString& sql, const QVariantList& values, const QString& what)
 {
     if (values.isEmpty()) {
@@ -382,6 +400,8 @@ void RecordConnection::Rollback()
         return;
     QSqlQuery query(m_db);
     query.exec(QStringLiteral("ROLLBACK"));
+    // Freed outside the failed transaction, where the server takes the statements' release again.
+    m_statements.clear();
 }
 
 bool RecordConnection::QuickCheck()

@@ -8,7 +8,9 @@
 #include <QVariantList>
 
 #include <functional>
+#include <memory>
 #include <optional>
+#include <unordered_map>
 
 class QSqlError;
 class QSqlQuery;
@@ -62,6 +64,12 @@ public:
     bool Run(QSqlQuery& query, const QString& sql, const QVariantList& values, const QString& what);
     bool Prepare(QSqlQuery& query, const QString& sql, const QString& what);
     bool Exec(QSqlQuery& query, const QString& what);
+    // The statement prepared once for this connection and kept for its next uses, so a statement run for every
+    // experiment of an import is sent to the server once rather than each time; nullptr after Fail. Kept until the
+    // connection closes or a transaction is undone (then a statement may have gone with it).
+    QSqlQuery* Statement(const QString& sql, const QString& what);
+    // Binds values by position to a kept statement and runs it.
+    bool Exec(QSqlQuery& query, const QVariantList& values, const QString& what);
     // Call when next() returned false: false after Fail when the rows ended by an error rather than at their end.
     bool ReadToEnd(const QSqlQuery& query, const QString& what);
 
@@ -87,8 +95,14 @@ private:
     bool Migrate();
     void Rollback();
 
+    struct StringHash
+    {
+        std::size_t operator()(const QString& text) const { return qHash(text); }
+    };
+
     RecordLocation m_location;
     QString m_connectionName;
+    std::unordered_map<QString, std::unique_ptr<QSqlQuery>, StringHash> m_statements;
     QSqlDatabase m_db;
     QString m_lastError;
     int m_busyTimeoutMs = kBusyTimeoutMs;

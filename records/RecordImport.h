@@ -28,12 +28,14 @@ struct ImportSummary
     QString storeFailure; // the database failed; the import stopped there (the files before it are recorded)
 };
 
-// Called after each file with the files done and the files in all; returning false stops the import.
+// Called after each file is read with the files done and the files in all; returning false stops the import once
+// the files read so far are recorded.
 using ImportProgress = std::function<bool(int done, int total)>;
 
-// Reads experiment files into the records database: every section of every file, each file in a transaction of its
-// own, so another program recording at the same time never waits long. A file is read and calculated before its
-// transaction starts. A database that is damaged is refused before anything is added.
+// Reads experiment files into the records database: every section of every file. Files go in batches of a few dozen
+// experiments, each batch in one short transaction, so another program recording at the same time never waits long
+// while the import costs the database little more than the rows themselves. Files are read and calculated before
+// their transaction starts. A database that is damaged is refused before anything is added.
 class RecordImporter final
 {
 public:
@@ -46,8 +48,12 @@ public:
     ImportSummary ImportFiles(const QStringList& files, const ImportProgress& progress = {});
 
 private:
-    // False when the database failed.
-    bool ImportFile(const QString& file, ImportSummary& summary);
+    struct ReadFile;
+    // The experiments of a file, its unreadable sections listed as problems.
+    static ReadFile Read(const QString& file);
+    // Records the files; false when the database failed, with summary.files the files up to the one it failed at.
+    bool Record(const QVector<ReadFile>& files, int before, ImportSummary& summary);
+    bool RecordTogether(const QVector<ReadFile>& files, ImportSummary& summary);
 
     RecordStore& m_store;
 };

@@ -63,6 +63,35 @@ void BindAt(QSqlQuery& query, const QVariantList& values)
         query.bindValue(i, Bindable(values.at(i)));
 }
 
+QString ArrayLiteral(const QVariantList& values)
+{
+    QString literal(QLatin1Char('{'));
+    for (int i = 0; i < values.size(); ++i) {
+        if (i > 0)
+            literal += u',';
+        const QVariant& value = values.at(i);
+        if (value.isNull() && value.typeId() != QMetaType::QString) {
+            literal += QLatin1String("NULL");
+            continue;
+        }
+        QString text;
+        switch (value.typeId()) {
+        case QMetaType::Double:
+            // Seventeen significant digits give the server the very same double.
+            text = QString::number(value.toDouble(), 'g', 17);
+            break;
+        case QMetaType::QString:
+            text = value.toString();
+            text.replace(u'\\', QLatin1String("\\\\")).replace(u'"', QLatin1String("\\\""));
+            break;
+        default:
+            text = value.toString();
+        }
+        literal += u'"' + text + u'"';
+    }
+    return literal + u'}';
+}
+
 ExperimentSummary ReadSummary(const QSqlQuery& query)
 {
     ExperimentSummary summary;

@@ -29,6 +29,11 @@ Validity ToValidity(int value);
 void BindAll(QSqlQuery& query, const QVariantList& values);
 void BindAt(QSqlQuery& query, const QVariantList& values);
 
+// A PostgreSQL array literal ('{"a","b"}') of the values, for a statement that takes any number of rows in one
+// parameter per column (unnest). Null values (QVariant null, or a null optional number) become NULL elements; a null
+// text becomes an empty one, as BindAll binds it.
+QString ArrayLiteral(const QVariantList& values);
+
 // The columns every read of an experiment row starts with, in the order ReadSummary expects.
 extern const QString kFactColumns;
 constexpr int kFactColumnCount = 20;

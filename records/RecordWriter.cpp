@@ -7,10 +7,15 @@
 #include "records/RecordReader.h"
 #include "records/RecordSql.h"
 
+#include "records/RevisionChain.h"
+
+#include <QSet>
 #include <QSqlQuery>
+#include <QSqlRecord>
 #include <QVariant>
 
 #include <algorithm>
+#include <map>
 
 using namespace RecordSql;
 
@@ -50,37 +55,23 @@ bool RecordWriter::LockOrderIds(const QStringList& orderIds)
     if (m_connection.IsSqlite())
         return true;
     // The same keys as hashtext gives: programs that lock one order ID at a time take the same locks. Taking them
-    // in the order of their keys means two writers never each hold a lock the other waits for.
-    QVector<qint64> keys;
-    QSqlQuery query(m_connection.Database());
+    // in the order of their keys means two writers never each hold a lock the other waits for; the sorted list is
+    // fenced (OFFSET 0) so the locks are taken row by row in that order.
     const QString what = QStringLiteral("cannot lock the experiments' records");
-    for (qsizetype first = 0; first < orderIds.size(); first += kKeysPerQuery) {
-        const QStringList part = orderIds.mid(first, kKeysPerQuery);
-        QStringList marks;
-        QVariantList values;
-        for (const QString& orderId : part) {
-            marks << QStringLiteral("(CAST(? AS TEXT))");
-            values << orderId;
-        }
-        if (!m_connection.Run(
-                query, QStringLiteral("SELECT DISTINCT hashtext(id) FROM (VALUES %1) AS ids(id)").arg(marks.join(u',')),
-                values, what))
-            return false;
-        while (query.next())
-            keys << query.value(0).toLongLong();
-        if (!m_connection.ReadToEnd(query, what))
-            return false;
-    }
-    std::sort(keys.begin(), keys.end());
-    keys.erase(std::unique(keys.begin(), keys.end()), keys.end());
-    if (!m_connection.Prepare(query, QStringLiteral("SELECT pg_advisory_xact_lock(?)"), what))
+    QSqlQuery* query = m_connection.Statement(
+        QStringLiteral("SELECT pg_advisory_xact_lock(k) FROM (SELECT DISTINCT CAST(hashtext(id) AS BIGINT) AS k"
+                       " FROM unnest(CAST(? AS TEXT[])) AS ids(id) ORDER BY k OFFSET 0) AS keys"),
+        what);
+    QVariantList ids;
+    for (const QString& orderId : orderIds)
+        ids << orderId;
+    if (!query || !m_connection.Exec(*query, {ArrayLiteral(ids)}, what))
         return false;
-    for (const qint64 key : std::as_const(keys)) {
-        query.bindValue(0, key);
-        if (!m_connection.Exec(query, what))
-            return false;
+    while (query->next()) {
     }
-    return true;
+    const bool read = m_connection.ReadToEnd(*query, what);
+    query->finish();
+    return read;
 }
 
 std::optional<qint64> RecordWriter::Record(const StoredExperiment& experiment, const RevisionNote& note)
@@ -114,30 +105,382 @@ std::optional<QVector<RecordWriter::ImportOutcome>> RecordWriter::Import(const Q
         outcomes.clear();
         if (!LockChain() || !LockOrderIds(orderIds))
             return false;
-        AuditTrail trail(m_connection.Database(), m_connection.Location().engine);
-        for (const StoredExperiment& experiment : experiments) {
-            const std::optional<bool> present =
-                RecordReader(m_connection).ContainsSection(experiment.facts.orderId, experiment.sectionText);
-            if (!present)
+        std::optional<TrailEnd> trail = ReadTrailEnd();
+        if (!trail)
+            return false;
+        // Runs of experiments whose order IDs differ are looked up and written together; a repeated order ID
+        // starts the next run, which then sees what the earlier one wrote.
+        for (int first = 0; first < experiments.size();) {
+            QSet<QString> inRun;
+            int last = first;
+            while (last < experiments.size() && !inRun.contains(orderIds.at(last)))
+                inRun.insert(orderIds.at(last++));
+            if (!ImportDistinct(experiments, first, last, *trail, outcomes))
                 return false;
-            if (*present) {
-                outcomes << ImportOutcome::AlreadyPresent;
-                continue;
-            }
-            const std::optional<ExperimentStatus> status = trail.Status(experiment.facts.orderId);
-            if (!status && !trail.LastError().isEmpty())
-                return m_connection.Fail(trail.LastError());
-            if (status && status->IsSigned()) {
-                outcomes << ImportOutcome::Signed;
-                continue;
-            }
-            if (!Insert(experiment, {}))
-                return false;
-            outcomes << ImportOutcome::Recorded;
+            first = last;
         }
         return true;
     });
     return done ? std::optional(outcomes) : std::nullopt;
+}
+
+bool RecordWriter::ImportDistinct(const QVector<StoredExperiment>& experiments, int first, int last, TrailEnd& trail,
+                                  QVector<ImportOutcome>& outcomes)
+{
+    const std::optional<QVector<Standing>> standings = Standings(experiments, first, last);
+    if (!standings)
+        return false;
+    QVector<NewRevision> revisions;
+    for (int i = first; i < last; ++i) {
+        const Standing& standing = standings->at(i - first);
+        if (standing.holdsSection) {
+            outcomes << ImportOutcome::AlreadyPresent;
+        } else if (standing.isSigned) {
+            outcomes << ImportOutcome::Signed;
+        } else {
+            outcomes << ImportOutcome::Recorded;
+            // As a recording without a note: created, restored when the experiment was deleted, else saved.
+            const RevisionKind kind = !standing.known  ? RevisionKind::Created
+                                      : standing.deleted ? RevisionKind::Restored
+                                                         : RevisionKind::Saved;
+            revisions.append({i, experiments.at(i).facts.orderId, standing.revision + 1, kind, standing.lastHash, 0, QString()});
+        }
+    }
+    if (revisions.isEmpty())
+        return true;
+    return InsertRevisions(experiments, revisions) && InsertResultRows(experiments, revisions) &&
+           HashContents(revisions) && AppendEntries(revisions, trail);
+}
+
+std::optional<QVector<RecordWriter::Standing>> RecordWriter::Standings(const QVector<StoredExperiment>& experiments,
+                                                                        int first, int last)
+{
+    const QString what = QStringLiteral("cannot read the experiments' records");
+    // One row per order ID asked about, numbered as asked: the latest revision and the trail's last entry.
+    const QString standing = QStringLiteral(
+        "SELECT i.n, e.id, e.revision, e.deleted,"
+        " EXISTS (SELECT 1 FROM experiments x WHERE x.order_id = i.order_id AND x.section_text = i.section_text),"
+        " EXISTS (SELECT 1 FROM audit_trail a WHERE a.experiment_id = e.id AND a.kind = 'signed'),"
+        " (SELECT a.hash FROM audit_trail a WHERE a.order_id = i.order_id ORDER BY a.id DESC LIMIT 1)"
+        " FROM %1 LEFT JOIN experiments e ON e.id = (SELECT l.id FROM experiments l"
+        " WHERE l.order_id = i.order_id ORDER BY l.revision DESC LIMIT 1)");
+    QVector<Standing> standings(last - first);
+    const auto read = [&](QSqlQuery& query, int offset) {
+        while (query.next()) {
+            const int at = static_cast<int>(query.value(0).toLongLong()) - offset;
+            if (at < 0 || at >= standings.size())
+                return m_connection.Fail(QStringLiteral("%1: the database answered about another experiment").arg(what));
+            Standing& s = standings[at];
+            s.known = !query.value(1).isNull();
+            s.revision = query.value(2).toInt();
+            s.deleted = query.value(3).toInt() != 0;
+            s.holdsSection = query.value(4).toBool();
+            s.isSigned = query.value(5).toBool();
+            s.lastHash = query.value(6).toString();
+        }
+        const bool ended = m_connection.ReadToEnd(query, what);
+        query.finish();
+        return ended;
+    };
+    if (m_connection.IsSqlite()) {
+        QSqlQuery* query = m_connection.Statement(
+            standing.arg(QStringLiteral("(SELECT 0 AS n, ? AS order_id, ? AS section_text) AS i")), what);
+        if (!query)
+            return std::nullopt;
+        for (int i = first; i < last; ++i) {
+            const StoredExperiment& experiment = experiments.at(i);
+            if (!m_connection.Exec(*query, {experiment.facts.orderId, experiment.sectionText}, what) ||
+                !read(*query, -(i - first)))
+                return std::nullopt;
+        }
+        return standings;
+    }
+    QSqlQuery* query = m_connection.Statement(
+        standing.arg(QStringLiteral("unnest(CAST(? AS TEXT[]), CAST(? AS TEXT[])) WITH ORDINALITY"
+                                    " AS i(order_id, section_text, n)")),
+        what);
+    QVariantList orderIds;
+    QVariantList sections;
+    for (int i = first; i < last; ++i) {
+        orderIds << experiments.at(i).facts.orderId;
+        sections << experiments.at(i).sectionText;
+    }
+    if (!query || !m_connection.Exec(*query, {ArrayLiteral(orderIds), ArrayLiteral(sections)}, what) ||
+        !read(*query, 1))
+        return std::nullopt;
+    return standings;
+}
+
+std::optional<RecordWriter::TrailEnd> RecordWriter::ReadTrailEnd()
+{
+    const QString what = QStringLiteral("cannot read the end of the audit trail");
+    const QString last = QStringLiteral("(SELECT chain_hash FROM audit_trail ORDER BY id DESC LIMIT 1)");
+    const bool postgres = !m_connection.IsSqlite();
+    QSqlQuery query(m_connection.Database());
+    if (!m_connection.Run(query,
+                          postgres ? QStringLiteral("SELECT %1, session_user, corvane_user_name(), corvane_audit_now()")
+                                         .arg(last)
+                                   : QStringLiteral("SELECT ") + last,
+                          {}, what))
+        return std::nullopt;
+    if (!query.next()) {
+        if (m_connection.ReadToEnd(query, what))
+            m_connection.Fail(what);
+        return std::nullopt;
+    }
+    TrailEnd trail;
+    trail.chainHash = query.value(0).toString();
+    if (postgres) {
+        trail.user = ActingUser{query.value(1).toString(), query.value(2).toString()};
+        trail.recordedAt = query.value(3).toString();
+    } else {
+        trail.user = LocalActingUser();
+    }
+    return trail;
+}
+
+bool RecordWriter::InsertRows(const QString& table, const QStringList& columns, const QStringList& types,
+                              const QVector<QVariantList>& rows, const QString& returning,
+                              const std::function<void(const QSqlQuery&)>& returned, const QString& what)
+{
+    const QString tail = returning.isEmpty() ? QString() : QStringLiteral(" RETURNING ") + returning;
+    const auto readReturned = [&](QSqlQuery& query) {
+        if (returning.isEmpty())
+            return true;
+        while (query.next())
+            returned(query);
+        const bool ended = m_connection.ReadToEnd(query, what);
+        query.finish();
+        return ended;
+    };
+    if (m_connection.IsSqlite()) {
+        // SQLite runs in this process: one prepared statement per row costs no round trip.
+        QStringList marks;
+        for (int i = 0; i < columns.size(); ++i)
+            marks << QStringLiteral("?");
+        QSqlQuery* query = m_connection.Statement(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)%4")
+                                                      .arg(table, columns.join(QStringLiteral(", ")),
+                                                           marks.join(QStringLiteral(", ")), tail),
+                                                  what);
+        if (!query)
+            return false;
+        for (const QVariantList& row : rows) {
+            if (!m_connection.Exec(*query, row, what) || !readReturned(*query))
+                return false;
+        }
+        return true;
+    }
+    // One parameter per column, holding that column of every row: one statement, whatever the number of rows.
+    QStringList arrays;
+    for (const QString& type : types)
+        arrays << QStringLiteral("CAST(? AS %1[])").arg(type);
+    const QString names = columns.join(QStringLiteral(", "));
+    QSqlQuery* query = m_connection.Statement(QStringLiteral("INSERT INTO %1 (%2) SELECT %2 FROM unnest(%3) AS v(%2)%4")
+                                                  .arg(table, names, arrays.join(QStringLiteral(", ")), tail),
+                                              what);
+    if (!query)
+        return false;
+    QVariantList values;
+    for (int column = 0; column < columns.size(); ++column) {
+        QVariantList cells;
+        cells.reserve(rows.size());
+        for (const QVariantList& row : rows)
+            cells << row.at(column);
+        values << ArrayLiteral(cells);
+    }
+    return m_connection.Exec(*query, values, what) && readReturned(*query);
+}
+
+bool RecordWriter::InsertRevisions(const QVector<StoredExperiment>& experiments, QVector<NewRevision>& revisions)
+{
+    static const QStringList columns = {
+        QStringLiteral("order_id"),         QStringLiteral("revision"),         QStringLiteral("is_latest"),
+        QStringLiteral("deleted"),          QStringLiteral("recorded_at"),      QStringLiteral("test_date"),
+        QStringLiteral("product_code"),     QStringLiteral("kit_name"),         QStringLiteral("kit_brand"),
+        QStringLiteral("kit_lot"),          QStringLiteral("test_method"),      QStringLiteral("tester"),
+        QStringLiteral("reviewer"),         QStringLiteral("method_index"),     QStringLiteral("sample_count"),
+        QStringLiteral("sample_repeats"),   QStringLiteral("positive_repeats"), QStringLiteral("negative_repeats"),
+        QStringLiteral("blank_repeats"),    QStringLiteral("validity"),         QStringLiteral("blank_od"),
+        QStringLiteral("positive_od"),      QStringLiteral("negative_od"),      QStringLiteral("cv"),
+        QStringLiteral("result_samples"),   QStringLiteral("search_text"),      QStringLiteral("section_text")};
+    const QString text = QStringLiteral("TEXT");
+    const QString integer = QStringLiteral("INTEGER");
+    const QString real = QStringLiteral("DOUBLE PRECISION");
+    static const QStringList types = {text, integer, integer, integer, text, text, text, text, text, text, text, text,
+                                      text, integer, text, text, text, text, text, integer, real, real, real, real,
+                                      integer, text, text};
+    QVector<QVariantList> rows;
+    QHash<QString, int> byOrderId;
+    for (int k = 0; k < revisions.size(); ++k) {
+        const StoredExperiment& experiment = experiments.at(revisions.at(k).index);
+        const ExperimentFacts& facts = experiment.facts;
+        const StoredCalculation& calc = experiment.calculation;
+        int resultSamples = 0;
+        for (const ResultRow& row : calc.rows)
+            resultSamples += row.IsControl() ? 0 : 1;
+        // The older revisions stop being the latest by a trigger, so the lab's roles need no UPDATE.
+        rows.append({facts.orderId,
+                     revisions.at(k).revision,
+                     1,
+                     0,
+                     Clock::Now().toUTC().toString(Qt::ISODateWithMs),
+                     DateText(facts.testDate),
+                     facts.productCode,
+                     facts.kitName,
+                     facts.kitBrand,
+                     facts.kitLot,
+                     facts.testMethod,
+                     facts.tester,
+                     facts.reviewer,
+                     facts.methodIndex,
+                     facts.sampleCount,
+                     facts.sampleRepeats,
+                     facts.positiveRepeats,
+                     facts.negativeRepeats,
+                     facts.blankRepeats,
+                     static_cast<int>(calc.validity),
+                     OptionalDouble(calc.blank),
+                     OptionalDouble(calc.positive),
+                     OptionalDouble(calc.negative),
+                     OptionalDouble(calc.cv),
+                     resultSamples,
+                     SearchText(facts),
+                     experiment.sectionText});
+        byOrderId.insert(facts.orderId, k);
+    }
+    const QString what = QStringLiteral("cannot record the experiment");
+    int given = 0;
+    if (!InsertRows(
+            QStringLiteral("experiments"), columns, types, rows, QStringLiteral("id, order_id"),
+            [&](const QSqlQuery& query) {
+                const auto k = byOrderId.constFind(query.value(1).toString());
+                if (k != byOrderId.constEnd() && revisions[*k].id == 0) {
+                    revisions[*k].id = query.value(0).toLongLong();
+                    ++given;
+                }
+            },
+            what))
+        return false;
+    if (given != revisions.size())
+        return m_connection.Fail(QStringLiteral("%1: the database gave no row id").arg(what));
+    return true;
+}
+
+bool RecordWriter::InsertResultRows(const QVector<StoredExperiment>& experiments,
+                                    const QVector<NewRevision>& revisions)
+{
+    static const QStringList columns = {
+        QStringLiteral("experiment_id"), QStringLiteral("row_index"), QStringLiteral("sample_id"),
+        QStringLiteral("wells"),         QStringLiteral("average_od"), QStringLiteral("value"),
+        QStringLiteral("judgment"),      QStringLiteral("remark"),     QStringLiteral("concentration"),
+        QStringLiteral("concentration_flag"), QStringLiteral("dilution")};
+    const QString text = QStringLiteral("TEXT");
+    const QString real = QStringLiteral("DOUBLE PRECISION");
+    static const QStringList types = {QStringLiteral("BIGINT"), QStringLiteral("INTEGER"), text, text, text, text,
+                                      text, text, real, text, real};
+    QVector<QVariantList> rows;
+    for (const NewRevision& revision : revisions) {
+        const QVector<ResultRow>& results = experiments.at(revision.index).calculation.rows;
+        for (int i = 0; i < results.size(); ++i) {
+            const ResultRow& row = results.at(i);
+            rows.append({revision.id, i, row.id, row.wells, row.AverageOdText(), row.ValueText(), row.judgmentText,
+                         row.remark, OptionalDouble(row.concentration), ConcentrationFlagText(row.concentrationFlag),
+                         OptionalDouble(row.dilution)});
+        }
+    }
+    if (rows.isEmpty())
+        return true;
+    return InsertRows(QStringLiteral("result_rows"), columns, types, rows, QString(), {},
+                      QStringLiteral("cannot record the experiment's results"));
+}
+
+bool RecordWriter::HashContents(QVector<NewRevision>& revisions)
+{
+    // Each revision is hashed as the database gives it back, as the check of the trail reads it.
+    const QString what = QStringLiteral("cannot read the recorded revisions back");
+    std::map<qint64, RevisionChain::ContentHasher> hashers;
+    const auto hash = [&](QSqlQuery& query, bool experimentRows) {
+        const QSqlRecord record = query.record();
+        const RevisionChain::HashedColumns columns = experimentRows ? RevisionChain::HashedColumns::OfExperiment(record)
+                                                                    : RevisionChain::HashedColumns::OfResultRow(record);
+        const int idColumn = record.indexOf(experimentRows ? QStringLiteral("id") : QStringLiteral("experiment_id"));
+        while (query.next())
+            hashers[query.value(idColumn).toLongLong()].AddRow(query, columns);
+        const bool ended = m_connection.ReadToEnd(query, what);
+        query.finish();
+        return ended;
+    };
+    if (m_connection.IsSqlite()) {
+        QSqlQuery* experiment = m_connection.Statement(QStringLiteral("SELECT * FROM experiments WHERE id = ?"), what);
+        QSqlQuery* rows = m_connection.Statement(
+            QStringLiteral("SELECT * FROM result_rows WHERE experiment_id = ? ORDER BY row_index"), what);
+        if (!experiment || !rows)
+            return false;
+        for (const NewRevision& revision : revisions) {
+            if (!m_connection.Exec(*experiment, {revision.id}, what) || !hash(*experiment, true) ||
+                !m_connection.Exec(*rows, {revision.id}, what) || !hash(*rows, false))
+                return false;
+        }
+    } else {
+        // Not kept prepared: "SELECT *" follows the table's columns, which an upgrade of the schema may change.
+        QStringList ids;
+        for (const NewRevision& revision : revisions)
+            ids << QString::number(revision.id);
+        const QString list = ids.join(u',');
+        QSqlQuery query(m_connection.Database());
+        if (!m_connection.Run(query, QStringLiteral("SELECT * FROM experiments WHERE id IN (%1)").arg(list), {},
+                              what) ||
+            !hash(query, true) ||
+            !m_connection.Run(query,
+                              QStringLiteral("SELECT * FROM result_rows WHERE experiment_id IN (%1)"
+                                             " ORDER BY experiment_id, row_index")
+                                  .arg(list),
+                              {}, what) ||
+            !hash(query, false))
+            return false;
+    }
+    for (NewRevision& revision : revisions) {
+        const auto hasher = hashers.find(revision.id);
+        if (hasher == hashers.end())
+            return m_connection.Fail(QStringLiteral("%1: revision %2 is missing").arg(what).arg(revision.id));
+        revision.contentHash = hasher->second.Finish();
+    }
+    return true;
+}
+
+bool RecordWriter::AppendEntries(const QVector<NewRevision>& revisions, TrailEnd& trail)
+{
+    static const QStringList columns = {
+        QStringLiteral("order_id"),    QStringLiteral("experiment_id"),  QStringLiteral("revision"),
+        QStringLiteral("kind"),        QStringLiteral("acting_user"),    QStringLiteral("user_name"),
+        QStringLiteral("recorded_at"), QStringLiteral("reason"),         QStringLiteral("meaning"),
+        QStringLiteral("identity_check"), QStringLiteral("content_hash"), QStringLiteral("previous_hash"),
+        QStringLiteral("hash"),        QStringLiteral("store_previous"), QStringLiteral("chain_hash")};
+    const QString text = QStringLiteral("TEXT");
+    static const QStringList types = {text, QStringLiteral("BIGINT"), QStringLiteral("INTEGER"), text, text, text,
+                                      text, text, text, text, text, text, text, text, text};
+    QVector<QVariantList> rows;
+    for (const NewRevision& revision : revisions) {
+        AuditEntry entry;
+        entry.orderId = revision.orderId;
+        entry.experimentId = revision.id;
+        entry.revision = revision.revision;
+        entry.kind = revision.kind;
+        entry.user = trail.user;
+        entry.recordedAt =
+            m_connection.IsSqlite() ? Clock::Now().toUTC().toString(Qt::ISODateWithMs) : trail.recordedAt;
+        entry.contentHash = revision.contentHash;
+        entry.previousHash = revision.previousHash;
+        entry.storePrevious = trail.chainHash;
+        entry.hash = RevisionChain::EntryHash(entry);
+        entry.chainHash = RevisionChain::ChainHash(entry.hash, entry.storePrevious);
+        trail.chainHash = entry.chainHash;
+        rows.append({entry.orderId, entry.experimentId, entry.revision, RevisionKindKey(entry.kind), entry.user.login,
+                     entry.user.fullName, entry.recordedAt, entry.reason, QString(), entry.identityCheck,
+                     entry.contentHash, entry.previousHash, entry.hash, entry.storePrevious, entry.chainHash});
+    }
+    return InsertRows(QStringLiteral("audit_trail"), columns, types, rows, QString(), {},
+                      QStringLiteral("cannot write the audit trail"));
 }
 
 bool RecordWriter::LockChain()

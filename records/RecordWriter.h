@@ -7,7 +7,10 @@
 #include <QStringList>
 #include <QVector>
 
+#include <functional>
 #include <optional>
+
+class QSqlQuery;
 
 class RecordConnection;
 
@@ -32,9 +35,11 @@ public:
 
     // What importing did with one experiment.
     enum class ImportOutcome { Recorded, AlreadyPresent, Signed };
-    // Records the experiments in one transaction, each unless some revision of its order ID holds exactly its
-    // section text already (an import seen before) or the experiment is signed (Signed: it changes only by an
-    // amendment). All or none: nothing on failure.
+    // Records the experiments in one transaction, in order, each unless some revision of its order ID holds exactly
+    // its section text already (an import seen before, or an earlier experiment of the same call) or the experiment
+    // is signed (Signed: it changes only by an amendment). All or none: nothing on failure. The store is asked about
+    // all of them at once and their rows go in a few statements, so one call for many experiments costs little more
+    // than the rows themselves.
     std::optional<QVector<ImportOutcome>> Import(const QVector<StoredExperiment>& experiments);
 
     // Marks every revision of the order IDs deleted, with an entry in the audit trail: they leave lists and searches
@@ -44,6 +49,50 @@ public:
     std::optional<int> PurgeDeleted();
 
 private:
+    struct Standing
+    {
+        bool known = false; // some revision of the order ID is recorded
+        int revision = 0;   // the latest one's
+        bool deleted = false;
+        bool holdsSection = false; // some revision holds exactly the section text
+        bool isSigned = false;     // the latest revision is signed
+        QString lastHash;          // of the experiment's last audit entry
+    };
+
+    struct NewRevision
+    {
+        int index = 0; // of the experiment
+        QString orderId;
+        int revision = 0;
+        RevisionKind kind = RevisionKind::Created;
+        QString previousHash;
+        qint64 id = 0;
+        QString contentHash;
+    };
+
+    // Who writes the audit entries of a transaction, when, and the store chain's last hash.
+    struct TrailEnd
+    {
+        ActingUser user;
+        QString recordedAt; // PostgreSQL: the server's time of the transaction; SQLite: the clock's at each entry
+        QString chainHash;
+    };
+
+    // Imports experiments [first, last), whose order IDs differ, inside Import's transaction.
+    bool ImportDistinct(const QVector<StoredExperiment>& experiments, int first, int last, TrailEnd& trail,
+                        QVector<ImportOutcome>& outcomes);
+    std::optional<QVector<Standing>> Standings(const QVector<StoredExperiment>& experiments, int first, int last);
+    std::optional<TrailEnd> ReadTrailEnd();
+    bool InsertRevisions(const QVector<StoredExperiment>& experiments, QVector<NewRevision>& revisions);
+    bool InsertResultRows(const QVector<StoredExperiment>& experiments, const QVector<NewRevision>& revisions);
+    bool HashContents(QVector<NewRevision>& revisions);
+    bool AppendEntries(const QVector<NewRevision>& revisions, TrailEnd& trail);
+    // Inserts rows (values in the order of columns) with one statement on PostgreSQL, one prepared statement per
+    // row on SQLite; each row the statement returns goes to returned.
+    bool InsertRows(const QString& table, const QStringList& columns, const QStringList& types,
+                    const QVector<QVariantList>& rows, const QString& returning,
+                    const std::function<void(const QSqlQuery&)>& returned, const QString& what);
+
     // The audit trail's store-wide lock, taken before the order IDs' locks.
     bool LockChain();
     bool LockOrderIds(const QStringList& orderIds);
