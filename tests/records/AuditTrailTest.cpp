@@ -5,6 +5,7 @@
 
 #include "records/AuditTrail.h"
 #include "records/RecordSchema.h"
+#include "records/RecordWriter.h"
 #include "support/GTestQt.h"
 
 #include <QSqlError>
@@ -284,6 +285,78 @@ TEST_P(AuditTrailTest, AnOlderDatabaseIsUpgradedWithItsRevisionsAdopted)
     ASSERT_TRUE(store.Record(MakeExperiment("old", kJune3, "PRRS", "L1")));
     EXPECT_EQ(Kinds(*trail.History("old")).last(), "saved");
     EXPECT_TRUE(trail.Verify()->Intact());
+}
+
+TEST_P(AuditTrailTest, AnImportOfManyExperimentsAtOnceKeepsEveryChain)
+{
+    using Outcome = RecordWriter::ImportOutcome;
+    const auto changed = [](const QString& orderId, const QString& tester) {
+        StoredExperiment experiment = MakeExperiment(orderId, kJune3, "PRRS", "L1");
+        experiment.sectionText += "Tester=" + tester + "\r\n";
+        return experiment;
+    };
+    // Recorded before: A (to change), D (deleted), S (signed).
+    for (const char* orderId : {"A", "D", "S"})
+        ASSERT_TRUE(m_store.Record(MakeExperiment(orderId, kJune3, "PRRS", "L1"))) << m_store.LastError().toStdString();
+    ASSERT_TRUE(m_store.MarkDeleted({"D"}));
+    ASSERT_TRUE(m_store.Connection().Transaction([this] {
+        AuditTrail trail = Trail();
+        return trail.LockChain() && trail.AppendSignature("S", SignatureMeaning::Reviewed, kIdentityLocal);
+    })) << m_store.LastError().toStdString();
+
+    const QStringList oddTexts = {"NULL", "say \"hi\", {x}", "back\\slash", "two\nlines", "", "'quoted'"};
+    StoredExperiment odd = MakeExperiment("Q \"1\", {2}\\", kJune3, "PRRS", "L1", 6, oddTexts);
+    odd.sectionText += "Remark=" + oddTexts.join(u'|') + "\r\n";
+    odd.calculation.blank = std::nullopt;
+    odd.calculation.cv = 0.1 + 0.2;
+
+    // One call as a batch of files gives it: each case is what a file of the batch holds.
+    const struct
+    {
+        StoredExperiment experiment;
+        Outcome outcome;
+    } cases[] = {
+        {changed("A", "Wang"), Outcome::Recorded},                          // a new revision of a recorded one
+        {MakeExperiment("N", kJune3, "PRRS", "L1"), Outcome::Recorded},     // new
+        {MakeExperiment("N", kJune3, "PRRS", "L1"), Outcome::AlreadyPresent}, // the same again, later in the batch
+        {changed("N", "Li"), Outcome::Recorded},                            // then changed, still in the batch
+        {changed("D", "Zhao"), Outcome::Recorded},                          // brings a deleted one back
+        {changed("S", "Zhao"), Outcome::Signed},                            // a signed one changes only by amendment
+        {MakeExperiment("A", kJune3, "PRRS", "L1"), Outcome::AlreadyPresent}, // held by an older revision
+        {odd, Outcome::Recorded}, // texts that mean something to SQL or to the server's list syntax
+    };
+    QVector<StoredExperiment> experiments;
+    QVector<Outcome> expected;
+    for (const auto& item : cases) {
+        experiments << item.experiment;
+        expected << item.outcome;
+    }
+    const auto outcomes = m_store.Writer().Import(experiments);
+    ASSERT_TRUE(outcomes) << m_store.LastError().toStdString();
+    EXPECT_EQ(*outcomes, expected);
+
+    EXPECT_EQ(Kinds(History("A")), (QStringList{"created", "saved"}));
+    EXPECT_EQ(Kinds(History("N")), (QStringList{"created", "saved"}));
+    EXPECT_EQ(Kinds(History("D")), (QStringList{"created", "deleted", "restored"}));
+    EXPECT_EQ(Kinds(History("S")), (QStringList{"created", "signed"}));
+    const auto latest = m_store.Latest("N");
+    ASSERT_TRUE(latest);
+    EXPECT_EQ(latest->sectionText, changed("N", "Li").sectionText) << "the last revision of the batch is the latest";
+    EXPECT_EQ(m_store.Find({})->size(), 5) << "D is listed again";
+    const auto stored = m_store.Latest(odd.facts.orderId);
+    ASSERT_TRUE(stored);
+    EXPECT_EQ(stored->sectionText, odd.sectionText);
+    EXPECT_EQ(stored->calculation.cv, odd.calculation.cv) << "every digit of a number";
+    EXPECT_FALSE(stored->calculation.blank);
+    QStringList remarks;
+    for (const ResultRow& row : stored->calculation.rows.mid(2))
+        remarks << row.remark;
+    EXPECT_EQ(remarks, oddTexts);
+    for (const char* orderId : {"A", "N", "D"})
+        EXPECT_EQ(History(orderId).constLast().entry.user.login, Me());
+    const VerifyReport report = Verify();
+    EXPECT_TRUE(report.Intact()) << (report.problems.isEmpty() ? "" : report.problems[0].what.toStdString());
+    EXPECT_EQ(report.experiments, 8);
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, AuditTrailTest,
