@@ -6,10 +6,13 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QUrl>
 #include <QVariant>
+
+#include <libpq-fe.h>
 
 #include <atomic>
 #include <mutex>
@@ -348,6 +351,91 @@ bool RecordConnection::Exec(QSqlQuery& query, const QVariantList& values, const 
 {
     RecordSql::BindAt(query, values);
     return Exec(query, what);
+}
+
+namespace {
+
+// A value in COPY's text form: \\N for NULL, texts with backslash, tab and line ends escaped, numbers in full.
+void AppendCopyValue(QByteArray& line, const QVariant& value)
+{
+    if (value.isNull() && value.typeId() != QMetaType::QString) {
+        line += "\\N";
+        return;
+    }
+    switch (value.typeId()) {
+    case QMetaType::Double:
+        line += QByteArray::number(value.toDouble(), 'g', 17);
+        return;
+    case QMetaType::QString:
+        for (const char c : value.toString().toUtf8()) {
+            switch (c) {
+            case '\\':
+                line += "\\\\";
+                break;
+            case '\t':
+                line += "\\t";
+                break;
+            case '\n':
+                line += "\\n";
+                break;
+            case '\r':
+                line += "\\r";
+                break;
+            default:
+                line += c;
+            }
+        }
+        return;
+    default:
+        line += value.toString().toUtf8();
+    }
+}
+
+} // namespace
+
+bool RecordConnection::Copy(const QString& table, const QStringList& columns, const QVector<QVariantList>& rows,
+                            const QString& what)
+{
+    if (!Prepared())
+        return false;
+    const QVariant handle = m_db.driver()->handle();
+    // Qt's PostgreSQL driver hands out its libpq connection, named by the type behind PGconn.
+    const bool libpq = qstrcmp(handle.typeName(), "pg_conn*") == 0 || qstrcmp(handle.typeName(), "PGconn*") == 0;
+    PGconn* connection = libpq ? *static_cast<PGconn* const*>(handle.constData()) : nullptr;
+    if (!connection)
+        return Fail(QStringLiteral("%1: no PostgreSQL connection").arg(what));
+    QByteArray data;
+    for (const QVariantList& row : rows) {
+        for (int i = 0; i < row.size(); ++i) {
+            if (i > 0)
+                data += '\t';
+            AppendCopyValue(data, row.at(i));
+        }
+        data += '\n';
+    }
+    const QByteArray sql =
+        QStringLiteral("COPY %1 (%2) FROM STDIN").arg(table, columns.join(QStringLiteral(", "))).toUtf8();
+    PGresult* result = PQexec(connection, sql.constData());
+    const bool started = PQresultStatus(result) == PGRES_COPY_IN;
+    if (started) {
+        PQclear(result);
+        // On a failed send the server's answer below says why.
+        if (PQputCopyData(connection, data.constData(), static_cast<int>(data.size())) == 1)
+            PQputCopyEnd(connection, nullptr);
+        else
+            PQputCopyEnd(connection, "the rows could not be sent");
+        result = PQgetResult(connection);
+    }
+    const bool done = PQresultStatus(result) == PGRES_COMMAND_OK;
+    const QString code = QString::fromLatin1(PQresultErrorField(result, PG_DIAG_SQLSTATE));
+    const QString message = QString::fromUtf8(PQerrorMessage(connection)).trimmed();
+    PQclear(result);
+    // The connection is left as Qt's driver expects it: every result of the COPY read.
+    while (PGresult* rest = PQgetResult(connection))
+        PQclear(rest);
+    if (done)
+        return true;
+    return Fail(what, QSqlError(message, message, QSqlError::StatementError, code));
 }
 
 bool RecordConnection::Run(QSqlQuery& query, const QString& sql, const QVariantList& values, const QString& what)

@@ -6,6 +6,7 @@
 #include <QString>
 #include <QStringList>
 #include <QVariantList>
+#include <QVector>
 
 #include <functional>
 #include <memory>
@@ -70,6 +71,9 @@ public:
     QSqlQuery* Statement(const QString& sql, const QString& what);
     // Binds values by position to a kept statement and runs it.
     bool Exec(QSqlQuery& query, const QVariantList& values, const QString& what);
+    // PostgreSQL: sends the rows (values in the order of columns) into the table with COPY, inside the transaction
+    // that is open, as fast as the server takes rows. Not for SQLite.
+    bool Copy(const QString& table, const QStringList& columns, const QVector<QVariantList>& rows, const QString& what);
     // Call when next() returned false: false after Fail when the rows ended by an error rather than at their end.
     bool ReadToEnd(const QSqlQuery& query, const QString& what);
 

@@ -8,6 +8,8 @@
 
 #include <QDirIterator>
 
+#include <future>
+
 #include <algorithm>
 
 namespace {
@@ -55,32 +57,49 @@ ImportSummary RecordImporter::ImportFiles(const QStringList& files, const Import
         summary.storeFailure = m_store.LastError();
         return summary;
     }
-    QVector<ReadFile> batch;
-    int inBatch = 0;
-    int before = 0; // files recorded before the batch
-    for (int i = 0; i < files.size(); ++i) {
-        batch.append(Read(files.at(i)));
-        inBatch += static_cast<int>(batch.constLast().experiments.size());
-        const bool stop = progress && !progress(i + 1, static_cast<int>(files.size()));
-        if (stop || inBatch >= kExperimentsPerTransaction || i + 1 == files.size()) {
-            if (!Record(batch, before, summary))
-                return summary;
-            before += static_cast<int>(batch.size());
-            batch.clear();
-            inBatch = 0;
+    const int total = static_cast<int>(files.size());
+    // Reading and calculating a file costs about as much as recording it: the next batch is read on a thread of its
+    // own while this one records the last (the connection stays on this thread).
+    const auto readAhead = [&files](int from) { return std::async(std::launch::async, ReadBatch, files, from); };
+    std::future<QVector<ReadFile>> next = readAhead(0);
+    int before = 0; // files recorded
+    while (before < total) {
+        QVector<ReadFile> batch = next.get();
+        if (before + batch.size() < total)
+            next = readAhead(before + static_cast<int>(batch.size()));
+        bool stop = false;
+        for (int i = 0; i < batch.size() && !stop; ++i) {
+            stop = progress && !progress(before + i + 1, total);
+            if (stop)
+                batch.resize(i + 1);
         }
+        const bool last = stop || before + batch.size() == total;
+        if (!Record(batch, before, last, summary))
+            return summary;
+        before += static_cast<int>(batch.size());
         if (stop) {
-            summary.stopped = i + 1 < files.size();
+            summary.stopped = before < total;
             break;
         }
     }
     return summary;
 }
 
-bool RecordImporter::Record(const QVector<ReadFile>& files, int before, ImportSummary& summary)
+QVector<RecordImporter::ReadFile> RecordImporter::ReadBatch(const QStringList& files, int from)
+{
+    QVector<ReadFile> batch;
+    int experiments = 0;
+    for (int i = from; i < files.size() && experiments < kExperimentsPerTransaction; ++i) {
+        batch.append(Read(files.at(i)));
+        experiments += static_cast<int>(batch.constLast().experiments.size());
+    }
+    return batch;
+}
+
+bool RecordImporter::Record(const QVector<ReadFile>& files, int before, bool last, ImportSummary& summary)
 {
     const ImportSummary start = summary;
-    if (RecordTogether(files, summary)) {
+    if (RecordTogether(files, last, summary)) {
         summary.files = before + static_cast<int>(files.size());
         return true;
     }
@@ -88,7 +107,8 @@ bool RecordImporter::Record(const QVector<ReadFile>& files, int before, ImportSu
     summary = start;
     for (int i = 0; i < files.size(); ++i) {
         summary.files = before + i + 1;
-        if (!RecordTogether({files.at(i)}, summary)) {
+        // Each durably: the import ends here if this fails.
+        if (!RecordTogether({files.at(i)}, true, summary)) {
             summary.storeFailure = QStringLiteral("%1 (importing %2)").arg(m_store.LastError(), files.at(i).file);
             return false;
         }
@@ -96,14 +116,16 @@ bool RecordImporter::Record(const QVector<ReadFile>& files, int before, ImportSu
     return true;
 }
 
-bool RecordImporter::RecordTogether(const QVector<ReadFile>& files, ImportSummary& summary)
+bool RecordImporter::RecordTogether(const QVector<ReadFile>& files, bool last, ImportSummary& summary)
 {
     QVector<StoredExperiment> experiments;
     for (const ReadFile& file : files)
         experiments += file.experiments;
     std::optional<QVector<RecordWriter::ImportOutcome>> outcomes;
     if (!experiments.isEmpty()) {
-        outcomes = m_store.Writer().Import(experiments);
+        // Only the last batch waits for the server's disk, which then holds every batch before it as well.
+        outcomes = m_store.Writer().Import(experiments, last ? RecordWriter::Durability::Immediate
+                                                             : RecordWriter::Durability::Deferred);
         if (!outcomes)
             return false;
     }

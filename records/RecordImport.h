@@ -28,14 +28,15 @@ struct ImportSummary
     QString storeFailure; // the database failed; the import stopped there (the files before it are recorded)
 };
 
-// Called after each file is read with the files done and the files in all; returning false stops the import once
-// the files read so far are recorded.
+// Called after each file is read (on the importing thread) with the files done and the files in all; returning false
+// stops the import once the files up to this one are recorded.
 using ImportProgress = std::function<bool(int done, int total)>;
 
 // Reads experiment files into the records database: every section of every file. Files go in batches of a few dozen
 // experiments, each batch in one short transaction, so another program recording at the same time never waits long
 // while the import costs the database little more than the rows themselves. Files are read and calculated before
-// their transaction starts. A database that is damaged is refused before anything is added.
+// their transaction starts, the next batch on a second thread while one is recorded. A database that is damaged is
+// refused before anything is added.
 class RecordImporter final
 {
 public:
@@ -51,9 +52,11 @@ private:
     struct ReadFile;
     // The experiments of a file, its unreadable sections listed as problems.
     static ReadFile Read(const QString& file);
+    // The files from the one at from on, until they hold a transaction's worth of experiments.
+    static QVector<ReadFile> ReadBatch(const QStringList& files, int from);
     // Records the files; false when the database failed, with summary.files the files up to the one it failed at.
-    bool Record(const QVector<ReadFile>& files, int before, ImportSummary& summary);
-    bool RecordTogether(const QVector<ReadFile>& files, ImportSummary& summary);
+    bool Record(const QVector<ReadFile>& files, int before, bool last, ImportSummary& summary);
+    bool RecordTogether(const QVector<ReadFile>& files, bool last, ImportSummary& summary);
 
     RecordStore& m_store;
 };

@@ -89,7 +89,8 @@ std::optional<qint64> RecordWriter::Record(const StoredExperiment& experiment, c
     return done ? id : std::nullopt;
 }
 
-std::optional<QVector<RecordWriter::ImportOutcome>> RecordWriter::Import(const QVector<StoredExperiment>& experiments)
+std::optional<QVector<RecordWriter::ImportOutcome>> RecordWriter::Import(const QVector<StoredExperiment>& experiments,
+                                                                         Durability durability)
 {
     QStringList orderIds;
     for (const StoredExperiment& experiment : experiments) {
@@ -105,6 +106,13 @@ std::optional<QVector<RecordWriter::ImportOutcome>> RecordWriter::Import(const Q
         outcomes.clear();
         if (!LockChain() || !LockOrderIds(orderIds))
             return false;
+        if (durability == Durability::Deferred && !m_connection.IsSqlite()) {
+            const QString what = QStringLiteral("cannot start writing to the records database");
+            QSqlQuery* deferred =
+                m_connection.Statement(QStringLiteral("SELECT set_config('synchronous_commit', 'off', true)"), what);
+            if (!deferred || !m_connection.Exec(*deferred, {}, what))
+                return false;
+        }
         std::optional<TrailEnd> trail = ReadTrailEnd();
         if (!trail)
             return false;
@@ -140,10 +148,11 @@ bool RecordWriter::ImportDistinct(const QVector<StoredExperiment>& experiments, 
         } else {
             outcomes << ImportOutcome::Recorded;
             // As a recording without a note: created, restored when the experiment was deleted, else saved.
-            const RevisionKind kind = !standing.known  ? RevisionKind::Created
+            const RevisionKind kind = !standing.known    ? RevisionKind::Created
                                       : standing.deleted ? RevisionKind::Restored
                                                          : RevisionKind::Saved;
-            revisions.append({i, experiments.at(i).facts.orderId, standing.revision + 1, kind, standing.lastHash, 0, QString()});
+            revisions.append(
+                {i, experiments.at(i).facts.orderId, standing.revision + 1, kind, standing.lastHash, 0, QString()});
         }
     }
     if (revisions.isEmpty())
@@ -153,7 +162,7 @@ bool RecordWriter::ImportDistinct(const QVector<StoredExperiment>& experiments, 
 }
 
 std::optional<QVector<RecordWriter::Standing>> RecordWriter::Standings(const QVector<StoredExperiment>& experiments,
-                                                                        int first, int last)
+                                                                       int first, int last)
 {
     const QString what = QStringLiteral("cannot read the experiments' records");
     // One row per order ID asked about, numbered as asked: the latest revision and the trail's last entry.
@@ -169,7 +178,8 @@ std::optional<QVector<RecordWriter::Standing>> RecordWriter::Standings(const QVe
         while (query.next()) {
             const int at = static_cast<int>(query.value(0).toLongLong()) - offset;
             if (at < 0 || at >= standings.size())
-                return m_connection.Fail(QStringLiteral("%1: the database answered about another experiment").arg(what));
+                return m_connection.Fail(
+                    QStringLiteral("%1: the database answered about another experiment").arg(what));
             Standing& s = standings[at];
             s.known = !query.value(1).isNull();
             s.revision = query.value(2).toInt();
@@ -217,11 +227,11 @@ std::optional<RecordWriter::TrailEnd> RecordWriter::ReadTrailEnd()
     const QString last = QStringLiteral("(SELECT chain_hash FROM audit_trail ORDER BY id DESC LIMIT 1)");
     const bool postgres = !m_connection.IsSqlite();
     QSqlQuery query(m_connection.Database());
-    if (!m_connection.Run(query,
-                          postgres ? QStringLiteral("SELECT %1, session_user, corvane_user_name(), corvane_audit_now()")
-                                         .arg(last)
-                                   : QStringLiteral("SELECT ") + last,
-                          {}, what))
+    if (!m_connection.Run(
+            query,
+            postgres ? QStringLiteral("SELECT %1, session_user, corvane_user_name(), corvane_audit_now()").arg(last)
+                     : QStringLiteral("SELECT ") + last,
+            {}, what))
         return std::nullopt;
     if (!query.next()) {
         if (m_connection.ReadToEnd(query, what))
@@ -258,10 +268,10 @@ bool RecordWriter::InsertRows(const QString& table, const QStringList& columns, 
         QStringList marks;
         for (int i = 0; i < columns.size(); ++i)
             marks << QStringLiteral("?");
-        QSqlQuery* query = m_connection.Statement(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)%4")
-                                                      .arg(table, columns.join(QStringLiteral(", ")),
-                                                           marks.join(QStringLiteral(", ")), tail),
-                                                  what);
+        QSqlQuery* query = m_connection.Statement(
+            QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)%4")
+                .arg(table, columns.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")), tail),
+            what);
         if (!query)
             return false;
         for (const QVariantList& row : rows) {
@@ -294,21 +304,21 @@ bool RecordWriter::InsertRows(const QString& table, const QStringList& columns, 
 bool RecordWriter::InsertRevisions(const QVector<StoredExperiment>& experiments, QVector<NewRevision>& revisions)
 {
     static const QStringList columns = {
-        QStringLiteral("order_id"),         QStringLiteral("revision"),         QStringLiteral("is_latest"),
-        QStringLiteral("deleted"),          QStringLiteral("recorded_at"),      QStringLiteral("test_date"),
-        QStringLiteral("product_code"),     QStringLiteral("kit_name"),         QStringLiteral("kit_brand"),
-        QStringLiteral("kit_lot"),          QStringLiteral("test_method"),      QStringLiteral("tester"),
-        QStringLiteral("reviewer"),         QStringLiteral("method_index"),     QStringLiteral("sample_count"),
-        QStringLiteral("sample_repeats"),   QStringLiteral("positive_repeats"), QStringLiteral("negative_repeats"),
-        QStringLiteral("blank_repeats"),    QStringLiteral("validity"),         QStringLiteral("blank_od"),
-        QStringLiteral("positive_od"),      QStringLiteral("negative_od"),      QStringLiteral("cv"),
-        QStringLiteral("result_samples"),   QStringLiteral("search_text"),      QStringLiteral("section_text")};
+        QStringLiteral("order_id"),       QStringLiteral("revision"),         QStringLiteral("is_latest"),
+        QStringLiteral("deleted"),        QStringLiteral("recorded_at"),      QStringLiteral("test_date"),
+        QStringLiteral("product_code"),   QStringLiteral("kit_name"),         QStringLiteral("kit_brand"),
+        QStringLiteral("kit_lot"),        QStringLiteral("test_method"),      QStringLiteral("tester"),
+        QStringLiteral("reviewer"),       QStringLiteral("method_index"),     QStringLiteral("sample_count"),
+        QStringLiteral("sample_repeats"), QStringLiteral("positive_repeats"), QStringLiteral("negative_repeats"),
+        QStringLiteral("blank_repeats"),  QStringLiteral("validity"),         QStringLiteral("blank_od"),
+        QStringLiteral("positive_od"),    QStringLiteral("negative_od"),      QStringLiteral("cv"),
+        QStringLiteral("result_samples"), QStringLiteral("search_text"),      QStringLiteral("section_text")};
     const QString text = QStringLiteral("TEXT");
     const QString integer = QStringLiteral("INTEGER");
     const QString real = QStringLiteral("DOUBLE PRECISION");
-    static const QStringList types = {text, integer, integer, integer, text, text, text, text, text, text, text, text,
-                                      text, integer, text, text, text, text, text, integer, real, real, real, real,
-                                      integer, text, text};
+    static const QStringList types = {text, integer, integer, integer, text,    text, text,    text, text,
+                                      text, text,    text,    text,    integer, text, text,    text, text,
+                                      text, integer, real,    real,    real,    real, integer, text, text};
     QVector<QVariantList> rows;
     QHash<QString, int> byOrderId;
     for (int k = 0; k < revisions.size(); ++k) {
@@ -366,18 +376,18 @@ bool RecordWriter::InsertRevisions(const QVector<StoredExperiment>& experiments,
     return true;
 }
 
-bool RecordWriter::InsertResultRows(const QVector<StoredExperiment>& experiments,
-                                    const QVector<NewRevision>& revisions)
+bool RecordWriter::InsertResultRows(const QVector<StoredExperiment>& experiments, const QVector<NewRevision>& revisions)
 {
-    static const QStringList columns = {
-        QStringLiteral("experiment_id"), QStringLiteral("row_index"), QStringLiteral("sample_id"),
-        QStringLiteral("wells"),         QStringLiteral("average_od"), QStringLiteral("value"),
-        QStringLiteral("judgment"),      QStringLiteral("remark"),     QStringLiteral("concentration"),
-        QStringLiteral("concentration_flag"), QStringLiteral("dilution")};
+    static const QStringList columns = {QStringLiteral("experiment_id"), QStringLiteral("row_index"),
+                                        QStringLiteral("sample_id"),     QStringLiteral("wells"),
+                                        QStringLiteral("average_od"),    QStringLiteral("value"),
+                                        QStringLiteral("judgment"),      QStringLiteral("remark"),
+                                        QStringLiteral("concentration"), QStringLiteral("concentration_flag"),
+                                        QStringLiteral("dilution")};
     const QString text = QStringLiteral("TEXT");
     const QString real = QStringLiteral("DOUBLE PRECISION");
-    static const QStringList types = {QStringLiteral("BIGINT"), QStringLiteral("INTEGER"), text, text, text, text,
-                                      text, text, real, text, real};
+    static const QStringList types = {
+        QStringLiteral("BIGINT"), QStringLiteral("INTEGER"), text, text, text, text, text, text, real, text, real};
     QVector<QVariantList> rows;
     for (const NewRevision& revision : revisions) {
         const QVector<ResultRow>& results = experiments.at(revision.index).calculation.rows;
@@ -390,8 +400,11 @@ bool RecordWriter::InsertResultRows(const QVector<StoredExperiment>& experiments
     }
     if (rows.isEmpty())
         return true;
-    return InsertRows(QStringLiteral("result_rows"), columns, types, rows, QString(), {},
-                      QStringLiteral("cannot record the experiment's results"));
+    const QString what = QStringLiteral("cannot record the experiment's results");
+    // Most of an import's rows: on PostgreSQL they go as a COPY does.
+    if (!m_connection.IsSqlite())
+        return m_connection.Copy(QStringLiteral("result_rows"), columns, rows, what);
+    return InsertRows(QStringLiteral("result_rows"), columns, types, rows, QString(), {}, what);
 }
 
 bool RecordWriter::HashContents(QVector<NewRevision>& revisions)
@@ -451,14 +464,27 @@ bool RecordWriter::HashContents(QVector<NewRevision>& revisions)
 bool RecordWriter::AppendEntries(const QVector<NewRevision>& revisions, TrailEnd& trail)
 {
     static const QStringList columns = {
-        QStringLiteral("order_id"),    QStringLiteral("experiment_id"),  QStringLiteral("revision"),
-        QStringLiteral("kind"),        QStringLiteral("acting_user"),    QStringLiteral("user_name"),
-        QStringLiteral("recorded_at"), QStringLiteral("reason"),         QStringLiteral("meaning"),
-        QStringLiteral("identity_check"), QStringLiteral("content_hash"), QStringLiteral("previous_hash"),
-        QStringLiteral("hash"),        QStringLiteral("store_previous"), QStringLiteral("chain_hash")};
+        QStringLiteral("order_id"),       QStringLiteral("experiment_id"),  QStringLiteral("revision"),
+        QStringLiteral("kind"),           QStringLiteral("acting_user"),    QStringLiteral("user_name"),
+        QStringLiteral("recorded_at"),    QStringLiteral("reason"),         QStringLiteral("meaning"),
+        QStringLiteral("identity_check"), QStringLiteral("content_hash"),   QStringLiteral("previous_hash"),
+        QStringLiteral("hash"),           QStringLiteral("store_previous"), QStringLiteral("chain_hash")};
     const QString text = QStringLiteral("TEXT");
-    static const QStringList types = {text, QStringLiteral("BIGINT"), QStringLiteral("INTEGER"), text, text, text,
-                                      text, text, text, text, text, text, text, text, text};
+    static const QStringList types = {text,
+                                      QStringLiteral("BIGINT"),
+                                      QStringLiteral("INTEGER"),
+                                      text,
+                                      text,
+                                      text,
+                                      text,
+                                      text,
+                                      text,
+                                      text,
+                                      text,
+                                      text,
+                                      text,
+                                      text,
+                                      text};
     QVector<QVariantList> rows;
     for (const NewRevision& revision : revisions) {
         AuditEntry entry;

@@ -40,7 +40,13 @@ public:
     // is signed (Signed: it changes only by an amendment). All or none: nothing on failure. The store is asked about
     // all of them at once and their rows go in a few statements, so one call for many experiments costs little more
     // than the rows themselves.
-    std::optional<QVector<ImportOutcome>> Import(const QVector<StoredExperiment>& experiments);
+    //
+    // A batch that is not the last of an import may be committed without waiting for the server's disk
+    // (Durability::Deferred, PostgreSQL): a crash of the server can then lose it whole, never part of it, and the
+    // import's last batch, committed durably, makes every batch before it durable too.
+    enum class Durability { Immediate, Deferred };
+    std::optional<QVector<ImportOutcome>> Import(const QVector<StoredExperiment>& experiments,
+                                                 Durability durability = Durability::Immediate);
 
     // Marks every revision of the order IDs deleted, with an entry in the audit trail: they leave lists and searches
     // but stay in the database.

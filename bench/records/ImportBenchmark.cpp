@@ -57,8 +57,9 @@ void FillPlate(ExperimentRecord& record, int i)
         const int row = w % R::kRows;
         const int col = w / R::kRows;
         record.SetLayoutCode(row, col, codes[w]);
-        const double od =
-            codes[w] == QLatin1String("P") ? 1.2 : codes[w] == QLatin1String("N") ? 0.1 : 0.05 + (w + i % 7) * 0.01;
+        const double od = codes[w] == QLatin1String("P")   ? 1.2
+                          : codes[w] == QLatin1String("N") ? 0.1
+                                                           : 0.05 + (w + i % 7) * 0.01;
         record.SetAbsorbance(row, col, QString::number(od, 'f', 4));
     }
     record.SetOrderId(QStringLiteral("2024%1").arg(i, 13, 10, QLatin1Char('0')));
@@ -106,9 +107,11 @@ bool Command(PGconn* connection, const QString& sql, QString* error)
 // A table's rows in COPY's text form, in the order of their ids.
 bool Dump(PGconn* connection, const char* table, QByteArray* rows, QString* error)
 {
-    const QString order = QLatin1String(table) == QLatin1String("result_rows") ? QStringLiteral("experiment_id, row_index")
-                                                                               : QStringLiteral("id");
-    const QString sql = QStringLiteral("COPY (SELECT * FROM %1 ORDER BY %2) TO STDOUT").arg(QLatin1String(table), order);
+    const QString order = QLatin1String(table) == QLatin1String("result_rows")
+                              ? QStringLiteral("experiment_id, row_index")
+                              : QStringLiteral("id");
+    const QString sql =
+        QStringLiteral("COPY (SELECT * FROM %1 ORDER BY %2) TO STDOUT").arg(QLatin1String(table), order);
     PGresult* result = PQexec(connection, sql.toUtf8().constData());
     const bool started = PQresultStatus(result) == PGRES_COPY_OUT;
     PQclear(result);

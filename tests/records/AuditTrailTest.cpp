@@ -316,12 +316,12 @@ TEST_P(AuditTrailTest, AnImportOfManyExperimentsAtOnceKeepsEveryChain)
         StoredExperiment experiment;
         Outcome outcome;
     } cases[] = {
-        {changed("A", "Wang"), Outcome::Recorded},                          // a new revision of a recorded one
-        {MakeExperiment("N", kJune3, "PRRS", "L1"), Outcome::Recorded},     // new
+        {changed("A", "Wang"), Outcome::Recorded},                            // a new revision of a recorded one
+        {MakeExperiment("N", kJune3, "PRRS", "L1"), Outcome::Recorded},       // new
         {MakeExperiment("N", kJune3, "PRRS", "L1"), Outcome::AlreadyPresent}, // the same again, later in the batch
-        {changed("N", "Li"), Outcome::Recorded},                            // then changed, still in the batch
-        {changed("D", "Zhao"), Outcome::Recorded},                          // brings a deleted one back
-        {changed("S", "Zhao"), Outcome::Signed},                            // a signed one changes only by amendment
+        {changed("N", "Li"), Outcome::Recorded},                              // then changed, still in the batch
+        {changed("D", "Zhao"), Outcome::Recorded},                            // brings a deleted one back
+        {changed("S", "Zhao"), Outcome::Signed},                              // a signed one changes only by amendment
         {MakeExperiment("A", kJune3, "PRRS", "L1"), Outcome::AlreadyPresent}, // held by an older revision
         {odd, Outcome::Recorded}, // texts that mean something to SQL or to the server's list syntax
     };
