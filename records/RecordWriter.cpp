@@ -171,8 +171,8 @@ std::optional<QVector<RecordWriter::Standing>> RecordWriter::Standings(const QVe
         " EXISTS (SELECT 1 FROM experiments x WHERE x.order_id = i.order_id AND x.section_text = i.section_text),"
         " EXISTS (SELECT 1 FROM audit_trail a WHERE a.experiment_id = e.id AND a.kind = 'signed'),"
         " (SELECT a.hash FROM audit_trail a WHERE a.order_id = i.order_id ORDER BY a.id DESC LIMIT 1)"
-        " FROM %1 LEFT JOIN experiments e ON e.id = (SELECT l.id FROM experiments l"
-        " WHERE l.order_id = i.order_id ORDER BY l.revision DESC LIMIT 1)");
+        " FROM %1 LEFT JOIN experiments e ON e.order_id = i.order_id"
+        " AND e.revision = (SELECT MAX(l.revision) FROM experiments l WHERE l.order_id = i.order_id)");
     QVector<Standing> standings(last - first);
     const auto read = [&](QSqlQuery& query, int offset) {
         while (query.next()) {
