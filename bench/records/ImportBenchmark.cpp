@@ -89,8 +89,11 @@ PgConnection Connect(const RecordLocation& location, const QString& database)
     const QByteArray port = QByteArray::number(location.port);
     const QByteArray name = database.toUtf8();
     const QByteArray user = location.user.toUtf8();
-    const char* keys[] = {"host", "port", "dbname", "user", nullptr};
-    const char* values[] = {host.constData(), port.constData(), name.constData(), user.constData(), nullptr};
+    // The server's notices ("database ... does not exist, skipping") are not figures.
+    const char* keys[] = {"host", "port", "dbname", "user", "options", nullptr};
+    const char* values[] = {
+        host.constData(), port.constData(), name.constData(), user.constData(), "-c client_min_messages=warning",
+        nullptr};
     return PgConnection(PQconnectdbParams(keys, values, 0));
 }
 
