@@ -66,7 +66,7 @@ QString EnglishUserGuide()
         u"      Sandwich kit (progesterone): 8 levels × 2 wells, 0;0.5;1;2.5;5;10;25;50 ng/mL, 4PL, no weights, "
         u"R² ≥ 0.98, negative criterion C<5, positive criterion C>=5.",
         u"      Competitive kit (aflatoxin M1 in milk, the OD falls as the concentration rises): 6 levels × 2 wells, "
-        u"0;5;10;25;50;100 ng/L, 4PL, weights 1/y², R² ≥ 0.98, negative criterion C<50, positive criterion C>=50.",
+        u"0;5;10;25;50;100 ng/L, 4PL, weights 1/y, R² ≥ 0.99, negative criterion C<50, positive criterion C>=50.",
         u"  4. Control setup: the replicate wells of the negative control, the positive control and the blank.",
         u"  5. Sample setup: enter the sample count and the table below gets one row per sample; enter the replicates "
         u"per sample.",
@@ -150,8 +150,8 @@ QString ChineseUserGuide()
         u"例子：",
         u"      夹心法试剂盒（孕酮）：8级×2孔，0;0.5;1;2.5;5;10;25;50 ng/mL，4PL，不加权，R² ≥ 0.98，阴性判断C<5，"
         u"阳性判断C>=5。",
-        u"      竞争法试剂盒（牛奶中的黄曲霉毒素M1，浓度越高OD越低）：6级×2孔，0;5;10;25;50;100 ng/L，4PL，权重1/y²，"
-        u"R² ≥ 0.98，阴性判断C<50，阳性判断C>=50。",
+        u"      竞争法试剂盒（牛奶中的黄曲霉毒素M1，浓度越高OD越低）：6级×2孔，0;5;10;25;50;100 ng/L，4PL，权重1/y，"
+        u"R² ≥ 0.99，阴性判断C<50，阳性判断C>=50。",
         u"  4. 对照设置：阴性对照、阳性对照和空白的重复孔数。",
         u"  5. 样本设置：输入样本数量，下面的表格自动按样本数调整行数；输入每个样本的重复次数。",
         u"  6. 布板与吸光度：在布板表格中框选单元格，自动按S1到S6、再P1到PN的顺序编号；再次点击已编号的单元格取消编号。"

@@ -69,6 +69,78 @@ bool QuickSignificantDigits(double magnitude, Digits& out, bool* exact = nullptr
     return true;
 }
 
+// The powers of ten a double holds exactly.
+constexpr double kExactPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                        1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+constexpr int kLargestExactPower = 22;
+
+// |value|'s 15 significant digits by arithmetic, for the numbers a plate gives: magnitude rounds to
+// digits × 10^-decimals with digits a whole number below 10^15 (or 10^15 itself). Scaling by an exact power of ten
+// is one rounding, at most 1/16 in numbers below 10^15, so the digits are certain unless the scaled number lies
+// near the middle between two whole numbers: false then (and outside the range of exact powers), for the digit
+// strings to decide.
+bool FifteenDigitsByArithmetic(double magnitude, double& digits, int& decimals)
+{
+    if (!(magnitude >= 1e-8 && magnitude < 1e36))
+        return false;
+    // The decimal exponent of the first digit, or one less.
+    int exponent = static_cast<int>(std::floor(std::ilogb(magnitude) * 0.30102999566398120));
+    for (int attempt = 0; attempt < 2; ++attempt, ++exponent) {
+        const int k = 14 - exponent;
+        if (k > kLargestExactPower || k < -kLargestExactPower)
+            return false;
+        const double scaled = k >= 0 ? magnitude * kExactPowersOfTen[k] : magnitude / kExactPowersOfTen[-k];
+        if (scaled >= 1e15)
+            continue;
+        const double whole = std::floor(scaled);
+        const double fraction = scaled - whole;
+        if (fraction > 0.375 && fraction < 0.625)
+            return false;
+        digits = fraction < 0.5 ? whole : whole + 1;
+        decimals = k;
+        return true;
+    }
+    return false;
+}
+
+// digits × 10^-decimals, correctly rounded as reading its text gives it (both factors are exact).
+double ScaledByPowerOfTen(double digits, int decimals)
+{
+    return decimals >= 0 ? digits / kExactPowersOfTen[decimals] : digits * kExactPowersOfTen[-decimals];
+}
+
+// RoundFixed by arithmetic: the 15 digits rounded half up at the decimals asked for. False where the digit strings
+// must decide.
+bool RoundFixedByArithmetic(double value, int decimals, double& rounded)
+{
+    double digits = 0;
+    int digitDecimals = 0;
+    if (decimals < 0 || decimals > kLargestExactPower ||
+        !FifteenDigitsByArithmetic(std::fabs(value), digits, digitDecimals))
+        return false;
+    const int drop = digitDecimals - decimals;
+    double kept = digits;
+    if (drop > 15) {
+        kept = 0;
+    } else if (drop > 0) {
+        const auto whole = static_cast<quint64>(digits);
+        quint64 unit = 1;
+        for (int i = 0; i < drop; ++i)
+            unit *= 10;
+        quint64 quotient = whole / unit;
+        if (whole % unit >= unit / 2)
+            ++quotient;
+        kept = static_cast<double>(quotient);
+    }
+    if (kept == 0) {
+        rounded = 0;
+        return true;
+    }
+    const double magnitude = ScaledByPowerOfTen(kept, drop > 0 ? decimals : digitDecimals);
+    rounded = value < 0 ? -magnitude : magnitude;
+    return true;
+}
+
 Digits SignificantDigits(double value)
 {
     Digits out;
@@ -137,6 +209,12 @@ std::optional<double> FifteenDigitNumber(double value)
         return 0.0;
     if (!std::isfinite(value))
         return std::nullopt;
+    double whole = 0;
+    int decimals = 0;
+    if (FifteenDigitsByArithmetic(std::fabs(value), whole, decimals)) {
+        const double number = ScaledByPowerOfTen(whole, decimals);
+        return value < 0 ? -number : number;
+    }
     Digits digits;
     bool exact = false;
     if (QuickSignificantDigits(std::fabs(value), digits, &exact) && exact)
@@ -175,6 +253,8 @@ double RoundFixed(double value, int decimals)
     // The number FormatFixed's text stands for, read from its digits without making the text.
     if (!std::isfinite(value))
         return value;
+    if (double rounded = 0; RoundFixedByArithmetic(value, decimals, rounded))
+        return rounded;
     const Digits digits = SignificantDigits(value);
     std::string run = DigitRun(digits, std::max(digits.exponent, 0), -decimals);
     if (digits.At(-decimals - 1) >= '5')

@@ -525,9 +525,11 @@ bool Calculation::AddSampleRow(const SampleRow& sample, int index)
 {
     const auto wells = m_wells.value(sample.id);
     const double s = CorrectedAverage(m_record, wells, R::ParseInt(sample.repeats).value_or(1), m_b);
-    if (!Calculable(
-            s, Translate(QStringLiteral("样本%s的平均OD过大，无法计算！")).replace(QLatin1String("%s"), sample.id)))
+    // The message is made only when it is needed: this runs for every sample of every plate.
+    if (!std::isfinite(s)) {
+        Show(Translate(QStringLiteral("样本%s的平均OD过大，无法计算！")).replace(QLatin1String("%s"), sample.id));
         return false;
+    }
 
     PrepareSampleFormulas();
     ResultRow row;

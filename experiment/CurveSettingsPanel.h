@@ -12,9 +12,9 @@ class QTableWidget;
 class QTableWidgetItem;
 class UiServices;
 
-// The standard-curve method's settings in the editor's judgment box: levels and wells per level of the standard
-// series, the unit, the curve model and its weighting, the least R^2, and the levels' concentrations in a one-row
-// table (a column per level, STD1 first).
+// The standard-curve method's settings in the editor, under the sample table: levels and wells per level of the
+// standard series, the unit, the curve model and its weighting, the least R^2, and the levels' concentrations in a
+// one-row table (a column per level, STD1 first).
 //
 // The line edits are handed to the editor, which binds them to the record as it binds its own; the lists and the
 // table are bound here. A concentration typed into the table must be a number of 0 or more ("." decimals); anything

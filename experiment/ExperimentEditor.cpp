@@ -30,6 +30,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QShortcut>
+#include <QTableWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -64,7 +65,6 @@ private:
 constexpr int kLeftWidth = 323;
 constexpr int kMiddleWidth = 361;
 constexpr int kJudgmentHeight = 310;
-constexpr int kCurveJudgmentHeight = 330; // the standard curve's settings in place of the formula and the titers
 
 // An open folder, drawn here: the style's standard icon would first search the desktop's icon themes, which took a
 // quarter of the editor's construction.
@@ -203,6 +203,13 @@ void ExperimentEditor::SetTabOrder()
                                    FieldEdit(R::SampleCount),
                                    FieldEdit(R::SampleRepeats),
                                    m_samples,
+                                   FieldEdit(R::StandardCount),
+                                   FieldEdit(R::StandardRepeats),
+                                   FieldEdit(R::ConcentrationUnit),
+                                   m_curve->ModelList(),
+                                   m_curve->WeightingList(),
+                                   FieldEdit(R::CurveMinR2),
+                                   m_curve->ConcentrationTable(),
                                    m_layoutGrid,
                                    m_absorbanceImport,
                                    m_absorbanceGrid,
@@ -321,11 +328,6 @@ QWidget* ExperimentEditor::BuildLeftColumn()
     }
     titers->addWidget(AddEdit(R::TiterGroups, "titerGroupsEdit"), 1);
     judgmentGrid->addLayout(titers, 7, 0, 1, 2);
-    // The standard curve's settings take the place of the threshold formula and the titers, which it does not use.
-    m_curve = new CurveSettingsPanel(*m_record, m_services, judgment);
-    for (auto it = m_curve->Edits().cbegin(); it != m_curve->Edits().cend(); ++it)
-        m_edits.insert(it.key(), it.value());
-    judgmentGrid->addWidget(m_curve, 8, 0, 1, 2);
     judgmentGrid->setColumnStretch(1, 1);
 
     QGroupBox* experiment = group("experimentGroup", 98);
@@ -404,6 +406,21 @@ QWidget* ExperimentEditor::BuildMiddleColumn()
     connect(m_samples, &SampleTableView::importListRequested, this, &ExperimentEditor::sampleListImportRequested);
     samplesLayout->addWidget(m_samples, 1);
     stack->addWidget(samples, 1);
+
+    // The standard curve's settings under the samples, whose table gives up the height: in the judgment box they
+    // would push the left column past a 768-pixel screen. The method uses neither the threshold formula nor titers,
+    // which it hides there.
+    auto* curve = new QGroupBox(column);
+    curve->setObjectName(QStringLiteral("curveGroup"));
+    m_groups.insert(curve->objectName(), curve);
+    auto* curveLayout = new QVBoxLayout(curve);
+    curveLayout->setContentsMargins(8, 4, 8, 6);
+    m_curve = new CurveSettingsPanel(*m_record, m_services, curve);
+    for (auto it = m_curve->Edits().cbegin(); it != m_curve->Edits().cend(); ++it)
+        m_edits.insert(it.key(), it.value());
+    curveLayout->addWidget(m_curve);
+    curve->setVisible(false);
+    stack->addWidget(curve);
 
     auto* report = new QGroupBox(column);
     report->setObjectName(QStringLiteral("reportGroup"));
@@ -535,13 +552,12 @@ void ExperimentEditor::ShowMethod()
 {
     m_methods->setCurrentIndex(m_record->JudgmentMethodIndex());
     const bool curve = m_record->JudgmentMethodIndex() == R::kStandardCurveMethod;
-    m_curve->setVisible(curve);
+    m_groups.value(QStringLiteral("curveGroup"))->setVisible(curve);
     for (QWidget* unused : std::initializer_list<QWidget*>{
              m_labels.value(QStringLiteral("thresholdFormulaLabel")), m_edits.value(R::ThresholdFormula),
              m_labels.value(QStringLiteral("titerLabel")), m_edits.value(R::TiterSlope),
              m_edits.value(R::TiterIntercept), m_edits.value(R::TiterGroups)})
         unused->setVisible(!curve);
-    m_groups.value(QStringLiteral("judgmentGroup"))->setFixedHeight(curve ? kCurveJudgmentHeight : kJudgmentHeight);
 }
 
 void ExperimentEditor::ShowAdditionalSwitch()

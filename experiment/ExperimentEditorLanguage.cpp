@@ -45,6 +45,7 @@ void ExperimentEditor::RetranslateUi()
         {"kitGroup", {"Kit Information", u"试剂盒信息"}},  {"experimentGroup", {"Experiment Info", u"实验信息"}},
         {"reportGroup", {"Generate Report", u"生成报告"}}, {"judgmentGroup", {"Judgment Settings", u"判断设置"}},
         {"sampleGroup", {"Sample Settings", u"样本设置"}}, {"controlGroup", {"Control Setup", u"对照设置"}},
+        {"curveGroup", {"Standard Curve", u"标准曲线"}},
     };
     for (const auto& [name, text] : groups)
         m_groups.value(QString::fromLatin1(name))->setTitle(Pick(text.first, text.second));

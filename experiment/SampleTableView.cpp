@@ -68,11 +68,11 @@ SampleTableView::SampleTableView(SampleTableModel* model, ExperimentRecord& reco
     setColumnWidth(ExperimentRecord::SampleIdColumn, 78);
     setColumnWidth(ExperimentRecord::RemarkColumn, 172);
     setColumnWidth(ExperimentRecord::RepeatsColumn, 73);
-    // The dilutions take their room from the remarks, so the table keeps its width.
+    // The dilutions take their room from the remarks, so the table keeps its width, its scroll bar included.
     const auto showDilutions = [this] {
         const bool curve = m_record.JudgmentMethodIndex() == ExperimentRecord::kStandardCurveMethod;
         setColumnHidden(ExperimentRecord::DilutionColumn, !curve);
-        setColumnWidth(ExperimentRecord::RemarkColumn, curve ? 110 : 172);
+        setColumnWidth(ExperimentRecord::RemarkColumn, curve ? 94 : 172);
     };
     connect(&record, &ExperimentRecord::methodIdxChanged, this, showDilutions);
     showDilutions();

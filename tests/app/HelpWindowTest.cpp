@@ -49,7 +49,7 @@ TEST_P(Guide, HasWelcomeSevenSectionsInOrderAndASupportLine)
     for (int method = 1; method <= 6; ++method)
         EXPECT_TRUE(text.contains(QStringLiteral("\r\n      %1) ").arg(method)));
     // The standard curve's two worked kits, a rising and a falling one, with their criteria in C.
-    for (const char* fact : {"4PL", "STD1", "C<5", "C>=5", "C<50", "1/y²"})
+    for (const char* fact : {"4PL", "STD1", "C<5", "C>=5", "C<50", "ng/L"})
         EXPECT_TRUE(text.contains(QString::fromUtf8(fact))) << fact;
 }
 

@@ -201,6 +201,29 @@ TEST(FormulaEvaluationTest, NumbersReadFromDigitsAreTheNumbersOfTheirTexts)
     }
 }
 
+// Seventeen random digits at every exponent a plate's arithmetic reaches: the digits past the fifteenth fall anywhere,
+// so numbers are read both by arithmetic and, near a midpoint, from their digit strings.
+TEST(FormulaEvaluationTest, NumbersOfEveryPlateExponentReadAsTheirTexts)
+{
+    std::mt19937 random(20261215);
+    std::uniform_int_distribution<long long> mantissa(10000000000000000LL, 99999999999999999LL);
+    std::uniform_int_distribution<int> exponent(-26, 36);
+    std::uniform_int_distribution<int> decimals(0, 6);
+    for (int i = 0; i < 40000; ++i) {
+        char text[40];
+        const int length =
+            std::snprintf(text, sizeof text, "%s%llde%d", i % 2 ? "-" : "", mantissa(random), exponent(random) - 16);
+        double value = 0;
+        std::from_chars(text, text + length, value);
+        const std::optional<double> viaText = ParseDecimal(PlainNumberText(value));
+        ASSERT_TRUE(viaText.has_value()) << text;
+        ASSERT_EQ(FifteenDigitNumber(value), viaText) << text;
+        const int places = decimals(random);
+        ASSERT_EQ(RoundFixed(value, places), ParseDecimal(FormatFixed(value, places)).value_or(value))
+            << text << " to " << places;
+    }
+}
+
 struct FormulaCase
 {
     QStringList names;

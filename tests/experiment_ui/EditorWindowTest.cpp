@@ -919,13 +919,25 @@ private Q_SLOTS:
         QVERIFY(Edit(R::TiterIntercept)->toolTip().contains(QStringLiteral("log10")));
     }
 
-    void standardCurveSettingsInTheJudgmentBox()
+    void standardCurveSettingsUnderTheSamples()
     {
         CurveSettingsPanel* panel = editor->CurveSettings();
         QVERIFY(!panel->isVisible());
+        const int heightBefore = editor->FullSize().height();
         Q_EMIT editor->MethodList()->activated(R::kStandardCurveMethod);
         QCOMPARE(Record().JudgmentMethodIndex(), R::kStandardCurveMethod);
         QVERIFY(panel->isVisible());
+        // The settings take the sample table's height: the editor needs no more room than under the other methods,
+        // and Tab reaches them after the sample table.
+        QVERIFY2(editor->FullSize().height() <= heightBefore,
+                 qPrintable(QStringLiteral("%1 > %2").arg(editor->FullSize().height()).arg(heightBefore)));
+        QStringList chain;
+        for (QWidget* widget : editor->TabChain())
+            chain << widget->objectName();
+        const qsizetype afterSamples = chain.indexOf(QStringLiteral("sampleTable")) + 1;
+        QVERIFY2(afterSamples > 0 && chain.mid(afterSamples, 2) == QStringList({QStringLiteral("standardCountEdit"),
+                                                                                QStringLiteral("standardRepeatsEdit")}),
+                 qPrintable(chain.join(QLatin1Char(' '))));
         QVERIFY(!Edit(R::ThresholdFormula)->isVisible());
         QVERIFY(!Edit(R::TiterSlope)->isVisible());
         QVERIFY(!editor->SampleTable()->isColumnHidden(R::DilutionColumn));
