@@ -76,6 +76,11 @@ ImportSummary RecordImporter::ImportFiles(const QStringList& files, const Import
         const bool last = stop || before + batch.size() == total;
         if (!Record(batch, before, last, summary))
             return summary;
+        // A last batch of unreadable files wrote nothing that would have made the batches before it durable.
+        if (last && m_deferredPending && !m_store.Writer().MakeDeferredDurable()) {
+            summary.storeFailure = m_store.LastError();
+            return summary;
+        }
         before += static_cast<int>(batch.size());
         if (stop) {
             summary.stopped = before < total;
@@ -128,6 +133,7 @@ bool RecordImporter::RecordTogether(const QVector<ReadFile>& files, bool last, I
                                                              : RecordWriter::Durability::Deferred);
         if (!outcomes)
             return false;
+        m_deferredPending = !last;
     }
     int at = 0;
     for (const ReadFile& file : files) {

@@ -59,4 +59,5 @@ private:
     bool RecordTogether(const QVector<ReadFile>& files, bool last, ImportSummary& summary);
 
     RecordStore& m_store;
+    bool m_deferredPending = false; // a batch was committed without waiting for the server's disk
 };

@@ -89,6 +89,17 @@ std::optional<qint64> RecordWriter::Record(const StoredExperiment& experiment, c
     return done ? id : std::nullopt;
 }
 
+bool RecordWriter::MakeDeferredDurable()
+{
+    if (m_connection.IsSqlite())
+        return true;
+    return m_connection.Transaction([&] {
+        const QString what = QStringLiteral("cannot finish writing to the records database");
+        QSqlQuery* query = m_connection.Statement(QStringLiteral("SELECT txid_current()"), what);
+        return query && m_connection.Exec(*query, {}, what);
+    });
+}
+
 std::optional<QVector<RecordWriter::ImportOutcome>> RecordWriter::Import(const QVector<StoredExperiment>& experiments,
                                                                          Durability durability)
 {

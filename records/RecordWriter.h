@@ -47,6 +47,10 @@ public:
     enum class Durability { Immediate, Deferred };
     std::optional<QVector<ImportOutcome>> Import(const QVector<StoredExperiment>& experiments,
                                                  Durability durability = Durability::Immediate);
+    // Waits until every batch committed as Deferred is on the server's disk: a transaction that takes a transaction
+    // ID commits durably, and its commit waits for all that was written before it. For an import whose last batch
+    // had nothing to write. False after the reason, as the store reports it.
+    bool MakeDeferredDurable();
 
     // Marks every revision of the order IDs deleted, with an entry in the audit trail: they leave lists and searches
     // but stay in the database.
