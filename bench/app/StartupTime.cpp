@@ -4,7 +4,8 @@
 // moment. Each run quits as soon as both have painted. Runs both alternately and prints medians and their ratio.
 //   bench_app_startup [RUNS] [--lang en|zh]   alternating runs, RUNS of each (default 15); in Chinese the program
 //                                             starts in Chinese and the bare window's table shows Chinese text
-//   bench_app_startup --once program|bare [--lang en|zh]
+//   bench_app_startup --once program|bare [--lang en|zh] [--shot FILE]   one run; --shot also saves the window as
+//                                                                          painted, for comparing looks
 // Uses the display in DISPLAY (start Xvfb and a window manager first, see README), else the offscreen platform.
 #include "app/AppStartup.h"
 #include "app/MainWindow.h"
@@ -15,6 +16,7 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QMainWindow>
 #include <QProcess>
@@ -120,7 +122,7 @@ void FillBareTable(QTableWidget& table, bool english)
     }
 }
 
-int MeasureOnce(int argc, char** argv, bool bare, bool english)
+int MeasureOnce(int argc, char** argv, bool bare, bool english, const QString& shot)
 {
     QApplication app(argc, argv);
     double fromProcess = -1;
@@ -151,6 +153,14 @@ int MeasureOnce(int argc, char** argv, bool bare, bool english)
         FirstPaints watcher({window, window->Editor()});
         window->showMaximized();
         QApplication::exec();
+        if (!shot.isEmpty()) {
+            // Once the window manager has settled the window's size.
+            QEventLoop settle;
+            QTimer::singleShot(1000, &settle, &QEventLoop::quit);
+            settle.exec();
+            if (!window->grab().save(shot))
+                std::fprintf(stderr, "cannot save %s\n", qPrintable(shot));
+        }
         fromProcess = watcher.fromProcess;
         cpuMs = watcher.cpuMs;
         residentMb = watcher.residentMb;
@@ -198,16 +208,19 @@ int main(int argc, char** argv)
     bool english = true;
     int runs = 15;
     const char* once = nullptr;
+    QString shot;
     for (int i = 1; i < argc; ++i) {
         if (qstrcmp(argv[i], "--lang") == 0 && i + 1 < argc)
             english = qstrcmp(argv[++i], "zh") != 0;
+        else if (qstrcmp(argv[i], "--shot") == 0 && i + 1 < argc)
+            shot = QString::fromLocal8Bit(argv[++i]);
         else if (qstrcmp(argv[i], "--once") == 0 && i + 1 < argc)
             once = argv[++i];
         else
             runs = std::max(1, std::atoi(argv[i]));
     }
     if (once)
-        return MeasureOnce(argc, argv, qstrcmp(once, "bare") == 0, english);
+        return MeasureOnce(argc, argv, qstrcmp(once, "bare") == 0, english, shot);
 
     Sample program;
     Sample bare;
