@@ -1,11 +1,11 @@
 #include "app/AppStartup.h"
 
 #include "app/Artwork.h"
+#include "experiment/WindowFont.h"
 #include "lang/Language.h"
 
 #include <QApplication>
 #include <QFont>
-#include <QFontDatabase>
 
 void PrepareApplication()
 {
@@ -18,30 +18,15 @@ void PrepareApplication()
     QFont::insertSubstitutions(QStringLiteral("微软雅黑"), substitutes);
 }
 
-namespace {
-
-// One family for the whole window, one that draws Chinese and Latin alike: every text then comes from the same font
-// files, with no search for a fallback font per script. The desktop's font stays where neither is installed.
-void UseOneFontFamily()
-{
-    const QStringList families = QFontDatabase::families();
-    for (const QString& family : {QStringLiteral("Noto Sans CJK SC"), QStringLiteral("WenQuanYi Micro Hei")}) {
-        if (families.contains(family)) {
-            QFont font = QApplication::font();
-            font.setFamilies({family});
-            QApplication::setFont(font);
-            return;
-        }
-    }
-}
-
-} // namespace
-
 void SetUpApplication()
 {
     QApplication::setApplicationName(QStringLiteral("corvane-elisa"));
     QGuiApplication::setDesktopFileName(QStringLiteral("corvane-elisa"));
     QApplication::setWindowIcon(Artwork::ApplicationIcon());
     PrepareApplication();
-    UseOneFontFamily();
+    // One family for the whole window, one that draws Chinese and Latin alike: every text then comes from the same
+    // font files, with no search for a fallback font per script.
+    QFont font = QApplication::font();
+    font.setFamilies({WindowFontFamily()});
+    QApplication::setFont(font);
 }

@@ -2,6 +2,8 @@
 
 #include "experiment/WellRange.h"
 
+#include <QFont>
+#include <QHash>
 #include <QStyledItemDelegate>
 #include <QTableView>
 
@@ -21,7 +23,19 @@ public:
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
 
 private:
+    // A well's text in the font that fits its width, and cut where even the smallest font is too wide.
+    struct FittedText
+    {
+        QFont font;
+        QString shown;
+    };
+    const FittedText& Fitted(const QString& text, const QFont& font, int width) const;
+
     QString m_emptyText;
+    // Wells repeat few texts ("-", "0.0000", sample numbers) at one width: each is measured once, not at every paint.
+    mutable QHash<QString, FittedText> m_fitted;
+    mutable QFont m_fittedFont;
+    mutable int m_fittedWidth = -1;
 };
 
 // The common part of the plate layout grid and the absorbance grid: 8 x 12 wells below a header row "1".."12",
