@@ -104,7 +104,11 @@ void PlateCellDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opt
     const QRect textRect = option.rect.adjusted(2, 0, 0, 0);
     const FittedText& fitted = Fitted(text, option.font, textRect.width());
     painter->setFont(fitted.font);
-    painter->drawText(textRect, Qt::AlignCenter | Qt::TextSingleLine, fitted.shown);
+    // Centred as drawText() centres a single line: the text's advance across, the font's height down.
+    const QFontMetricsF metrics(fitted.font);
+    const QPointF topLeft(textRect.x() + (textRect.width() - fitted.shown.size().width()) / 2,
+                          textRect.y() + (textRect.height() - metrics.height()) / 2);
+    painter->drawStaticText(topLeft, fitted.shown);
     painter->restore();
 }
 
@@ -119,7 +123,10 @@ const PlateCellDelegate::FittedText& PlateCellDelegate::Fitted(const QString& te
     auto found = m_fitted.find(text);
     if (found == m_fitted.end()) {
         const QFont fitting = FontFitting(font, text, width - (kCellTextMargin - 2));
-        found = m_fitted.insert(text, {fitting, QFontMetrics(fitting).elidedText(text, Qt::ElideRight, width)});
+        QStaticText shown(QFontMetrics(fitting).elidedText(text, Qt::ElideRight, width));
+        shown.setTextFormat(Qt::PlainText);
+        shown.prepare(QTransform(), fitting);
+        found = m_fitted.insert(text, {fitting, shown});
     }
     return *found;
 }

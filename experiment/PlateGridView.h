@@ -4,6 +4,7 @@
 
 #include <QFont>
 #include <QHash>
+#include <QStaticText>
 #include <QStyledItemDelegate>
 #include <QTableView>
 
@@ -27,7 +28,7 @@ private:
     struct FittedText
     {
         QFont font;
-        QString shown;
+        QStaticText shown; // laid out once, drawn at every paint
     };
     const FittedText& Fitted(const QString& text, const QFont& font, int width) const;
 
