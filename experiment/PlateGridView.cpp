@@ -224,6 +224,12 @@ void PlateGridView::FitCells()
 
 void PlateGridView::FitCellFont()
 {
+    // Resizes come in bursts while the window settles; the fit changes only with the font, the width or the texts.
+    if (m_fitWidth == m_cellWidth && m_fitFont == font() && m_fitTexts == m_widestTexts)
+        return;
+    m_fitWidth = m_cellWidth;
+    m_fitFont = font();
+    m_fitTexts = m_widestTexts;
     QFont cellFont = font();
     for (const QString& text : std::as_const(m_widestTexts))
         cellFont = FontFitting(cellFont, text, m_cellWidth - kGridLine - kCellTextMargin);

@@ -84,4 +84,8 @@ private:
     int m_headerWidth = 0;
     QStringList m_widestTexts;
     QFont m_cellFont;
+    // What m_cellFont was last fitted to.
+    int m_fitWidth = -1;
+    QFont m_fitFont;
+    QStringList m_fitTexts;
 };
