@@ -5,6 +5,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QImage>
 #include <QLibrary>
 #include <QPageSize>
@@ -38,6 +39,7 @@ QStringList ModuleCandidates()
 
 struct LoadedModule
 {
+    QLibrary* library = nullptr;
     const TrendChartFunctions* functions = nullptr;
     QString error;
 };
@@ -67,6 +69,7 @@ const LoadedModule& Module()
                 delete library;
                 continue;
             }
+            module.library = library;
             module.functions = functions;
             return;
         }
