@@ -1,6 +1,7 @@
 #include "app/AppStartup.h"
 
 #include "app/Artwork.h"
+#include "experiment/WindowFont.h"
 #include "lang/Language.h"
 
 #include <QApplication>
@@ -23,4 +24,9 @@ void SetUpApplication()
     QGuiApplication::setDesktopFileName(QStringLiteral("corvane-elisa"));
     QApplication::setWindowIcon(Artwork::ApplicationIcon());
     PrepareApplication();
+    // One family for the whole window, one that draws Chinese and Latin alike: every text then comes from the same
+    // font files, with no search for a fallback font per script.
+    QFont font = QApplication::font();
+    font.setFamilies({WindowFontFamily()});
+    QApplication::setFont(font);
 }

@@ -11,6 +11,7 @@
 #include "base/UiServices.h"
 #include "experiment/ExperimentEditor.h"
 #include "experiment/ExperimentRecord.h"
+#include "experiment/WindowFont.h"
 #include "lang/Language.h"
 #include "plateimport/PlatePreviewDialog.h"
 #include "plateimport/SampleWorklist.h"
@@ -213,7 +214,7 @@ void MainWindow::BuildStatusBar()
     palette.setColor(QPalette::Window, QColor(12, 103, 174));
     m_statusBar->setPalette(palette);
 
-    QFont statusFont(QStringLiteral("Microsoft YaHei"));
+    QFont statusFont(WindowFontFamily());
     statusFont.setPixelSize(13);
     m_statusText = WhiteLabel(m_statusBar, statusFont);
     m_statusText->setObjectName(QStringLiteral("statusText"));

@@ -11,6 +11,7 @@
 #include "experiment/PlateNumbering.h"
 #include "experiment/SampleTableModel.h"
 #include "experiment/SampleTableView.h"
+#include "experiment/WindowFont.h"
 #include "lang/Language.h"
 
 #include <QAction>
@@ -110,7 +111,7 @@ ExperimentEditor::ExperimentEditor(ExperimentRecord& record, UiServices& service
     white.setColor(QPalette::Window, Qt::white);
     setPalette(white);
     setAutoFillBackground(true);
-    setFont(QFont(QStringLiteral("Microsoft YaHei"), 9));
+    setFont(QFont(WindowFontFamily(), 9));
 
     BuildLayout();
     BindRecord();

@@ -10,6 +10,8 @@
 #include <QResizeEvent>
 #include <QStyleOptionHeader>
 
+#include <algorithm>
+#include <cmath>
 #include <utility>
 
 namespace {
@@ -42,11 +44,34 @@ public:
     }
 };
 
-// The font, or a smaller one down to kMinCellPointSize, in which text fits in width pixels.
+// The font, or a smaller one down to kMinCellPointSize in steps of a quarter point, in which text fits in width
+// pixels: the largest such size.
 QFont FontFitting(QFont font, const QString& text, int width)
 {
-    while (font.pointSizeF() > kMinCellPointSize && QFontMetrics(font).horizontalAdvance(text) > width)
-        font.setPointSizeF(std::max(kMinCellPointSize, font.pointSizeF() - 0.25));
+    constexpr qreal kStep = 0.25;
+    const qreal start = font.pointSizeF();
+    const int advance = QFontMetrics(font).horizontalAdvance(text);
+    if (start <= kMinCellPointSize || advance <= width)
+        return font;
+    // Each size measured loads a font of that size: start near the answer, as widths grow about in proportion to the
+    // size, rather than measuring every step on the way down.
+    const auto sizeAt = [&](int steps) { return std::max(kMinCellPointSize, start - steps * kStep); };
+    const auto fits = [&](int steps) {
+        font.setPointSizeF(sizeAt(steps));
+        return QFontMetrics(font).horizontalAdvance(text) <= width;
+    };
+    const int lastStep = static_cast<int>(std::ceil((start - kMinCellPointSize) / kStep));
+    int steps = std::clamp(static_cast<int>(std::ceil((start - start * width / advance) / kStep)), 1, lastStep);
+    if (fits(steps)) {
+        while (steps > 1 && fits(steps - 1))
+            --steps;
+    } else {
+        while (steps < lastStep && !fits(steps + 1))
+            ++steps;
+        if (steps < lastStep)
+            ++steps;
+    }
+    font.setPointSizeF(sizeAt(steps));
     return font;
 }
 
@@ -77,11 +102,33 @@ void PlateCellDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opt
     painter->fillRect(option.rect, background);
     painter->setPen(foreground);
     const QRect textRect = option.rect.adjusted(2, 0, 0, 0);
-    const QFont font = FontFitting(option.font, text, textRect.width() - (kCellTextMargin - 2));
-    painter->setFont(font);
-    painter->drawText(textRect, Qt::AlignCenter | Qt::TextSingleLine,
-                      QFontMetrics(font).elidedText(text, Qt::ElideRight, textRect.width()));
+    const FittedText& fitted = Fitted(text, option.font, textRect.width());
+    painter->setFont(fitted.font);
+    // Centred as drawText() centres a single line: the text's advance across, the font's height down.
+    const QFontMetricsF metrics(fitted.font);
+    const QPointF topLeft(textRect.x() + (textRect.width() - fitted.shown.size().width()) / 2,
+                          textRect.y() + (textRect.height() - metrics.height()) / 2);
+    painter->drawStaticText(topLeft, fitted.shown);
     painter->restore();
+}
+
+const PlateCellDelegate::FittedText& PlateCellDelegate::Fitted(const QString& text, const QFont& font, int width) const
+{
+    constexpr int kMaxFittedTexts = 1024;
+    if (width != m_fittedWidth || font != m_fittedFont || m_fitted.size() >= kMaxFittedTexts) {
+        m_fitted.clear();
+        m_fittedFont = font;
+        m_fittedWidth = width;
+    }
+    auto found = m_fitted.find(text);
+    if (found == m_fitted.end()) {
+        const QFont fitting = FontFitting(font, text, width - (kCellTextMargin - 2));
+        QStaticText shown(QFontMetrics(fitting).elidedText(text, Qt::ElideRight, width));
+        shown.setTextFormat(Qt::PlainText);
+        shown.prepare(QTransform(), fitting);
+        found = m_fitted.insert(text, {fitting, shown});
+    }
+    return *found;
 }
 
 PlateGridView::PlateGridView(PlateGridModel* model, QWidget* parent) : QTableView(parent)
@@ -177,6 +224,12 @@ void PlateGridView::FitCells()
 
 void PlateGridView::FitCellFont()
 {
+    // Resizes come in bursts while the window settles; the fit changes only with the font, the width or the texts.
+    if (m_fitWidth == m_cellWidth && m_fitFont == font() && m_fitTexts == m_widestTexts)
+        return;
+    m_fitWidth = m_cellWidth;
+    m_fitFont = font();
+    m_fitTexts = m_widestTexts;
     QFont cellFont = font();
     for (const QString& text : std::as_const(m_widestTexts))
         cellFont = FontFitting(cellFont, text, m_cellWidth - kGridLine - kCellTextMargin);

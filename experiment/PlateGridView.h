@@ -2,6 +2,9 @@
 
 #include "experiment/WellRange.h"
 
+#include <QFont>
+#include <QHash>
+#include <QStaticText>
 #include <QStyledItemDelegate>
 #include <QTableView>
 
@@ -21,7 +24,19 @@ public:
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
 
 private:
+    // A well's text in the font that fits its width, and cut where even the smallest font is too wide.
+    struct FittedText
+    {
+        QFont font;
+        QStaticText shown; // laid out once, drawn at every paint
+    };
+    const FittedText& Fitted(const QString& text, const QFont& font, int width) const;
+
     QString m_emptyText;
+    // Wells repeat few texts ("-", "0.0000", sample numbers) at one width: each is measured once, not at every paint.
+    mutable QHash<QString, FittedText> m_fitted;
+    mutable QFont m_fittedFont;
+    mutable int m_fittedWidth = -1;
 };
 
 // The common part of the plate layout grid and the absorbance grid: 8 x 12 wells below a header row "1".."12",
@@ -69,4 +84,8 @@ private:
     int m_headerWidth = 0;
     QStringList m_widestTexts;
     QFont m_cellFont;
+    // What m_cellFont was last fitted to.
+    int m_fitWidth = -1;
+    QFont m_fitFont;
+    QStringList m_fitTexts;
 };

@@ -8,6 +8,12 @@
 class QChart;
 class QPainter;
 class QRectF;
+struct TrendChartFunctions;
+
+// The charts are drawn by a module loaded on first use, so the program starts without Qt Charts and OpenGL. The
+// module's functions, or nullptr with `error` set when it cannot be loaded (the functions below then draw nothing
+// and the exports fail with that reason).
+const TrendChartFunctions* TrendCharts(QString* error = nullptr);
 
 // The Levey-Jennings chart of a control trend: the values in date order joined by a line, each lot's mean and
 // ±1, 2 and 3 SD lines across the lot's span, points that break a rule in red, invalid plates as hollow marks.

@@ -5,9 +5,8 @@
 #include "base/UiServices.h"
 #include "lang/Language.h"
 #include "qc/ControlTrendChart.h"
+#include "qc/TrendChartModule.h"
 
-#include <QChart>
-#include <QChartView>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QEvent>
@@ -90,8 +89,17 @@ void ControlTrendView::BuildControls()
     bar->addWidget(m_pngButton);
 
     m_limitsLabel = new QLabel(this);
-    m_chartView = new QChartView(this);
-    m_chartView->setRenderHint(QPainter::Antialiasing);
+    QString chartError;
+    m_charts = TrendCharts(&chartError);
+    if (m_charts) {
+        m_chartView = m_charts->createView(this);
+    } else {
+        // The table and the limits still work; the place of the chart says why it is missing.
+        auto* missing = new QLabel(chartError, this);
+        missing->setAlignment(Qt::AlignCenter);
+        missing->setWordWrap(true);
+        m_chartView = missing;
+    }
     m_violationsLabel = new QLabel(this);
     m_violations = new QTableWidget(0, 6, this);
     m_violations->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -183,9 +191,8 @@ void ControlTrendView::Rebuild()
         targets.insert(m_runs.first().lot, *target);
     m_trend = BuildControlTrend(m_runs, m_series, targets);
 
-    QChart* old = m_chartView->chart();
-    m_chartView->setChart(CreateControlTrendChart(m_trend, ChartTitle()));
-    delete old;
+    if (m_charts)
+        m_charts->showChart(m_chartView, CreateControlTrendChart(m_trend, ChartTitle()));
     for (QWidget* w : std::initializer_list<QWidget*>{m_meanEdit, m_sdEdit, m_applyButton})
         w->setEnabled(SingleLot());
     ShowLimitsText();

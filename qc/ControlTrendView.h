@@ -6,7 +6,6 @@
 
 #include <functional>
 
-class QChartView;
 class QCheckBox;
 class QComboBox;
 class QLabel;
@@ -14,6 +13,7 @@ class QLineEdit;
 class QPushButton;
 class QTableWidget;
 class UiServices;
+struct TrendChartFunctions;
 
 // The control trend of one kit's recorded plates: the Levey-Jennings chart of the chosen control series, the
 // limits in use, optional target values, the list of rule violations, and the PDF and PNG export. Fed with plain
@@ -82,7 +82,8 @@ private:
     QPushButton* m_pdfButton = nullptr;
     QPushButton* m_pngButton = nullptr;
     QLabel* m_limitsLabel = nullptr;
-    QChartView* m_chartView = nullptr;
+    const TrendChartFunctions* m_charts = nullptr;
+    QWidget* m_chartView = nullptr; // the chart module's view, or the reason it is missing
     QLabel* m_violationsLabel = nullptr;
     QTableWidget* m_violations = nullptr;
 };

@@ -1,18 +1,22 @@
 // Start-up of the program against a bare Qt window on the same display: process start to the first paint of the
 // main window with the experiment editor painted too (bare: a maximised QMainWindow whose QTableWidget has
 // painted), the CPU time used until then (steadier than wall time on a busy machine), and resident memory at that
-// moment. Runs both alternately and prints medians and their ratio.
-//   bench_app_startup [RUNS]          alternating runs, RUNS of each (default 15)
-//   bench_app_startup --once program|bare
+// moment. Each run quits as soon as both have painted. Runs both alternately and prints medians and their ratio.
+//   bench_app_startup [RUNS] [--lang en|zh]   alternating runs, RUNS of each (default 15); in Chinese the program
+//                                             starts in Chinese and the bare window's table shows Chinese text
+//   bench_app_startup --once program|bare [--lang en|zh] [--shot FILE]   one run; --shot also saves the window as
+//                                                                          painted, for comparing looks
 // Uses the display in DISPLAY (start Xvfb and a window manager first, see README), else the offscreen platform.
 #include "app/AppStartup.h"
 #include "app/MainWindow.h"
 #include "app/QtUiServices.h"
 #include "desktop/DesktopSession.h"
 #include "experiment/ExperimentEditor.h"
+#include "lang/Language.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QMainWindow>
 #include <QProcess>
@@ -66,14 +70,14 @@ double ResidentMb()
     return -1;
 }
 
-// Ends the event loop once every watched widget has received its first paint event.
+// Ends the event loop once every watched widget has painted: the widget itself or any widget inside it. Under a
+// window manager a container whose children cover it wholly gets no paint event of its own.
 class FirstPaints final : public QObject
 {
 public:
     explicit FirstPaints(std::vector<QWidget*> widgets) : m_waiting(std::move(widgets))
     {
-        for (QWidget* widget : m_waiting)
-            widget->installEventFilter(this);
+        qApp->installEventFilter(this);
     }
     double fromProcess = -1;
     double cpuMs = -1;
@@ -82,14 +86,18 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        if (event->type() == QEvent::Paint) {
-            m_waiting.erase(std::remove(m_waiting.begin(), m_waiting.end(), watched), m_waiting.end());
-            if (m_waiting.empty() && fromProcess < 0) {
-                fromProcess = MsSinceProcessStart();
-                cpuMs = CpuMs();
-                residentMb = ResidentMb();
-                QTimer::singleShot(0, qApp, &QCoreApplication::quit);
-            }
+        if (event->type() != QEvent::Paint || !watched->isWidgetType() || fromProcess >= 0)
+            return false;
+        const auto* painted = static_cast<QWidget*>(watched);
+        m_waiting.erase(std::remove_if(m_waiting.begin(), m_waiting.end(),
+                                       [painted](QWidget* w) { return w == painted || w->isAncestorOf(painted); }),
+                        m_waiting.end());
+        if (m_waiting.empty()) {
+            fromProcess = MsSinceProcessStart();
+            cpuMs = CpuMs();
+            residentMb = ResidentMb();
+            // exit(), not quit(): quit() first asks every window to close, which a window may refuse.
+            QTimer::singleShot(0, qApp, [] { QCoreApplication::exit(0); });
         }
         return false;
     }
@@ -98,7 +106,23 @@ private:
     std::vector<QWidget*> m_waiting;
 };
 
-int MeasureOnce(int argc, char** argv, bool bare)
+// A bare window's table in the language of the run: Chinese headers and cells, so its fonts are those Chinese text
+// needs.
+void FillBareTable(QTableWidget& table, bool english)
+{
+    if (english)
+        return;
+    QStringList headers;
+    for (int column = 0; column < table.columnCount(); ++column)
+        headers << QStringLiteral("样品%1").arg(column + 1);
+    table.setHorizontalHeaderLabels(headers);
+    for (int row = 0; row < table.rowCount(); ++row) {
+        for (int column = 0; column < table.columnCount(); ++column)
+            table.setItem(row, column, new QTableWidgetItem(QStringLiteral("阳性")));
+    }
+}
+
+int MeasureOnce(int argc, char** argv, bool bare, bool english, const QString& shot)
 {
     QApplication app(argc, argv);
     double fromProcess = -1;
@@ -107,6 +131,7 @@ int MeasureOnce(int argc, char** argv, bool bare)
     if (bare) {
         QMainWindow window;
         auto* table = new QTableWidget(9, 13);
+        FillBareTable(*table, english);
         window.setCentralWidget(table);
         FirstPaints watcher({&window, table->viewport()});
         window.showMaximized();
@@ -116,6 +141,8 @@ int MeasureOnce(int argc, char** argv, bool bare)
         residentMb = watcher.residentMb;
     } else {
         SetUpApplication();
+        if (!english)
+            SwitchLanguage(false);
         QtUiServices services;
         // The session as the program keeps one, in a scratch folder: no settings or recovery copies of the user's.
         QTemporaryDir scratch;
@@ -126,6 +153,14 @@ int MeasureOnce(int argc, char** argv, bool bare)
         FirstPaints watcher({window, window->Editor()});
         window->showMaximized();
         QApplication::exec();
+        if (!shot.isEmpty()) {
+            // Once the window manager has settled the window's size.
+            QEventLoop settle;
+            QTimer::singleShot(1000, &settle, &QEventLoop::quit);
+            settle.exec();
+            if (!window->grab().save(shot))
+                std::fprintf(stderr, "cannot save %s\n", qPrintable(shot));
+        }
         fromProcess = watcher.fromProcess;
         cpuMs = watcher.cpuMs;
         residentMb = watcher.residentMb;
@@ -148,10 +183,11 @@ struct Sample
     std::vector<double> mb;
 };
 
-bool RunChild(const char* self, const char* kind, Sample& sample)
+bool RunChild(const char* self, const char* kind, bool english, Sample& sample)
 {
     QProcess child;
-    child.start(QString::fromLocal8Bit(self), {QStringLiteral("--once"), QLatin1String(kind)});
+    child.start(QString::fromLocal8Bit(self), {QStringLiteral("--once"), QLatin1String(kind), QStringLiteral("--lang"),
+                                               english ? QStringLiteral("en") : QStringLiteral("zh")});
     if (!child.waitForFinished(30000) || child.exitCode() != 0) {
         std::fprintf(stderr, "%s run failed: %s\n", kind, child.readAllStandardError().constData());
         return false;
@@ -169,21 +205,34 @@ int main(int argc, char** argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    if (argc > 2 && qstrcmp(argv[1], "--once") == 0)
-        return MeasureOnce(argc, argv, qstrcmp(argv[2], "bare") == 0);
+    bool english = true;
+    int runs = 15;
+    const char* once = nullptr;
+    QString shot;
+    for (int i = 1; i < argc; ++i) {
+        if (qstrcmp(argv[i], "--lang") == 0 && i + 1 < argc)
+            english = qstrcmp(argv[++i], "zh") != 0;
+        else if (qstrcmp(argv[i], "--shot") == 0 && i + 1 < argc)
+            shot = QString::fromLocal8Bit(argv[++i]);
+        else if (qstrcmp(argv[i], "--once") == 0 && i + 1 < argc)
+            once = argv[++i];
+        else
+            runs = std::max(1, std::atoi(argv[i]));
+    }
+    if (once)
+        return MeasureOnce(argc, argv, qstrcmp(once, "bare") == 0, english, shot);
 
-    const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 15;
     Sample program;
     Sample bare;
     // Alternating, so a change in the machine's load falls on both alike.
     for (int run = 0; run < runs; ++run) {
-        if (!RunChild(argv[0], "program", program) || !RunChild(argv[0], "bare", bare))
+        if (!RunChild(argv[0], "program", english, program) || !RunChild(argv[0], "bare", english, bare))
             return 1;
     }
     const char* platform = qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") ? "X display" : "offscreen";
-    std::printf("process start to first paint (main window and editor / bare window and table), median of %d "
+    std::printf("process start to first paint (main window and editor / bare window and table), %s, median of %d "
                 "alternating runs on the %s\n",
-                runs, platform);
+                english ? "English" : "Chinese", runs, platform);
     std::printf("            wall      CPU       memory\n");
     std::printf("  program: %7.1f ms %7.1f ms %6.1f MB\n", Median(program.ms), Median(program.cpuMs),
                 Median(program.mb));
