@@ -1,6 +1,7 @@
 #include "records/RecordListModel.h"
 
 #include "lang/Language.h"
+#include "records/RecordReader.h"
 #include "records/SignOffCommands.h"
 
 #include <QEvent>
@@ -36,14 +37,82 @@ QVariant Count(const QString& text)
 
 RecordListModel::RecordListModel(QObject* parent) : QAbstractTableModel(parent) {}
 
-void RecordListModel::SetExperiments(QVector<ExperimentSummary> experiments)
+bool RecordListModel::Load(const RecordQuery& query, ReaderSource source)
 {
     beginResetModel();
-    m_experiments = std::move(experiments);
-    m_totalSamples = 0;
-    for (const ExperimentSummary& summary : m_experiments)
-        m_totalSamples += std::max(0, summary.facts.sampleCount.toInt());
+    m_query = query;
+    m_query.after.reset();
+    m_query.limit = kPageSize;
+    m_source = std::move(source);
+    m_experiments.clear();
+    m_totals = RecordTotals();
+    m_lastError.clear();
+    m_complete = false;
+    RecordReader* reader = m_source ? m_source() : nullptr;
+    std::optional<RecordTotals> totals = reader ? reader->Totals(m_query) : std::nullopt;
+    std::optional<QVector<ExperimentSummary>> page = totals ? reader->Find(m_query) : std::nullopt;
+    if (page) {
+        m_totals = *totals;
+        m_experiments = std::move(*page);
+        m_complete = m_experiments.size() < kPageSize;
+    } else {
+        m_complete = true;
+        m_lastError = reader ? reader->LastError() : QStringLiteral("the records database is not open");
+    }
     endResetModel();
+    return page.has_value();
+}
+
+bool RecordListModel::FetchPage()
+{
+    if (m_complete)
+        return true;
+    RecordReader* reader = m_source ? m_source() : nullptr;
+    if (!reader) {
+        m_complete = true;
+        return true;
+    }
+    if (!m_experiments.isEmpty()) {
+        const ExperimentSummary& last = m_experiments.constLast();
+        m_query.after = ListPosition{last.storedTestDate, last.facts.orderId};
+    }
+    std::optional<QVector<ExperimentSummary>> page = reader->Find(m_query);
+    if (!page) {
+        // A list that cannot go on stops where it is rather than asking again at every scroll.
+        m_complete = true;
+        m_lastError = reader->LastError();
+        return false;
+    }
+    m_complete = page->size() < kPageSize;
+    if (page->isEmpty())
+        return true;
+    const int first = static_cast<int>(m_experiments.size());
+    beginInsertRows(QModelIndex(), first, first + static_cast<int>(page->size()) - 1);
+    m_experiments << *page;
+    endInsertRows();
+    return true;
+}
+
+bool RecordListModel::FetchAll()
+{
+    while (!m_complete) {
+        if (!FetchPage())
+            return false;
+    }
+    return true;
+}
+
+bool RecordListModel::canFetchMore(const QModelIndex& parent) const
+{
+    return !parent.isValid() && !m_complete;
+}
+
+void RecordListModel::fetchMore(const QModelIndex& parent)
+{
+    if (parent.isValid())
+        return;
+    if (!FetchPage())
+        Q_EMIT fetchFailed(m_lastError);
 }
 
 QString RecordListModel::OrderIdAt(int row) const
@@ -146,9 +215,9 @@ QVariant RecordListModel::Text(const ExperimentSummary& summary, int column) con
 QVariant RecordListModel::TotalText(int column) const
 {
     if (column == OrderIdColumn)
-        return QStringLiteral("%1 %2").arg(Translate(QStringLiteral("合计"))).arg(m_experiments.size());
+        return QStringLiteral("%1 %2").arg(Translate(QStringLiteral("合计"))).arg(m_totals.experiments);
     if (column == SampleCountColumn)
-        return QString::number(m_totalSamples);
+        return QString::number(m_totals.samples);
     return QVariant();
 }
 
@@ -162,6 +231,20 @@ QVariant RecordListModel::headerData(int section, Qt::Orientation orientation, i
 RecordSortModel::RecordSortModel(QObject* parent) : QSortFilterProxyModel(parent)
 {
     setSortRole(RecordListModel::SortRole);
+}
+
+bool RecordSortModel::NeedsEveryRow() const
+{
+    const int column = sortColumn();
+    return column >= 0 && !(column == RecordListModel::TestDateColumn && sortOrder() == Qt::DescendingOrder);
+}
+
+void RecordSortModel::sort(int column, Qt::SortOrder order)
+{
+    const bool listOrder = column < 0 || (column == RecordListModel::TestDateColumn && order == Qt::DescendingOrder);
+    if (auto* list = qobject_cast<RecordListModel*>(sourceModel()); list && !listOrder && !list->FetchAll())
+        Q_EMIT list->fetchFailed(list->LastError());
+    QSortFilterProxyModel::sort(column, order);
 }
 
 bool RecordSortModel::lessThan(const QModelIndex& left, const QModelIndex& right) const

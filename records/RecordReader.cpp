@@ -6,6 +6,8 @@
 #include <QSqlQuery>
 #include <QVariant>
 
+#include <algorithm>
+
 using namespace RecordSql;
 
 namespace {
@@ -31,12 +33,38 @@ void AddDateRange(QString& where, QVariantList& values, const QDate& from, const
     }
 }
 
+// The condition that selects an experiment in a state, its latest revision being the row "experiments" names: the
+// states SignedStates gives, in SQL.
+QString StateCondition(ExperimentState state)
+{
+    const QString signedLatest = QStringLiteral(
+        "EXISTS (SELECT 1 FROM audit_trail s WHERE s.experiment_id = experiments.id AND s.kind = 'signed'%1)");
+    const QString signedAny = QStringLiteral(
+        "EXISTS (SELECT 1 FROM audit_trail s WHERE s.order_id = experiments.order_id AND s.kind = 'signed')");
+    const QString released = signedLatest.arg(QLatin1String(" AND s.meaning = 'released'"));
+    switch (state) {
+    case ExperimentState::Draft:
+        return QStringLiteral("NOT ") + signedAny;
+    case ExperimentState::Reviewed:
+        return signedLatest.arg(QString()) + QStringLiteral(" AND NOT ") + released;
+    case ExperimentState::Released:
+        return released;
+    case ExperimentState::Amended:
+        break;
+    }
+    return signedAny + QStringLiteral(" AND NOT ") + signedLatest.arg(QString());
+}
+
 } // namespace
 
-std::optional<QVector<ExperimentSummary>> RecordReader::Find(const RecordQuery& request)
+QString RecordReader::LastError() const
 {
-    QString where = kListed;
-    QVariantList values;
+    return m_connection.LastError();
+}
+
+void RecordReader::AddFilter(const RecordQuery& request, QString& where, QVariantList& values) const
+{
+    where += kListed;
     AddDateRange(where, values, request.from, request.to);
     if (!request.text.trimmed().isEmpty()) {
         // A plain substring test: no wildcards to escape, and several times faster than LIKE on both engines.
@@ -51,6 +79,21 @@ std::optional<QVector<ExperimentSummary>> RecordReader::Find(const RecordQuery& 
             values << orderId;
         }
         where += QStringLiteral(" AND order_id IN (%1)").arg(marks.join(u','));
+    }
+    if (request.state)
+        where += QStringLiteral(" AND ") + StateCondition(*request.state);
+}
+
+std::optional<QVector<ExperimentSummary>> RecordReader::Find(const RecordQuery& request)
+{
+    QString where;
+    QVariantList values;
+    AddFilter(request, where, values);
+    if (request.after) {
+        // The next page goes on after the last row of the one before, in the order of the list: a row value both
+        // engines read as a range of the list's index, so a page deep into a long list comes as fast as the first.
+        where += QLatin1String(" AND (test_date, order_id) < (?, ?)");
+        values << request.after->storedTestDate << request.after->orderId;
     }
     QString sql = QStringLiteral("SELECT %1 FROM experiments WHERE %2 ORDER BY test_date DESC, order_id DESC")
                       .arg(kFactColumns, where);
@@ -67,6 +110,38 @@ std::optional<QVector<ExperimentSummary>> RecordReader::Find(const RecordQuery& 
     if (!m_connection.ReadToEnd(query, what))
         return std::nullopt;
     return found;
+}
+
+std::optional<RecordTotals> RecordReader::Totals(const RecordQuery& request)
+{
+    QString where;
+    QVariantList values;
+    AddFilter(request, where, values);
+    // Grouped by the count as entered, so the counts are added up as numbers here, the same way on both engines.
+    QSqlQuery query(m_connection.Database());
+    query.setForwardOnly(true);
+    const QString what = QStringLiteral("cannot search the records database");
+    if (!m_connection.Run(query,
+                          QStringLiteral("SELECT sample_count, COUNT(*), MIN(NULLIF(test_date, '')), MAX(test_date)"
+                                         " FROM experiments WHERE %1 GROUP BY sample_count")
+                              .arg(where),
+                          values, what))
+        return std::nullopt;
+    RecordTotals totals;
+    while (query.next()) {
+        const int experiments = query.value(1).toInt();
+        totals.experiments += experiments;
+        totals.samples += std::max(0, query.value(0).toString().toInt()) * experiments;
+        const QDate first = ReadDate(query.value(2)).date();
+        const QDate last = ReadDate(query.value(3)).date();
+        if (first.isValid() && (!totals.firstTestDay.isValid() || first < totals.firstTestDay))
+            totals.firstTestDay = first;
+        if (last.isValid() && (!totals.lastTestDay.isValid() || last > totals.lastTestDay))
+            totals.lastTestDay = last;
+    }
+    if (!m_connection.ReadToEnd(query, what))
+        return std::nullopt;
+    return totals;
 }
 
 std::optional<bool> RecordReader::ContainsSection(const QString& orderId, const QString& sectionText)

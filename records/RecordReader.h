@@ -19,8 +19,14 @@ class RecordReader final
 public:
     explicit RecordReader(RecordConnection& connection) : m_connection(connection) {}
 
-    // The latest revision of each experiment that matches, newest test date first.
+    // Why the last call failed, ready to show.
+    QString LastError() const;
+
+    // The latest revision of each experiment that matches, newest test date first (a page of them when the query
+    // says where to start or how many).
     std::optional<QVector<ExperimentSummary>> Find(const RecordQuery& query);
+    // How many experiments match, their samples and the span of their test dates; the query's page is ignored.
+    std::optional<RecordTotals> Totals(const RecordQuery& query);
     // The latest revision of an order ID (deleted or not), or nothing.
     std::optional<StoredExperiment> Latest(const QString& orderId);
     // Every revision of an order ID, oldest first.
@@ -37,6 +43,7 @@ public:
     std::optional<QVector<RecordedKit>> RecordedKits();
 
 private:
+    void AddFilter(const RecordQuery& query, QString& where, QVariantList& values) const;
     std::optional<QVector<ResultRow>> ResultRows(qint64 id);
     std::optional<QVector<StoredExperiment>> ReadRevisions(const QString& where, const QVariantList& values);
 

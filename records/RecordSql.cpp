@@ -116,6 +116,7 @@ ExperimentSummary ReadSummary(const QSqlQuery& query)
     summary.revision = query.value(17).toInt();
     summary.recordedAt = QDateTime::fromString(query.value(18).toString(), Qt::ISODateWithMs);
     summary.resultSampleCount = query.value(19).toInt();
+    summary.storedTestDate = query.value(2).toString();
     return summary;
 }
 

@@ -60,6 +60,7 @@ public:
 
     // --- reading (see RecordReader) ---
     std::optional<QVector<ExperimentSummary>> Find(const RecordQuery& query) { return m_reader.Find(query); }
+    std::optional<RecordTotals> Totals(const RecordQuery& query) { return m_reader.Totals(query); }
     std::optional<StoredExperiment> Latest(const QString& orderId) { return m_reader.Latest(orderId); }
     std::optional<QVector<StoredExperiment>> Revisions(const QString& orderId) { return m_reader.Revisions(orderId); }
     std::optional<QVector<StoredExperiment>> LatestWithRows(const QStringList& orderIds)

@@ -28,7 +28,6 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
-#include <algorithm>
 #include <utility>
 
 namespace {
@@ -175,6 +174,9 @@ void RecordsWindow::BuildControls()
     connect(m_history, &QPushButton::clicked, this, [this] { Run(&RecordsWindow::ShowHistory); });
     connect(m_stateFilter, &QComboBox::activated, this, [this] { Run(&RecordsWindow::Refresh); });
     connect(m_table, &QTableView::doubleClicked, this, &RecordsWindow::OpenRow);
+    connect(m_model, &RecordListModel::fetchFailed, this, [this](const QString& reason) {
+        RunCommand(m_services, [this, &reason] { m_records.ShowStoreFailure(reason); });
+    });
 }
 
 void RecordsWindow::Run(void (RecordsWindow::*command)())
@@ -241,29 +243,24 @@ void RecordsWindow::Refresh()
     } else {
         query.orderIds = m_onlyOrderIds;
     }
-    std::optional<QVector<ExperimentSummary>> found = store->Find(query);
-    if (!found) {
-        m_records.ShowStoreFailure(store->LastError());
-        return;
-    }
+    if (const int state = m_stateFilter->currentData().toInt(); state >= 0)
+        query.state = static_cast<ExperimentState>(state);
     AuditTrail trail(store->Database(), store->Location().engine);
     std::optional<QHash<QString, ExperimentState>> states = trail.SignedStates();
     if (!states) {
         m_records.ShowStoreFailure(trail.LastError());
         return;
     }
-    const int state = m_stateFilter->currentData().toInt();
-    if (state >= 0) {
-        found->erase(std::remove_if(found->begin(), found->end(),
-                                    [&states, state](const ExperimentSummary& summary) {
-                                        const ExperimentState shown =
-                                            states->value(summary.facts.orderId, ExperimentState::Draft);
-                                        return static_cast<int>(shown) != state;
-                                    }),
-                     found->end());
-    }
     m_model->SetStates(std::move(*states));
-    m_model->SetExperiments(std::move(*found));
+    // The pages after the first are read through the keeper when the view asks, from whatever store is open then.
+    const bool loaded = m_model->Load(query, [this]() -> RecordReader* {
+        RecordStore* open = m_records.OpenStore();
+        return open ? &open->Reader() : nullptr;
+    });
+    if (!loaded || (m_sorted->NeedsEveryRow() && !m_model->FetchAll())) {
+        m_records.ShowStoreFailure(m_model->LastError());
+        return;
+    }
     // Each column as wide as what it shows, so an order ID is never cut beside a wide column.
     m_table->resizeColumnsToContents();
     if (!m_onlyOrderIds.isEmpty())
@@ -273,21 +270,13 @@ void RecordsWindow::Refresh()
 void RecordsWindow::ShowDatesOfList()
 {
     // The date fields span what the list shows, not a range it was not searched by.
-    QDate first;
-    QDate last;
-    for (const ExperimentSummary& summary : m_model->Experiments()) {
-        const QDate date = summary.facts.testDate.date();
-        if (!date.isValid())
-            continue;
-        first = first.isValid() ? std::min(first, date) : date;
-        last = last.isValid() ? std::max(last, date) : date;
-    }
-    if (!first.isValid())
+    const RecordTotals& totals = m_model->Totals();
+    if (!totals.firstTestDay.isValid() || !totals.lastTestDay.isValid())
         return;
     const QSignalBlocker blockFrom(m_from);
     const QSignalBlocker blockTo(m_to);
-    m_from->setDate(first);
-    m_to->setDate(last);
+    m_from->setDate(totals.firstTestDay);
+    m_to->setDate(totals.lastTestDay);
 }
 
 QStringList RecordsWindow::SelectedOrderIds() const

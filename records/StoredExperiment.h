@@ -1,6 +1,7 @@
 #pragma once
 
 #include "experiment/ResultRow.h"
+#include "records/AuditEntry.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -75,6 +76,14 @@ struct ExperimentSummary
     int revision = 0;
     int resultSampleCount = 0; // sample rows of the last calculation
     QDateTime recordedAt;
+    QString storedTestDate; // the test date as the database holds it: where the next page of a list goes on
+};
+
+// Where a list stopped: the next page starts after this experiment in the order of the list.
+struct ListPosition
+{
+    QString storedTestDate;
+    QString orderId;
 };
 
 // What the records list shows: experiments tested between two days (both included, either open) whose kit
@@ -84,8 +93,20 @@ struct RecordQuery
     QDate from;
     QDate to;
     QString text;
-    QStringList orderIds; // when not empty, only these experiments
-    int limit = 0;        // 0: no limit
+    QStringList orderIds;                 // when not empty, only these experiments
+    std::optional<ExperimentState> state; // only experiments in this state
+    // A page of the list: the experiments after this position (newest test date first), at most limit of them.
+    std::optional<ListPosition> after;
+    int limit = 0; // 0: no limit
+};
+
+// What a whole list holds, however many of its rows are read.
+struct RecordTotals
+{
+    int experiments = 0;
+    int samples = 0; // the sample counts as entered; one that is no number counts none
+    QDate firstTestDay;
+    QDate lastTestDay;
 };
 
 // One calculated experiment of a kit for control trend charts.
