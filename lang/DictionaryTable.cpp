@@ -179,6 +179,8 @@ const DictionaryRow kRows[] = {
     {u"查询记录", u"Query Records"},
     {u"点击查询", u"Click to Search"},
     {u"实验日期：", u"Experiment Date: "},
+    {u"检测或记录日期：", u"Tested or Recorded: "},
+    {u"列出检测日期或记录日期在此范围内的实验", u"Lists the experiments tested or recorded within these days"},
     {u"选择实验记录的起始日期", u"Select start date of experiment records"},
     {u"选择实验记录的结束日期", u"Select end date of experiment records"},
     {u"双击可打开实验记录", u"Double-click to open experiment record"},

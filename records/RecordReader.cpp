@@ -33,6 +33,19 @@ void AddDateRange(QString& where, QVariantList& values, const QDate& from, const
     }
 }
 
+// The same range on the recording time, kept as ISO 8601 UTC: the local days' bounds in that form.
+void AddRecordedRange(QString& where, QVariantList& values, const QDate& from, const QDate& to)
+{
+    if (from.isValid()) {
+        where += QLatin1String(" AND recorded_at >= ?");
+        values << from.startOfDay().toUTC().toString(Qt::ISODateWithMs);
+    }
+    if (to.isValid()) {
+        where += QLatin1String(" AND recorded_at < ?");
+        values << to.addDays(1).startOfDay().toUTC().toString(Qt::ISODateWithMs);
+    }
+}
+
 // The condition that selects an experiment in a state, its latest revision being the row "experiments" names: the
 // states SignedStates gives, in SQL.
 QString StateCondition(ExperimentState state)
@@ -65,7 +78,15 @@ QString RecordReader::LastError() const
 void RecordReader::AddFilter(const RecordQuery& request, QString& where, QVariantList& values) const
 {
     where += kListed;
-    AddDateRange(where, values, request.from, request.to);
+    if (request.orRecorded && (request.from.isValid() || request.to.isValid())) {
+        QString tested = QStringLiteral("1 = 1");
+        QString recorded = tested;
+        AddDateRange(tested, values, request.from, request.to);
+        AddRecordedRange(recorded, values, request.from, request.to);
+        where += QStringLiteral(" AND ((%1) OR (%2))").arg(tested, recorded);
+    } else {
+        AddDateRange(where, values, request.from, request.to);
+    }
     if (!request.text.trimmed().isEmpty()) {
         // A plain substring test: no wildcards to escape, and several times faster than LIKE on both engines.
         where += m_connection.IsSqlite() ? QLatin1String(" AND instr(search_text, ?) > 0")

@@ -119,6 +119,7 @@ void RecordsWindow::BuildControls()
     m_table->horizontalHeader()->setStretchLastSection(true);
 
     const std::pair<QWidget*, const char*> names[] = {
+        {m_dateLabel, "dateLabel"},
         {m_from, "fromDate"},
         {m_to, "toDate"},
         {m_search, "searchEdit"},
@@ -193,8 +194,10 @@ void RecordsWindow::changeEvent(QEvent* event)
 
 void RecordsWindow::RetranslateUi()
 {
-    // The range is searched on the test date, which a saved experiment may give as any day: the label says so.
-    m_dateLabel->setText(Translate(u"检测日期："));
+    // A saved experiment may give any day as its test date: the range lists what was tested or recorded in it, so
+    // what was just saved is always found, and the label says so.
+    m_dateLabel->setText(Translate(u"检测或记录日期："));
+    m_dateLabel->setToolTip(Translate(u"列出检测日期或记录日期在此范围内的实验"));
     m_toLabel->setText(Translate(u"至"));
     m_from->setToolTip(Translate(u"选择实验记录的起始日期"));
     m_to->setToolTip(Translate(u"选择实验记录的结束日期"));
@@ -239,6 +242,7 @@ void RecordsWindow::Refresh()
     if (m_onlyOrderIds.isEmpty()) {
         query.from = m_from->date();
         query.to = m_to->date();
+        query.orRecorded = true;
         query.text = m_search->text();
     } else {
         query.orderIds = m_onlyOrderIds;

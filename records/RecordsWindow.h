@@ -15,8 +15,9 @@ class RecordListModel;
 class RecordSortModel;
 class UiServices;
 
-// The Experiment Records window, shown in a workspace tab: a date range, a search text and a state (draft, reviewed,
-// released, amended) select recorded experiments, listed with their counts, validity and state above a totals row.
+// The Experiment Records window, shown in a workspace tab: a date range (of the test or the recording day), a search
+// text and a state (draft, reviewed, released, amended) select recorded experiments, listed a page at a time with
+// their counts, validity and state above a totals row.
 // "审核签发" signs the selected experiment; "历史记录" shows its audit trail under the list. A double-click asks the
 // main window to open the experiment; "新做实验" asks for a new one. Deleting only marks the records deleted. Records
 // are loaded from folders of experiment files and exported as CSV or .xlsx. The window reads and writes through the

@@ -87,11 +87,14 @@ struct ListPosition
 };
 
 // What the records list shows: experiments tested between two days (both included, either open) whose kit
-// name, product code, lot, tester, reviewer, sample IDs or remarks contain the text (without regard to case).
+// name, product code, lot, tester, reviewer, sample IDs or remarks contain the text (without regard to case). With
+// orRecorded, an experiment whose latest revision was recorded between the two days (local days) is listed as well,
+// whatever its test date.
 struct RecordQuery
 {
     QDate from;
     QDate to;
+    bool orRecorded = false;
     QString text;
     QStringList orderIds;                 // when not empty, only these experiments
     std::optional<ExperimentState> state; // only experiments in this state

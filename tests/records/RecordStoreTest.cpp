@@ -1,5 +1,6 @@
 #include "StoreFixture.h"
 
+#include "base/Clock.h"
 #include "records/AuditTrail.h"
 #include "records/RecordSchema.h"
 
@@ -194,6 +195,58 @@ TEST_P(RecordSearchTest, FindsByDateRangeAndText)
     const auto all = m_store.Find({});
     ASSERT_TRUE(all);
     EXPECT_EQ(all->size(), 3) << "the search text never reaches SQL as SQL";
+}
+
+// The records window's range takes the day an experiment was recorded as well as its test date, so what was just
+// saved with an older test date is found; the command line's range stays on the test date.
+TEST_P(RecordStoreTest, ARangeOfTestOrRecordingDays)
+{
+    const auto recordAt = [this](const char* orderId, const QDate& tested, const QDateTime& recorded) {
+        Clock::SetFixed(recorded);
+        ASSERT_TRUE(m_store.Record(MakeExperiment(orderId, QDateTime(tested, QTime(9, 0)), "PRRS", "L1")))
+            << m_store.LastError().toStdString();
+    };
+    recordAt("TestedInMay", QDate(2024, 5, 20), QDateTime(QDate(2024, 5, 20), QTime(10, 0)));
+    recordAt("OldTestSavedToday", QDate(2023, 12, 1), QDateTime(QDate(2024, 5, 31), QTime(16, 0)));
+    recordAt("SavedJustAfterMidnight", QDate(2023, 12, 2), QDateTime(QDate(2024, 5, 1), QTime(0, 5)));
+    recordAt("SavedJustBeforeMidnight", QDate(2023, 12, 3), QDateTime(QDate(2024, 4, 30), QTime(23, 55)));
+    recordAt("Neither", QDate(2023, 12, 4), QDateTime(QDate(2024, 1, 15), QTime(12, 0)));
+    Clock::SetFixed(QDateTime());
+
+    const struct
+    {
+        const char* name;
+        QDate from;
+        QDate to;
+        bool orRecorded;
+        QStringList expected;
+    } cases[] = {
+        {"MayTestedOrRecorded",
+         QDate(2024, 5, 1),
+         QDate(2024, 5, 31),
+         true,
+         {"TestedInMay", "SavedJustAfterMidnight", "OldTestSavedToday"}},
+        {"MayTestedOnly", QDate(2024, 5, 1), QDate(2024, 5, 31), false, {"TestedInMay"}},
+        {"LastDayRecorded", QDate(2024, 5, 31), QDate(2024, 5, 31), true, {"OldTestSavedToday"}},
+        {"AprilRecordedTheDayBefore", QDate(2024, 4, 1), QDate(2024, 4, 30), true, {"SavedJustBeforeMidnight"}},
+        {"OpenStart", {}, QDate(2023, 12, 1), true, {"OldTestSavedToday"}},
+        {"OpenEnd", QDate(2024, 5, 21), {}, true, {"OldTestSavedToday"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        RecordQuery query;
+        query.from = c.from;
+        query.to = c.to;
+        query.orRecorded = c.orRecorded;
+        const auto found = m_store.Find(query);
+        ASSERT_TRUE(found) << m_store.LastError().toStdString();
+        QStringList ids = OrderIds(*found);
+        QStringList expected = c.expected;
+        ids.sort();
+        expected.sort();
+        EXPECT_EQ(ids, expected);
+        EXPECT_EQ(m_store.Totals(query)->experiments, expected.size());
+    }
 }
 
 TEST_P(RecordStoreTest, DeletedRecordsLeaveTheListButStayForGood)

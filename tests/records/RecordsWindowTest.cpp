@@ -21,6 +21,7 @@
 #include <QDateEdit>
 #include <QFile>
 #include <QHeaderView>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -40,13 +41,17 @@ class RecordsWindowTest : public RecordsShellFixture
 protected:
     RecordsWindowTest() : RecordsShellFixture(kNow) {}
 
-    // Records the S/P example for a kit, tested on a day of May 2024.
+    // Records the S/P example for a kit, tested on a day of May 2024 or on the given date.
     void RecordExample(const QString& orderId, const QString& kit, int day)
+    {
+        RecordExample(orderId, kit, QDate(2024, 5, day));
+    }
+    void RecordExample(const QString& orderId, const QString& kit, const QDate& tested)
     {
         ScriptedServices services;
         ExperimentRecord record(services);
         FillSpExample(record, kit);
-        record.SetTestDate(QDateTime(QDate(2024, 5, day), QTime(9, 0)));
+        record.SetTestDate(QDateTime(tested, QTime(9, 0)));
         record.SetOrderId(orderId);
         RecordInStore(record);
     }
@@ -89,7 +94,9 @@ TEST_F(RecordsWindowTest, QueriesByDateRangeAndTextWithATotalRow)
     EXPECT_EQ(Child<Workspace>(m_window.get(), "workspace")->count(), 2);
     EXPECT_EQ(ListedOrderIds(records), QStringList({"C", "B", "A"})) << "the last month, newest first";
 
+    // All three were recorded today (May 31): a range that ends before today goes by the test dates alone.
     Child<QDateEdit>(&records, "fromDate")->setDate(QDate(2024, 5, 10));
+    Child<QDateEdit>(&records, "toDate")->setDate(QDate(2024, 5, 30));
     Child<QLineEdit>(&records, "searchEdit")->setText("prrs");
     QTest::mouseClick(Child<QPushButton>(&records, "queryButton"), Qt::LeftButton);
     EXPECT_EQ(ListedOrderIds(records), QStringList{"C"});
@@ -105,6 +112,18 @@ TEST_F(RecordsWindowTest, QueriesByDateRangeAndTextWithATotalRow)
     EXPECT_EQ(ListedOrderIds(records), QStringList({"B", "A", "C"}));
     EXPECT_TRUE(model->index(3, 0).data(RecordListModel::TotalRole).toBool()) << "totals stay last";
     EXPECT_TRUE(m_services.messages.isEmpty());
+}
+
+TEST_F(RecordsWindowTest, TheRangeListsWhatWasTestedOrRecordedInIt)
+{
+    Clock::SetFixed(QDateTime(QDate(2024, 1, 10), QTime(9, 0)));
+    RecordExample("Neither", "PRRS", QDate(2024, 1, 10));
+    Clock::SetFixed(kNow);
+    RecordExample("OldTestSavedToday", "PRRS", QDate(2023, 12, 1));
+    RecordExample("TestedInMay", "PRRS", 20);
+    RecordsWindow& records = OpenRecords();
+    EXPECT_EQ(ListedOrderIds(records), QStringList({"TestedInMay", "OldTestSavedToday"}));
+    EXPECT_EQ(Child<QLabel>(&records, "dateLabel")->text(), "Tested or Recorded: ");
 }
 
 TEST_F(RecordsWindowTest, SignsTheSelectedExperimentFiltersByStateAndShowsItsHistory)
@@ -250,6 +269,7 @@ TEST_F(RecordsWindowTest, RelabelsWithTheLanguageCommand)
     EXPECT_EQ(headers.count(), 1) << "the list's views are told to ask again";
     EXPECT_EQ(Child<QPushButton>(&records, "queryButton")->text(), "点击查询");
     EXPECT_EQ(Child<QDateEdit>(&records, "fromDate")->toolTip(), "选择实验记录的起始日期");
+    EXPECT_EQ(Child<QLabel>(&records, "dateLabel")->text(), "检测或记录日期：");
     EXPECT_EQ(Table(records)->model()->headerData(RecordListModel::TestDateColumn, Qt::Horizontal).toString(),
               "检测日期");
     EXPECT_EQ(Table(records)->model()->index(1, 0).data().toString(), "合计 1");
@@ -307,9 +327,11 @@ TEST_F(RecordsWindowTest, OpenDataOffersTheRecordsForAFileOfSeveralExperiments)
     FillSpExample(record, "PRV");
     const QString file = m_dir.filePath("two.ezz");
     record.SetOrderId("20240501000000001");
+    record.SetTestDate(QDateTime(QDate(2023, 11, 2), QTime(9, 0)));
     ASSERT_TRUE(SaveToFile(record, file, services));
     record.SetOrderId("20240501000000002");
     record.SetText(ExperimentRecord::KitName, "PRRS");
+    record.SetTestDate(QDateTime(QDate(2023, 11, 20), QTime(9, 0)));
     ASSERT_TRUE(SaveToFile(record, file, services));
 
     m_services.openAnswers.append({file, file});
@@ -319,6 +341,9 @@ TEST_F(RecordsWindowTest, OpenDataOffersTheRecordsForAFileOfSeveralExperiments)
     EXPECT_EQ(ListedOrderIds(*m_window->Records()), QStringList({"20240501000000002", "20240501000000001"}));
     EXPECT_EQ(Child<Workspace>(m_window.get(), "workspace")->currentWidget()->findChild<RecordsWindow*>(),
               m_window->Records());
+    // The date fields follow the rows listed, not the month they showed before.
+    EXPECT_EQ(Child<QDateEdit>(m_window->Records(), "fromDate")->date(), QDate(2023, 11, 2));
+    EXPECT_EQ(Child<QDateEdit>(m_window->Records(), "toDate")->date(), QDate(2023, 11, 20));
 
     m_window->OpenData();
     EXPECT_EQ(m_window->Editor()->Record().OrderId(), "20240501000000001") << "No opens the first experiment";
