@@ -156,7 +156,11 @@ bool RecordConnection::Open(const RecordLocation& location, RecordAccess access)
     }
     if (!OpenConnection(access))
         return false;
-    const std::optional<int> version = StoredVersion();
+    // A database that is up to date answers in one statement; a new one, or one that cannot say, is asked step by
+    // step.
+    std::optional<int> version = CurrentVersion();
+    if (!version)
+        version = StoredVersion();
     if (!version) {
         Close();
         return false;
@@ -178,7 +182,7 @@ bool RecordConnection::Open(const RecordLocation& location, RecordAccess access)
         if (!OpenConnection(RecordAccess::Write))
             return false;
     }
-    if (!Migrate()) {
+    if (!Migrate() || !CurrentVersion()) {
         Close();
         return false;
     }
@@ -240,6 +244,22 @@ bool RecordConnection::OpenConnection(RecordAccess access)
     return true;
 }
 
+std::optional<int> RecordConnection::CurrentVersion()
+{
+    // Fails where there is no version table yet: never inside a transaction, which a failure would end on a server.
+    QSqlQuery query(m_db);
+    const QString sql =
+        QStringLiteral("SELECT MAX(version), %1 FROM schema_version")
+            .arg(IsSqlite()
+                     ? QStringLiteral("(SELECT COUNT(*) FROM sqlite_master WHERE type = 'table' AND name = '%1')")
+                           .arg(QLatin1String(RecordSchema::kSearchTable))
+                     : QStringLiteral("CASE WHEN to_regclass('experiments_search') IS NULL THEN 0 ELSE 1 END"));
+    if (!Run(query, sql, {}, QStringLiteral("cannot read the version of the records database")) || !query.next())
+        return std::nullopt;
+    m_searchIndex = query.value(1).toInt() != 0;
+    return query.value(0).toInt();
+}
+
 std::optional<int> RecordConnection::StoredVersion()
 {
     QSqlQuery query(m_db);
@@ -296,6 +316,8 @@ bool RecordConnection::Migrate()
                 if (!Run(query, statement, {}, upgrading))
                     return false;
             }
+            if (version + 1 == RecordSchema::kSearchIndexVersion && !AddSearchIndex(query))
+                return false;
             if (version + 1 == RecordSchema::kAuditTrailVersion) {
                 AuditTrail trail(m_db, m_location.engine);
                 if (!trail.AdoptExisting())
@@ -309,6 +331,29 @@ bool RecordConnection::Migrate()
         }
         return true;
     });
+}
+
+bool RecordConnection::AddSearchIndex(QSqlQuery& query)
+{
+    // In a savepoint of its own: where the index cannot be made, the upgrade goes on without it.
+    const QString what = QStringLiteral("cannot index the search text of the records database");
+    if (!Run(query, QStringLiteral("SAVEPOINT search_index"), {}, what))
+        return false;
+    for (const QString& statement : RecordSchema::SearchIndex(m_location.engine)) {
+        if (query.exec(statement))
+            continue;
+        Fail(what, query.lastError());
+        if (IsDamaged())
+            return false;
+        const QString reason = m_lastError;
+        if (!Run(query, QStringLiteral("ROLLBACK TO SAVEPOINT search_index"), {}, what))
+            return false;
+        qWarning("%s", qPrintable(QStringLiteral("The records database %1 is searched without an index, more slowly "
+                                                 "(%2).")
+                                      .arg(m_location.ToText(), reason)));
+        break;
+    }
+    return Run(query, QStringLiteral("RELEASE SAVEPOINT search_index"), {}, what);
 }
 
 bool RecordConnection::Prepared()

@@ -51,6 +51,9 @@ public:
     QString LastError() const { return m_lastError; }
     // 0 when it cannot be read.
     int SchemaVersion();
+    // True when the search text has its trigram index (an FTS5 table on SQLite, a pg_trgm index on PostgreSQL), as
+    // the database said when it was opened.
+    bool HasSearchIndex() const { return m_searchIndex; }
 
     // SQLite's quick check of the whole file, for the commands that read or write everything (import, export):
     // false, with the damage and how to restore in LastError(), when the file is damaged. PostgreSQL keeps its own
@@ -95,8 +98,10 @@ private:
     std::optional<QStringList> DamageFound() const;
     bool OpenConnection(RecordAccess access);
     bool Prepared();
+    std::optional<int> CurrentVersion();
     std::optional<int> StoredVersion();
     bool Migrate();
+    bool AddSearchIndex(QSqlQuery& query);
     void Rollback();
 
     struct StringHash
@@ -113,4 +118,5 @@ private:
     // Set by Fail when the last failure was a lost deadlock or serialisation conflict: the transaction may run again.
     bool m_mayRetry = false;
     bool m_damaged = false;
+    bool m_searchIndex = false;
 };

@@ -1,6 +1,7 @@
 #include "records/RecordReader.h"
 
 #include "records/RecordConnection.h"
+#include "records/RecordSchema.h"
 #include "records/RecordSql.h"
 
 #include <QSqlQuery>
@@ -46,6 +47,35 @@ void AddRecordedRange(QString& where, QVariantList& values, const QDate& from, c
     }
 }
 
+// Trigrams a search asks the index for at most: a few spread over the text narrow the rows as well as all of them.
+constexpr int kSearchTrigrams = 6;
+
+// The FTS5 query for rows that hold trigrams of the needle, which has three characters or more.
+QString TrigramMatch(const QList<uint>& points)
+{
+    const int trigrams = static_cast<int>(points.size()) - 2;
+    const int asked = std::min(trigrams, kSearchTrigrams);
+    QStringList terms;
+    for (int k = 0; k < asked; ++k) {
+        const int at = asked == 1 ? 0 : k * (trigrams - 1) / (asked - 1);
+        QString term = QString::fromUcs4(reinterpret_cast<const char32_t*>(points.constData() + at), 3);
+        term.replace(u'"', QStringLiteral("\"\""));
+        term = u'"' + term + u'"';
+        if (!terms.contains(term))
+            terms << term;
+    }
+    return terms.join(QStringLiteral(" AND "));
+}
+
+// The needle as a LIKE pattern that matches it anywhere, its wildcards and the escape character taken literally.
+QString ContainsPattern(QString needle)
+{
+    needle.replace(u'\\', QStringLiteral("\\\\"));
+    needle.replace(u'%', QStringLiteral("\\%"));
+    needle.replace(u'_', QStringLiteral("\\_"));
+    return u'%' + needle + u'%';
+}
+
 // The condition that selects an experiment in a state, its latest revision being the row "experiments" names: the
 // states SignedStates gives, in SQL.
 QString StateCondition(ExperimentState state)
@@ -88,10 +118,23 @@ void RecordReader::AddFilter(const RecordQuery& request, QString& where, QVarian
         AddDateRange(where, values, request.from, request.to);
     }
     if (!request.text.trimmed().isEmpty()) {
-        // A plain substring test: no wildcards to escape, and several times faster than LIKE on both engines.
+        const QString needle = SearchNeedle(request.text);
+        // The trigram index narrows the rows to those that may hold the text; a plain substring test decides, so
+        // what is found is the same with the index or without it. Texts of one or two characters have no trigram.
+        const QList<uint> points = needle.toUcs4();
+        if (m_connection.HasSearchIndex() && points.size() >= 3) {
+            if (m_connection.IsSqlite()) {
+                where += QStringLiteral(" AND id IN (SELECT rowid FROM %1 WHERE %1 MATCH ?)")
+                             .arg(QLatin1String(RecordSchema::kSearchTable));
+                values << TrigramMatch(points);
+            } else {
+                where += QLatin1String(" AND search_text LIKE ?");
+                values << ContainsPattern(needle);
+            }
+        }
         where += m_connection.IsSqlite() ? QLatin1String(" AND instr(search_text, ?) > 0")
                                          : QLatin1String(" AND strpos(search_text, ?) > 0");
-        values << SearchNeedle(request.text);
+        values << needle;
     }
     if (!request.orderIds.isEmpty()) {
         QStringList marks;

@@ -78,13 +78,47 @@ QStringList ConcentrationColumns(RecordLocation::Engine engine)
     };
 }
 
+// Version 4: the list's range also takes the recording day; an index of the listed revisions by it carries the test
+// date and order ID, so the rows recorded in a range are told from those tested in it without reading the table.
+QStringList RecordedIndex()
+{
+    return {QStringLiteral("CREATE INDEX experiments_recorded ON experiments (recorded_at, test_date, order_id)"
+                           " WHERE is_latest = 1 AND deleted = 0")};
+}
+
 } // namespace
 
 namespace RecordSchema {
 
 QVector<QStringList> Migrations(RecordLocation::Engine engine)
 {
-    return {FirstSchema(engine), AuditSchema::Statements(engine), ConcentrationColumns(engine)};
+    return {FirstSchema(engine), AuditSchema::Statements(engine), ConcentrationColumns(engine), RecordedIndex()};
+}
+
+QStringList SearchIndex(RecordLocation::Engine engine)
+{
+    if (engine == RecordLocation::Engine::Sqlite) {
+        // Only which rows hold which trigrams (no positions, no copy of the text): a search takes the rows holding
+        // every trigram of its text and then tests the text itself, so the index only has to narrow. The search text
+        // is lower-cased already; the tokenizer leaves it as it is. Every revision is indexed as it is inserted
+        // (revisions are never changed or removed), the list keeps the latest.
+        return {
+            QStringLiteral("CREATE VIRTUAL TABLE %1 USING fts5(search_text, content='', detail='none',"
+                           " tokenize='trigram case_sensitive 1')")
+                .arg(QLatin1String(kSearchTable)),
+            QStringLiteral("INSERT INTO %1 (rowid, search_text) SELECT id, search_text FROM experiments")
+                .arg(QLatin1String(kSearchTable)),
+            QStringLiteral("CREATE TRIGGER experiments_search_add AFTER INSERT ON experiments BEGIN"
+                           " INSERT INTO %1 (rowid, search_text) VALUES (NEW.id, NEW.search_text); END")
+                .arg(QLatin1String(kSearchTable)),
+        };
+    }
+    // pg_trgm is a trusted extension: the database's owner may add it. Its GIN index serves LIKE '%text%'.
+    return {
+        QStringLiteral("CREATE EXTENSION IF NOT EXISTS pg_trgm"),
+        QStringLiteral("CREATE INDEX experiments_search ON experiments USING gin (search_text gin_trgm_ops)"
+                       " WHERE is_latest = 1 AND deleted = 0"),
+    };
 }
 
 } // namespace RecordSchema

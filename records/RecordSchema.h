@@ -13,6 +13,13 @@ namespace RecordSchema {
 QVector<QStringList> Migrations(RecordLocation::Engine engine);
 // The version that added the audit trail: bringing a database to it also gives its older revisions their entries.
 constexpr int kAuditTrailVersion = 2;
+// The version that indexes the search text. Bringing a database to it also runs SearchIndex(), which may not be
+// possible everywhere (an SQLite without FTS5's trigram tokenizer, a server where the owner may not add pg_trgm):
+// there the database reaches the version without the index, and searches find the same rows more slowly.
+constexpr int kSearchIndexVersion = 4;
+QStringList SearchIndex(RecordLocation::Engine engine);
+// The SQLite table of the search text's trigrams (rowid: the revision's row), present when SearchIndex() was made.
+inline constexpr char kSearchTable[] = "experiments_search";
 inline int LatestVersion(RecordLocation::Engine engine)
 {
     return static_cast<int>(Migrations(engine).size());

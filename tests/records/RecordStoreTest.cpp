@@ -62,8 +62,9 @@ TEST_P(RecordStoreTest, KeepsConcentrationsFlagsAndDilutions)
     EXPECT_EQ(read->calculation.rows[3].concentrationFlag, ConcentrationFlag::AboveUloq);
 }
 
-// A database written before concentrations were kept is brought up to date on opening; its rows stay as they were.
-TEST_P(RecordStoreTest, AnOlderDatabaseGainsTheConcentrationColumns)
+// A database written before concentrations were kept and searches were indexed is brought up to date on opening;
+// its rows stay as they were.
+TEST_P(RecordStoreTest, AnOlderDatabaseGainsTheConcentrationColumnsAndTheSearchIndex)
 {
     const StoredExperiment written = MakeExperiment("A", kMay3, "PRRS", "L1");
     ASSERT_TRUE(m_store.Record(written));
@@ -76,12 +77,18 @@ TEST_P(RecordStoreTest, AnOlderDatabaseGainsTheConcentrationColumns)
         db.setPort(m_location.port);
         db.setUserName(m_location.user);
         ASSERT_TRUE(db.open());
-        // The concentration columns are the latest migration.
-        const QString undoLatest = QStringLiteral("DELETE FROM schema_version WHERE version = %1")
-                                       .arg(RecordSchema::LatestVersion(GetParam()));
-        for (const QString& statement : {QStringLiteral("ALTER TABLE result_rows DROP COLUMN concentration"),
-                                         QStringLiteral("ALTER TABLE result_rows DROP COLUMN concentration_flag"),
-                                         QStringLiteral("ALTER TABLE result_rows DROP COLUMN dilution"), undoLatest}) {
+        // Back to version 2: without the search index and the recording-day index (version 4) and without the
+        // concentration columns (version 3).
+        QStringList undo = GetParam() == RecordLocation::Engine::Sqlite
+                               ? QStringList{"DROP TRIGGER experiments_search_add", "DROP TABLE experiments_search"}
+                               : QStringList{"DROP INDEX experiments_search"};
+        undo << "DROP INDEX experiments_recorded"
+             << "DELETE FROM schema_version WHERE version > 2";
+        for (const QString& statement :
+             QStringList{QStringLiteral("ALTER TABLE result_rows DROP COLUMN concentration"),
+                         QStringLiteral("ALTER TABLE result_rows DROP COLUMN concentration_flag"),
+                         QStringLiteral("ALTER TABLE result_rows DROP COLUMN dilution")} +
+                 undo) {
             QSqlQuery query(db);
             EXPECT_TRUE(query.exec(statement)) << query.lastError().text().toStdString();
         }
@@ -92,6 +99,11 @@ TEST_P(RecordStoreTest, AnOlderDatabaseGainsTheConcentrationColumns)
     ASSERT_TRUE(m_store.Open(m_location)) << m_store.LastError().toStdString();
     EXPECT_EQ(m_store.SchemaVersion(), RecordSchema::LatestVersion(GetParam()));
     EXPECT_EQ(m_store.Latest("A")->calculation.rows, written.calculation.rows);
+    // The experiments recorded before are in the new search index.
+    EXPECT_TRUE(m_store.Connection().HasSearchIndex());
+    RecordQuery kit;
+    kit.text = "prrs";
+    EXPECT_EQ(OrderIds(*m_store.Find(kit)), QStringList{"A"});
     const StoredExperiment curve = MakeCurveExperiment("C", kMay3);
     ASSERT_TRUE(m_store.Record(curve)) << m_store.LastError().toStdString();
     EXPECT_EQ(m_store.Latest("C")->calculation.rows, curve.calculation.rows);
@@ -153,7 +165,22 @@ protected:
         record(MakeExperiment("A", QDateTime(QDate(2024, 3, 1), QTime(0, 0)), "猪瘟抗体", "L-100", 2, {"Farm_7"}));
         record(MakeExperiment("B", QDateTime(QDate(2024, 3, 5), QTime(23, 59, 59)), "PRRS Antibody", "L-200", 2,
                               {"100% sure"}));
-        record(MakeExperiment("C", QDateTime(QDate(2024, 3, 6), QTime(8, 0)), "PRRS Antibody", "L-300", 2, {"retest"}));
+        record(MakeExperiment("C", QDateTime(QDate(2024, 3, 6), QTime(8, 0)), "PRRS Antibody", "L-300", 2,
+                              {"retest", "say \"hi\" c:\\x"}));
+    }
+
+    // Takes the search text's index away, as on a database where it could not be made.
+    void DropSearchIndex()
+    {
+        const QStringList statements =
+            GetParam() == RecordLocation::Engine::Sqlite
+                ? QStringList{"DROP TRIGGER experiments_search_add", "DROP TABLE experiments_search"}
+                : QStringList{"DROP INDEX experiments_search"};
+        for (const QString& statement : statements) {
+            QSqlQuery query(m_store.Database());
+            ASSERT_TRUE(query.exec(statement)) << query.lastError().text().toStdString();
+        }
+        ASSERT_TRUE(m_store.Open(m_location)) << m_store.LastError().toStdString();
     }
 };
 
@@ -177,20 +204,37 @@ const SearchCase kSearches[] = {
     {"OrderIds", {}, {}, "", {"C", "A"}, {"A", "C", "Z"}},
     {"NoMatchAcrossFields", {}, {}, "l-100li", {}},
     {"SeparatorIsNotSearchable", {}, {}, "l-100\x1fli", {}},
+    {"ThreeChineseCharacters", {}, {}, "猪瘟抗", {"A"}},
+    {"TwoCharacters", {}, {}, "L-", {"C", "B", "A"}},
+    {"OneCharacter", {}, {}, "%", {"B"}},
+    {"DoubleQuotesAreLiteral", {}, {}, "\"hi\"", {"C"}},
+    {"BackslashIsLiteral", {}, {}, "c:\\x", {"C"}},
+    {"BackslashMatchesNoOtherCharacter", {}, {}, "c:\\y", {}},
+    {"EveryTrigramPresentButNotTheText", {}, {}, "prrs antibodyprrs antibody", {}},
 };
 
+// The same rows with the search text's trigram index and without it.
 TEST_P(RecordSearchTest, FindsByDateRangeAndText)
 {
-    for (const SearchCase& search : kSearches) {
-        SCOPED_TRACE(search.name);
-        RecordQuery query;
-        query.from = search.from;
-        query.to = search.to;
-        query.text = search.text;
-        query.orderIds = search.orderIds;
-        const auto found = m_store.Find(query);
-        ASSERT_TRUE(found) << m_store.LastError().toStdString();
-        EXPECT_EQ(OrderIds(*found), search.expected);
+    EXPECT_TRUE(m_store.Connection().HasSearchIndex());
+    for (const bool indexed : {true, false}) {
+        SCOPED_TRACE(indexed ? "indexed" : "not indexed");
+        if (!indexed) {
+            DropSearchIndex();
+            ASSERT_FALSE(m_store.Connection().HasSearchIndex());
+        }
+        for (const SearchCase& search : kSearches) {
+            SCOPED_TRACE(search.name);
+            RecordQuery query;
+            query.from = search.from;
+            query.to = search.to;
+            query.text = search.text;
+            query.orderIds = search.orderIds;
+            const auto found = m_store.Find(query);
+            ASSERT_TRUE(found) << m_store.LastError().toStdString();
+            EXPECT_EQ(OrderIds(*found), search.expected);
+            EXPECT_EQ(m_store.Totals(query)->experiments, search.expected.size());
+        }
     }
     const auto all = m_store.Find({});
     ASSERT_TRUE(all);
