@@ -105,18 +105,11 @@ QString RecordReader::LastError() const
     return m_connection.LastError();
 }
 
-void RecordReader::AddFilter(const RecordQuery& request, QString& where, QVariantList& values) const
+QVector<RecordReader::Branch> RecordReader::Branches(const RecordQuery& request) const
 {
-    where += kListed;
-    if (request.orRecorded && (request.from.isValid() || request.to.isValid())) {
-        QString tested = QStringLiteral("1 = 1");
-        QString recorded = tested;
-        AddDateRange(tested, values, request.from, request.to);
-        AddRecordedRange(recorded, values, request.from, request.to);
-        where += QStringLiteral(" AND ((%1) OR (%2))").arg(tested, recorded);
-    } else {
-        AddDateRange(where, values, request.from, request.to);
-    }
+    // What every branch asks besides its dates.
+    QString rest;
+    QVariantList restValues;
     if (!request.text.trimmed().isEmpty()) {
         const QString needle = SearchNeedle(request.text);
         // The trigram index narrows the rows to those that may hold the text; a plain substring test decides, so
@@ -124,45 +117,73 @@ void RecordReader::AddFilter(const RecordQuery& request, QString& where, QVarian
         const QList<uint> points = needle.toUcs4();
         if (m_connection.HasSearchIndex() && points.size() >= 3) {
             if (m_connection.IsSqlite()) {
-                where += QStringLiteral(" AND id IN (SELECT rowid FROM %1 WHERE %1 MATCH ?)")
-                             .arg(QLatin1String(RecordSchema::kSearchTable));
-                values << TrigramMatch(points);
+                rest += QStringLiteral(" AND id IN (SELECT rowid FROM %1 WHERE %1 MATCH ?)")
+                            .arg(QLatin1String(RecordSchema::kSearchTable));
+                restValues << TrigramMatch(points);
             } else {
-                where += QLatin1String(" AND search_text LIKE ?");
-                values << ContainsPattern(needle);
+                rest += QLatin1String(" AND search_text LIKE ?");
+                restValues << ContainsPattern(needle);
             }
         }
-        where += m_connection.IsSqlite() ? QLatin1String(" AND instr(search_text, ?) > 0")
-                                         : QLatin1String(" AND strpos(search_text, ?) > 0");
-        values << needle;
+        rest += m_connection.IsSqlite() ? QLatin1String(" AND instr(search_text, ?) > 0")
+                                        : QLatin1String(" AND strpos(search_text, ?) > 0");
+        restValues << needle;
     }
     if (!request.orderIds.isEmpty()) {
         QStringList marks;
         for (const QString& orderId : request.orderIds) {
             marks << QStringLiteral("?");
-            values << orderId;
+            restValues << orderId;
         }
-        where += QStringLiteral(" AND order_id IN (%1)").arg(marks.join(u','));
+        rest += QStringLiteral(" AND order_id IN (%1)").arg(marks.join(u','));
     }
     if (request.state)
-        where += QStringLiteral(" AND ") + StateCondition(*request.state);
+        rest += QStringLiteral(" AND ") + StateCondition(*request.state);
+
+    Branch tested{kListed, {}};
+    AddDateRange(tested.where, tested.values, request.from, request.to);
+    QVector<Branch> branches;
+    if (request.orRecorded && (request.from.isValid() || request.to.isValid())) {
+        // Those recorded in the range but tested outside it, apart: each branch reads a range of its own index,
+        // where one condition with OR would have both engines read every listed row.
+        QString testRange = QStringLiteral("1 = 1");
+        Branch recorded{kListed, {}};
+        AddRecordedRange(recorded.where, recorded.values, request.from, request.to);
+        AddDateRange(testRange, recorded.values, request.from, request.to);
+        recorded.where += QStringLiteral(" AND NOT (%1)").arg(testRange);
+        branches << tested << recorded;
+    } else {
+        branches << tested;
+    }
+    for (Branch& branch : branches) {
+        branch.where += rest;
+        branch.values << restValues;
+    }
+    return branches;
 }
 
 std::optional<QVector<ExperimentSummary>> RecordReader::Find(const RecordQuery& request)
 {
-    QString where;
+    const QString order = QStringLiteral(" ORDER BY test_date DESC, order_id DESC");
+    const QString limit = request.limit > 0 ? QStringLiteral(" LIMIT %1").arg(request.limit) : QString();
+    QStringList selects;
     QVariantList values;
-    AddFilter(request, where, values);
-    if (request.after) {
-        // The next page goes on after the last row of the one before, in the order of the list: a row value both
-        // engines read as a range of the list's index, so a page deep into a long list comes as fast as the first.
-        where += QLatin1String(" AND (test_date, order_id) < (?, ?)");
-        values << request.after->storedTestDate << request.after->orderId;
+    const QVector<Branch> branches = Branches(request);
+    for (Branch branch : branches) {
+        if (request.after) {
+            // The next page goes on after the last row of the one before, in the order of the list: a row value
+            // both engines read as a range of the list's index, so a page deep into a long list comes as fast as
+            // the first.
+            branch.where += QLatin1String(" AND (test_date, order_id) < (?, ?)");
+            branch.values << request.after->storedTestDate << request.after->orderId;
+        }
+        QString select = QStringLiteral("SELECT %1 FROM experiments WHERE %2").arg(kFactColumns, branch.where);
+        if (branches.size() > 1 && !limit.isEmpty())
+            select = QStringLiteral("SELECT * FROM (%1%2%3) AS part%4").arg(select, order, limit).arg(selects.size());
+        selects << select;
+        values << branch.values;
     }
-    QString sql = QStringLiteral("SELECT %1 FROM experiments WHERE %2 ORDER BY test_date DESC, order_id DESC")
-                      .arg(kFactColumns, where);
-    if (request.limit > 0)
-        sql += QStringLiteral(" LIMIT %1").arg(request.limit);
+    const QString sql = selects.join(QStringLiteral(" UNION ALL ")) + order + limit;
     QSqlQuery query(m_connection.Database());
     query.setForwardOnly(true);
     const QString what = QStringLiteral("cannot search the records database");
@@ -178,18 +199,19 @@ std::optional<QVector<ExperimentSummary>> RecordReader::Find(const RecordQuery& 
 
 std::optional<RecordTotals> RecordReader::Totals(const RecordQuery& request)
 {
-    QString where;
-    QVariantList values;
-    AddFilter(request, where, values);
     // Grouped by the count as entered, so the counts are added up as numbers here, the same way on both engines.
+    QStringList selects;
+    QVariantList values;
+    for (const Branch& branch : Branches(request)) {
+        selects << QStringLiteral("SELECT sample_count, COUNT(*), MIN(NULLIF(test_date, '')), MAX(test_date)"
+                                  " FROM experiments WHERE %1 GROUP BY sample_count")
+                       .arg(branch.where);
+        values << branch.values;
+    }
     QSqlQuery query(m_connection.Database());
     query.setForwardOnly(true);
     const QString what = QStringLiteral("cannot search the records database");
-    if (!m_connection.Run(query,
-                          QStringLiteral("SELECT sample_count, COUNT(*), MIN(NULLIF(test_date, '')), MAX(test_date)"
-                                         " FROM experiments WHERE %1 GROUP BY sample_count")
-                              .arg(where),
-                          values, what))
+    if (!m_connection.Run(query, selects.join(QStringLiteral(" UNION ALL ")), values, what))
         return std::nullopt;
     RecordTotals totals;
     while (query.next()) {

@@ -43,7 +43,14 @@ public:
     std::optional<QVector<RecordedKit>> RecordedKits();
 
 private:
-    void AddFilter(const RecordQuery& query, QString& where, QVariantList& values) const;
+    // A list's rows as one or two disjoint parts (tested in the range; recorded in it but tested outside), each a
+    // condition with its values in order.
+    struct Branch
+    {
+        QString where;
+        QVariantList values;
+    };
+    QVector<Branch> Branches(const RecordQuery& query) const;
     std::optional<QVector<ResultRow>> ResultRows(qint64 id);
     std::optional<QVector<StoredExperiment>> ReadRevisions(const QString& where, const QVariantList& values);
 

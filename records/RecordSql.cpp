@@ -13,6 +13,39 @@ QVariant Bindable(const QVariant& value)
     return nullText ? QVariant(QString(QLatin1String(""))) : value;
 }
 
+// The number written by count digits at a position; -1 when they are not all digits.
+int Digits(const QString& text, int at, int count)
+{
+    if (at + count > text.size())
+        return -1;
+    int value = 0;
+    for (int i = at; i < at + count; ++i) {
+        const char16_t c = text.at(i).unicode();
+        if (c < u'0' || c > u'9')
+            return -1;
+        value = value * 10 + (c - u'0');
+    }
+    return value;
+}
+
+// "yyyy-MM-dd" at the start; nothing when the text does not start so or the day does not exist.
+std::optional<QDate> FixedDate(const QString& text)
+{
+    if (text.size() < 10 || text.at(4) != u'-' || text.at(7) != u'-')
+        return std::nullopt;
+    const QDate date(Digits(text, 0, 4), Digits(text, 5, 2), Digits(text, 8, 2));
+    return date.isValid() ? std::optional(date) : std::nullopt;
+}
+
+// "HH:mm:ss" at a position.
+std::optional<QTime> FixedTime(const QString& text, int at)
+{
+    if (text.size() < at + 8 || text.at(at + 2) != u':' || text.at(at + 5) != u':')
+        return std::nullopt;
+    const QTime time(Digits(text, at, 2), Digits(text, at + 3, 2), Digits(text, at + 6, 2));
+    return time.isValid() ? std::optional(time) : std::nullopt;
+}
+
 } // namespace
 
 namespace RecordSql {
@@ -31,7 +64,28 @@ QString DateText(const QDateTime& date)
 
 QDateTime ReadDate(const QVariant& value)
 {
-    return QDateTime::fromString(value.toString(), kDateFormat);
+    const QString text = value.toString();
+    // The form every recording writes, read directly: a list reads thousands, and the general parser costs more than
+    // the rest of a row.
+    if (const auto date = FixedDate(text); date && text.size() == 19 && text.at(10) == u' ') {
+        if (const auto time = FixedTime(text, 11); time)
+            return QDateTime(*date, *time);
+    }
+    return QDateTime::fromString(text, kDateFormat);
+}
+
+QDateTime ReadRecordingTime(const QVariant& value)
+{
+    const QString text = value.toString();
+    // "yyyy-MM-ddTHH:mm:ss.zzzZ", as recordings write it.
+    if (const auto date = FixedDate(text);
+        date && text.size() == 24 && text.at(10) == u'T' && text.at(19) == u'.' && text.at(23) == u'Z') {
+        const auto time = FixedTime(text, 11);
+        const int ms = Digits(text, 20, 3);
+        if (time && ms >= 0)
+            return QDateTime(*date, time->addMSecs(ms), Qt::UTC);
+    }
+    return QDateTime::fromString(text, Qt::ISODateWithMs);
 }
 
 QVariant OptionalDouble(const std::optional<double>& value)
@@ -114,7 +168,7 @@ ExperimentSummary ReadSummary(const QSqlQuery& query)
     facts.blankRepeats = query.value(15).toString();
     summary.validity = ToValidity(query.value(16).toInt());
     summary.revision = query.value(17).toInt();
-    summary.recordedAt = QDateTime::fromString(query.value(18).toString(), Qt::ISODateWithMs);
+    summary.recordedAt = ReadRecordingTime(query.value(18));
     summary.resultSampleCount = query.value(19).toInt();
     summary.storedTestDate = query.value(2).toString();
     return summary;

@@ -18,6 +18,8 @@ namespace RecordSql {
 // Test dates as "yyyy-MM-dd HH:mm:ss", which sort as they compare on both engines.
 QString DateText(const QDateTime& date);
 QDateTime ReadDate(const QVariant& value);
+// Recording times as ISO 8601 UTC texts with milliseconds.
+QDateTime ReadRecordingTime(const QVariant& value);
 
 QVariant OptionalDouble(const std::optional<double>& value);
 std::optional<double> ReadOptionalDouble(const QVariant& value);
