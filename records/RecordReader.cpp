@@ -117,8 +117,11 @@ QVector<RecordReader::Branch> RecordReader::Branches(const RecordQuery& request)
         const QList<uint> points = needle.toUcs4();
         if (m_connection.HasSearchIndex() && points.size() >= 3) {
             if (m_connection.IsSqlite()) {
-                rest += QStringLiteral(" AND id IN (SELECT rowid FROM %1 WHERE %1 MATCH ?)")
-                            .arg(QLatin1String(RecordSchema::kSearchTable));
+                // With a date range the rows come from the range of the list's index, in the list's order, each
+                // looked up in the index's answer ("+id" keeps SQLite from going by the answer and sorting after).
+                const bool ranged = request.from.isValid() || request.to.isValid();
+                rest += QStringLiteral(" AND %2id IN (SELECT rowid FROM %1 WHERE %1 MATCH ?)")
+                            .arg(QLatin1String(RecordSchema::kSearchTable), ranged ? QStringLiteral("+") : QString());
                 restValues << TrigramMatch(points);
             } else {
                 rest += QLatin1String(" AND search_text LIKE ?");
