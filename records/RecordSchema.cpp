@@ -79,11 +79,17 @@ QStringList ConcentrationColumns(RecordLocation::Engine engine)
 }
 
 // Version 4: the list's range also takes the recording day; an index of the listed revisions by it carries the test
-// date and order ID, so the rows recorded in a range are told from those tested in it without reading the table.
-QStringList RecordedIndex()
+// date and order ID, so the rows recorded in a range are told from those tested in it without reading the table. The
+// list's totals (count, samples, first and last test day) come from an index of the test date with the sample count,
+// without reading a month's rows, which the search text makes wide.
+QStringList ListIndexes()
 {
-    return {QStringLiteral("CREATE INDEX experiments_recorded ON experiments (recorded_at, test_date, order_id)"
-                           " WHERE is_latest = 1 AND deleted = 0")};
+    return {
+        QStringLiteral("CREATE INDEX experiments_recorded ON experiments (recorded_at, test_date, order_id)"
+                       " WHERE is_latest = 1 AND deleted = 0"),
+        // The list flags as columns too: SQLite counts an index as holding all a query reads only when they are.
+        QStringLiteral("CREATE INDEX experiments_counts ON experiments (test_date, sample_count, is_latest, deleted)"
+                       " WHERE is_latest = 1 AND deleted = 0")};
 }
 
 } // namespace
@@ -92,7 +98,7 @@ namespace RecordSchema {
 
 QVector<QStringList> Migrations(RecordLocation::Engine engine)
 {
-    return {FirstSchema(engine), AuditSchema::Statements(engine), ConcentrationColumns(engine), RecordedIndex()};
+    return {FirstSchema(engine), AuditSchema::Statements(engine), ConcentrationColumns(engine), ListIndexes()};
 }
 
 QStringList SearchIndex(RecordLocation::Engine engine)

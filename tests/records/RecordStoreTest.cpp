@@ -83,6 +83,7 @@ TEST_P(RecordStoreTest, AnOlderDatabaseGainsTheConcentrationColumnsAndTheSearchI
                                ? QStringList{"DROP TRIGGER experiments_search_add", "DROP TABLE experiments_search"}
                                : QStringList{"DROP INDEX experiments_search"};
         undo << "DROP INDEX experiments_recorded"
+             << "DROP INDEX experiments_counts"
              << "DELETE FROM schema_version WHERE version > 2";
         for (const QString& statement :
              QStringList{QStringLiteral("ALTER TABLE result_rows DROP COLUMN concentration"),
