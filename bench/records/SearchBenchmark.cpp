@@ -214,9 +214,10 @@ int main(int argc, char** argv)
             if (!Generate(store, present, experiments))
                 return Fail(store.LastError());
             std::printf("generated %d experiments in %.1f s\n", experiments - present, timer.elapsed() / 1000.0);
-            // A server that has run a while knows its tables; a new SQLite file is used as it comes.
+            // A server that has run a while has analysed and vacuumed its tables (its autovacuum does); a new SQLite
+            // file is used as it comes.
             if (!store.Connection().IsSqlite())
-                QSqlQuery(store.Database()).exec(QStringLiteral("ANALYZE experiments"));
+                QSqlQuery(store.Database()).exec(QStringLiteral("VACUUM ANALYZE experiments"));
         }
     }
     RecordStore store;
