@@ -16,6 +16,7 @@
 #include <QSet>
 
 #include <cmath>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <tuple>
@@ -160,7 +161,8 @@ private:
     bool NoSaturatedWells();
     bool EveryUsedWellHasANumber();
     bool AddControlRows();
-    bool Calculable(double average, const QString& message);
+    // The message is made only when it is shown: this runs for every sample of every plate.
+    bool Calculable(double average, const std::function<QString()>& message);
     void AppendControlRow(const QString& id, const WellPositions& wells, double od);
     bool ApplyAdditionalRule();
     bool ValidityHolds();
@@ -367,7 +369,7 @@ bool Calculation::AddControlRows()
         for (const auto& well : wells)
             sum += WellOd(m_record, well.first, well.second);
         m_b = sum / blankCount;
-        if (!Calculable(m_b, Translate(QStringLiteral("空白孔的平均OD过大，无法计算！"))))
+        if (!Calculable(m_b, [] { return Translate(QStringLiteral("空白孔的平均OD过大，无法计算！")); }))
             return false;
         AppendControlRow(QStringLiteral("B"), wells, m_b);
     }
@@ -375,7 +377,7 @@ bool Calculation::AddControlRows()
     if (positiveCount > 0) {
         const auto wells = m_wells.value(QStringLiteral("P"));
         m_p = CorrectedAverage(m_record, wells, positiveCount, m_b);
-        if (!Calculable(m_p, Translate(QStringLiteral("阳性对照的平均OD过大，无法计算！"))))
+        if (!Calculable(m_p, [] { return Translate(QStringLiteral("阳性对照的平均OD过大，无法计算！")); }))
             return false;
         m_pRow = m_result.RowCount();
         AppendControlRow(QStringLiteral("P"), wells, m_p);
@@ -384,7 +386,7 @@ bool Calculation::AddControlRows()
     if (negativeCount > 0) {
         const auto wells = m_wells.value(QStringLiteral("N"));
         m_n = CorrectedAverage(m_record, wells, negativeCount, m_b);
-        if (!Calculable(m_n, Translate(QStringLiteral("阴性对照的平均OD过大，无法计算！"))))
+        if (!Calculable(m_n, [] { return Translate(QStringLiteral("阴性对照的平均OD过大，无法计算！")); }))
             return false;
         m_nRow = m_result.RowCount();
         AppendControlRow(QStringLiteral("N"), wells, m_n);
@@ -392,11 +394,11 @@ bool Calculation::AddControlRows()
     return true;
 }
 
-bool Calculation::Calculable(double average, const QString& message)
+bool Calculation::Calculable(double average, const std::function<QString()>& message)
 {
     if (std::isfinite(average))
         return true;
-    Show(message);
+    Show(message());
     return false;
 }
 
@@ -525,11 +527,10 @@ bool Calculation::AddSampleRow(const SampleRow& sample, int index)
 {
     const auto wells = m_wells.value(sample.id);
     const double s = CorrectedAverage(m_record, wells, R::ParseInt(sample.repeats).value_or(1), m_b);
-    // The message is made only when it is needed: this runs for every sample of every plate.
-    if (!std::isfinite(s)) {
-        Show(Translate(QStringLiteral("样本%s的平均OD过大，无法计算！")).replace(QLatin1String("%s"), sample.id));
+    if (!Calculable(s, [&sample] {
+            return Translate(QStringLiteral("样本%s的平均OD过大，无法计算！")).replace(QLatin1String("%s"), sample.id);
+        }))
         return false;
-    }
 
     PrepareSampleFormulas();
     ResultRow row;

@@ -36,6 +36,39 @@ QString SearchText(const ExperimentFacts& facts)
     return parts.join(QChar(kSearchSeparator)).toLower();
 }
 
+// An experiment's row from recorded_at to section_text, in the columns' order; recorded now.
+QVariantList ExperimentColumnValues(const StoredExperiment& experiment)
+{
+    const ExperimentFacts& facts = experiment.facts;
+    const StoredCalculation& calc = experiment.calculation;
+    int resultSamples = 0;
+    for (const ResultRow& row : calc.rows)
+        resultSamples += row.IsControl() ? 0 : 1;
+    return {Clock::Now().toUTC().toString(Qt::ISODateWithMs),
+            DateText(facts.testDate),
+            facts.productCode,
+            facts.kitName,
+            facts.kitBrand,
+            facts.kitLot,
+            facts.testMethod,
+            facts.tester,
+            facts.reviewer,
+            facts.methodIndex,
+            facts.sampleCount,
+            facts.sampleRepeats,
+            facts.positiveRepeats,
+            facts.negativeRepeats,
+            facts.blankRepeats,
+            static_cast<int>(calc.validity),
+            OptionalDouble(calc.blank),
+            OptionalDouble(calc.positive),
+            OptionalDouble(calc.negative),
+            OptionalDouble(calc.cv),
+            resultSamples,
+            SearchText(facts),
+            experiment.sectionText};
+}
+
 } // namespace
 
 QString RecordWriter::OrderIdProblem(const QString& orderId)
@@ -335,38 +368,8 @@ bool RecordWriter::InsertRevisions(const QVector<StoredExperiment>& experiments,
     for (int k = 0; k < revisions.size(); ++k) {
         const StoredExperiment& experiment = experiments.at(revisions.at(k).index);
         const ExperimentFacts& facts = experiment.facts;
-        const StoredCalculation& calc = experiment.calculation;
-        int resultSamples = 0;
-        for (const ResultRow& row : calc.rows)
-            resultSamples += row.IsControl() ? 0 : 1;
         // The older revisions stop being the latest by a trigger, so the lab's roles need no UPDATE.
-        rows.append({facts.orderId,
-                     revisions.at(k).revision,
-                     1,
-                     0,
-                     Clock::Now().toUTC().toString(Qt::ISODateWithMs),
-                     DateText(facts.testDate),
-                     facts.productCode,
-                     facts.kitName,
-                     facts.kitBrand,
-                     facts.kitLot,
-                     facts.testMethod,
-                     facts.tester,
-                     facts.reviewer,
-                     facts.methodIndex,
-                     facts.sampleCount,
-                     facts.sampleRepeats,
-                     facts.positiveRepeats,
-                     facts.negativeRepeats,
-                     facts.blankRepeats,
-                     static_cast<int>(calc.validity),
-                     OptionalDouble(calc.blank),
-                     OptionalDouble(calc.positive),
-                     OptionalDouble(calc.negative),
-                     OptionalDouble(calc.cv),
-                     resultSamples,
-                     SearchText(facts),
-                     experiment.sectionText});
+        rows.append(QVariantList{facts.orderId, revisions.at(k).revision, 1, 0} + ExperimentColumnValues(experiment));
         byOrderId.insert(facts.orderId, k);
     }
     const QString what = QStringLiteral("cannot record the experiment");
@@ -557,10 +560,6 @@ std::optional<qint64> RecordWriter::Insert(const StoredExperiment& experiment, c
     }
     const QString recording = QStringLiteral("cannot record the experiment");
 
-    const StoredCalculation& calc = experiment.calculation;
-    int resultSamples = 0;
-    for (const ResultRow& row : calc.rows)
-        resultSamples += row.IsControl() ? 0 : 1;
     if (!m_connection.Run(
             query,
             QStringLiteral(
@@ -570,32 +569,7 @@ std::optional<qint64> RecordWriter::Insert(const StoredExperiment& experiment, c
                 " negative_od, cv, result_samples, search_text, section_text)"
                 " VALUES (?, ?, 1, 0, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"
                 " RETURNING id"),
-            {facts.orderId,
-             revision,
-             Clock::Now().toUTC().toString(Qt::ISODateWithMs),
-             DateText(facts.testDate),
-             facts.productCode,
-             facts.kitName,
-             facts.kitBrand,
-             facts.kitLot,
-             facts.testMethod,
-             facts.tester,
-             facts.reviewer,
-             facts.methodIndex,
-             facts.sampleCount,
-             facts.sampleRepeats,
-             facts.positiveRepeats,
-             facts.negativeRepeats,
-             facts.blankRepeats,
-             static_cast<int>(calc.validity),
-             OptionalDouble(calc.blank),
-             OptionalDouble(calc.positive),
-             OptionalDouble(calc.negative),
-             OptionalDouble(calc.cv),
-             resultSamples,
-             SearchText(facts),
-             experiment.sectionText},
-            recording))
+            QVariantList{facts.orderId, revision} + ExperimentColumnValues(experiment), recording))
         return std::nullopt;
     if (!query.next()) {
         if (m_connection.ReadToEnd(query, recording))
@@ -605,6 +579,7 @@ std::optional<qint64> RecordWriter::Insert(const StoredExperiment& experiment, c
     const qint64 id = query.value(0).toLongLong();
     query.finish();
 
+    const StoredCalculation& calc = experiment.calculation;
     const QString results = QStringLiteral("cannot record the experiment's results");
     const int perInsert = m_connection.IsSqlite() ? 1 : kRowsPerInsert;
     int preparedFor = 0;

@@ -1,7 +1,7 @@
 #include "report/HistogramDrawing.h"
 
 #include "base/NumberFormat.h"
-#include "report/ReportFonts.h"
+#include "report/ScaledPicture.h"
 
 #include <QFontMetricsF>
 #include <QLinearGradient>
@@ -18,7 +18,6 @@ constexpr int kTitlePixels = 16;
 constexpr int kLabelPixels = 13;
 // Named classes (the titer groups) stand in a narrower picture: smaller class names keep them apart.
 constexpr int kNamedClassPixels = 10;
-constexpr double kMmPerInch = 25.4;
 constexpr double kBarWidth = 0.6; // of a class's width
 constexpr double kTick = 4;
 
@@ -146,19 +145,6 @@ HistogramCountAxis CountAxisFor(const HistogramData& data)
 void HistogramDrawing::Paint(QPainter& painter, const QRectF& target, const QSizeF& pictureMm,
                              const HistogramData& data, const QString& title) const
 {
-    // The picture's size in 1/96-inch units, rounded to whole units, is the chart's own size, so its fonts keep
-    // their pixel sizes relative to the page at any output resolution.
-    const QSizeF size(std::round(pictureMm.width() / kMmPerInch * 96.0),
-                      std::round(pictureMm.height() / kMmPerInch * 96.0));
-    if (size.isEmpty() || target.isEmpty())
-        return;
-    EnsureReportFonts();
-    painter.save();
-    painter.setClipRect(target, Qt::IntersectClip);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.fillRect(target, Qt::white);
-    painter.translate(target.topLeft());
-    painter.scale(target.width() / size.width(), target.height() / size.height());
-    PaintChart(painter, size, data, title);
-    painter.restore();
+    PaintScaledPicture(painter, target, pictureMm,
+                       [&](QPainter& scaled, const QSizeF& size) { PaintChart(scaled, size, data, title); });
 }

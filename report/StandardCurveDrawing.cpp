@@ -1,7 +1,7 @@
 #include "report/StandardCurveDrawing.h"
 
 #include "base/NumberFormat.h"
-#include "report/ReportFonts.h"
+#include "report/ScaledPicture.h"
 
 #include <QFontMetricsF>
 #include <QPainter>
@@ -18,7 +18,6 @@ const QColor kSampleColor(0, 128, 96);
 const QColor kLeftOutColor(150, 150, 150);
 constexpr int kTitlePixels = 14;
 constexpr int kLabelPixels = 11;
-constexpr double kMmPerInch = 25.4;
 constexpr double kTick = 4;
 constexpr double kDot = 3.2;
 constexpr int kCurveSteps = 240;
@@ -306,17 +305,6 @@ CurveAxis ResponseAxis(const StandardCurve& curve)
 void PaintStandardCurve(QPainter& painter, const QRectF& target, const QSizeF& pictureMm,
                         const StandardCurvePicture& picture)
 {
-    const QSizeF size(std::round(pictureMm.width() / kMmPerInch * 96.0),
-                      std::round(pictureMm.height() / kMmPerInch * 96.0));
-    if (size.isEmpty() || target.isEmpty())
-        return;
-    EnsureReportFonts();
-    painter.save();
-    painter.setClipRect(target, Qt::IntersectClip);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.fillRect(target, Qt::white);
-    painter.translate(target.topLeft());
-    painter.scale(target.width() / size.width(), target.height() / size.height());
-    PaintPicture(painter, size, picture);
-    painter.restore();
+    PaintScaledPicture(painter, target, pictureMm,
+                       [&picture](QPainter& scaled, const QSizeF& size) { PaintPicture(scaled, size, picture); });
 }
