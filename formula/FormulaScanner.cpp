@@ -238,7 +238,12 @@ TokenKind FormulaScanner::ScanNegativeNumber()
     const int start = m_position;
     ++m_position;
     SkipBlanks();
-    if (const int slot = SlotAt(m_position); slot >= 0) {
+    // A literal keeps only spaces between its sign and its digits (a tab or a line break there leaves no number), so
+    // only then does a slot stand for such a literal's digits.
+    bool onlySpaces = true;
+    for (int i = start + 1; i < m_position; ++i)
+        onlySpaces = onlySpaces && CharAt(i).unicode() == u' ';
+    if (const int slot = SlotAt(m_position); slot >= 0 && onlySpaces) {
         m_tokenSlot = slot;
         m_tokenSlotNegated = true;
         ++m_position;

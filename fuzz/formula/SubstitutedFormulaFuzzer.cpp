@@ -7,6 +7,7 @@
 #include "calc/FormulaMessages.h"
 
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
@@ -41,7 +42,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                                {QStringLiteral("S"), QStringLiteral("N"), QStringLiteral("P")}, true);
     const QString compiled = Describe([&] { return formula.Evaluate(values); });
     const QString throughText = Describe([&] { return formula.EvaluateText(values); });
-    if (compiled != throughText)
+    if (compiled != throughText) {
+        std::fprintf(stderr, "compiled: %s\nthrough the text: %s\n", qPrintable(compiled), qPrintable(throughText));
         std::abort();
+    }
     return 0;
 }

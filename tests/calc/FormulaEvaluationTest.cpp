@@ -275,6 +275,29 @@ TEST(FormulaEvaluationTest, CompiledFormulasReadAsTheirSubstitutedTexts)
     EXPECT_GT(compiled, 250) << evaluations;
 }
 
+// A '-' signs the number after it across spaces only: across a tab or a line break the substituted text holds no
+// number, and the compiled formula must fail as that text does.
+TEST(FormulaEvaluationTest, ASignAcrossATabOrALineBreakReadsAsTheText)
+{
+    const QStringList names{QStringLiteral("S"), QStringLiteral("N"), QStringLiteral("P")};
+    for (const char* text : {"-\tS", "1+-\r\nS", "- S", "-  S*2", "N-\tS"}) {
+        const QString typed = QString::fromLatin1(text);
+        for (const double value : {0.5, -0.5, 3.288616204310911e-243}) {
+            const double values[3] = {value, 1.0, 2.0};
+            RecordingServices services;
+            SubstitutedFormula formula(services, typed, 0, static_cast<int>(typed.size()), names, true);
+            QString got;
+            try {
+                got = Describe(formula.Evaluate(values));
+            } catch (const FormulaFailure& failure) {
+                got = Describe(failure);
+            }
+            RecordingServices reference;
+            EXPECT_EQ(got, EvaluateThroughText(typed, 0, names, values, reference)) << text << " with " << value;
+        }
+    }
+}
+
 QString Describe(const CalculationResult& result)
 {
     QStringList lines;
