@@ -2,15 +2,15 @@
 
 #include "base/AppFolders.h"
 #include "base/FileWriting.h"
-#include "report/PdfTextLayer.h"
+#include "report/PdfPaintDevice.h"
 #include "report/RenderedReport.h"
 
 #include <QBuffer>
 #include <QImage>
 #include <QImageWriter>
+#include <QPageLayout>
 #include <QPageSize>
 #include <QPainter>
-#include <QPdfWriter>
 
 namespace {
 
@@ -65,31 +65,24 @@ QByteArray ReportXmpMetadata(const RenderedReport& report)
 
 QByteArray PdfDocument(const RenderedReport& report)
 {
-    QByteArray pdf;
-    QBuffer buffer(&pdf);
-    buffer.open(QIODevice::WriteOnly);
-    {
-        QPdfWriter writer(&buffer);
-        writer.setPdfVersion(QPagedPaintDevice::PdfVersion_1_6);
-        writer.setResolution(kPdfDpi);
-        writer.setPageSize(QPageSize(report.paperSize, QPageSize::Millimeter));
-        writer.setPageMargins(QMarginsF(0, 0, 0, 0));
-        writer.setTitle(report.title);
-        writer.setCreator(ReportCreatorName());
-        writer.setDocumentXmpMetadata(ReportXmpMetadata(report));
-        QPainter painter;
-        if (!painter.begin(&writer))
-            return {};
-        const QRectF paper(QPointF(0, 0), QSizeF(writer.pageLayout().fullRectPixels(kPdfDpi).size()));
-        for (int page = 0; page < report.PageCount(); ++page) {
-            if (page > 0)
-                writer.newPage();
-            report.PaintPage(painter, page, paper);
-        }
-        painter.end();
+    const QPageLayout layout(QPageSize(report.paperSize, QPageSize::Millimeter), QPageLayout::Portrait,
+                             QMarginsF(0, 0, 0, 0));
+    const QSize pixels = layout.fullRectPixels(kPdfDpi).size();
+    PdfPaintDevice document(layout.fullRectPoints().size(), pixels, kPdfDpi);
+    document.SetTitle(report.title);
+    document.SetCreator(ReportCreatorName());
+    document.SetXmpMetadata(ReportXmpMetadata(report));
+    QPainter painter;
+    if (!painter.begin(&document))
+        return {};
+    const QRectF paper(QPointF(0, 0), QSizeF(pixels));
+    for (int page = 0; page < report.PageCount(); ++page) {
+        if (page > 0)
+            document.NewPage();
+        report.PaintPage(painter, page, paper);
     }
-    RepairToUnicodeMaps(pdf);
-    return pdf;
+    painter.end();
+    return document.Finish();
 }
 
 bool ExportPdf(const RenderedReport& report, const QString& path, QString* error)

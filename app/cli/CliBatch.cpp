@@ -12,6 +12,9 @@
 
 #include <algorithm>
 #include <atomic>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 #include <memory>
 #include <mutex>
 
@@ -33,6 +36,16 @@ std::unique_ptr<ExperimentRecord> LoadQuietly(const QString& fileName, CliServic
     }
     services.messages.clear();
     return record;
+}
+
+// Every report takes and frees the same few hundred kilobytes. By default the allocator hands freed memory back to
+// the system after each report and takes it again, as fresh zeroed pages, for the next: a third of a batch's time.
+void KeepFreedMemoryForNextReports()
+{
+#ifdef __GLIBC__
+    mallopt(M_TRIM_THRESHOLD, 256 * 1024 * 1024);
+    mallopt(M_MMAP_THRESHOLD, 16 * 1024 * 1024);
+#endif
 }
 
 // Progress and failures on stderr, one line each, from any thread.
@@ -77,6 +90,7 @@ int RunReportBatch(const QStringList& files, const BatchOutputs& outputs)
             return CliBadUsage;
         }
     }
+    KeepFreedMemoryForNextReports();
     const int threads = QThread::idealThreadCount();
     const int count = static_cast<int>(files.size());
 

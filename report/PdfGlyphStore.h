@@ -1,0 +1,30 @@
+#pragma once
+
+#include "report/TrueTypeSubset.h"
+
+#include <QHash>
+#include <QRawFont>
+#include <QString>
+
+#include <mutex>
+
+// The glyphs PDF documents embed, converted once per process and shared by every document and thread: a batch of
+// reports converts each glyph of its texts once, not once per report.
+class PdfGlyphStore
+{
+public:
+    static PdfGlyphStore& Instance();
+
+    // A name for the font face of `font` (family, style, weight), the same at every size.
+    static QString FaceKey(const QRawFont& font);
+
+    // The glyph `glyph` of the face `faceKey`, converted from `designFont` (that face at a pixel size equal to its
+    // units per em) the first time it is asked for.
+    TrueTypeGlyph Glyph(const QString& faceKey, quint32 glyph, const QRawFont& designFont);
+
+private:
+    PdfGlyphStore() = default;
+
+    std::mutex m_mutex;
+    QHash<QString, QHash<quint32, TrueTypeGlyph>> m_faces;
+};

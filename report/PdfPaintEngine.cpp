@@ -1,0 +1,430 @@
+#include "report/PdfPaintEngine.h"
+
+#include "report/PdfDocumentWriter.h"
+#include "report/PdfGlyphStore.h"
+
+#include <QGradient>
+#include <QImage>
+#include <QPixmap>
+#include <QTextItem>
+
+#include <cmath>
+
+namespace {
+
+// A full report page writes about this much content; reserved once, it spares the growing buffer its copies.
+constexpr int kPageContentBytes = 256 * 1024;
+
+void AppendPoint(QByteArray& out, double x, double y)
+{
+    AppendPdfNumber(out, x);
+    out += ' ';
+    AppendPdfNumber(out, y);
+    out += ' ';
+}
+
+bool IsAxisAlignedRectangle(const QPainterPath& path, QRectF* rect)
+{
+    if (path.elementCount() != 5 || !path.elementAt(0).isMoveTo())
+        return false;
+    for (int i = 1; i < 5; ++i) {
+        if (!path.elementAt(i).isLineTo())
+            return false;
+    }
+    const QPainterPath::Element a = path.elementAt(0), b = path.elementAt(1), c = path.elementAt(2),
+                                d = path.elementAt(3), e = path.elementAt(4);
+    if (e.x != a.x || e.y != a.y)
+        return false;
+    const bool horizontalFirst = a.y == b.y && b.x == c.x && c.y == d.y && d.x == a.x;
+    const bool verticalFirst = a.x == b.x && b.y == c.y && c.x == d.x && d.y == a.y;
+    if (!horizontalFirst && !verticalFirst)
+        return false;
+    *rect = QRectF(QPointF(a.x, a.y), QPointF(c.x, c.y)).normalized();
+    return true;
+}
+
+// Scripts whose characters each draw as one glyph of the font's character map, as the report lays them out; the
+// others need shaping and are drawn as outlines.
+bool DrawnOneGlyphPerCharacter(char32_t character)
+{
+    switch (QChar::script(character)) {
+    case QChar::Script_Common:
+    case QChar::Script_Inherited:
+    case QChar::Script_Latin:
+    case QChar::Script_Greek:
+    case QChar::Script_Cyrillic:
+    case QChar::Script_Han:
+    case QChar::Script_Hiragana:
+    case QChar::Script_Katakana:
+    case QChar::Script_Bopomofo:
+        return true;
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
+void AppendPdfPath(QByteArray& out, const QPainterPath& path)
+{
+    QRectF rect;
+    if (IsAxisAlignedRectangle(path, &rect)) {
+        AppendPoint(out, rect.x(), rect.y());
+        AppendPoint(out, rect.width(), rect.height());
+        out += "re\n";
+        return;
+    }
+    QPointF start;
+    const int count = path.elementCount();
+    for (int i = 0; i < count; ++i) {
+        const QPainterPath::Element element = path.elementAt(i);
+        switch (element.type) {
+        case QPainterPath::MoveToElement:
+            start = element;
+            AppendPoint(out, element.x, element.y);
+            out += "m\n";
+            break;
+        case QPainterPath::LineToElement:
+            AppendPoint(out, element.x, element.y);
+            out += "l\n";
+            break;
+        case QPainterPath::CurveToElement:
+            if (i + 2 < count) {
+                const QPainterPath::Element c2 = path.elementAt(i + 1), end = path.elementAt(i + 2);
+                AppendPoint(out, element.x, element.y);
+                AppendPoint(out, c2.x, c2.y);
+                AppendPoint(out, end.x, end.y);
+                out += "c\n";
+                i += 2;
+            }
+            break;
+        case QPainterPath::CurveToDataElement:
+            break;
+        }
+        // A subpath that returns to its start is closed, so its corner is joined rather than capped.
+        const bool lastOfSubpath = i + 1 >= count || path.elementAt(i + 1).isMoveTo();
+        if (lastOfSubpath && element.type != QPainterPath::MoveToElement && QPointF(path.elementAt(i)) == start)
+            out += "h\n";
+    }
+}
+
+PdfPaintEngine::PdfPaintEngine(PdfDocumentWriter& writer, double pixelsToPoints, double pageHeightPoints)
+    : QPaintEngine(QPaintEngine::AllFeatures), m_writer(writer)
+{
+    AppendPdfNumber(m_pageStart, pixelsToPoints, 6);
+    m_pageStart += " 0 0 ";
+    AppendPdfNumber(m_pageStart, -pixelsToPoints, 6);
+    m_pageStart += " 0 ";
+    AppendPdfNumber(m_pageStart, pageHeightPoints, 4);
+    m_pageStart += " cm\n";
+    m_content.reserve(kPageContentBytes);
+    m_content += m_pageStart;
+}
+
+void PdfPaintEngine::StartNextPage()
+{
+    // Every page begins with the same placement; the buffer keeps its room for the next page.
+    m_content.resize(m_pageStart.size());
+}
+
+bool PdfPaintEngine::begin(QPaintDevice*)
+{
+    m_matrix = QTransform();
+    m_pen = QPen();
+    m_brush = QBrush();
+    m_opacity = 1;
+    m_clipEnabled = false;
+    m_clips.clear();
+    m_clipOperators.clear();
+    setActive(true);
+    return true;
+}
+
+bool PdfPaintEngine::end()
+{
+    setActive(false);
+    return true;
+}
+
+void PdfPaintEngine::updateState(const QPaintEngineState& state)
+{
+    const DirtyFlags flags = state.state();
+    // The transformation comes first: a clip is given in the coordinates in force when it was set.
+    if (flags & DirtyTransform)
+        m_matrix = state.transform();
+    if (flags & DirtyPen)
+        m_pen = state.pen();
+    if (flags & DirtyBrush)
+        m_brush = state.brush();
+    if (flags & DirtyOpacity)
+        m_opacity = state.opacity();
+    if (flags & DirtyClipPath)
+        AddClip(m_matrix.map(state.clipPath()), state.clipOperation());
+    if (flags & DirtyClipRegion) {
+        QPainterPath path;
+        path.addRegion(state.clipRegion());
+        AddClip(m_matrix.map(path), state.clipOperation());
+    }
+    if (flags & DirtyClipEnabled)
+        m_clipEnabled = state.isClipEnabled();
+}
+
+void PdfPaintEngine::AddClip(const QPainterPath& devicePath, Qt::ClipOperation operation)
+{
+    if (operation == Qt::NoClip) {
+        m_clips.clear();
+        m_clipEnabled = false;
+    } else {
+        if (operation == Qt::ReplaceClip)
+            m_clips.clear();
+        // Clip paths in force at once intersect, as the PDF's own clip operators do.
+        m_clips.append(devicePath);
+        m_clipEnabled = true;
+    }
+    m_clipOperators.clear();
+    for (const QPainterPath& clip : m_clips) {
+        AppendPdfPath(m_clipOperators, clip);
+        m_clipOperators += clip.fillRule() == Qt::OddEvenFill ? "W* n\n" : "W n\n";
+    }
+}
+
+void PdfPaintEngine::BeginOperation()
+{
+    m_content += "q\n";
+    if (m_clipEnabled)
+        m_content += m_clipOperators;
+}
+
+void PdfPaintEngine::AppendMatrix(const QTransform& matrix)
+{
+    if (matrix.isIdentity())
+        return;
+    for (double value : {matrix.m11(), matrix.m12(), matrix.m21(), matrix.m22()}) {
+        AppendPdfNumber(m_content, value, 6);
+        m_content += ' ';
+    }
+    AppendPoint(m_content, matrix.dx(), matrix.dy());
+    m_content += "cm\n";
+}
+
+void PdfPaintEngine::AppendColor(const QColor& color, const char* operatorName)
+{
+    const QColor rgb = color.toRgb();
+    AppendPdfNumber(m_content, rgb.redF(), 4);
+    m_content += ' ';
+    AppendPdfNumber(m_content, rgb.greenF(), 4);
+    m_content += ' ';
+    AppendPdfNumber(m_content, rgb.blueF(), 4);
+    m_content += ' ';
+    m_content += operatorName;
+    m_content += '\n';
+}
+
+void PdfPaintEngine::AppendAlpha(int fillAlpha, int strokeAlpha)
+{
+    fillAlpha = qRound(fillAlpha * m_opacity);
+    strokeAlpha = qRound(strokeAlpha * m_opacity);
+    if (fillAlpha < 255 || strokeAlpha < 255)
+        m_content += m_writer.AlphaStateName(fillAlpha, strokeAlpha) + " gs\n";
+}
+
+void PdfPaintEngine::drawPath(const QPainterPath& path)
+{
+    Paint(path, m_brush.style() != Qt::NoBrush, m_pen.style() != Qt::NoPen);
+}
+
+void PdfPaintEngine::drawPolygon(const QPointF* points, int pointCount, PolygonDrawMode mode)
+{
+    if (pointCount < 2)
+        return;
+    QPainterPath path(points[0]);
+    for (int i = 1; i < pointCount; ++i)
+        path.lineTo(points[i]);
+    if (mode != PolylineMode)
+        path.closeSubpath();
+    path.setFillRule(mode == OddEvenMode ? Qt::OddEvenFill : Qt::WindingFill);
+    Paint(path, mode != PolylineMode && m_brush.style() != Qt::NoBrush, m_pen.style() != Qt::NoPen);
+}
+
+void PdfPaintEngine::Paint(const QPainterPath& path, bool fill, bool stroke)
+{
+    if (path.isEmpty() || (!fill && !stroke))
+        return;
+    if (fill && m_brush.gradient()) {
+        FillWithGradient(path);
+    } else if (fill) {
+        BeginOperation();
+        AppendAlpha(m_brush.color().alpha(), 255);
+        AppendColor(m_brush.color(), "rg");
+        AppendMatrix(m_matrix);
+        AppendPdfPath(m_content, path);
+        m_content += path.fillRule() == Qt::OddEvenFill ? "f*\nQ\n" : "f\nQ\n";
+    }
+    if (stroke)
+        Stroke(path);
+}
+
+void PdfPaintEngine::FillWithGradient(const QPainterPath& path)
+{
+    BeginOperation();
+    AppendAlpha(255, 255);
+    AppendMatrix(m_matrix);
+    AppendPdfPath(m_content, path);
+    m_content += path.fillRule() == Qt::OddEvenFill ? "W* n\n" : "W n\n";
+    AppendMatrix(m_brush.transform());
+    m_content += m_writer.ShadingName(*m_brush.gradient()) + " sh\nQ\n";
+}
+
+void PdfPaintEngine::Stroke(const QPainterPath& path)
+{
+    const bool cosmetic = m_pen.isCosmetic() || m_pen.widthF() <= 0;
+    const double width = m_pen.widthF() <= 0 ? 1.0 : m_pen.widthF();
+    BeginOperation();
+    AppendAlpha(255, m_pen.color().alpha());
+    AppendColor(m_pen.color(), "RG");
+    // A cosmetic pen keeps its width in device pixels whatever the transformation.
+    if (!cosmetic)
+        AppendMatrix(m_matrix);
+    AppendPdfNumber(m_content, width);
+    m_content += " w\n";
+    static const char* const caps[] = {"0 J\n", "2 J\n", "1 J\n"};
+    switch (m_pen.capStyle()) {
+    case Qt::SquareCap:
+        m_content += caps[1];
+        break;
+    case Qt::RoundCap:
+        m_content += caps[2];
+        break;
+    default:
+        m_content += caps[0];
+        break;
+    }
+    switch (m_pen.joinStyle()) {
+    case Qt::RoundJoin:
+        m_content += "1 j\n";
+        break;
+    case Qt::BevelJoin:
+        m_content += "2 j\n";
+        break;
+    default:
+        m_content += "0 j\n";
+        AppendPdfNumber(m_content, std::max(1.0, m_pen.miterLimit()));
+        m_content += " M\n";
+        break;
+    }
+    if (m_pen.style() != Qt::SolidLine) {
+        m_content += '[';
+        for (double dash : m_pen.dashPattern()) {
+            AppendPdfNumber(m_content, dash * width);
+            m_content += ' ';
+        }
+        m_content += "] ";
+        AppendPdfNumber(m_content, m_pen.dashOffset() * width);
+        m_content += " d\n";
+    }
+    AppendPdfPath(m_content, cosmetic ? m_matrix.map(path) : path);
+    m_content += "S\nQ\n";
+}
+
+void PdfPaintEngine::drawPixmap(const QRectF& rect, const QPixmap& pixmap, const QRectF& source)
+{
+    drawImage(rect, pixmap.toImage(), source);
+}
+
+void PdfPaintEngine::drawImage(const QRectF& rect, const QImage& image, const QRectF& source, Qt::ImageConversionFlags)
+{
+    if (image.isNull() || rect.isEmpty())
+        return;
+    const QRect part = source.toAlignedRect().intersected(image.rect());
+    if (part.isEmpty())
+        return;
+    const QByteArray name = m_writer.ImageName(part == image.rect() ? image : image.copy(part));
+    BeginOperation();
+    AppendAlpha(255, 255);
+    AppendMatrix(m_matrix);
+    // The image fills the unit square with its first row at the top.
+    AppendMatrix(QTransform(rect.width(), 0, 0, -rect.height(), rect.left(), rect.bottom()));
+    m_content += name + " Do\nQ\n";
+}
+
+const PdfPaintEngine::TextFont& PdfPaintEngine::TextFontFor(const QFont& font)
+{
+    auto found = m_textFonts.constFind(font);
+    if (found == m_textFonts.constEnd()) {
+        const QRawFont raw = QRawFont::fromFont(font);
+        found = m_textFonts.insert(font, {raw, PdfGlyphStore::FaceKey(raw)});
+    }
+    return *found;
+}
+
+void PdfPaintEngine::drawTextItem(const QPointF& position, const QTextItem& item)
+{
+    if (!DrawAsText(position, item))
+        QPaintEngine::drawTextItem(position, item);
+}
+
+bool PdfPaintEngine::DrawAsText(const QPointF& position, const QTextItem& item)
+{
+    const QString text = item.text();
+    if (text.isEmpty())
+        return true;
+    if (item.renderFlags() & QTextItem::RightToLeft)
+        return false;
+    const TextFont& textFont = TextFontFor(item.font());
+    const QRawFont& raw = textFont.raw;
+    if (!raw.isValid() || raw.pixelSize() <= 0)
+        return false;
+    const QVector<uint> characters = text.toUcs4();
+    QVector<quint32> glyphs(characters.size());
+    for (int i = 0; i < characters.size(); ++i) {
+        const char32_t character = characters[i];
+        if (!DrawnOneGlyphPerCharacter(character))
+            return false;
+        const QString one = QString::fromUcs4(&character, 1);
+        int count = 1;
+        if (!raw.glyphIndexesForChars(one.constData(), static_cast<int>(one.size()), &glyphs[i], &count) ||
+            count != 1 || glyphs[i] == 0)
+            return false;
+    }
+    QVector<QPointF> advances(glyphs.size());
+    if (!raw.advancesForGlyphIndexes(glyphs.constData(), advances.data(), static_cast<int>(glyphs.size())))
+        return false;
+
+    const double size = raw.pixelSize();
+    QByteArray shown = "[<";
+    QByteArray fontName;
+    for (int i = 0; i < glyphs.size(); ++i) {
+        const PdfDocumentWriter::GlyphCode code = m_writer.Glyph(textFont.faceKey, raw, glyphs[i], characters[i]);
+        fontName = code.font;
+        shown += QByteArray::number(code.code, 16).rightJustified(4, '0');
+        // Keep the layout's own advance where it differs from the font's width (hinted sizes).
+        const double adjustment = code.width - advances[i].x() * 1000.0 / size;
+        if (i + 1 < glyphs.size() && std::abs(adjustment) >= 0.01) {
+            shown += "> ";
+            AppendPdfNumber(shown, adjustment, 2);
+            shown += " <";
+        }
+    }
+    shown += ">] TJ\n";
+
+    BeginOperation();
+    AppendAlpha(m_pen.color().alpha(), m_pen.color().alpha());
+    AppendColor(m_pen.color(), "rg");
+    const bool fakeBold = item.font().bold() && raw.weight() < QFont::DemiBold;
+    if (fakeBold) {
+        AppendColor(m_pen.color(), "RG");
+        AppendPdfNumber(m_content, size / 30.0);
+        m_content += " w 2 Tr\n";
+    }
+    m_content += "BT\n" + fontName + ' ';
+    AppendPdfNumber(m_content, size, 4);
+    m_content += " Tf\n";
+    const QTransform placement = QTransform(1, 0, 0, -1, position.x(), position.y()) * m_matrix;
+    for (double value : {placement.m11(), placement.m12(), placement.m21(), placement.m22()}) {
+        AppendPdfNumber(m_content, value, 6);
+        m_content += ' ';
+    }
+    AppendPoint(m_content, placement.dx(), placement.dy());
+    m_content += "Tm\n" + shown + "ET\nQ\n";
+    return true;
+}

@@ -1,0 +1,72 @@
+#pragma once
+
+#include <QBrush>
+#include <QByteArray>
+#include <QFont>
+#include <QHash>
+#include <QPaintEngine>
+#include <QPainterPath>
+#include <QPen>
+#include <QRawFont>
+#include <QTransform>
+#include <QVector>
+
+class PdfDocumentWriter;
+
+// Paints into the content stream of one PDF page at a time, in device pixels. Texts of scripts drawn one glyph per
+// character go into the page as text in embedded fonts; anything else (a character the font lacks, a script that
+// needs shaping) is drawn as outlines.
+class PdfPaintEngine final : public QPaintEngine
+{
+public:
+    // `pixelsToPoints` maps device pixels to the page's points; `pageHeightPoints` places the origin at the top.
+    PdfPaintEngine(PdfDocumentWriter& writer, double pixelsToPoints, double pageHeightPoints);
+
+    // The content of the page painted so far.
+    const QByteArray& Content() const { return m_content; }
+    // Empties the page for the next one.
+    void StartNextPage();
+
+    bool begin(QPaintDevice* device) override;
+    bool end() override;
+    void updateState(const QPaintEngineState& state) override;
+    void drawPath(const QPainterPath& path) override;
+    void drawPolygon(const QPointF* points, int pointCount, PolygonDrawMode mode) override;
+    void drawPixmap(const QRectF& rect, const QPixmap& pixmap, const QRectF& source) override;
+    void drawImage(const QRectF& rect, const QImage& image, const QRectF& source,
+                   Qt::ImageConversionFlags flags = Qt::AutoColor) override;
+    void drawTextItem(const QPointF& position, const QTextItem& item) override;
+    Type type() const override { return QPaintEngine::User; }
+
+private:
+    void Paint(const QPainterPath& path, bool fill, bool stroke);
+    void FillWithGradient(const QPainterPath& path);
+    void Stroke(const QPainterPath& path);
+    void BeginOperation();
+    void AddClip(const QPainterPath& devicePath, Qt::ClipOperation operation);
+    void AppendMatrix(const QTransform& matrix);
+    void AppendColor(const QColor& color, const char* operatorName);
+    void AppendAlpha(int fillAlpha, int strokeAlpha);
+    bool DrawAsText(const QPointF& position, const QTextItem& item);
+    struct TextFont
+    {
+        QRawFont raw;
+        QString faceKey;
+    };
+    const TextFont& TextFontFor(const QFont& font);
+
+    PdfDocumentWriter& m_writer;
+    QByteArray m_pageStart;
+    QByteArray m_content;
+    QTransform m_matrix;
+    QPen m_pen;
+    QBrush m_brush;
+    double m_opacity = 1;
+    bool m_clipEnabled = false;
+    QVector<QPainterPath> m_clips; // device pixels, all in force at once
+    QByteArray m_clipOperators;
+    QHash<QFont, TextFont> m_textFonts;
+};
+
+// Appends a path's drawing operators (m, l, c, h, re) in the path's own coordinates.
+void AppendPdfPath(QByteArray& out, const QPainterPath& path);
