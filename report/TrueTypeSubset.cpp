@@ -219,7 +219,7 @@ QByteArray HheaTable(const QVector<TrueTypeGlyph>& glyphs, const TrueTypeFontMet
     AppendUInt16(hhea, maxExtent);
     AppendUInt16(hhea, 1); // caret slope rise
     AppendUInt16(hhea, 0); // caret slope run
-    hhea.append(12, '\0'); // caret offset, reserved
+    hhea.append(10, '\0'); // caret offset, four reserved
     AppendUInt16(hhea, 0); // metric data format
     AppendUInt16(hhea, static_cast<int>(glyphs.size()));
     return hhea;

@@ -1,0 +1,224 @@
+#include "report/PdfPaintDevice.h"
+#include "report/ReportFonts.h"
+#include "report/TrueTypeSubset.h"
+
+#include <QFile>
+#include <QFont>
+#include <QImage>
+#include <QLinearGradient>
+#include <QPageLayout>
+#include <QPageSize>
+#include <QPainter>
+#include <QPainterPath>
+#include <QProcess>
+#include <QRawFont>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+#include <QTest>
+
+#include <cmath>
+
+namespace {
+
+constexpr int kDpi = 200;
+
+QRawFont ReportFace(bool bold)
+{
+    EnsureReportFonts();
+    QFont font(QStringLiteral("Microsoft YaHei"));
+    font.setBold(bold);
+    font.setPixelSize(40);
+    return QRawFont::fromFont(font);
+}
+
+} // namespace
+
+class PdfWriterTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void fontEngineReadsBackEveryGlyph();
+    void readerDrawsWhatTheImageShows();
+};
+
+// A font program made of some Latin, Chinese and empty glyphs, read back by the font engine: every glyph keeps its
+// advance and its ink within a font unit or two of the source outline (curves become quadratic ones).
+void PdfWriterTest::fontEngineReadsBackEveryGlyph()
+{
+    for (bool bold : {false, true}) {
+        QRawFont design = ReportFace(bold);
+        QVERIFY(design.isValid());
+        const int unitsPerEm = qRound(design.unitsPerEm());
+        design.setPixelSize(unitsPerEm);
+        const QList<quint32> source = design.glyphIndexesForString(QStringLiteral("Ag 0.1%猪瘟抗体，栏"));
+        QVector<TrueTypeGlyph> glyphs{TrueTypeGlyph()};
+        for (quint32 glyph : source) {
+            QPointF advance;
+            design.advancesForGlyphIndexes(&glyph, &advance, 1, QRawFont::UseDesignMetrics);
+            glyphs.append(TrueTypeGlyphFromOutline(design.pathForGlyph(glyph), qRound(advance.x())));
+        }
+        TrueTypeFontMetrics metrics;
+        metrics.unitsPerEm = unitsPerEm;
+        metrics.ascent = qRound(design.ascent());
+        metrics.descent = qRound(design.descent());
+        const QRawFont subset(BuildTrueTypeFont(glyphs, metrics), unitsPerEm);
+        QVERIFY2(subset.isValid(), bold ? "bold" : "regular");
+        for (int i = 0; i < source.size(); ++i) {
+            const quint32 copy = i + 1;
+            QPointF advance;
+            subset.advancesForGlyphIndexes(&copy, &advance, 1, QRawFont::UseDesignMetrics);
+            QCOMPARE(qRound(advance.x()), glyphs[copy].advance);
+            const QRectF want = design.pathForGlyph(source[i]).boundingRect();
+            const QRectF got = subset.pathForGlyph(copy).boundingRect();
+            const QString where = QStringLiteral("glyph %1: %2 against %3")
+                                      .arg(i)
+                                      .arg(QString::number(got.left()) + ',' + QString::number(got.top()) + ' ' +
+                                           QString::number(got.right()) + ',' + QString::number(got.bottom()))
+                                      .arg(QString::number(want.left()) + ',' + QString::number(want.top()) + ' ' +
+                                           QString::number(want.right()) + ',' + QString::number(want.bottom()));
+            QVERIFY2(std::abs(got.left() - want.left()) <= 2 && std::abs(got.top() - want.top()) <= 2 &&
+                         std::abs(got.right() - want.right()) <= 2 && std::abs(got.bottom() - want.bottom()) <= 2,
+                     qPrintable(where));
+        }
+    }
+}
+
+namespace {
+
+// A scene with what reports draw: text in both scripts, bold, turned and clipped; frames, a gradient, dashes, a
+// curve, transparent fill and an image with an alpha channel, under a scale.
+void PaintScene(QPainter& painter)
+{
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.fillRect(QRectF(0, 0, 1000, 700), Qt::white);
+    QLinearGradient gradient(QPointF(50, 50), QPointF(450, 250));
+    gradient.setColorAt(0, QColor(20, 60, 160));
+    gradient.setColorAt(1, Qt::white);
+    painter.fillRect(QRectF(50, 50, 400, 200), gradient);
+    painter.setPen(QPen(QColor(230, 110, 10), 6, Qt::SolidLine, Qt::SquareCap));
+    painter.drawLine(QPointF(500, 60), QPointF(950, 60));
+    painter.setPen(QPen(Qt::black, 4, Qt::DashLine));
+    painter.drawLine(QPointF(500, 120), QPointF(950, 120));
+    painter.setPen(QPen(Qt::darkGreen, 5));
+    painter.setBrush(QColor(255, 0, 0, 128));
+    painter.drawEllipse(QPointF(700, 220), 80, 60);
+    QPainterPath curve(QPointF(500, 400));
+    curve.cubicTo(QPointF(600, 250), QPointF(800, 550), QPointF(950, 300));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawPath(curve);
+
+    QFont font(QStringLiteral("Microsoft YaHei"));
+    font.setPixelSize(48);
+    font.setStyleStrategy(QFont::PreferNoShaping);
+    painter.setFont(font);
+    painter.setPen(Qt::black);
+    painter.drawText(QRectF(50, 300, 420, 70), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("猪瘟 S12 0.2139"));
+    font.setBold(true);
+    painter.setFont(font);
+    painter.save();
+    painter.setClipRect(QRectF(50, 380, 200, 70));
+    painter.drawText(QRectF(50, 380, 420, 70), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("Clipped 抗体"));
+    painter.restore();
+    painter.save();
+    painter.translate(40, 650);
+    painter.rotate(-90);
+    painter.scale(1.5, 1.5);
+    painter.drawText(QPointF(0, 0), QStringLiteral("OD"));
+    painter.restore();
+
+    QImage image(40, 20, QImage::Format_ARGB32);
+    image.fill(QColor(0, 0, 200, 255));
+    for (int y = 0; y < 10; ++y)
+        for (int x = 0; x < 40; ++x)
+            image.setPixelColor(x, y, QColor(200, 0, 0, 255));
+    // A transparent band, as wide as one compared block on the page.
+    for (int y = 0; y < 20; ++y)
+        for (int x = 0; x < 5; ++x)
+            image.setPixelColor(x, y, Qt::transparent);
+    painter.drawImage(QRectF(600, 450, 320, 160), image);
+}
+
+QImage PageImage(const QString& fileName)
+{
+    return QImage(fileName).convertToFormat(QImage::Format_RGB32);
+}
+
+} // namespace
+
+// The same scene painted on an image and written as PDF and drawn by a PDF reader: both agree within the
+// antialiasing of edges, in every region of the page.
+void PdfWriterTest::readerDrawsWhatTheImageShows()
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("pdftoppm")).isEmpty())
+        QSKIP("pdftoppm is not installed");
+    EnsureReportFonts();
+    const QPageLayout layout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF());
+    const QSize pixels = layout.fullRectPixels(kDpi).size();
+    QByteArray pdf;
+    {
+        PdfPaintDevice device(layout.fullRectPoints().size(), pixels, kDpi);
+        QPainter painter(&device);
+        PaintScene(painter);
+        device.NewPage();
+        painter.fillRect(QRectF(0, 0, 100, 100), Qt::black);
+        painter.end();
+        pdf = device.Finish();
+    }
+    QTemporaryDir dir;
+    QFile file(dir.filePath(QStringLiteral("scene.pdf")));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(pdf);
+    file.close();
+    constexpr int kReadDpi = 50;
+    QProcess reader;
+    reader.start(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QString::number(kReadDpi), QStringLiteral("-png"),
+                                              file.fileName(), dir.filePath(QStringLiteral("page"))});
+    QVERIFY(reader.waitForFinished(60000));
+    QVERIFY2(reader.exitCode() == 0, reader.readAllStandardError().constData());
+    const QImage read = PageImage(dir.filePath(QStringLiteral("page-1.png")));
+    QVERIFY(!read.isNull());
+    QVERIFY2(!PageImage(dir.filePath(QStringLiteral("page-2.png"))).isNull(), "the second page");
+
+    QImage painted(read.size(), QImage::Format_RGB32);
+    painted.fill(Qt::white);
+    {
+        QPainter painter(&painted);
+        painter.scale(static_cast<double>(kReadDpi) / kDpi, static_cast<double>(kReadDpi) / kDpi);
+        PaintScene(painter);
+    }
+
+    // Blocks of 10 × 10 pixels, each colour channel: a missing, moved or mis-coloured shape changes a block by far
+    // more than antialiased edges do, or an image's edge, which a reader rounds out to whole pixels.
+    constexpr int kBlock = 10;
+    int worst = 0;
+    QPoint worstBlock;
+    for (int by = 0; by + kBlock <= read.height() && by < 200; by += kBlock) {
+        for (int bx = 0; bx + kBlock <= read.width(); bx += kBlock) {
+            for (int shift : {0, 8, 16}) {
+                int sumRead = 0, sumPainted = 0;
+                for (int y = by; y < by + kBlock; ++y) {
+                    const auto* readLine = reinterpret_cast<const QRgb*>(read.constScanLine(y));
+                    const auto* paintedLine = reinterpret_cast<const QRgb*>(painted.constScanLine(y));
+                    for (int x = bx; x < bx + kBlock; ++x) {
+                        sumRead += (readLine[x] >> shift) & 0xFF;
+                        sumPainted += (paintedLine[x] >> shift) & 0xFF;
+                    }
+                }
+                const int difference = std::abs(sumRead - sumPainted) / (kBlock * kBlock);
+                if (difference > worst) {
+                    worst = difference;
+                    worstBlock = QPoint(bx, by);
+                }
+            }
+        }
+    }
+    QVERIFY2(worst < 40, qPrintable(QStringLiteral("the block at %1, %2 differs by %3 levels of a colour on average")
+                                        .arg(worstBlock.x())
+                                        .arg(worstBlock.y())
+                                        .arg(worst)));
+}
+
+QTEST_MAIN(PdfWriterTest)
+#include "PdfWriterTest.moc"
