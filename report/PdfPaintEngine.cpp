@@ -368,7 +368,8 @@ bool PdfPaintEngine::DrawAsText(const QPointF& position, const QTextItem& item)
     const QString text = item.text();
     if (text.isEmpty())
         return true;
-    if (item.renderFlags() & QTextItem::RightToLeft)
+    // Text laid out with shaping (kerning, ligatures) keeps its exact glyphs only as outlines.
+    if ((item.renderFlags() & QTextItem::RightToLeft) || !(item.font().styleStrategy() & QFont::PreferNoShaping))
         return false;
     const TextFont& textFont = TextFontFor(item.font());
     const QRawFont& raw = textFont.raw;

@@ -48,6 +48,16 @@ void KeepFreedMemoryForNextReports()
 #endif
 }
 
+// A file's experiment as loaded, with the services it reports to.
+struct LoadedExperiment
+{
+    std::unique_ptr<CliServices> services;
+    std::unique_ptr<ExperimentRecord> record;
+};
+
+// About 33 kB each as loaded: a batch keeps at most some 70 MB of them.
+constexpr int kExperimentsKeptInMemory = 2000;
+
 // Progress and failures on stderr, one line each, from any thread.
 class BatchLog
 {
@@ -97,11 +107,18 @@ int RunReportBatch(const QStringList& files, const BatchOutputs& outputs)
     // First the names, so that experiments sharing an export name are told apart whatever order they finish in.
     QVector<BatchName> names(count);
     QStringList loadErrors(count);
+    // Each file is read once: the experiments loaded for their names are kept for their reports, up to a number
+    // whose memory stays small beside the program's; beyond it the rest are read again when their turn comes.
+    std::vector<LoadedExperiment> loaded(count);
     RunInParallel(count, threads, [&](int i) {
-        CliServices services;
-        if (const auto record = LoadQuietly(files[i], services, loadErrors[i]))
-            names[i] = {ExportFileName(record->TestDate().date(), ReportTitle(record->Text(ExperimentRecord::KitName))),
-                        record->OrderId()};
+        auto services = std::make_unique<CliServices>();
+        auto record = LoadQuietly(files[i], *services, loadErrors[i]);
+        if (!record)
+            return;
+        names[i] = {ExportFileName(record->TestDate().date(), ReportTitle(record->Text(ExperimentRecord::KitName))),
+                    record->OrderId()};
+        if (i < kExperimentsKeptInMemory)
+            loaded[i] = {std::move(services), std::move(record)};
     });
     const QStringList outputNames = UniqueOutputNames(names, [&outputs](const QString& baseName) {
         const std::pair<QString, const char*> kinds[] = {
@@ -118,21 +135,26 @@ int RunReportBatch(const QStringList& files, const BatchOutputs& outputs)
             log.Failed(files[i], loadErrors[i]);
             return;
         }
-        CliServices services;
+        LoadedExperiment experiment = std::move(loaded[i]);
         QString error;
-        const auto record = LoadQuietly(files[i], services, error);
-        if (!record) {
+        if (!experiment.record) {
+            experiment.services = std::make_unique<CliServices>();
+            experiment.record = LoadQuietly(files[i], *experiment.services, error);
+        }
+        if (!experiment.record) {
             log.Failed(files[i], error);
             return;
         }
-        const CalculationResult result = CalculateResults(*record, services);
+        const ExperimentRecord& record = *experiment.record;
+        CliServices& services = *experiment.services;
+        const CalculationResult result = CalculateResults(record, services);
         if (!result.IsCompleted()) {
             // As for one report: a calculation that stopped, or left a sample unjudged, gives no report.
             log.Failed(files[i], services.messages.isEmpty() ? QStringLiteral("not every sample could be judged")
                                                              : services.messages.join(QStringLiteral("; ")));
             return;
         }
-        if (WriteReportOutputs(*record, result, outputNames[i], outputs, &error))
+        if (WriteReportOutputs(record, result, outputNames[i], outputs, &error))
             log.Done(files[i], outputNames[i]);
         else
             log.Failed(files[i], error);
