@@ -23,8 +23,16 @@ public:
     TrueTypeGlyph Glyph(const QString& faceKey, quint32 glyph, const QRawFont& designFont);
 
 private:
+    struct Face
+    {
+        QHash<quint32, TrueTypeGlyph> glyphs;
+        QByteArray horizontalMetrics; // the face's 'hmtx' table
+        int longMetrics = 0;          // how many of its entries hold an advance
+    };
+
     PdfGlyphStore() = default;
+    static int Advance(const Face& face, quint32 glyph, const QRawFont& designFont);
 
     std::mutex m_mutex;
-    QHash<QString, QHash<quint32, TrueTypeGlyph>> m_faces;
+    QHash<QString, Face> m_faces;
 };
