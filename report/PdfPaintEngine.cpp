@@ -368,8 +368,7 @@ bool PdfPaintEngine::DrawAsText(const QPointF& position, const QTextItem& item)
     const QString text = item.text();
     if (text.isEmpty())
         return true;
-    // Text laid out with shaping (kerning, ligatures) keeps its exact glyphs only as outlines.
-    if ((item.renderFlags() & QTextItem::RightToLeft) || !(item.font().styleStrategy() & QFont::PreferNoShaping))
+    if (item.renderFlags() & QTextItem::RightToLeft)
         return false;
     const TextFont& textFont = TextFontFor(item.font());
     const QRawFont& raw = textFont.raw;

@@ -13,10 +13,10 @@
 
 class PdfDocumentWriter;
 
-// Paints into the content stream of one PDF page at a time, in device pixels. Texts in fonts that ask for no shaping
-// (QFont::PreferNoShaping, as the report's do), in scripts drawn one glyph per character, go into the page as text
-// in embedded fonts; anything else (a character the font lacks, a script or font that needs shaping) is drawn as
-// outlines, exactly where the layout put it but not searchable.
+// Paints into the content stream of one PDF page at a time, in device pixels. Texts in scripts drawn one glyph per
+// character go into the page as text in embedded fonts, each glyph where the layout put it when the font asks for no
+// shaping (QFont::PreferNoShaping, as the report's fonts do; otherwise kerning and ligatures are left out); anything
+// else (a character the font lacks, a script that needs shaping) is drawn as outlines.
 class PdfPaintEngine final : public QPaintEngine
 {
 public:
