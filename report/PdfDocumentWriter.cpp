@@ -10,6 +10,7 @@
 #include <charconv>
 #include <climits>
 #include <cmath>
+#include <mutex>
 
 namespace {
 
@@ -28,6 +29,29 @@ QByteArray Deflated(const QByteArray& data)
 {
     // qCompress puts the length in front of the zlib stream PDF readers expect.
     return qCompress(data, kCompressionLevel).mid(4);
+}
+
+// Reports show the same logo report after report: its compressed pixels are kept for the next document.
+QByteArray DeflatedPixels(const QByteArray& pixels)
+{
+    constexpr int kMaxImages = 16;
+    constexpr qsizetype kMaxImageBytes = 1024 * 1024;
+    static std::mutex mutex;
+    static QHash<QByteArray, QByteArray> deflated;
+    if (pixels.size() > kMaxImageBytes)
+        return Deflated(pixels);
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        const auto found = deflated.constFind(pixels);
+        if (found != deflated.constEnd())
+            return *found;
+    }
+    const QByteArray bytes = Deflated(pixels);
+    std::lock_guard<std::mutex> lock(mutex);
+    if (deflated.size() >= kMaxImages)
+        deflated.clear();
+    deflated.insert(pixels, bytes);
+    return bytes;
 }
 
 // A text string as UTF-16 with its byte-order mark, in hex: any language, no escaping.
@@ -85,29 +109,46 @@ QByteArray ColorFunction(const QColor& from, const QColor& to)
 
 void AppendPdfNumber(QByteArray& out, double value, int decimals)
 {
-    if (!std::isfinite(value))
-        value = 0;
-    char buffer[64];
-    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, decimals);
-    char* end = result.ptr;
-    if (result.ec != std::errc()) {
+    // Integer arithmetic: a page holds tens of thousands of numbers, and the library's formatting of doubles costs
+    // several times the rest of their writing.
+    static constexpr double kScales[] = {1, 10, 100, 1000, 10000, 100000, 1000000};
+    decimals = std::clamp(decimals, 0, 6);
+    const double scaled = std::isfinite(value) ? std::round(std::abs(value) * kScales[decimals]) : 0;
+    if (scaled >= 1e15) {
+        char buffer[400];
+        const auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, 0);
+        out.append(buffer, static_cast<int>(result.ptr - buffer));
+        return;
+    }
+    quint64 digits = static_cast<quint64>(scaled);
+    if (digits == 0) {
         out += '0';
         return;
     }
-    if (std::find(buffer, end, '.') != end) {
-        while (end[-1] == '0')
-            --end;
-        if (end[-1] == '.')
-            --end;
+    char buffer[32];
+    char* const end = buffer + sizeof buffer;
+    char* first = end;
+    int fraction = decimals;
+    while (fraction > 0 && digits % 10 == 0) {
+        digits /= 10;
+        --fraction;
     }
-    if (end - buffer == 2 && buffer[0] == '-' && buffer[1] == '0') {
-        out += '0';
-        return;
+    for (int i = 0; i < fraction; ++i) {
+        *--first = static_cast<char>('0' + digits % 10);
+        digits /= 10;
     }
-    out.append(buffer, static_cast<int>(end - buffer));
+    if (fraction > 0)
+        *--first = '.';
+    do {
+        *--first = static_cast<char>('0' + digits % 10);
+        digits /= 10;
+    } while (digits != 0);
+    if (value < 0)
+        *--first = '-';
+    out.append(first, static_cast<int>(end - first));
 }
 
-struct PdfDocumentWriter::Font
+struct PdfDocumentWriter::EmbeddedFont
 {
     QString faceKey;
     QRawFont designFont; // the face at a pixel size equal to its units per em
@@ -115,6 +156,7 @@ struct PdfDocumentWriter::Font
     int unitsPerEm = 1000;
     QVector<TrueTypeGlyph> glyphs; // by code
     QVector<char32_t> characters;  // by code
+    QVector<int> widths;           // by code, in thousandths of the font size
     QHash<quint64, int> codes;     // (glyph, character) -> code
 };
 
@@ -147,37 +189,56 @@ int PdfDocumentWriter::AddObject(const QByteArray& body)
 
 int PdfDocumentWriter::AddStream(const QByteArray& dictionary, const QByteArray& data, bool compress)
 {
-    const QByteArray bytes = compress ? Deflated(data) : data;
-    return AddObject("<< " + dictionary + (compress ? " /Filter /FlateDecode" : "") + " /Length " +
-                     QByteArray::number(bytes.size()) + " >>\nstream\n" + bytes + "\nendstream");
+    if (compress)
+        return AddDeflatedStream(dictionary, Deflated(data));
+    return AddObject("<< " + dictionary + " /Length " + QByteArray::number(data.size()) + " >>\nstream\n" + data +
+                     "\nendstream");
 }
 
-PdfDocumentWriter::GlyphCode PdfDocumentWriter::Glyph(const QString& faceKey, const QRawFont& raw, quint32 glyph,
-                                                      char32_t character)
+int PdfDocumentWriter::AddDeflatedStream(const QByteArray& dictionary, const QByteArray& deflated)
 {
-    auto at = m_fontByFace.constFind(faceKey);
-    if (at == m_fontByFace.constEnd()) {
-        auto font = std::make_shared<Font>();
-        font->faceKey = faceKey;
-        font->designFont = raw;
-        font->unitsPerEm = std::max(16, qRound(raw.unitsPerEm()));
-        font->designFont.setPixelSize(font->unitsPerEm);
-        font->name = "/F" + QByteArray::number(m_fonts.size());
-        // Code 0 stays the font's empty "not defined" glyph.
-        font->glyphs.append(TrueTypeGlyph());
-        font->characters.append(0);
-        m_fonts.append(font);
-        at = m_fontByFace.insert(faceKey, static_cast<int>(m_fonts.size() - 1));
-    }
-    Font& font = *m_fonts[*at];
+    return AddObject("<< " + dictionary + " /Filter /FlateDecode /Length " + QByteArray::number(deflated.size()) +
+                     " >>\nstream\n" + deflated + "\nendstream");
+}
+
+int PdfDocumentWriter::Font(const QString& faceKey, const QRawFont& raw)
+{
+    const auto known = m_fontByFace.constFind(faceKey);
+    if (known != m_fontByFace.constEnd())
+        return *known;
+    auto font = std::make_shared<EmbeddedFont>();
+    font->faceKey = faceKey;
+    font->designFont = raw;
+    font->unitsPerEm = std::max(16, qRound(raw.unitsPerEm()));
+    font->designFont.setPixelSize(font->unitsPerEm);
+    font->name = "/F" + QByteArray::number(m_fonts.size());
+    // Code 0 stays the font's empty "not defined" glyph.
+    font->glyphs.append(TrueTypeGlyph());
+    font->characters.append(0);
+    font->widths.append(0);
+    m_fonts.append(font);
+    const int index = static_cast<int>(m_fonts.size() - 1);
+    m_fontByFace.insert(faceKey, index);
+    return index;
+}
+
+QByteArray PdfDocumentWriter::FontName(int font) const
+{
+    return m_fonts[font]->name;
+}
+
+PdfDocumentWriter::GlyphCode PdfDocumentWriter::Glyph(int fontIndex, quint32 glyph, char32_t character)
+{
+    EmbeddedFont& font = *m_fonts[fontIndex];
     const quint64 key = (quint64(glyph) << 32) | quint64(character);
     auto code = font.codes.constFind(key);
     if (code == font.codes.constEnd()) {
-        font.glyphs.append(PdfGlyphStore::Instance().Glyph(faceKey, glyph, font.designFont));
+        font.glyphs.append(PdfGlyphStore::Instance().Glyph(font.faceKey, glyph, font.designFont));
         font.characters.append(character);
+        font.widths.append(qRound(font.glyphs.back().advance * 1000.0 / font.unitsPerEm));
         code = font.codes.insert(key, static_cast<int>(font.glyphs.size() - 1));
     }
-    return {font.name, *code, qRound(font.glyphs[*code].advance * 1000.0 / font.unitsPerEm)};
+    return {*code, font.widths[*code]};
 }
 
 QByteArray PdfDocumentWriter::ImageName(const QImage& source)
@@ -207,11 +268,12 @@ QByteArray PdfDocumentWriter::ImageName(const QImage& source)
     const QByteArray size = " /Width " + QByteArray::number(width) + " /Height " + QByteArray::number(height);
     QByteArray dictionary = "/Type /XObject /Subtype /Image" + size + " /ColorSpace /DeviceRGB /BitsPerComponent 8";
     if (alpha) {
-        const int maskObject = AddStream(
-            "/Type /XObject /Subtype /Image" + size + " /ColorSpace /DeviceGray /BitsPerComponent 8", mask, true);
+        const int maskObject =
+            AddDeflatedStream("/Type /XObject /Subtype /Image" + size + " /ColorSpace /DeviceGray /BitsPerComponent 8",
+                              DeflatedPixels(mask));
         dictionary += " /SMask " + Reference(maskObject);
     }
-    const int object = AddStream(dictionary, rgb, true);
+    const int object = AddDeflatedStream(dictionary, DeflatedPixels(rgb));
     const QByteArray name = "/Im" + QByteArray::number(m_resources[Images].size());
     m_resources[Images].insert(name, Reference(object));
     m_imageByKey.insert(source.cacheKey(), name);
@@ -287,13 +349,13 @@ void PdfDocumentWriter::AddPage(const QByteArray& content)
                              Reference(contents) + " >>"));
 }
 
-void PdfDocumentWriter::WriteFont(Font& font)
+void PdfDocumentWriter::WriteFont(EmbeddedFont& font)
 {
     int xMin = INT_MAX, yMin = INT_MAX, xMax = INT_MIN, yMax = INT_MIN;
     QByteArray widths;
+    for (int width : font.widths)
+        widths += QByteArray::number(width) + ' ';
     for (const TrueTypeGlyph& glyph : font.glyphs) {
-        AppendPdfNumber(widths, glyph.advance * 1000.0 / font.unitsPerEm, 1);
-        widths += ' ';
         if (glyph.contours == 0)
             continue;
         xMin = std::min(xMin, glyph.xMin);

@@ -31,16 +31,19 @@ public:
     void SetCreator(const QString& creator) { m_creator = creator; }
     void SetXmpMetadata(const QByteArray& xmp) { m_xmp = xmp; }
 
-    // Where a glyph is to be shown: the font's resource name ("/F0") and the two-byte code within it.
+    // The embedded font of the face of `font` (any size; `faceKey` as PdfGlyphStore names the face), added on first
+    // use: an index for Glyph() and FontName().
+    int Font(const QString& faceKey, const QRawFont& font);
+    QByteArray FontName(int font) const;
+
+    // Where a glyph is to be shown in its font: the two-byte code and the width the document records for it.
     struct GlyphCode
     {
-        QByteArray font;
         int code = 0;
-        int width = 0; // in thousandths of the font size, as the document records it
+        int width = 0; // in thousandths of the font size
     };
-    // The code for glyph `glyph` of `font` (any size; `faceKey` as PdfGlyphStore names its face) standing for the
-    // character `character`.
-    GlyphCode Glyph(const QString& faceKey, const QRawFont& font, quint32 glyph, char32_t character);
+    // The code for glyph `glyph` of embedded font `font` standing for the character `character`.
+    GlyphCode Glyph(int font, quint32 glyph, char32_t character);
 
     QByteArray ImageName(const QImage& image);
     // An axial shading for a linear gradient, in the coordinates the gradient is given in.
@@ -54,13 +57,14 @@ public:
     QByteArray Finish();
 
 private:
-    struct Font;
+    struct EmbeddedFont;
 
     int NewObject();
     void SetObject(int number, const QByteArray& body);
     int AddObject(const QByteArray& body);
     int AddStream(const QByteArray& dictionary, const QByteArray& data, bool compress);
-    void WriteFont(Font& font);
+    int AddDeflatedStream(const QByteArray& dictionary, const QByteArray& deflated);
+    void WriteFont(EmbeddedFont& font);
 
     QSizeF m_pagePoints;
     QString m_title;
@@ -68,7 +72,7 @@ private:
     QByteArray m_xmp;
     QVector<QByteArray> m_objects; // bodies by object number - 1
     QVector<int> m_pages;
-    QVector<std::shared_ptr<Font>> m_fonts;
+    QVector<std::shared_ptr<EmbeddedFont>> m_fonts;
     QHash<QString, int> m_fontByFace;
     QHash<QByteArray, QByteArray> m_resources[4]; // fonts, images, shadings, states: name -> reference
     QHash<qint64, QByteArray> m_imageByKey;

@@ -7,7 +7,9 @@
 #include <QImage>
 #include <QPixmap>
 #include <QTextItem>
+#include <QVarLengthArray>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -352,7 +354,7 @@ const PdfPaintEngine::TextFont& PdfPaintEngine::TextFontFor(const QFont& font)
     auto found = m_textFonts.constFind(font);
     if (found == m_textFonts.constEnd()) {
         const QRawFont raw = QRawFont::fromFont(font);
-        found = m_textFonts.insert(font, {raw, PdfGlyphStore::FaceKey(raw)});
+        found = m_textFonts.insert(font, {raw, m_writer.Font(PdfGlyphStore::FaceKey(raw), raw)});
     }
     return *found;
 }
@@ -374,39 +376,37 @@ bool PdfPaintEngine::DrawAsText(const QPointF& position, const QTextItem& item)
     const QRawFont& raw = textFont.raw;
     if (!raw.isValid() || raw.pixelSize() <= 0)
         return false;
-    const QVector<uint> characters = text.toUcs4();
-    QVector<quint32> glyphs(characters.size());
-    for (int i = 0; i < characters.size(); ++i) {
-        const char32_t character = characters[i];
-        if (!DrawnOneGlyphPerCharacter(character))
+    const int length = static_cast<int>(text.size());
+    QVarLengthArray<char32_t, 128> characters;
+    QVarLengthArray<quint32, 128> glyphs;
+    const bool surrogates = std::any_of(text.cbegin(), text.cend(), [](QChar c) { return c.isSurrogate(); });
+    if (!surrogates) {
+        glyphs.resize(length);
+        int count = length;
+        if (!raw.glyphIndexesForChars(text.constData(), length, glyphs.data(), &count) || count != length)
             return false;
-        const QString one = QString::fromUcs4(&character, 1);
-        int count = 1;
-        if (!raw.glyphIndexesForChars(one.constData(), static_cast<int>(one.size()), &glyphs[i], &count) ||
-            count != 1 || glyphs[i] == 0)
+        for (QChar c : text)
+            characters.append(c.unicode());
+    } else {
+        for (char32_t character : text.toUcs4()) {
+            const QString one = QString::fromUcs4(&character, 1);
+            quint32 glyph = 0;
+            int count = 1;
+            if (!raw.glyphIndexesForChars(one.constData(), static_cast<int>(one.size()), &glyph, &count) || count != 1)
+                return false;
+            characters.append(character);
+            glyphs.append(glyph);
+        }
+    }
+    for (int i = 0; i < glyphs.size(); ++i) {
+        if (glyphs[i] == 0 || !DrawnOneGlyphPerCharacter(characters[i]))
             return false;
     }
-    QVector<QPointF> advances(glyphs.size());
+    QVarLengthArray<QPointF, 128> advances(glyphs.size());
     if (!raw.advancesForGlyphIndexes(glyphs.constData(), advances.data(), static_cast<int>(glyphs.size())))
         return false;
 
     const double size = raw.pixelSize();
-    QByteArray shown = "[<";
-    QByteArray fontName;
-    for (int i = 0; i < glyphs.size(); ++i) {
-        const PdfDocumentWriter::GlyphCode code = m_writer.Glyph(textFont.faceKey, raw, glyphs[i], characters[i]);
-        fontName = code.font;
-        shown += QByteArray::number(code.code, 16).rightJustified(4, '0');
-        // Keep the layout's own advance where it differs from the font's width (hinted sizes).
-        const double adjustment = code.width - advances[i].x() * 1000.0 / size;
-        if (i + 1 < glyphs.size() && std::abs(adjustment) >= 0.01) {
-            shown += "> ";
-            AppendPdfNumber(shown, adjustment, 2);
-            shown += " <";
-        }
-    }
-    shown += ">] TJ\n";
-
     BeginOperation();
     AppendAlpha(m_pen.color().alpha(), m_pen.color().alpha());
     AppendColor(m_pen.color(), "rg");
@@ -416,7 +416,7 @@ bool PdfPaintEngine::DrawAsText(const QPointF& position, const QTextItem& item)
         AppendPdfNumber(m_content, size / 30.0);
         m_content += " w 2 Tr\n";
     }
-    m_content += "BT\n" + fontName + ' ';
+    m_content += "BT\n" + m_writer.FontName(textFont.embedded) + ' ';
     AppendPdfNumber(m_content, size, 4);
     m_content += " Tf\n";
     const QTransform placement = QTransform(1, 0, 0, -1, position.x(), position.y()) * m_matrix;
@@ -425,6 +425,21 @@ bool PdfPaintEngine::DrawAsText(const QPointF& position, const QTextItem& item)
         m_content += ' ';
     }
     AppendPoint(m_content, placement.dx(), placement.dy());
-    m_content += "Tm\n" + shown + "ET\nQ\n";
+    m_content += "Tm\n[<";
+    static constexpr char kHex[] = "0123456789abcdef";
+    for (int i = 0; i < glyphs.size(); ++i) {
+        const PdfDocumentWriter::GlyphCode code = m_writer.Glyph(textFont.embedded, glyphs[i], characters[i]);
+        const char hex[] = {kHex[(code.code >> 12) & 15], kHex[(code.code >> 8) & 15], kHex[(code.code >> 4) & 15],
+                            kHex[code.code & 15]};
+        m_content.append(hex, 4);
+        // Keep the layout's own advance where it differs from the font's width (hinted sizes).
+        const double adjustment = code.width - advances[i].x() * 1000.0 / size;
+        if (i + 1 < glyphs.size() && std::abs(adjustment) >= 0.01) {
+            m_content += "> ";
+            AppendPdfNumber(m_content, adjustment, 2);
+            m_content += " <";
+        }
+    }
+    m_content += ">] TJ\nET\nQ\n";
     return true;
 }

@@ -52,7 +52,7 @@ private:
     struct TextFont
     {
         QRawFont raw;
-        QString faceKey;
+        int embedded = 0; // the writer's font
     };
     const TextFont& TextFontFor(const QFont& font);
 
