@@ -1,3 +1,4 @@
+#include "report/PdfDocumentWriter.h"
 #include "report/PdfPaintDevice.h"
 #include "report/ReportFonts.h"
 #include "report/TrueTypeSubset.h"
@@ -39,9 +40,39 @@ class PdfWriterTest : public QObject
     Q_OBJECT
 
 private slots:
+    void numbersAsContentWritesThem_data();
+    void numbersAsContentWritesThem();
     void fontEngineReadsBackEveryGlyph();
     void readerDrawsWhatTheImageShows();
 };
+
+void PdfWriterTest::numbersAsContentWritesThem_data()
+{
+    QTest::addColumn<double>("value");
+    QTest::addColumn<int>("decimals");
+    QTest::addColumn<QByteArray>("written");
+    QTest::newRow("zero") << 0.0 << 3 << QByteArray("0");
+    QTest::newRow("negative rounding to zero") << -0.0004 << 3 << QByteArray("0");
+    QTest::newRow("trailing zeros dropped") << 1.5 << 3 << QByteArray("1.5");
+    QTest::newRow("leading zero kept") << 0.05 << 3 << QByteArray("0.05");
+    QTest::newRow("rounded at the last decimal") << 1234.5678 << 3 << QByteArray("1234.568");
+    QTest::newRow("rounding carries into the integer") << 9.9996 << 3 << QByteArray("10");
+    QTest::newRow("negative") << -2.25 << 1 << QByteArray("-2.3");
+    QTest::newRow("no decimals") << 841.89 << 0 << QByteArray("842");
+    QTest::newRow("six decimals") << -0.360000 << 6 << QByteArray("-0.36");
+    QTest::newRow("beyond the integer range") << 1e17 << 3 << QByteArray("100000000000000000");
+    QTest::newRow("not a number") << std::nan("") << 3 << QByteArray("0");
+}
+
+void PdfWriterTest::numbersAsContentWritesThem()
+{
+    QFETCH(double, value);
+    QFETCH(int, decimals);
+    QFETCH(QByteArray, written);
+    QByteArray out = "x ";
+    AppendPdfNumber(out, value, decimals);
+    QCOMPARE(out, "x " + written);
+}
 
 // A font program made of some Latin, Chinese and empty glyphs, read back by the font engine: every glyph keeps its
 // advance and its ink within a font unit or two of the source outline (curves become quadratic ones).
