@@ -1,10 +1,13 @@
 #include "report/TextFitting.h"
 
 #include <QFontMetricsF>
+#include <QHash>
+#include <QPaintDevice>
 #include <QTextLayout>
 
 #include <algorithm>
 #include <cmath>
+#include <mutex>
 
 namespace {
 
@@ -76,10 +79,34 @@ FittedText Wrapped(const QString& text, const QFont& font, const QSizeF& box, QP
     return fitted;
 }
 
+// What fitting depends on; the device counts by its resolution only.
+struct FitKey
+{
+    QString text;
+    QFont font;
+    QSizeF box;
+    TextFit fit;
+    double floorScale;
+    int dpiX;
+    int dpiY;
+
+    bool operator==(const FitKey& other) const
+    {
+        return text == other.text && box == other.box && fit == other.fit && floorScale == other.floorScale &&
+               dpiX == other.dpiX && dpiY == other.dpiY && font == other.font;
+    }
+};
+
+size_t qHash(const FitKey& key, size_t seed = 0)
+{
+    return qHashMulti(seed, key.text, key.font, key.box.width(), key.box.height(), static_cast<int>(key.fit),
+                      key.floorScale, key.dpiX, key.dpiY);
+}
+
 } // namespace
 
-FittedText FitText(const QString& text, const QFont& font, const QSizeF& box, TextFit fit, double floorScale,
-                   QPaintDevice* device)
+FittedText FitTextOnce(const QString& text, const QFont& font, const QSizeF& box, TextFit fit, double floorScale,
+                       QPaintDevice* device)
 {
     if (fit == TextFit::Wrap)
         return Wrapped(text, font, box, device);
@@ -99,4 +126,30 @@ FittedText FitText(const QString& text, const QFont& font, const QSizeF& box, Te
         return Wrapped(text, floorFont, box, device);
     const QString cut = QFontMetricsF(floorFont, device).elidedText(line, Qt::ElideRight, box.width());
     return {floorFont, cut, cut != line};
+}
+
+FittedText FitText(const QString& text, const QFont& font, const QSizeF& box, TextFit fit, double floorScale,
+                   QPaintDevice* device)
+{
+    // Reports repeat most of their texts (captions, heads, signs, common values) report after report: each is
+    // measured once per process. The store is emptied when it grows large, so memory stays bounded.
+    constexpr int kMaxRemembered = 20000;
+    // The screen's resolution can change under a window; only a device's stays.
+    if (!device)
+        return FitTextOnce(text, font, box, fit, floorScale, device);
+    static std::mutex mutex;
+    static QHash<FitKey, FittedText> remembered;
+    FitKey key{text, font, box, fit, floorScale, device->logicalDpiX(), device->logicalDpiY()};
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        const auto found = remembered.constFind(key);
+        if (found != remembered.constEnd())
+            return *found;
+    }
+    const FittedText fitted = FitTextOnce(text, font, box, fit, floorScale, device);
+    std::lock_guard<std::mutex> lock(mutex);
+    if (remembered.size() >= kMaxRemembered)
+        remembered.clear();
+    remembered.insert(std::move(key), fitted);
+    return fitted;
 }
