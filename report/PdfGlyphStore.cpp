@@ -13,8 +13,12 @@ PdfGlyphStore& PdfGlyphStore::Instance()
 
 QString PdfGlyphStore::FaceKey(const QRawFont& font)
 {
+    // Two installed files may name the same family and style with different glyphs: the header's checksum and
+    // dates tell the files apart.
+    const QByteArray header = font.fontTable("head");
     return font.familyName() + QLatin1Char('|') + font.styleName() + QLatin1Char('|') + QString::number(font.weight()) +
-           QLatin1Char('|') + QString::number(static_cast<int>(font.style()));
+           QLatin1Char('|') + QString::number(static_cast<int>(font.style())) + QLatin1Char('|') +
+           QString::fromLatin1(header.mid(8, 4).toHex()) + QString::fromLatin1(header.mid(20, 16).toHex());
 }
 
 int PdfGlyphStore::Advance(const Face& face, quint32 glyph, const QRawFont& designFont)

@@ -15,7 +15,7 @@ class PdfGlyphStore
 public:
     static PdfGlyphStore& Instance();
 
-    // A name for the font face of `font` (family, style, weight), the same at every size.
+    // A name for the font face of `font` (family, style, weight, and which file holds it), the same at every size.
     static QString FaceKey(const QRawFont& font);
 
     // The glyph `glyph` of the face `faceKey`, converted from `designFont` (that face at a pixel size equal to its
