@@ -218,8 +218,11 @@ bool RecordConnection::OpenConnection(RecordAccess access)
         m_db.setPort(location.port);
         m_db.setDatabaseName(location.database);
         m_db.setUserName(location.user);
-        // The server's notices ("relation ... already exists, skipping") are not for the user.
-        m_db.setConnectOptions(QStringLiteral("connect_timeout=5;options='-c client_min_messages=warning'"));
+        // The server's notices ("relation ... already exists, skipping") are not for the user. Compiling a query
+        // (JIT) pays only for long analytical ones: where a plan's cost estimate is high, it added tens of
+        // milliseconds to a list that reads a few hundred rows.
+        m_db.setConnectOptions(
+            QStringLiteral("connect_timeout=5;options='-c client_min_messages=warning -c jit=off'"));
     }
     if (!m_db.open()) {
         const QString reason = m_db.lastError().text();

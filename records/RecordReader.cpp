@@ -154,6 +154,19 @@ QVector<RecordReader::Branch> RecordReader::Branches(const RecordQuery& request)
         AddRecordedRange(recorded.where, recorded.values, request.from, request.to);
         AddDateRange(testRange, recorded.values, request.from, request.to);
         recorded.where += QStringLiteral(" AND NOT (%1)").arg(testRange);
+        if (!m_connection.IsSqlite()) {
+            // PostgreSQL takes the two dates for independent and expects a fifth of the table here, where there are
+            // usually none: it would read the table in the list's order, or all of it. The few rows are found in
+            // the recording day's index alone (it holds both dates and the order ID), then each is read by the
+            // list's index; OFFSET 0 keeps the planner from turning the two steps back into one join.
+            recorded.from =
+                QStringLiteral("(SELECT test_date AS recorded_test_date, order_id AS recorded_order_id FROM experiments"
+                               " WHERE %1 OFFSET 0) AS recorded CROSS JOIN LATERAL (SELECT * FROM experiments WHERE"
+                               " %2 AND test_date = recorded.recorded_test_date AND order_id ="
+                               " recorded.recorded_order_id OFFSET 0) AS experiments")
+                    .arg(recorded.where, kListed);
+            recorded.where = QStringLiteral("1 = 1");
+        }
         branches << tested << recorded;
     } else {
         branches << tested;
@@ -180,7 +193,8 @@ std::optional<QVector<ExperimentSummary>> RecordReader::Find(const RecordQuery& 
             branch.where += QLatin1String(" AND (test_date, order_id) < (?, ?)");
             branch.values << request.after->storedTestDate << request.after->orderId;
         }
-        QString select = QStringLiteral("SELECT %1 FROM experiments WHERE %2").arg(kFactColumns, branch.where);
+        QString select =
+            QStringLiteral("SELECT %1 FROM %2 WHERE %3").arg(kFactColumns, branch.from, branch.where);
         if (branches.size() > 1 && !limit.isEmpty())
             select = QStringLiteral("SELECT * FROM (%1%2%3) AS part%4").arg(select, order, limit).arg(selects.size());
         selects << select;
@@ -207,8 +221,8 @@ std::optional<RecordTotals> RecordReader::Totals(const RecordQuery& request)
     QVariantList values;
     for (const Branch& branch : Branches(request)) {
         selects << QStringLiteral("SELECT sample_count, COUNT(*), MIN(NULLIF(test_date, '')), MAX(test_date)"
-                                  " FROM experiments WHERE %1 GROUP BY sample_count")
-                       .arg(branch.where);
+                                  " FROM %1 WHERE %2 GROUP BY sample_count")
+                       .arg(branch.from, branch.where);
         values << branch.values;
     }
     QSqlQuery query(m_connection.Database());

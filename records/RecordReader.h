@@ -43,12 +43,13 @@ public:
     std::optional<QVector<RecordedKit>> RecordedKits();
 
 private:
-    // A list's rows as one or two disjoint parts (tested in the range; recorded in it but tested outside), each a
-    // condition with its values in order.
+    // A list's rows as one or two disjoint parts (tested in the range; recorded in it but tested outside), each the
+    // rows it reads from and a condition, with their values in order.
     struct Branch
     {
         QString where;
         QVariantList values;
+        QString from = QStringLiteral("experiments");
     };
     QVector<Branch> Branches(const RecordQuery& query) const;
     std::optional<QVector<ResultRow>> ResultRows(qint64 id);
