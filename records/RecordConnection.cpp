@@ -1,6 +1,7 @@
 #include "records/RecordConnection.h"
 
 #include "records/AuditTrail.h"
+#include "records/PostgresClient.h"
 #include "records/RecordSchema.h"
 #include "records/RecordSql.h"
 
@@ -11,8 +12,6 @@
 #include <QSqlQuery>
 #include <QUrl>
 #include <QVariant>
-
-#include <libpq-fe.h>
 
 #include <atomic>
 #include <mutex>
@@ -221,8 +220,7 @@ bool RecordConnection::OpenConnection(RecordAccess access)
         // The server's notices ("relation ... already exists, skipping") are not for the user. Compiling a query
         // (JIT) pays only for long analytical ones: where a plan's cost estimate is high, it added tens of
         // milliseconds to a list that reads a few hundred rows.
-        m_db.setConnectOptions(
-            QStringLiteral("connect_timeout=5;options='-c client_min_messages=warning -c jit=off'"));
+        m_db.setConnectOptions(QStringLiteral("connect_timeout=5;options='-c client_min_messages=warning -c jit=off'"));
     }
     if (!m_db.open()) {
         const QString reason = m_db.lastError().text();
@@ -446,12 +444,11 @@ bool RecordConnection::Copy(const QString& table, const QStringList& columns, co
 {
     if (!Prepared())
         return false;
-    const QVariant handle = m_db.driver()->handle();
-    // Qt's PostgreSQL driver hands out its libpq connection, named by the type behind PGconn.
-    const bool libpq = qstrcmp(handle.typeName(), "pg_conn*") == 0 || qstrcmp(handle.typeName(), "PGconn*") == 0;
-    PGconn* connection = libpq ? *static_cast<PGconn* const*>(handle.constData()) : nullptr;
-    if (!connection)
+    const PostgresClient::Connection client = PostgresClient::Of(m_db);
+    if (!client)
         return Fail(QStringLiteral("%1: no PostgreSQL connection").arg(what));
+    PGconn* connection = client.connection;
+    const PostgresClient::Calls& pq = *client.calls;
     QByteArray data;
     for (const QVariantList& row : rows) {
         for (int i = 0; i < row.size(); ++i) {
@@ -463,24 +460,24 @@ bool RecordConnection::Copy(const QString& table, const QStringList& columns, co
     }
     const QByteArray sql =
         QStringLiteral("COPY %1 (%2) FROM STDIN").arg(table, columns.join(QStringLiteral(", "))).toUtf8();
-    PGresult* result = PQexec(connection, sql.constData());
-    const bool started = PQresultStatus(result) == PGRES_COPY_IN;
+    PGresult* result = pq.exec(connection, sql.constData());
+    const bool started = pq.resultStatus(result) == PGRES_COPY_IN;
     if (started) {
-        PQclear(result);
+        pq.clear(result);
         // On a failed send the server's answer below says why.
-        if (PQputCopyData(connection, data.constData(), static_cast<int>(data.size())) == 1)
-            PQputCopyEnd(connection, nullptr);
+        if (pq.putCopyData(connection, data.constData(), static_cast<int>(data.size())) == 1)
+            pq.putCopyEnd(connection, nullptr);
         else
-            PQputCopyEnd(connection, "the rows could not be sent");
-        result = PQgetResult(connection);
+            pq.putCopyEnd(connection, "the rows could not be sent");
+        result = pq.getResult(connection);
     }
-    const bool done = PQresultStatus(result) == PGRES_COMMAND_OK;
-    const QString code = QString::fromLatin1(PQresultErrorField(result, PG_DIAG_SQLSTATE));
-    const QString message = QString::fromUtf8(PQerrorMessage(connection)).trimmed();
-    PQclear(result);
+    const bool done = pq.resultStatus(result) == PGRES_COMMAND_OK;
+    const QString code = QString::fromLatin1(pq.resultErrorField(result, PG_DIAG_SQLSTATE));
+    const QString message = QString::fromUtf8(pq.errorMessage(connection)).trimmed();
+    pq.clear(result);
     // The connection is left as Qt's driver expects it: every result of the COPY read.
-    while (PGresult* rest = PQgetResult(connection))
-        PQclear(rest);
+    while (PGresult* rest = pq.getResult(connection))
+        pq.clear(rest);
     if (done)
         return true;
     return Fail(what, QSqlError(message, message, QSqlError::StatementError, code));

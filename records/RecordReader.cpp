@@ -193,8 +193,7 @@ std::optional<QVector<ExperimentSummary>> RecordReader::Find(const RecordQuery& 
             branch.where += QLatin1String(" AND (test_date, order_id) < (?, ?)");
             branch.values << request.after->storedTestDate << request.after->orderId;
         }
-        QString select =
-            QStringLiteral("SELECT %1 FROM %2 WHERE %3").arg(kFactColumns, branch.from, branch.where);
+        QString select = QStringLiteral("SELECT %1 FROM %2 WHERE %3").arg(kFactColumns, branch.from, branch.where);
         if (branches.size() > 1 && !limit.isEmpty())
             select = QStringLiteral("SELECT * FROM (%1%2%3) AS part%4").arg(select, order, limit).arg(selects.size());
         selects << select;

@@ -1,14 +1,13 @@
 #include "records/Signature.h"
 
 #include "records/AuditTrail.h"
+#include "records/PostgresClient.h"
 #include "records/RecordStore.h"
 
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QVariant>
-
-#include <libpq-fe.h>
 
 #include <atomic>
 
@@ -57,15 +56,8 @@ std::optional<AuditEntry> SignOn(QSqlDatabase& db, RecordLocation::Engine engine
 // (trust, peer or a Kerberos ticket), which confirms nothing about the person typing.
 QString IdentityCheckOf(const QSqlDatabase& db)
 {
-    const QVariant handle = db.driver()->handle();
-    // Qt names the type by the struct behind libpq's typedef.
-    if (!handle.isValid() ||
-        (qstrcmp(handle.typeName(), "PGconn*") != 0 && qstrcmp(handle.typeName(), "pg_conn*") != 0))
-        return QString();
-    PGconn* connection = *static_cast<PGconn* const*>(handle.constData());
-    if (!connection)
-        return QString();
-    if (PQconnectionUsedPassword(connection))
+    const PostgresClient::Connection client = PostgresClient::Of(db);
+    if (client && client.calls->connectionUsedPassword(client.connection))
         return kIdentityPassword;
     return QString();
 }

@@ -114,11 +114,23 @@ TEST_P(RecordListModelTest, ANewQueryStartsAgainAndAShortListIsWholeAtOnce)
     few.orderIds = QStringList{"E100003", "E100001", "E199999"};
     RecordQuery signedOnly;
     signedOnly.state = ExperimentState::Released;
+    // Every experiment was recorded on May 31 (UTC; the days around it take any time zone), after its test day.
+    RecordQuery recorded = kit;
+    recorded.from = QDate(2024, 5, 30);
+    recorded.to = QDate(2024, 6, 1);
+    recorded.orRecorded = true;
+    RecordQuery testedOrRecorded = recorded;
+    testedOrRecorded.from = QDate(2024, 5, 2);
+    RecordQuery recordedSigned = recorded;
+    recordedSigned.state = ExperimentState::Released;
     const Case cases[] = {
         {"Text", kit, m_experiments / 10},
         {"DayAndText", day, m_experiments / 30},
         {"OrderIds", few, 2},
         {"State", signedOnly, 0},
+        {"RecordedInRangeAndText", recorded, m_experiments / 10},
+        {"TestedOrRecordedAndText", testedOrRecorded, m_experiments / 10},
+        {"RecordedAndState", recordedSigned, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
