@@ -2,9 +2,10 @@
 // written straight into the tables in one transaction), 69,700 of them at 100 a day, then a month of 30,000
 // (November 2024) and one of 300 (December 2024). Measured, median of --runs: the text filter alone and with a date
 // range, the records window's first page with its totals for the full and the quiet month, and with --cli the whole
-// "records list" process.
+// "records list" process (taking turns with another build of the tool given by --cli-other).
 //
-//   bench_records_search --db sqlite:/tmp/search.sqlite [--experiments 100000] [--runs 15] [--cli PATH]
+//   bench_records_search --db sqlite:/tmp/search.sqlite [--experiments 100000] [--runs 15] [--cli PATH
+//                        [--cli-other PATH]]
 //   bench_records_search --postgres ...     (a throw-away PostgreSQL 15 server, as the tests start it)
 #include "records/RecordListModel.h"
 #include "records/RecordSchema.h"
@@ -183,6 +184,7 @@ int main(int argc, char** argv)
     const int experiments = option("--experiments", QStringLiteral("100000")).toInt();
     const int runs = option("--runs", QStringLiteral("15")).toInt();
     const QString cli = option("--cli", QString());
+    const QString cliOther = option("--cli-other", QString());
 
     RecordLocation location;
 #ifdef CORVANE_BENCH_POSTGRES
@@ -275,20 +277,41 @@ int main(int argc, char** argv)
     }
 
     if (!cli.isEmpty()) {
-        const QStringList list = {QStringLiteral("records"), QStringLiteral("list"),       QStringLiteral("--db"),
-                                  location.ToText(),         QStringLiteral("--from"),     QStringLiteral("2023-03-01"),
-                                  QStringLiteral("--to"),    QStringLiteral("2023-09-16"), QStringLiteral("--query"),
-                                  QStringLiteral("prrs")};
-        int lines = 0;
-        const Timing t = MedianMs(runs, [&] {
-            QProcess process;
-            process.start(cli, list);
-            process.waitForFinished(-1);
-            lines = static_cast<int>(process.readAllStandardOutput().count('\n'));
-        });
-        std::printf("\n'records list --from 2023-03-01 --to 2023-09-16 --query prrs', whole process: %d lines, "
-                    "%.1f ms, processor %.1f ms (median of %d)\n",
-                    lines, t.wall, t.cpu, runs);
+        // The list a user asks for, and one that reads nothing: the process's start, connection and version check
+        // alone. With --cli-other (another build of the tool) the two builds take turns, run by run.
+        const QStringList list = {QStringLiteral("records"), QStringLiteral("list"), QStringLiteral("--db"),
+                                  location.ToText()};
+        const std::pair<const char*, QStringList> lists[] = {
+            {"--from 2023-03-01 --to 2023-09-16 --query prrs",
+             list + QStringList{QStringLiteral("--from"), QStringLiteral("2023-03-01"), QStringLiteral("--to"),
+                                QStringLiteral("2023-09-16"), QStringLiteral("--query"), QStringLiteral("prrs")}},
+            {"--from 2030-01-01 (none: start-up)",
+             list + QStringList{QStringLiteral("--from"), QStringLiteral("2030-01-01")}}};
+        QStringList tools{cli};
+        if (!cliOther.isEmpty())
+            tools << cliOther;
+        std::printf("\n'records list', whole process (median of %d):\n", runs);
+        for (const auto& [name, arguments] : lists) {
+            std::vector<std::vector<double>> walls(tools.size());
+            std::vector<std::vector<double>> cpus(tools.size());
+            std::vector<int> lines(tools.size());
+            for (int run = 0; run < runs; ++run) {
+                for (int t = 0; t < tools.size(); ++t) {
+                    const Timing once = MedianMs(1, [&] {
+                        QProcess process;
+                        process.start(tools.at(t), arguments);
+                        process.waitForFinished(-1);
+                        lines[t] = static_cast<int>(process.readAllStandardOutput().count('\n'));
+                    });
+                    walls[t].push_back(once.wall);
+                    cpus[t].push_back(once.cpu);
+                }
+            }
+            for (int t = 0; t < tools.size(); ++t) {
+                std::printf("  %-48s %-12s %5d lines  %6.1f ms, processor %6.1f ms\n", name,
+                            t == 0 ? "--cli" : "--cli-other", lines[t], Median(walls[t]), Median(cpus[t]));
+            }
+        }
     }
     return 0;
 }
