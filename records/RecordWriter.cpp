@@ -15,6 +15,7 @@
 #include <QVariant>
 
 #include <algorithm>
+#include <cmath>
 #include <map>
 
 using namespace RecordSql;
@@ -67,6 +68,39 @@ QVariantList ExperimentColumnValues(const StoredExperiment& experiment)
             resultSamples,
             SearchText(facts),
             experiment.sectionText};
+}
+
+// The columns an import writes into a revision's row (all but its id) and into a result row, in the order of their
+// values.
+const QStringList& RevisionColumns()
+{
+    static const QStringList columns = {
+        QStringLiteral("order_id"),       QStringLiteral("revision"),         QStringLiteral("is_latest"),
+        QStringLiteral("deleted"),        QStringLiteral("recorded_at"),      QStringLiteral("test_date"),
+        QStringLiteral("product_code"),   QStringLiteral("kit_name"),         QStringLiteral("kit_brand"),
+        QStringLiteral("kit_lot"),        QStringLiteral("test_method"),      QStringLiteral("tester"),
+        QStringLiteral("reviewer"),       QStringLiteral("method_index"),     QStringLiteral("sample_count"),
+        QStringLiteral("sample_repeats"), QStringLiteral("positive_repeats"), QStringLiteral("negative_repeats"),
+        QStringLiteral("blank_repeats"),  QStringLiteral("validity"),         QStringLiteral("blank_od"),
+        QStringLiteral("positive_od"),    QStringLiteral("negative_od"),      QStringLiteral("cv"),
+        QStringLiteral("result_samples"), QStringLiteral("search_text"),      QStringLiteral("section_text")};
+    return columns;
+}
+
+const QStringList& ResultRowColumns()
+{
+    static const QStringList columns = {QStringLiteral("experiment_id"), QStringLiteral("row_index"),
+                                        QStringLiteral("sample_id"),     QStringLiteral("wells"),
+                                        QStringLiteral("average_od"),    QStringLiteral("value"),
+                                        QStringLiteral("judgment"),      QStringLiteral("remark"),
+                                        QStringLiteral("concentration"), QStringLiteral("concentration_flag"),
+                                        QStringLiteral("dilution")};
+    return columns;
+}
+
+bool IsFinite(const std::optional<double>& value)
+{
+    return !value || std::isfinite(*value);
 }
 
 } // namespace
@@ -201,8 +235,16 @@ bool RecordWriter::ImportDistinct(const QVector<StoredExperiment>& experiments, 
     }
     if (revisions.isEmpty())
         return true;
-    return InsertRevisions(experiments, revisions) && InsertResultRows(experiments, revisions) &&
-           HashContents(revisions) && AppendEntries(revisions, trail);
+    const std::optional<bool> asWritten = HashesAsWritten(experiments, revisions);
+    if (!asWritten)
+        return false;
+    if (!*asWritten) {
+        return InsertRevisions(experiments, revisions, nullptr) && InsertResultRows(experiments, revisions, nullptr) &&
+               HashContents(revisions) && AppendEntries(revisions, trail);
+    }
+    Hashers hashers;
+    return InsertRevisions(experiments, revisions, &hashers) && InsertResultRows(experiments, revisions, &hashers) &&
+           FinishHashes(revisions, hashers) && AppendEntries(revisions, trail);
 }
 
 std::optional<QVector<RecordWriter::Standing>> RecordWriter::Standings(const QVector<StoredExperiment>& experiments,
@@ -345,18 +387,47 @@ bool RecordWriter::InsertRows(const QString& table, const QStringList& columns, 
     return m_connection.Exec(*query, values, what) && readReturned(*query);
 }
 
-bool RecordWriter::InsertRevisions(const QVector<StoredExperiment>& experiments, QVector<NewRevision>& revisions)
+std::optional<bool> RecordWriter::HashesAsWritten(const QVector<StoredExperiment>& experiments,
+                                                  const QVector<NewRevision>& revisions)
 {
-    static const QStringList columns = {
-        QStringLiteral("order_id"),       QStringLiteral("revision"),         QStringLiteral("is_latest"),
-        QStringLiteral("deleted"),        QStringLiteral("recorded_at"),      QStringLiteral("test_date"),
-        QStringLiteral("product_code"),   QStringLiteral("kit_name"),         QStringLiteral("kit_brand"),
-        QStringLiteral("kit_lot"),        QStringLiteral("test_method"),      QStringLiteral("tester"),
-        QStringLiteral("reviewer"),       QStringLiteral("method_index"),     QStringLiteral("sample_count"),
-        QStringLiteral("sample_repeats"), QStringLiteral("positive_repeats"), QStringLiteral("negative_repeats"),
-        QStringLiteral("blank_repeats"),  QStringLiteral("validity"),         QStringLiteral("blank_od"),
-        QStringLiteral("positive_od"),    QStringLiteral("negative_od"),      QStringLiteral("cv"),
-        QStringLiteral("result_samples"), QStringLiteral("search_text"),      QStringLiteral("section_text")};
+    // SQLite keeps a value by the kind it comes as, not by its column's type, and would give back NaN as NULL:
+    // there the rows are read back.
+    if (m_connection.IsSqlite())
+        return false;
+    for (const NewRevision& revision : revisions) {
+        const StoredCalculation& calc = experiments.at(revision.index).calculation;
+        if (!IsFinite(calc.blank) || !IsFinite(calc.positive) || !IsFinite(calc.negative) || !IsFinite(calc.cv))
+            return false;
+        for (const ResultRow& row : calc.rows) {
+            if (!IsFinite(row.concentration) || !IsFinite(row.dilution))
+                return false;
+        }
+    }
+    // A column added since this program was made would be in the hash read back.
+    const QString what = QStringLiteral("cannot read the columns of the records tables");
+    const auto columnsAre = [&](const QString& table, QStringList expected) -> std::optional<bool> {
+        QSqlQuery query(m_connection.Database());
+        if (!m_connection.Run(query, QStringLiteral("SELECT * FROM %1 LIMIT 0").arg(table), {}, what))
+            return std::nullopt;
+        const QSqlRecord record = query.record();
+        QStringList names;
+        for (int i = 0; i < record.count(); ++i)
+            names << record.fieldName(i).toLower();
+        names.sort();
+        expected.sort();
+        return names == expected;
+    };
+    const std::optional<bool> experimentColumns =
+        columnsAre(QStringLiteral("experiments"), RevisionColumns() + QStringList{QStringLiteral("id")});
+    if (!experimentColumns || !*experimentColumns)
+        return experimentColumns;
+    return columnsAre(QStringLiteral("result_rows"), ResultRowColumns());
+}
+
+bool RecordWriter::InsertRevisions(const QVector<StoredExperiment>& experiments, QVector<NewRevision>& revisions,
+                                   Hashers* hashers)
+{
+    const QStringList& columns = RevisionColumns();
     const QString text = QStringLiteral("TEXT");
     const QString integer = QStringLiteral("INTEGER");
     const QString real = QStringLiteral("DOUBLE PRECISION");
@@ -387,17 +458,18 @@ bool RecordWriter::InsertRevisions(const QVector<StoredExperiment>& experiments,
         return false;
     if (given != revisions.size())
         return m_connection.Fail(QStringLiteral("%1: the database gave no row id").arg(what));
+    if (hashers) {
+        const RevisionChain::HashedColumns hashed = RevisionChain::HashedColumns::OfExperiment(columns);
+        for (int k = 0; k < revisions.size(); ++k)
+            (*hashers)[revisions.at(k).id].AddRow(rows.at(k), hashed);
+    }
     return true;
 }
 
-bool RecordWriter::InsertResultRows(const QVector<StoredExperiment>& experiments, const QVector<NewRevision>& revisions)
+bool RecordWriter::InsertResultRows(const QVector<StoredExperiment>& experiments, const QVector<NewRevision>& revisions,
+                                    Hashers* hashers)
 {
-    static const QStringList columns = {QStringLiteral("experiment_id"), QStringLiteral("row_index"),
-                                        QStringLiteral("sample_id"),     QStringLiteral("wells"),
-                                        QStringLiteral("average_od"),    QStringLiteral("value"),
-                                        QStringLiteral("judgment"),      QStringLiteral("remark"),
-                                        QStringLiteral("concentration"), QStringLiteral("concentration_flag"),
-                                        QStringLiteral("dilution")};
+    const QStringList& columns = ResultRowColumns();
     const QString text = QStringLiteral("TEXT");
     const QString real = QStringLiteral("DOUBLE PRECISION");
     static const QStringList types = {
@@ -411,6 +483,12 @@ bool RecordWriter::InsertResultRows(const QVector<StoredExperiment>& experiments
                          row.remark, OptionalDouble(row.concentration), ConcentrationFlagText(row.concentrationFlag),
                          OptionalDouble(row.dilution)});
         }
+    }
+    if (hashers) {
+        // Rows in the order of their revisions, each revision's in the order of its rows: as they are read back.
+        const RevisionChain::HashedColumns hashed = RevisionChain::HashedColumns::OfResultRow(columns);
+        for (const QVariantList& row : rows)
+            (*hashers)[row.at(0).toLongLong()].AddRow(row, hashed);
     }
     if (rows.isEmpty())
         return true;
@@ -470,6 +548,17 @@ bool RecordWriter::HashContents(QVector<NewRevision>& revisions)
         const auto hasher = hashers.find(revision.id);
         if (hasher == hashers.end())
             return m_connection.Fail(QStringLiteral("%1: revision %2 is missing").arg(what).arg(revision.id));
+        revision.contentHash = hasher->second.Finish();
+    }
+    return true;
+}
+
+bool RecordWriter::FinishHashes(QVector<NewRevision>& revisions, Hashers& hashers)
+{
+    for (NewRevision& revision : revisions) {
+        const auto hasher = hashers.find(revision.id);
+        if (hasher == hashers.end())
+            return m_connection.Fail(QStringLiteral("cannot hash revision %1: it was not written").arg(revision.id));
         revision.contentHash = hasher->second.Finish();
     }
     return true;

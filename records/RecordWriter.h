@@ -8,9 +8,14 @@
 #include <QVector>
 
 #include <functional>
+#include <map>
 #include <optional>
 
 class QSqlQuery;
+
+namespace RevisionChain {
+class ContentHasher;
+}
 
 class RecordConnection;
 
@@ -93,9 +98,20 @@ private:
                         QVector<ImportOutcome>& outcomes);
     std::optional<QVector<Standing>> Standings(const QVector<StoredExperiment>& experiments, int first, int last);
     std::optional<TrailEnd> ReadTrailEnd();
-    bool InsertRevisions(const QVector<StoredExperiment>& experiments, QVector<NewRevision>& revisions);
-    bool InsertResultRows(const QVector<StoredExperiment>& experiments, const QVector<NewRevision>& revisions);
+    // The content hashes of new revisions by their row id, built from the values as they are written.
+    using Hashers = std::map<qint64, RevisionChain::ContentHasher>;
+    // True when the revisions can be hashed from the values written: PostgreSQL, whose columns give back exactly
+    // what was written to them, tables with no column but those written, and no double that is not finite.
+    std::optional<bool> HashesAsWritten(const QVector<StoredExperiment>& experiments,
+                                        const QVector<NewRevision>& revisions);
+    // Each also adds what it writes to hashers when it is given.
+    bool InsertRevisions(const QVector<StoredExperiment>& experiments, QVector<NewRevision>& revisions,
+                         Hashers* hashers);
+    bool InsertResultRows(const QVector<StoredExperiment>& experiments, const QVector<NewRevision>& revisions,
+                          Hashers* hashers);
+    // Reads the new revisions back and hashes them as the check of the trail reads them.
     bool HashContents(QVector<NewRevision>& revisions);
+    bool FinishHashes(QVector<NewRevision>& revisions, Hashers& hashers);
     bool AppendEntries(const QVector<NewRevision>& revisions, TrailEnd& trail);
     // Inserts rows (values in the order of columns) with one statement on PostgreSQL, one prepared statement per
     // row on SQLite; each row the statement returns goes to returned.

@@ -58,6 +58,16 @@ HashedColumns::HashedColumns(const QSqlRecord& record, std::initializer_list<con
     std::sort(m_columns.begin(), m_columns.end());
 }
 
+HashedColumns::HashedColumns(const QStringList& names, std::initializer_list<const char*> skip)
+{
+    for (int i = 0; i < names.size(); ++i) {
+        const QByteArray name = names.at(i).toLower().toUtf8();
+        if (std::none_of(skip.begin(), skip.end(), [&name](const char* column) { return name == column; }))
+            m_columns.append({name, i});
+    }
+    std::sort(m_columns.begin(), m_columns.end());
+}
+
 HashedColumns HashedColumns::OfExperiment(const QSqlRecord& record)
 {
     return HashedColumns(record, {"id", "is_latest", "deleted"});
@@ -66,6 +76,16 @@ HashedColumns HashedColumns::OfExperiment(const QSqlRecord& record)
 HashedColumns HashedColumns::OfResultRow(const QSqlRecord& record)
 {
     return HashedColumns(record, {"experiment_id"});
+}
+
+HashedColumns HashedColumns::OfExperiment(const QStringList& names)
+{
+    return HashedColumns(names, {"id", "is_latest", "deleted"});
+}
+
+HashedColumns HashedColumns::OfResultRow(const QStringList& names)
+{
+    return HashedColumns(names, {"experiment_id"});
 }
 
 ContentHasher::ContentHasher() : m_hash(QCryptographicHash::Sha256)
@@ -77,6 +97,16 @@ void ContentHasher::AddRow(const QSqlQuery& query, const HashedColumns& columns)
 {
     for (const auto& [name, position] : columns.m_columns) {
         const QByteArray value = ValueBytes(query.value(position));
+        if (!value.isEmpty())
+            AddField(m_hash, name, value);
+    }
+    m_hash.addData(QByteArrayView("\n"));
+}
+
+void ContentHasher::AddRow(const QVariantList& values, const HashedColumns& columns)
+{
+    for (const auto& [name, position] : columns.m_columns) {
+        const QByteArray value = ValueBytes(values.at(position));
         if (!value.isEmpty())
             AddField(m_hash, name, value);
     }

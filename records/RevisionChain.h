@@ -5,6 +5,8 @@
 #include <QCryptographicHash>
 #include <QSqlDatabase>
 #include <QString>
+#include <QStringList>
+#include <QVariantList>
 
 #include <optional>
 
@@ -26,9 +28,13 @@ class HashedColumns final
 {
 public:
     HashedColumns(const QSqlRecord& record, std::initializer_list<const char*> skip);
+    // The same for values given in the order of names, as they are written.
+    HashedColumns(const QStringList& names, std::initializer_list<const char*> skip);
     // The columns of a revision's row and of a result row.
     static HashedColumns OfExperiment(const QSqlRecord& record);
     static HashedColumns OfResultRow(const QSqlRecord& record);
+    static HashedColumns OfExperiment(const QStringList& names);
+    static HashedColumns OfResultRow(const QStringList& names);
 
 private:
     friend class ContentHasher;
@@ -41,6 +47,9 @@ public:
     ContentHasher();
     // Adds the row the query stands on: first the revision's, then its result rows in order.
     void AddRow(const QSqlQuery& query, const HashedColumns& columns);
+    // Adds a row from the values written into its columns, where the database is known to give each back as it
+    // was written (texts, whole numbers, finite doubles): the same hash as reading the row back gives.
+    void AddRow(const QVariantList& values, const HashedColumns& columns);
     QString Finish();
 
 private:

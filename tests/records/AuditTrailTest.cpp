@@ -324,6 +324,7 @@ TEST_P(AuditTrailTest, AnImportOfManyExperimentsAtOnceKeepsEveryChain)
         {changed("S", "Zhao"), Outcome::Signed},                              // a signed one changes only by amendment
         {MakeExperiment("A", kJune3, "PRRS", "L1"), Outcome::AlreadyPresent}, // held by an older revision
         {odd, Outcome::Recorded}, // texts that mean something to SQL or to the server's list syntax
+        {MakeCurveExperiment("C", kJune3), Outcome::Recorded}, // result rows with concentrations and dilutions
     };
     QVector<StoredExperiment> experiments;
     QVector<Outcome> expected;
@@ -342,7 +343,7 @@ TEST_P(AuditTrailTest, AnImportOfManyExperimentsAtOnceKeepsEveryChain)
     const auto latest = m_store.Latest("N");
     ASSERT_TRUE(latest);
     EXPECT_EQ(latest->sectionText, changed("N", "Li").sectionText) << "the last revision of the batch is the latest";
-    EXPECT_EQ(m_store.Find({})->size(), 5) << "D is listed again";
+    EXPECT_EQ(m_store.Find({})->size(), 6) << "D is listed again";
     const auto stored = m_store.Latest(odd.facts.orderId);
     ASSERT_TRUE(stored);
     EXPECT_EQ(stored->sectionText, odd.sectionText);
@@ -356,7 +357,7 @@ TEST_P(AuditTrailTest, AnImportOfManyExperimentsAtOnceKeepsEveryChain)
         EXPECT_EQ(History(orderId).constLast().entry.user.login, Me());
     const VerifyReport report = Verify();
     EXPECT_TRUE(report.Intact()) << (report.problems.isEmpty() ? "" : report.problems[0].what.toStdString());
-    EXPECT_EQ(report.experiments, 8);
+    EXPECT_EQ(report.experiments, 9);
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, AuditTrailTest,
