@@ -103,6 +103,43 @@ bool IsFinite(const std::optional<double>& value)
     return !value || std::isfinite(*value);
 }
 
+// SQLite stores a value as the kind it is given, converting it only where the column's type calls for it, so a value
+// of its column's own kind comes back as written: whole numbers in whole-number columns, doubles in floating columns
+// (but -0, which SQLite keeps as the integer 0 and gives back as 0), well-formed texts in text columns, and NULLs.
+// Anything else is read back before it is hashed.
+bool SqliteGivesBackAsWritten(const QVector<QVariantList>& rows, const QStringList& types)
+{
+    for (const QVariantList& row : rows) {
+        for (int column = 0; column < row.size(); ++column) {
+            const QVariant& value = row.at(column);
+            if (!value.isValid() || value.isNull())
+                continue;
+            const QString& type = types.at(column);
+            switch (value.typeId()) {
+            case QMetaType::Int:
+            case QMetaType::LongLong:
+                if (type != QLatin1String("INTEGER") && type != QLatin1String("BIGINT"))
+                    return false;
+                break;
+            case QMetaType::Double: {
+                const double number = value.toDouble();
+                if (type != QLatin1String("DOUBLE PRECISION") || !std::isfinite(number) ||
+                    (number == 0 && std::signbit(number)))
+                    return false;
+                break;
+            }
+            case QMetaType::QString:
+                if (type != QLatin1String("TEXT") || !value.toString().isValidUtf16())
+                    return false;
+                break;
+            default:
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
 } // namespace
 
 QString RecordWriter::OrderIdProblem(const QString& orderId)
@@ -244,7 +281,8 @@ bool RecordWriter::ImportDistinct(const QVector<StoredExperiment>& experiments, 
     }
     Hashers hashers;
     return InsertRevisions(experiments, revisions, &hashers) && InsertResultRows(experiments, revisions, &hashers) &&
-           FinishHashes(revisions, hashers) && AppendEntries(revisions, trail);
+           (hashers.readBack ? HashContents(revisions) : FinishHashes(revisions, hashers)) &&
+           AppendEntries(revisions, trail);
 }
 
 std::optional<QVector<RecordWriter::Standing>> RecordWriter::Standings(const QVector<StoredExperiment>& experiments,
@@ -390,10 +428,6 @@ bool RecordWriter::InsertRows(const QString& table, const QStringList& columns, 
 std::optional<bool> RecordWriter::HashesAsWritten(const QVector<StoredExperiment>& experiments,
                                                   const QVector<NewRevision>& revisions)
 {
-    // SQLite keeps a value by the kind it comes as, not by its column's type, and would give back NaN as NULL:
-    // there the rows are read back.
-    if (m_connection.IsSqlite())
-        return false;
     for (const NewRevision& revision : revisions) {
         const StoredCalculation& calc = experiments.at(revision.index).calculation;
         if (!IsFinite(calc.blank) || !IsFinite(calc.positive) || !IsFinite(calc.negative) || !IsFinite(calc.cv))
@@ -459,9 +493,10 @@ bool RecordWriter::InsertRevisions(const QVector<StoredExperiment>& experiments,
     if (given != revisions.size())
         return m_connection.Fail(QStringLiteral("%1: the database gave no row id").arg(what));
     if (hashers) {
+        hashers->readBack = hashers->readBack || (m_connection.IsSqlite() && !SqliteGivesBackAsWritten(rows, types));
         const RevisionChain::HashedColumns hashed = RevisionChain::HashedColumns::OfExperiment(columns);
         for (int k = 0; k < revisions.size(); ++k)
-            (*hashers)[revisions.at(k).id].AddRow(rows.at(k), hashed);
+            hashers->byRevision[revisions.at(k).id].AddRow(rows.at(k), hashed);
     }
     return true;
 }
@@ -485,10 +520,11 @@ bool RecordWriter::InsertResultRows(const QVector<StoredExperiment>& experiments
         }
     }
     if (hashers) {
+        hashers->readBack = hashers->readBack || (m_connection.IsSqlite() && !SqliteGivesBackAsWritten(rows, types));
         // Rows in the order of their revisions, each revision's in the order of its rows: as they are read back.
         const RevisionChain::HashedColumns hashed = RevisionChain::HashedColumns::OfResultRow(columns);
         for (const QVariantList& row : rows)
-            (*hashers)[row.at(0).toLongLong()].AddRow(row, hashed);
+            hashers->byRevision[row.at(0).toLongLong()].AddRow(row, hashed);
     }
     if (rows.isEmpty())
         return true;
@@ -556,8 +592,8 @@ bool RecordWriter::HashContents(QVector<NewRevision>& revisions)
 bool RecordWriter::FinishHashes(QVector<NewRevision>& revisions, Hashers& hashers)
 {
     for (NewRevision& revision : revisions) {
-        const auto hasher = hashers.find(revision.id);
-        if (hasher == hashers.end())
+        const auto hasher = hashers.byRevision.find(revision.id);
+        if (hasher == hashers.byRevision.end())
             return m_connection.Fail(QStringLiteral("cannot hash revision %1: it was not written").arg(revision.id));
         revision.contentHash = hasher->second.Finish();
     }

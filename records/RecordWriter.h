@@ -99,9 +99,14 @@ private:
     std::optional<QVector<Standing>> Standings(const QVector<StoredExperiment>& experiments, int first, int last);
     std::optional<TrailEnd> ReadTrailEnd();
     // The content hashes of new revisions by their row id, built from the values as they are written.
-    using Hashers = std::map<qint64, RevisionChain::ContentHasher>;
-    // True when the revisions can be hashed from the values written: PostgreSQL, whose columns give back exactly
-    // what was written to them, tables with no column but those written, and no double that is not finite.
+    struct Hashers
+    {
+        std::map<qint64, RevisionChain::ContentHasher> byRevision;
+        // Set when some value written may come back in another form (SQLite): the revisions are then read back.
+        bool readBack = false;
+    };
+    // True when the revisions can be hashed from the values written: tables with no column but those written, no
+    // double that is not finite, and (on SQLite, checked as the rows are made) every value of its column's kind.
     std::optional<bool> HashesAsWritten(const QVector<StoredExperiment>& experiments,
                                         const QVector<NewRevision>& revisions);
     // Each also adds what it writes to hashers when it is given.

@@ -309,6 +309,10 @@ TEST_P(AuditTrailTest, AnImportOfManyExperimentsAtOnceKeepsEveryChain)
     odd.sectionText += "Remark=" + oddTexts.join(u'|') + "\r\n";
     odd.calculation.blank = std::nullopt;
     odd.calculation.cv = 0.1 + 0.2;
+    // Values SQLite gives back in another form than written (-0 as 0; a lone surrogate), so the hash cannot be taken
+    // from what was written.
+    StoredExperiment changedOnTheWay = MakeExperiment("Z", kJune3, "PRRS", "L1", 1, {QString(QChar(0xD800)) + "x"});
+    changedOnTheWay.calculation.cv = -0.0;
 
     // One call as a batch of files gives it: each case is what a file of the batch holds.
     const struct
@@ -325,6 +329,7 @@ TEST_P(AuditTrailTest, AnImportOfManyExperimentsAtOnceKeepsEveryChain)
         {MakeExperiment("A", kJune3, "PRRS", "L1"), Outcome::AlreadyPresent}, // held by an older revision
         {odd, Outcome::Recorded}, // texts that mean something to SQL or to the server's list syntax
         {MakeCurveExperiment("C", kJune3), Outcome::Recorded}, // result rows with concentrations and dilutions
+        {changedOnTheWay, Outcome::Recorded},
     };
     QVector<StoredExperiment> experiments;
     QVector<Outcome> expected;
@@ -343,7 +348,7 @@ TEST_P(AuditTrailTest, AnImportOfManyExperimentsAtOnceKeepsEveryChain)
     const auto latest = m_store.Latest("N");
     ASSERT_TRUE(latest);
     EXPECT_EQ(latest->sectionText, changed("N", "Li").sectionText) << "the last revision of the batch is the latest";
-    EXPECT_EQ(m_store.Find({})->size(), 6) << "D is listed again";
+    EXPECT_EQ(m_store.Find({})->size(), 7) << "D is listed again";
     const auto stored = m_store.Latest(odd.facts.orderId);
     ASSERT_TRUE(stored);
     EXPECT_EQ(stored->sectionText, odd.sectionText);
@@ -357,7 +362,7 @@ TEST_P(AuditTrailTest, AnImportOfManyExperimentsAtOnceKeepsEveryChain)
         EXPECT_EQ(History(orderId).constLast().entry.user.login, Me());
     const VerifyReport report = Verify();
     EXPECT_TRUE(report.Intact()) << (report.problems.isEmpty() ? "" : report.problems[0].what.toStdString());
-    EXPECT_EQ(report.experiments, 9);
+    EXPECT_EQ(report.experiments, 10);
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, AuditTrailTest,
