@@ -1,5 +1,6 @@
 #include "files/IniFile.h"
 
+#include "base/FileReading.h"
 #include "base/FileWriting.h"
 #include "lang/Language.h"
 
@@ -149,7 +150,7 @@ IniFile::ReadResult IniFile::Read(const QString& fileName, QString* error, Scope
             *error = file.errorString();
         return ReadResult::Failed;
     }
-    const QByteArray bytes = file.read(kMaxFileSize + 1);
+    const QByteArray bytes = ReadAtMost(file, kMaxFileSize);
     if (file.error() != QFileDevice::NoError) {
         if (error)
             *error = file.errorString();

@@ -1,4 +1,5 @@
 #include "plateimport/PlateFile.h"
+#include "base/FileReading.h"
 
 #include "plateimport/XlsxWorkbook.h"
 
@@ -154,7 +155,7 @@ PlateFileContents ReadPlateFile(const QString& path, const QString& sheet)
         contents.detail = file.errorString();
         return contents;
     }
-    QByteArray bytes = file.read(kMaxPlateFileSize + 1);
+    QByteArray bytes = ReadAtMost(file, kMaxPlateFileSize);
     if (file.error() != QFileDevice::NoError) {
         contents.problem = PlateFileProblem::CannotOpen;
         contents.detail = file.errorString();
