@@ -351,20 +351,10 @@ void PdfDocumentWriter::AddPage(const QByteArray& content)
 
 void PdfDocumentWriter::WriteFont(EmbeddedFont& font)
 {
-    int xMin = INT_MAX, yMin = INT_MAX, xMax = INT_MIN, yMax = INT_MIN;
     QByteArray widths;
     for (int width : font.widths)
         widths += QByteArray::number(width) + ' ';
-    for (const TrueTypeGlyph& glyph : font.glyphs) {
-        if (glyph.contours == 0)
-            continue;
-        xMin = std::min(xMin, glyph.xMin);
-        yMin = std::min(yMin, glyph.yMin);
-        xMax = std::max(xMax, glyph.xMax);
-        yMax = std::max(yMax, glyph.yMax);
-    }
-    if (xMin > xMax)
-        xMin = yMin = xMax = yMax = 0;
+    const std::array<int, 4> bounds = TrueTypeBounds(font.glyphs);
     const double scale = 1000.0 / font.unitsPerEm;
     TrueTypeFontMetrics metrics;
     metrics.unitsPerEm = font.unitsPerEm;
@@ -380,7 +370,7 @@ void PdfDocumentWriter::WriteFont(EmbeddedFont& font)
     const QByteArray baseName = '/' + tag + '+' + PostScriptName(font.designFont);
 
     QByteArray descriptor = "<< /Type /FontDescriptor /FontName " + baseName + " /Flags 4 /FontBBox [";
-    for (int value : {xMin, yMin, xMax, yMax}) {
+    for (int value : bounds) {
         AppendPdfNumber(descriptor, value * scale, 0);
         descriptor += ' ';
     }

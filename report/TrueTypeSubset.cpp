@@ -166,17 +166,7 @@ quint32 Checksum(const QByteArray& data)
 
 QByteArray HeadTable(const QVector<TrueTypeGlyph>& glyphs, const TrueTypeFontMetrics& metrics)
 {
-    int xMin = INT_MAX, yMin = INT_MAX, xMax = INT_MIN, yMax = INT_MIN;
-    for (const TrueTypeGlyph& glyph : glyphs) {
-        if (glyph.contours == 0)
-            continue;
-        xMin = std::min(xMin, glyph.xMin);
-        yMin = std::min(yMin, glyph.yMin);
-        xMax = std::max(xMax, glyph.xMax);
-        yMax = std::max(yMax, glyph.yMax);
-    }
-    if (xMin > xMax)
-        xMin = yMin = xMax = yMax = 0;
+    const auto [xMin, yMin, xMax, yMax] = TrueTypeBounds(glyphs);
     QByteArray head;
     AppendUInt32(head, 0x00010000); // version
     AppendUInt32(head, 0x00010000); // font revision
@@ -291,6 +281,22 @@ QByteArray Assemble(std::vector<Table> tables)
 }
 
 } // namespace
+
+std::array<int, 4> TrueTypeBounds(const QVector<TrueTypeGlyph>& glyphs)
+{
+    int xMin = INT_MAX, yMin = INT_MAX, xMax = INT_MIN, yMax = INT_MIN;
+    for (const TrueTypeGlyph& glyph : glyphs) {
+        if (glyph.contours == 0)
+            continue;
+        xMin = std::min(xMin, glyph.xMin);
+        yMin = std::min(yMin, glyph.yMin);
+        xMax = std::max(xMax, glyph.xMax);
+        yMax = std::max(yMax, glyph.yMax);
+    }
+    if (xMin > xMax)
+        return {0, 0, 0, 0};
+    return {xMin, yMin, xMax, yMax};
+}
 
 TrueTypeGlyph TrueTypeGlyphFromOutline(const QPainterPath& outline, int advance)
 {

@@ -3,6 +3,8 @@
 #include <QByteArray>
 #include <QVector>
 
+#include <array>
+
 class QPainterPath;
 
 // One glyph of a TrueType font program: its outline as a 'glyf' entry, in font units with y pointing up.
@@ -19,6 +21,9 @@ struct TrueTypeGlyph
 // down), to a TrueType glyph. Cubic curves become quadratic ones within a small fraction of a font unit, as the
 // TrueType format can hold no other.
 TrueTypeGlyph TrueTypeGlyphFromOutline(const QPainterPath& outline, int advance);
+
+// The box holding the ink of all glyphs (font units, y up): xMin, yMin, xMax, yMax; zeros when none has ink.
+std::array<int, 4> TrueTypeBounds(const QVector<TrueTypeGlyph>& glyphs);
 
 // The vertical metrics a font program carries besides its glyphs, in font units.
 struct TrueTypeFontMetrics
