@@ -7,6 +7,7 @@
 //   bench_app_startup --once program|bare [--lang en|zh] [--shot FILE]   one run; --shot also saves the window as
 //                                                                          painted, for comparing looks
 // Uses the display in DISPLAY (start Xvfb and a window manager first, see README), else the offscreen platform.
+#include "BenchTools.h"
 #include "app/AppStartup.h"
 #include "app/MainWindow.h"
 #include "app/QtUiServices.h"
@@ -168,12 +169,6 @@ int MeasureOnce(int argc, char** argv, bool bare, bool english, const QString& s
     }
     std::printf("%.2f %.2f %.2f\n", fromProcess, cpuMs, residentMb);
     return fromProcess < 0 ? 1 : 0;
-}
-
-double Median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values.empty() ? 0 : values[values.size() / 2];
 }
 
 struct Sample

@@ -8,6 +8,7 @@
 //
 // On PostgreSQL the role must be allowed to create databases: each run makes two (bench_import_a, bench_import_b)
 // and drops them afterwards; --db names the database it connects to for that.
+#include "BenchTools.h"
 #include "base/QuietUiServices.h"
 #include "experiment/ExperimentRecord.h"
 #include "files/ExperimentFile.h"
@@ -63,18 +64,6 @@ void FillPlate(ExperimentRecord& record, int i)
         record.SetAbsorbance(row, col, QString::number(od, 'f', 4));
     }
     record.SetOrderId(QStringLiteral("2024%1").arg(i, 13, 10, QLatin1Char('0')));
-}
-
-double Median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values.empty() ? 0 : values[values.size() / 2];
-}
-
-int Fail(const QString& what)
-{
-    std::fprintf(stderr, "%s\n", qPrintable(what));
-    return 1;
 }
 
 struct PgConnDeleter
@@ -318,9 +307,8 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     BuildDictionary();
     const QStringList args = QCoreApplication::arguments();
-    const auto option = [&args](const char* name, const QString& def) {
-        const int at = args.indexOf(QLatin1String(name));
-        return at >= 0 && at + 1 < args.size() ? args.at(at + 1) : def;
+    const auto option = [&args](const char* name, const QString& fallback) {
+        return OptionValue(args, name, fallback);
     };
     QString error;
     const auto location = RecordLocation::Parse(option("--db", QString()), &error);

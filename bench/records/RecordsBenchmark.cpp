@@ -4,6 +4,7 @@
 //
 //   bench_records --db sqlite:/tmp/r.sqlite [--experiments 100000] [--import-files 10000]
 //   bench_records --db postgresql://localhost:5432/bench?user=me ...
+#include "BenchTools.h"
 #include "base/Clock.h"
 #include "base/QuietUiServices.h"
 #include "experiment/ExperimentRecord.h"
@@ -80,12 +81,6 @@ StoredExperiment Generated(int i)
     return experiment;
 }
 
-double Median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values.empty() ? 0 : values[values.size() / 2];
-}
-
 double TimeMs(const std::function<void()>& work)
 {
     QElapsedTimer timer;
@@ -118,12 +113,6 @@ void FillPlate(ExperimentRecord& record, int i)
     record.SetOrderId(QStringLiteral("2024%1").arg(i, 13, 10, QLatin1Char('0')));
 }
 
-int Fail(const QString& what)
-{
-    std::fprintf(stderr, "%s\n", qPrintable(what));
-    return 1;
-}
-
 } // namespace
 
 int main(int argc, char** argv)
@@ -132,9 +121,8 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     BuildDictionary();
     const QStringList args = QApplication::arguments();
-    const auto option = [&args](const char* name, const QString& def) {
-        const int at = args.indexOf(QLatin1String(name));
-        return at >= 0 && at + 1 < args.size() ? args.at(at + 1) : def;
+    const auto option = [&args](const char* name, const QString& fallback) {
+        return OptionValue(args, name, fallback);
     };
     QString error;
     const auto location = RecordLocation::Parse(option("--db", QString()), &error);

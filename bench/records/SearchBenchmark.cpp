@@ -13,6 +13,7 @@
 #include "records/RecordStore.h"
 
 #ifdef CORVANE_BENCH_POSTGRES
+#include "BenchTools.h"
 #include "PostgresServer.h"
 #endif
 
@@ -125,12 +126,6 @@ bool Generate(RecordStore& store, int from, int experiments)
     });
 }
 
-double Median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values.empty() ? 0 : values[values.size() / 2];
-}
-
 // Processor time of this process and of its finished children, in ms: on a shared machine the wall time counts the
 // waits for a processor too, so both are shown.
 double CpuMs()
@@ -165,21 +160,14 @@ Timing MedianMs(int runs, const std::function<void()>& work)
     return {Median(walls), Median(cpus)};
 }
 
-int Fail(const QString& what)
-{
-    std::fprintf(stderr, "%s\n", qPrintable(what));
-    return 1;
-}
-
 } // namespace
 
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     const QStringList args = QCoreApplication::arguments();
-    const auto option = [&args](const char* name, const QString& def) {
-        const int at = args.indexOf(QLatin1String(name));
-        return at >= 0 && at + 1 < args.size() ? args.at(at + 1) : def;
+    const auto option = [&args](const char* name, const QString& fallback) {
+        return OptionValue(args, name, fallback);
     };
     const int experiments = option("--experiments", QStringLiteral("100000")).toInt();
     const int runs = option("--runs", QStringLiteral("15")).toInt();

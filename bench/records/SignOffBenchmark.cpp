@@ -6,6 +6,7 @@
 //
 // The database must be new. On PostgreSQL the role signs with the password read from standard input, each signature
 // over a connection of its own, as the program does.
+#include "BenchTools.h"
 #include "records/AuditTrail.h"
 #include "records/RecordStore.h"
 #include "records/Signature.h"
@@ -69,21 +70,14 @@ double Seconds(const QElapsedTimer& timer)
     return static_cast<double>(timer.nsecsElapsed()) / 1e9;
 }
 
-int Fail(const QString& what)
-{
-    std::fprintf(stderr, "%s\n", qPrintable(what));
-    return 1;
-}
-
 } // namespace
 
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     const QStringList args = QCoreApplication::arguments();
-    const auto option = [&args](const char* name, const QString& def) {
-        const int at = args.indexOf(QLatin1String(name));
-        return at >= 0 && at + 1 < args.size() ? args.at(at + 1) : def;
+    const auto option = [&args](const char* name, const QString& fallback) {
+        return OptionValue(args, name, fallback);
     };
     QString error;
     const auto location = RecordLocation::Parse(option("--db", QString()), &error);

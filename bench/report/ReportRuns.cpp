@@ -2,6 +2,8 @@
 // falls on every tool alike: wall time and CPU time (user + system) per run, medians.
 //   bench_report_runs FILE.ezz CLI [OTHER_CLI...] [--runs N]
 // Each tool runs "report FILE.ezz --pdf OUT.pdf" on the offscreen platform, with the output on /dev/shm if present.
+#include "BenchTools.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -22,12 +24,6 @@ double CpuMsOfChildren()
     getrusage(RUSAGE_CHILDREN, &usage);
     return (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1000.0 +
            (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1000.0;
-}
-
-double Median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values.empty() ? 0 : values[values.size() / 2];
 }
 
 struct Tool
