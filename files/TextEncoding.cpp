@@ -138,9 +138,15 @@ QByteArray EncodeText(const QString& text, TextEncoding encoding)
     case TextEncoding::Gb18030:
         return QStringEncoder(kLegacyCodec)(text);
     case TextEncoding::Utf16LENoMark:
-        return QStringEncoder(QStringConverter::Utf16LE)(text);
-    case TextEncoding::Utf16BENoMark:
-        return QStringEncoder(QStringConverter::Utf16BE)(text);
+    case TextEncoding::Utf16BENoMark: {
+        // Without a mark, UTF-16 is told by its NUL bytes; a text of few Latin characters no longer shows them, and
+        // would be read back as another encoding. Such a text keeps its byte order but gains the mark.
+        const bool little = encoding == TextEncoding::Utf16LENoMark;
+        const QByteArray bytes = QStringEncoder(little ? QStringConverter::Utf16LE : QStringConverter::Utf16BE)(text);
+        if (text.isEmpty() || Utf16WithoutMark(bytes) == little)
+            return bytes;
+        return EncodeText(text, little ? TextEncoding::Utf16LE : TextEncoding::Utf16BE);
+    }
     }
     return QByteArray();
 }

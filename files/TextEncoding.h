@@ -28,5 +28,6 @@ struct DecodedText
 // character at the end is dropped, a cut UTF-8 sequence still counts as UTF-8).
 bool DecodeText(const QByteArray& bytes, DecodedText& decoded);
 
-// The text in the given encoding, with the byte-order mark the encoding names.
+// The text in the given encoding, with the byte-order mark the encoding names; UTF-16 without a mark gains one when
+// the text would not be recognised as UTF-16 without it.
 QByteArray EncodeText(const QString& text, TextEncoding encoding);

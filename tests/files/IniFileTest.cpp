@@ -217,6 +217,20 @@ INSTANTIATE_TEST_SUITE_P(
                       DetectCase{"empty", QByteArray(), IniEncoding::Utf16LE, QString()}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// A file recognised as UTF-16 without a mark by its Latin text stays readable once Chinese text outweighs the Latin.
+TEST(IniFile, UnmarkedUtf16StaysReadableWhateverIsWritten)
+{
+    for (const QByteArray& bytes : {QByteArray::fromHex("5b0073005d000a006b003d0061006200"),
+                                    QByteArray::fromHex("005b0073005d000a006b003d00610062")}) {
+        IniFile ini = Parsed(bytes);
+        const QString written = QString(200, QChar(0x732A)); // 猪
+        ini.WriteString("s", "added", written);
+        const IniFile back = Parsed(ini.Serialize());
+        EXPECT_EQ(back.ReadString("s", "k"), "ab");
+        EXPECT_EQ(back.ReadString("s", "added"), written);
+    }
+}
+
 TEST(IniFile, BytesWithNulAreNotText)
 {
     IniFile ini;
