@@ -36,8 +36,7 @@ void PdfPaintDevice::NewPage()
 
 QByteArray PdfPaintDevice::Finish()
 {
-    m_writer->AddPage(m_engine->Content());
-    m_engine->StartNextPage();
+    NewPage(); // ends the last page
     return m_writer->Finish();
 }
 

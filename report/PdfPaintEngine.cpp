@@ -289,16 +289,15 @@ void PdfPaintEngine::Stroke(const QPainterPath& path)
         AppendMatrix(m_matrix);
     AppendPdfNumber(m_content, width);
     m_content += " w\n";
-    static const char* const caps[] = {"0 J\n", "2 J\n", "1 J\n"};
     switch (m_pen.capStyle()) {
     case Qt::SquareCap:
-        m_content += caps[1];
+        m_content += "2 J\n";
         break;
     case Qt::RoundCap:
-        m_content += caps[2];
+        m_content += "1 J\n";
         break;
     default:
-        m_content += caps[0];
+        m_content += "0 J\n";
         break;
     }
     switch (m_pen.joinStyle()) {

@@ -65,6 +65,16 @@ QString EvaluateThroughText(const QString& typed, int from, const QStringList& n
     }
 }
 
+// The compiled formula's reading of the values, or its failure.
+QString EvaluateCompiled(SubstitutedFormula& formula, const double* values)
+{
+    try {
+        return Describe(formula.Evaluate(values));
+    } catch (const FormulaFailure& failure) {
+        return Describe(failure);
+    }
+}
+
 class Generator
 {
 public:
@@ -256,12 +266,7 @@ TEST(FormulaEvaluationTest, CompiledFormulasReadAsTheirSubstitutedTexts)
         for (int set = 0; set < 10; ++set) {
             for (double& value : values)
                 value = set < 5 ? std::fabs(std::fmod(generate.Number(), 4.0)) : generate.Number();
-            QString got;
-            try {
-                got = Describe(formula.Evaluate(values));
-            } catch (const FormulaFailure& failure) {
-                got = Describe(failure);
-            }
+            const QString got = EvaluateCompiled(formula, values);
             RecordingServices reference;
             const QString expected = EvaluateThroughText(typed, formulaCase.from, formulaCase.names, values, reference);
             ++evaluations;
@@ -286,12 +291,7 @@ TEST(FormulaEvaluationTest, ASignAcrossATabOrALineBreakReadsAsTheText)
             const double values[3] = {value, 1.0, 2.0};
             RecordingServices services;
             SubstitutedFormula formula(services, typed, 0, static_cast<int>(typed.size()), names, true);
-            QString got;
-            try {
-                got = Describe(formula.Evaluate(values));
-            } catch (const FormulaFailure& failure) {
-                got = Describe(failure);
-            }
+            const QString got = EvaluateCompiled(formula, values);
             RecordingServices reference;
             EXPECT_EQ(got, EvaluateThroughText(typed, 0, names, values, reference)) << text << " with " << value;
         }
