@@ -16,9 +16,10 @@ set_property(GLOBAL PROPERTY CORVANE_UI_TARGETS "")
 
 # The layers, lowest first. A file includes headers of its own layer and the ones below it, never of a higher one; a
 # window needs something from above through signals that app/ wires. qc (the titer and control-rule arithmetic) needs
-# nothing but QtCore and sits low: the record, the calculation and the report use it. session (the open experiment's
-# work) sits just below app: it calculates, saves, records and keeps the recovery copy.
-set(CORVANE_LAYERS base lang qc formula experiment calc files report reader plateimport records desktop session app)
+# nothing but QtCore and sits low: the record, the calculation and the report use it. pdf (our PDF writer) needs
+# nothing but QtGui and sits just above base, so the report and the control-trend chart write PDFs the same way.
+# session (the open experiment's work) sits just below app: it calculates, saves, records and keeps the recovery copy.
+set(CORVANE_LAYERS base pdf lang qc formula experiment calc files report reader plateimport records desktop session app)
 
 # A window-free library: may link QtCore/QtGui and other core libraries, never QtWidgets.
 function(corvane_core_library name)

@@ -2,7 +2,7 @@
 
 #include "base/AppFolders.h"
 #include "base/FileWriting.h"
-#include "report/PdfPaintDevice.h"
+#include "pdf/PdfPaintDevice.h"
 #include "report/RenderedReport.h"
 
 #include <QBuffer>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "report/TrueTypeSubset.h"
+#include "pdf/TrueTypeSubset.h"
 
 #include <QHash>
 #include <QRawFont>

@@ -1,7 +1,7 @@
-#include "report/PdfPaintEngine.h"
+#include "pdf/PdfPaintEngine.h"
 
-#include "report/PdfDocumentWriter.h"
-#include "report/PdfGlyphStore.h"
+#include "pdf/PdfDocumentWriter.h"
+#include "pdf/PdfGlyphStore.h"
 
 #include <QGradient>
 #include <QImage>

@@ -1,6 +1,6 @@
-#include "report/PdfDocumentWriter.h"
+#include "pdf/PdfDocumentWriter.h"
 
-#include "report/PdfGlyphStore.h"
+#include "pdf/PdfGlyphStore.h"
 
 #include <QDateTime>
 #include <QGradient>

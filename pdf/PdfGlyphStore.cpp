@@ -1,4 +1,4 @@
-#include "report/PdfGlyphStore.h"
+#include "pdf/PdfGlyphStore.h"
 
 #include <QPainterPath>
 

@@ -1,7 +1,6 @@
-#include "report/PdfDocumentWriter.h"
-#include "report/PdfPaintDevice.h"
-#include "report/ReportFonts.h"
-#include "report/TrueTypeSubset.h"
+#include "pdf/PdfDocumentWriter.h"
+#include "pdf/PdfPaintDevice.h"
+#include "pdf/TrueTypeSubset.h"
 
 #include <QFile>
 #include <QFont>
@@ -24,9 +23,16 @@ namespace {
 
 constexpr int kDpi = 200;
 
+// The report's typeface, "Microsoft YaHei", resolved to a Simplified Chinese font the way the program does at start.
+void UseReportTypeface()
+{
+    const QStringList substitutes = {QStringLiteral("Noto Sans CJK SC"), QStringLiteral("WenQuanYi Micro Hei")};
+    QFont::insertSubstitutions(QStringLiteral("Microsoft YaHei"), substitutes);
+}
+
 QRawFont ReportFace(bool bold)
 {
-    EnsureReportFonts();
+    UseReportTypeface();
     QFont font(QStringLiteral("Microsoft YaHei"));
     font.setBold(bold);
     font.setPixelSize(40);
@@ -184,7 +190,7 @@ void PdfWriterTest::readerDrawsWhatTheImageShows()
 {
     if (QStandardPaths::findExecutable(QStringLiteral("pdftoppm")).isEmpty())
         QSKIP("pdftoppm is not installed");
-    EnsureReportFonts();
+    UseReportTypeface();
     const QPageLayout layout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF());
     const QSize pixels = layout.fullRectPixels(kDpi).size();
     QByteArray pdf;

@@ -1,7 +1,7 @@
-#include "report/PdfPaintDevice.h"
+#include "pdf/PdfPaintDevice.h"
 
-#include "report/PdfDocumentWriter.h"
-#include "report/PdfPaintEngine.h"
+#include "pdf/PdfDocumentWriter.h"
+#include "pdf/PdfPaintEngine.h"
 
 #include <climits>
 
