@@ -1,6 +1,7 @@
 #include "report/HistogramDrawing.h"
 
 #include "base/NumberFormat.h"
+#include "report/ReportStyle.h"
 #include "report/ScaledPicture.h"
 
 #include <QFontMetricsF>
@@ -12,7 +13,7 @@
 
 namespace {
 
-const QColor kAccent(228, 109, 10);
+const QColor kAccent = ReportAccentColor();
 const QColor kMarkFill(0, 0, 128);
 constexpr int kTitlePixels = 16;
 constexpr int kLabelPixels = 13;

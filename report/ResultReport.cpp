@@ -3,6 +3,7 @@
 #include "base/NumberFormat.h"
 #include "experiment/ExperimentRecord.h"
 #include "lang/Language.h"
+#include "report/ReportStyle.h"
 #include "report/StandardCurveReport.h"
 #include "report/TiterReport.h"
 
@@ -12,32 +13,22 @@
 
 namespace {
 
-// Font sizes of the design, in points (24, 13 and 12 pixels at 96 dpi).
-constexpr double kTitlePoints = 18.0;
-constexpr double kCaptionPoints = 9.75;
-constexpr double kTextPoints = 9.0;
-constexpr double kSignOffPoints = 8.0;
-// How far a long text may shrink before it wraps or is cut: the title to 12 points, other values to 6.75.
-constexpr double kTitleFloor = 12.0 / kTitlePoints;
-constexpr double kValueFloor = 0.75;
+using ReportStyle::kValueFloor;
 
 enum class Look { Caption, Label, Value, Row, FooterLabel, FooterValue };
 
 CellStyle StyleOf(Look look)
 {
     CellStyle style;
-    style.fontPoints = kTextPoints;
+    style.fontPoints = ReportStyle::kTextPoints;
     switch (look) {
     case Look::Caption:
-        style.fontPoints = kCaptionPoints;
+        style.fontPoints = ReportStyle::kCaptionPoints;
         style.bold = true;
         style.alignment = Qt::AlignLeft | Qt::AlignTop;
         break;
     case Look::Label:
-        style.bold = true;
-        style.textColor = Qt::white;
-        style.fill = ReportAccentColor();
-        style.SetFrame({CellStyle::Left, CellStyle::Top, CellStyle::Right, CellStyle::Bottom}, ReportAccentColor());
+        ReportStyle::SetLabelLook(style);
         break;
     case Look::Value:
         style.fit = TextFit::ShrinkThenWrap;
@@ -141,11 +132,6 @@ static QImage LogoPicture()
     return logo;
 }
 
-QColor ReportAccentColor()
-{
-    return QColor(228, 109, 10);
-}
-
 ReportTemplate ResultReportTemplate()
 {
     ReportTemplate design;
@@ -155,14 +141,14 @@ ReportTemplate ResultReportTemplate()
     design.title.name = QStringLiteral("TitleBand");
     design.title.height = 17.0;
     ReportObject logo;
-    logo.name = QStringLiteral("Picture2");
+    logo.name = QStringLiteral("Logo");
     logo.kind = ReportObject::Picture;
     logo.rect = QRectF(1.2, 3.7, 39.0, 10.0);
     logo.picture = LogoPicture();
     design.title.objects = {logo, Cell("ReportTitle", 40.0, 0.0, 149.4, 16.4, Look::Value)};
-    design.title.objects.last().style.fontPoints = kTitlePoints;
+    design.title.objects.last().style.fontPoints = ReportStyle::kTitlePoints;
     design.title.objects.last().style.bold = true;
-    design.title.objects.last().style.minFontScale = kTitleFloor;
+    design.title.objects.last().style.minFontScale = ReportStyle::kTitleFloor;
 
     design.header.name = QStringLiteral("ResultsHeader");
     design.header.height = 94.0;
@@ -236,7 +222,7 @@ ReportTemplate ResultReportTemplate()
         Cell("FingerprintValue", 150.0, 6.0, 40.2, 4.4, Look::FooterLabel),
     };
     for (const char* name : {"SignOffValue", "FingerprintValue"})
-        design.Find(QLatin1String(name))->style.fontPoints = kSignOffPoints;
+        design.Find(QLatin1String(name))->style.fontPoints = ReportStyle::kNotePoints;
 
     design.overlay.name = QStringLiteral("HistogramOverlay");
     design.overlay.height = 109.1;

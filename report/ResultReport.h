@@ -13,9 +13,6 @@ class ExperimentRecord;
 class HistogramPainter;
 struct StandardCurvePicture;
 
-// The report's one accent colour, #E46D0A.
-QColor ReportAccentColor();
-
 // The result report's design: A4 portrait, the title with the logo, the header with the kit, judgment and column
 // heads, one row per result entry, the closing rule, the page footer and the histogram over page 1. Value cells are
 // empty until filled.

@@ -1,6 +1,7 @@
 #include "report/StandardCurveDrawing.h"
 
 #include "base/NumberFormat.h"
+#include "report/ReportStyle.h"
 #include "report/ScaledPicture.h"
 
 #include <QFontMetricsF>
@@ -12,7 +13,7 @@
 
 namespace {
 
-const QColor kAccent(228, 109, 10);
+const QColor kAccent = ReportAccentColor();
 const QColor kCurveColor(0, 0, 128);
 const QColor kSampleColor(0, 128, 96);
 const QColor kLeftOutColor(150, 150, 150);

@@ -3,15 +3,14 @@
 #include "base/NumberFormat.h"
 #include "lang/Language.h"
 #include "report/ReportBands.h"
-#include "report/ResultReport.h"
+#include "report/ReportStyle.h"
 
 #include <algorithm>
 
 namespace {
 
-constexpr double kTablePoints = 7.5;
-constexpr double kTextPoints = 9.0;
-constexpr double kShrinkFloor = 0.75;
+using ReportStyle::kTablePoints;
+using ReportStyle::kTextPoints;
 
 // The overlay's picture area (page 1, from 203.1 mm): the curve on the left, the text panel on the right.
 constexpr double kTop = 41.1;
@@ -36,7 +35,7 @@ ReportObject Cell(const QString& name, const QRectF& rect, const QString& text, 
     object.rect = rect;
     object.style.fontPoints = points;
     object.style.fit = TextFit::ShrinkThenElide;
-    object.style.minFontScale = kShrinkFloor;
+    object.style.minFontScale = ReportStyle::kValueFloor;
     object.text = text;
     return object;
 }
@@ -46,10 +45,7 @@ ReportObject Head(const QString& name, const QRectF& rect, const QString& text, 
     ReportObject object = Cell(name, rect, text, points);
     // Heads keep their unit on a line of its own.
     object.style.fit = TextFit::Wrap;
-    object.style.bold = true;
-    object.style.textColor = Qt::white;
-    object.style.fill = ReportAccentColor();
-    object.style.SetFrame({CellStyle::Left, CellStyle::Top, CellStyle::Right, CellStyle::Bottom}, ReportAccentColor());
+    ReportStyle::SetLabelLook(object.style);
     return object;
 }
 

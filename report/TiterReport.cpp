@@ -3,15 +3,14 @@
 #include "lang/Language.h"
 #include "qc/TiterEquation.h"
 #include "report/ReportBands.h"
-#include "report/ResultReport.h"
+#include "report/ReportStyle.h"
 
 namespace {
 
-constexpr double kTextPoints = 9.0;
-constexpr double kCaptionPoints = 9.75;
-constexpr double kNotePoints = 8.0;
-// How far value and row texts may shrink before they wrap or are cut, as the report's other cells.
-constexpr double kValueFloor = 0.75;
+using ReportStyle::kCaptionPoints;
+using ReportStyle::kNotePoints;
+using ReportStyle::kTextPoints;
+using ReportStyle::kValueFloor;
 
 // Titer column: between the judgment (ends at 139.3) and the remarks, which keep the rest of the width.
 constexpr double kTiterX = 139.0;
@@ -32,10 +31,7 @@ ReportObject Cell(const char* name, const QRectF& rect, const QString& text = {}
 ReportObject Label(const char* name, const QRectF& rect, const QString& text)
 {
     ReportObject object = Cell(name, rect, text);
-    object.style.bold = true;
-    object.style.textColor = Qt::white;
-    object.style.fill = ReportAccentColor();
-    object.style.SetFrame({CellStyle::Left, CellStyle::Top, CellStyle::Right, CellStyle::Bottom}, ReportAccentColor());
+    ReportStyle::SetLabelLook(object.style);
     return object;
 }
 

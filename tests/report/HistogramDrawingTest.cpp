@@ -4,6 +4,7 @@
 
 #include "report/HistogramDrawing.h"
 #include "report/ReportExport.h"
+#include "report/ReportStyle.h"
 #include "report/ResultReport.h"
 
 #include <QImage>

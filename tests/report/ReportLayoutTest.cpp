@@ -13,8 +13,9 @@ namespace {
 
 constexpr double kEps = 1e-6;
 const QStringList kRowCells = {"SampleIdCell", "WellsCell", "AverageOdCell", "ValueCell", "JudgmentCell", "RemarkCell"};
-const QStringList kFirstPageOnly = {"Picture2",         "ReportTitle",     "BasicsCaption", "ProductCodeLabel",
-                                    "ProductCodeValue", "DispersionValue", "ResultsCaption"};
+const QStringList kFirstPageOnly = {
+    "Logo",          "ReportTitle", "BasicsCaption", "ProductCodeLabel", "ProductCodeValue", "DispersionValue",
+    "ResultsCaption"};
 const QStringList kColumnHeads = {"SampleIdHead", "WellsHead",    "AverageOdHead",
                                   "ValueHead",    "JudgmentHead", "RemarkHead"};
 

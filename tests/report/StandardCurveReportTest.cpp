@@ -8,6 +8,7 @@
 #include "lang/Language.h"
 #include "report/HistogramDrawing.h"
 #include "report/ReportExport.h"
+#include "report/ReportStyle.h"
 #include "report/ResultReport.h"
 #include "report/StandardCurveReport.h"
 #include "tests/calc/CurvePlate.h"
