@@ -65,6 +65,37 @@ bool DrawnOneGlyphPerCharacter(char32_t character)
     }
 }
 
+quint32 GlyphOf(const QRawFont& font, char32_t character)
+{
+    const QString one = QString::fromUcs4(&character, 1);
+    quint32 glyph = 0;
+    int count = 1;
+    if (!font.glyphIndexesForChars(one.constData(), static_cast<int>(one.size()), &glyph, &count) || count != 1)
+        return 0;
+    return glyph;
+}
+
+// The writing system whose font Qt falls back to for a character the asked-for font lacks. Characters common to
+// all scripts (punctuation, full-width forms) are taken from the Chinese font, the program's other language.
+QFontDatabase::WritingSystem FallbackWritingSystem(char32_t character)
+{
+    switch (QChar::script(character)) {
+    case QChar::Script_Latin:
+        return QFontDatabase::Latin;
+    case QChar::Script_Greek:
+        return QFontDatabase::Greek;
+    case QChar::Script_Cyrillic:
+        return QFontDatabase::Cyrillic;
+    case QChar::Script_Hiragana:
+    case QChar::Script_Katakana:
+        return QFontDatabase::Japanese;
+    case QChar::Script_Bopomofo:
+        return QFontDatabase::TraditionalChinese;
+    default:
+        return QFontDatabase::SimplifiedChinese;
+    }
+}
+
 } // namespace
 
 void AppendPdfPath(QByteArray& out, const QPainterPath& path)
@@ -358,82 +389,135 @@ const PdfPaintEngine::TextFont& PdfPaintEngine::TextFontFor(const QFont& font)
     return *found;
 }
 
+PdfPaintEngine::TextFont& PdfPaintEngine::FallbackFontFor(const QFont& font, char32_t character)
+{
+    const QFontDatabase::WritingSystem system = FallbackWritingSystem(character);
+    const std::pair<QFont, int> key(font, system);
+    auto found = m_fallbackFonts.find(key);
+    if (found == m_fallbackFonts.end())
+        found = m_fallbackFonts.insert(key, {QRawFont::fromFont(font, system), -1});
+    return *found;
+}
+
 void PdfPaintEngine::drawTextItem(const QPointF& position, const QTextItem& item)
 {
     if (!DrawAsText(position, item))
         QPaintEngine::drawTextItem(position, item);
 }
 
-bool PdfPaintEngine::DrawAsText(const QPointF& position, const QTextItem& item)
+bool PdfPaintEngine::GlyphsOf(const QTextItem& item, QVarLengthArray<TextGlyph, 128>& out)
 {
     const QString text = item.text();
-    if (text.isEmpty())
-        return true;
-    if (item.renderFlags() & QTextItem::RightToLeft)
-        return false;
-    const TextFont& textFont = TextFontFor(item.font());
-    const QRawFont& raw = textFont.raw;
-    if (!raw.isValid() || raw.pixelSize() <= 0)
+    const TextFont primary = TextFontFor(item.font());
+    if (!primary.raw.isValid() || primary.raw.pixelSize() <= 0)
         return false;
     const int length = static_cast<int>(text.size());
-    QVarLengthArray<char32_t, 128> characters;
-    QVarLengthArray<quint32, 128> glyphs;
     const bool surrogates = std::any_of(text.cbegin(), text.cend(), [](QChar c) { return c.isSurrogate(); });
     if (!surrogates) {
-        glyphs.resize(length);
+        QVarLengthArray<quint32, 128> glyphs(length);
         int count = length;
-        if (!raw.glyphIndexesForChars(text.constData(), length, glyphs.data(), &count) || count != length)
+        if (!primary.raw.glyphIndexesForChars(text.constData(), length, glyphs.data(), &count) || count != length)
             return false;
-        for (QChar c : text)
-            characters.append(c.unicode());
+        for (int i = 0; i < length; ++i)
+            out.append({text.at(i).unicode(), glyphs[i], primary});
     } else {
-        for (char32_t character : text.toUcs4()) {
-            const QString one = QString::fromUcs4(&character, 1);
-            quint32 glyph = 0;
-            int count = 1;
-            if (!raw.glyphIndexesForChars(one.constData(), static_cast<int>(one.size()), &glyph, &count) || count != 1)
+        for (char32_t character : text.toUcs4())
+            out.append({character, GlyphOf(primary.raw, character), primary});
+    }
+    // A character the font lacks is drawn by Qt from the font it falls back to for that script: the same here.
+    for (TextGlyph& glyph : out) {
+        if (!DrawnOneGlyphPerCharacter(glyph.character))
+            return false;
+        if (glyph.glyph == 0) {
+            glyph.font = FallbackFontFor(item.font(), glyph.character);
+            if (!glyph.font.raw.isValid() || glyph.font.raw.pixelSize() <= 0)
                 return false;
-            characters.append(character);
-            glyphs.append(glyph);
+            glyph.glyph = GlyphOf(glyph.font.raw, glyph.character);
+            if (glyph.glyph == 0)
+                return false;
         }
     }
-    for (int i = 0; i < glyphs.size(); ++i) {
-        if (glyphs[i] == 0 || !DrawnOneGlyphPerCharacter(characters[i]))
-            return false;
+    // Embedded only now that the whole item is drawn as text, so a font nothing is shown in stays out of the file.
+    for (TextGlyph& glyph : out) {
+        if (glyph.font.embedded < 0) {
+            TextFont& fallback = FallbackFontFor(item.font(), glyph.character);
+            if (fallback.embedded < 0)
+                fallback.embedded = m_writer.Font(PdfGlyphStore::FaceKey(fallback.raw), fallback.raw);
+            glyph.font.embedded = fallback.embedded;
+        }
     }
-    QVarLengthArray<QPointF, 128> advances(glyphs.size());
-    if (!raw.advancesForGlyphIndexes(glyphs.constData(), advances.data(), static_cast<int>(glyphs.size())))
-        return false;
+    return true;
+}
 
-    const double size = raw.pixelSize();
-    BeginOperation();
-    AppendAlpha(m_pen.color().alpha(), m_pen.color().alpha());
-    AppendColor(m_pen.color(), "rg");
-    const bool fakeBold = item.font().bold() && raw.weight() < QFont::DemiBold;
-    if (fakeBold) {
+void PdfPaintEngine::AppendFakeBold(bool on, double size)
+{
+    if (on) {
         AppendColor(m_pen.color(), "RG");
         AppendPdfNumber(m_content, size / 30.0);
         m_content += " w 2 Tr\n";
+    } else {
+        m_content += "0 Tr\n";
     }
-    m_content += "BT\n" + m_writer.FontName(textFont.embedded) + ' ';
-    AppendPdfNumber(m_content, size, 4);
-    m_content += " Tf\n";
-    const QTransform placement = QTransform(1, 0, 0, -1, position.x(), position.y()) * m_matrix;
-    for (double value : {placement.m11(), placement.m12(), placement.m21(), placement.m22()}) {
-        AppendPdfNumber(m_content, value, 6);
-        m_content += ' ';
+}
+
+bool PdfPaintEngine::DrawAsText(const QPointF& position, const QTextItem& item)
+{
+    if (item.text().isEmpty())
+        return true;
+    if (item.renderFlags() & QTextItem::RightToLeft)
+        return false;
+    QVarLengthArray<TextGlyph, 128> glyphs;
+    if (!GlyphsOf(item, glyphs))
+        return false;
+    const int count = static_cast<int>(glyphs.size());
+    QVarLengthArray<quint32, 128> indexes(count);
+    for (int i = 0; i < count; ++i)
+        indexes[i] = glyphs[i].glyph;
+    QVarLengthArray<QPointF, 128> advances(count);
+    for (int start = 0, end = 0; start < count; start = end) {
+        const QRawFont& raw = glyphs[start].font.raw;
+        while (end < count && glyphs[end].font.embedded == glyphs[start].font.embedded)
+            ++end;
+        if (!raw.advancesForGlyphIndexes(indexes.data() + start, advances.data() + start, end - start))
+            return false;
     }
-    AppendPoint(m_content, placement.dx(), placement.dy());
-    m_content += "Tm\n[<";
+
+    const double size = glyphs.front().font.raw.pixelSize();
+    const auto fakeBold = [&item](const QRawFont& raw) { return item.font().bold() && raw.weight() < QFont::DemiBold; };
+    BeginOperation();
+    AppendAlpha(m_pen.color().alpha(), m_pen.color().alpha());
+    AppendColor(m_pen.color(), "rg");
+    bool bold = fakeBold(glyphs.front().font.raw);
+    if (bold)
+        AppendFakeBold(true, size);
+    m_content += "BT\n";
     static constexpr char kHex[] = "0123456789abcdef";
-    for (int i = 0; i < glyphs.size(); ++i) {
-        const PdfDocumentWriter::GlyphCode code = m_writer.Glyph(textFont.embedded, glyphs[i], characters[i]);
+    for (int i = 0; i < count; ++i) {
+        const TextGlyph& glyph = glyphs[i];
+        const double glyphSize = glyph.font.raw.pixelSize();
+        const int font = glyph.font.embedded;
+        if (i == 0 || font != glyphs[i - 1].font.embedded) {
+            if (i > 0) {
+                m_content += ">] TJ\n";
+                if (fakeBold(glyph.font.raw) != bold) {
+                    bold = !bold;
+                    AppendFakeBold(bold, glyphSize);
+                }
+            }
+            m_content += m_writer.FontName(font) + ' ';
+            AppendPdfNumber(m_content, glyphSize, 4);
+            m_content += " Tf\n";
+            if (i == 0)
+                AppendPlacement(position);
+            m_content += "[<";
+        }
+        const PdfDocumentWriter::GlyphCode code = m_writer.Glyph(font, glyph.glyph, glyph.character);
         const char hex[] = {kHex[(code.code >> 12) & 15], kHex[(code.code >> 8) & 15], kHex[(code.code >> 4) & 15],
                             kHex[code.code & 15]};
         m_content.append(hex, 4);
         // Keep the layout's own advance where it differs from the font's width (hinted sizes).
-        const double adjustment = code.width - advances[i].x() * 1000.0 / size;
-        if (i + 1 < glyphs.size() && std::abs(adjustment) >= 0.01) {
+        const double adjustment = code.width - advances[i].x() * 1000.0 / glyphSize;
+        if (i + 1 < count && std::abs(adjustment) >= 0.01) {
             m_content += "> ";
             AppendPdfNumber(m_content, adjustment, 2);
             m_content += " <";
@@ -441,4 +525,15 @@ bool PdfPaintEngine::DrawAsText(const QPointF& position, const QTextItem& item)
     }
     m_content += ">] TJ\nET\nQ\n";
     return true;
+}
+
+void PdfPaintEngine::AppendPlacement(const QPointF& position)
+{
+    const QTransform placement = QTransform(1, 0, 0, -1, position.x(), position.y()) * m_matrix;
+    for (double value : {placement.m11(), placement.m12(), placement.m21(), placement.m22()}) {
+        AppendPdfNumber(m_content, value, 6);
+        m_content += ' ';
+    }
+    AppendPoint(m_content, placement.dx(), placement.dy());
+    m_content += "Tm\n";
 }

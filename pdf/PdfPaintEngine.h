@@ -3,20 +3,25 @@
 #include <QBrush>
 #include <QByteArray>
 #include <QFont>
+#include <QFontDatabase>
 #include <QHash>
 #include <QPaintEngine>
 #include <QPainterPath>
 #include <QPen>
 #include <QRawFont>
 #include <QTransform>
+#include <QVarLengthArray>
 #include <QVector>
+
+#include <utility>
 
 class PdfDocumentWriter;
 
 // Paints into the content stream of one PDF page at a time, in device pixels. Texts in scripts drawn one glyph per
 // character go into the page as text in embedded fonts, each glyph where the layout put it when the font asks for no
-// shaping (QFont::PreferNoShaping, as the report's fonts do; otherwise kerning and ligatures are left out); anything
-// else (a character the font lacks, a script that needs shaping) is drawn as outlines.
+// shaping (QFont::PreferNoShaping, as the report's fonts do; otherwise kerning and ligatures are left out). A
+// character the font lacks is taken from the font Qt falls back to for its script (Chinese in a Latin font, as
+// Qt Charts' texts are); anything else (a character no font has, a script that needs shaping) is drawn as outlines.
 class PdfPaintEngine final : public QPaintEngine
 {
 public:
@@ -48,13 +53,24 @@ private:
     void AppendMatrix(const QTransform& matrix);
     void AppendColor(const QColor& color, const char* operatorName);
     void AppendAlpha(int fillAlpha, int strokeAlpha);
-    bool DrawAsText(const QPointF& position, const QTextItem& item);
     struct TextFont
     {
         QRawFont raw;
-        int embedded = 0; // the writer's font
+        int embedded = -1; // the writer's font; -1: not embedded yet (a fallback font nothing was drawn in)
     };
+    struct TextGlyph
+    {
+        char32_t character = 0;
+        quint32 glyph = 0;
+        TextFont font;
+    };
+    bool DrawAsText(const QPointF& position, const QTextItem& item);
+    // The glyph and font of every character of the item; false when one cannot be drawn as text.
+    bool GlyphsOf(const QTextItem& item, QVarLengthArray<TextGlyph, 128>& out);
+    void AppendPlacement(const QPointF& position);
+    void AppendFakeBold(bool on, double size);
     const TextFont& TextFontFor(const QFont& font);
+    TextFont& FallbackFontFor(const QFont& font, char32_t character);
 
     PdfDocumentWriter& m_writer;
     QByteArray m_pageStart;
@@ -67,6 +83,7 @@ private:
     QVector<QPainterPath> m_clips; // device pixels, all in force at once
     QByteArray m_clipOperators;
     QHash<QFont, TextFont> m_textFonts;
+    QHash<std::pair<QFont, int>, TextFont> m_fallbackFonts; // by font and writing system
 };
 
 // Appends a path's drawing operators (m, l, c, h, re) in the path's own coordinates.

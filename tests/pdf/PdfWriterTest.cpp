@@ -12,6 +12,7 @@
 #include <QPainterPath>
 #include <QProcess>
 #include <QRawFont>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
@@ -50,6 +51,8 @@ private slots:
     void numbersAsContentWritesThem();
     void fontEngineReadsBackEveryGlyph();
     void readerDrawsWhatTheImageShows();
+    void readerReadsTheTextDrawn_data();
+    void readerReadsTheTextDrawn();
 };
 
 void PdfWriterTest::numbersAsContentWritesThem_data()
@@ -255,6 +258,51 @@ void PdfWriterTest::readerDrawsWhatTheImageShows()
                                         .arg(worstBlock.x())
                                         .arg(worstBlock.y())
                                         .arg(worst)));
+}
+
+void PdfWriterTest::readerReadsTheTextDrawn_data()
+{
+    QTest::addColumn<QString>("family");
+    QTest::addColumn<bool>("bold");
+    QTest::addColumn<QString>("text");
+    // 羊 and 方 share their glyphs with Kangxi radicals in Noto Sans CJK: each must come back as drawn.
+    QTest::newRow("the report's typeface")
+        << QStringLiteral("Microsoft YaHei") << false << QStringLiteral("猪瘟 S12 0.2139 羊方");
+    QTest::newRow("Chinese in a Latin typeface")
+        << QStringLiteral("DejaVu Sans") << false << QStringLiteral("检测日期 KIT-7 羊方，均值");
+    QTest::newRow("bold, Chinese first") << QStringLiteral("DejaVu Sans") << true
+                                         << QStringLiteral("质控趋势 OD ±2 SD");
+}
+
+// Text drawn in a font that lacks some of its characters (as Qt Charts draws Chinese in the default Latin font)
+// stays text: a PDF reader extracts every character.
+void PdfWriterTest::readerReadsTheTextDrawn()
+{
+    QFETCH(QString, family);
+    QFETCH(bool, bold);
+    QFETCH(QString, text);
+    if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
+        QSKIP("pdftotext is not installed");
+    UseReportTypeface();
+    const QPageLayout layout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF());
+    PdfPaintDevice device(layout.fullRectPoints().size(), layout.fullRectPixels(kDpi).size(), kDpi);
+    QPainter painter(&device);
+    QFont font(family);
+    font.setPixelSize(40);
+    font.setBold(bold);
+    painter.setFont(font);
+    painter.drawText(QPointF(100, 200), text);
+    painter.end();
+    QTemporaryDir dir;
+    QFile file(dir.filePath(QStringLiteral("text.pdf")));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(device.Finish());
+    file.close();
+    QProcess reader;
+    reader.start(QStringLiteral("pdftotext"), {file.fileName(), QStringLiteral("-")});
+    QVERIFY(reader.waitForFinished(20000));
+    const auto withoutSpaces = [](QString s) { return s.remove(QRegularExpression(QStringLiteral("\\s"))); };
+    QCOMPARE(withoutSpaces(QString::fromUtf8(reader.readAllStandardOutput())), withoutSpaces(text));
 }
 
 QTEST_MAIN(PdfWriterTest)
