@@ -1,6 +1,8 @@
 #include "qc/ControlTrendChart.h"
 
+#include "base/FileWriting.h"
 #include "lang/Language.h"
+#include "pdf/PdfPaintDevice.h"
 #include "qc/TrendChartModule.h"
 
 #include <QCoreApplication>
@@ -8,14 +10,16 @@
 #include <QFile>
 #include <QImage>
 #include <QLibrary>
+#include <QPageLayout>
 #include <QPageSize>
 #include <QPainter>
-#include <QPdfWriter>
 #include <QSaveFile>
 
 #include <mutex>
 
 namespace {
+
+constexpr int kPdfDpi = 200;
 
 TrendChartTexts Texts(const ControlTrend& trend)
 {
@@ -107,31 +111,23 @@ bool ExportControlTrendPdf(const ControlTrend& trend, const QString& title, cons
 {
     if (!TrendCharts(error))
         return false;
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
+    const QPageLayout layout(QPageSize(QPageSize::A4), QPageLayout::Landscape, QMarginsF(10, 10, 10, 10),
+                             QPageLayout::Millimeter);
+    PdfPaintDevice document(layout.fullRectPoints().size(), layout.fullRectPixels(kPdfDpi).size(), kPdfDpi);
+    document.SetTitle(title);
+    document.SetCreator(QCoreApplication::applicationName());
+    QPainter painter;
+    if (!painter.begin(&document)) {
         if (error)
-            *error = file.errorString();
+            *error = QStringLiteral("cannot start the PDF document");
         return false;
     }
-    {
-        QPdfWriter writer(&file);
-        writer.setResolution(200);
-        writer.setPageSize(QPageSize(QPageSize::A4));
-        writer.setPageOrientation(QPageLayout::Landscape);
-        writer.setPageMargins(QMarginsF(10, 10, 10, 10), QPageLayout::Millimeter);
-        writer.setTitle(title);
-        QPainter painter(&writer);
-        const QRectF area(QPointF(0, 0), QSizeF(writer.width(), writer.height()));
-        // Laid out at the page's size in 1/96-inch units, so fonts keep their screen proportions.
-        const QSizeF size = area.size() * 96.0 / writer.resolution();
-        PaintControlTrend(painter, area, size, trend, title);
-    }
-    if (!file.flush() || file.error() != QFileDevice::NoError || !file.commit()) {
-        if (error)
-            *error = file.errorString();
-        return false;
-    }
-    return true;
+    const QRectF area = layout.paintRectPixels(kPdfDpi);
+    // Laid out at the page's size in 1/96-inch units, so fonts keep their screen proportions.
+    PaintControlTrend(painter, area, area.size() * 96.0 / kPdfDpi, trend, title);
+    painter.end();
+    // Built in memory and written in one step: a failed export leaves no half-written file under the chosen name.
+    return WriteWholeFile(path, document.Finish(), error);
 }
 
 bool ExportControlTrendPng(const ControlTrend& trend, const QString& title, const QString& path, QString* error,

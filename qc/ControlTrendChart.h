@@ -24,7 +24,9 @@ QChart* CreateControlTrendChart(const ControlTrend& trend, const QString& title)
 void PaintControlTrend(QPainter& painter, const QRectF& target, const QSizeF& size, const ControlTrend& trend,
                        const QString& title);
 
-// One A4 landscape page with the chart. Returns false and sets error when the file cannot be written.
+// One A4 landscape page with the chart, 10 mm margins, written by our PDF writer as the report is (its texts
+// searchable). Returns false and sets error when the file cannot be written; a file of that name is then left as it
+// was.
 bool ExportControlTrendPdf(const ControlTrend& trend, const QString& title, const QString& path,
                            QString* error = nullptr);
 
