@@ -7,6 +7,7 @@
 #include "calc/Histogram.h"
 #include "calc/PlateCurve.h"
 #include "experiment/ExperimentRecord.h"
+#include "experiment/JudgmentMethod.h"
 #include "formula/FormulaParser.h"
 #include "lang/Language.h"
 #include "qc/TiterEquation.h"
@@ -149,7 +150,7 @@ class Calculation
 public:
     Calculation(const R& record, UiServices& services, bool throughText)
         : m_record(record), m_services(services), m_wells(WellsByCode(record)), m_throughText(throughText),
-          m_curveMethod(record.JudgmentMethodIndex() == R::kStandardCurveMethod)
+          m_curveMethod(record.Method().JudgedBy() == JudgmentMethod::Kind::StandardCurve)
     {}
 
     CalculationResult Run();
@@ -471,8 +472,7 @@ bool Calculation::ValidityHolds()
     QStringList falseConditions;
     for (int i = 0; i < 2; ++i) {
         const QString typed = m_record.Text(references[i]);
-        // A standard curve may stand without control conditions: an empty one is no condition.
-        if (typed.trimmed().isEmpty() && m_curveMethod)
+        if (typed.trimmed().isEmpty() && m_record.Method().ConditionsOptional())
             continue;
         if (typed.trimmed().isEmpty()) {
             Show(
