@@ -102,7 +102,7 @@ PreparedFormula PrepareFormula(const QString& typed, int from, int to,
     return prepared;
 }
 
-std::optional<double> FifteenDigitMemo::Of(double value)
+std::optional<double> TextRoundTripCache::Of(double value)
 {
     quint64 bits = 0;
     std::memcpy(&bits, &value, sizeof bits);
@@ -118,7 +118,7 @@ std::optional<double> FifteenDigitMemo::Of(double value)
     return number;
 }
 
-void FifteenDigitMemo::Remember(double value, std::optional<double> number)
+void TextRoundTripCache::Remember(double value, std::optional<double> number)
 {
     Entry& entry = m_entries[m_next];
     m_next = (m_next + 1) % 4;
@@ -128,9 +128,9 @@ void FifteenDigitMemo::Remember(double value, std::optional<double> number)
 }
 
 SubstitutedFormula::SubstitutedFormula(UiServices& services, const QString& typed, int from, int to,
-                                       const QStringList& names, bool dropPercent, FifteenDigitMemo* memo)
-    : m_services(services), m_memo(memo ? *memo : m_ownMemo), m_typed(typed), m_from(from), m_to(to), m_names(names),
-      m_dropPercent(dropPercent), m_parser(services)
+                                       const QStringList& names, bool dropPercent, TextRoundTripCache* roundTrips)
+    : m_services(services), m_roundTrips(roundTrips ? *roundTrips : m_ownRoundTrips), m_typed(typed), m_from(from),
+      m_to(to), m_names(names), m_dropPercent(dropPercent), m_parser(services)
 {
     m_parser.ThrowScanErrors(true);
     if (names.size() > FormulaScanner::MaxSlots || std::any_of(typed.cbegin(), typed.cend(), IsSlot))
@@ -185,7 +185,7 @@ FormulaValue SubstitutedFormula::Evaluate(const double* values)
     for (int k = 0; k < m_names.size(); ++k) {
         if (!(m_usedSlots & (1u << k)))
             continue;
-        const std::optional<double> back = m_memo.Of(values[k]);
+        const std::optional<double> back = m_roundTrips.Of(values[k]);
         // A negative number right after a signing '-' would be read quite differently ("--0.5").
         if (!back || (*back < 0 && (m_negatedSlots & (1u << k))))
             return EvaluateText(values, m_services);

@@ -36,8 +36,9 @@ PreparedFormula PrepareFormula(const QString& typed, int from, int to,
 QString FormulaFailureMessage(ExperimentRecord::Field field, const QString& typed, int typedPosition,
                               const QString& reason);
 
-// FifteenDigitNumber of the last few numbers asked for: one sample's numbers go into several formulas.
-class FifteenDigitMemo
+// The numbers the last few values read back as once written into a formula's text (FifteenDigitNumber), kept
+// because one sample's numbers go into several formulas.
+class TextRoundTripCache
 {
 public:
     std::optional<double> Of(double value);
@@ -72,7 +73,7 @@ class SubstitutedFormula
 public:
     // names[i] stands for values[i] of Evaluate; at most FormulaScanner::MaxSlots names.
     SubstitutedFormula(UiServices& services, const QString& typed, int from, int to, const QStringList& names,
-                       bool dropPercent, FifteenDigitMemo* memo = nullptr);
+                       bool dropPercent, TextRoundTripCache* roundTrips = nullptr);
     SubstitutedFormula(const SubstitutedFormula&) = delete;
     SubstitutedFormula& operator=(const SubstitutedFormula&) = delete;
 
@@ -91,8 +92,8 @@ private:
 
     UiServices& m_services;
     QuietUiServices m_muted;
-    FifteenDigitMemo m_ownMemo;
-    FifteenDigitMemo& m_memo;
+    TextRoundTripCache m_ownRoundTrips;
+    TextRoundTripCache& m_roundTrips;
     QString m_typed;
     int m_from = 0;
     int m_to = 0;

@@ -7,6 +7,7 @@
 #include "calc/Histogram.h"
 #include "calc/PlateCurve.h"
 #include "experiment/ExperimentRecord.h"
+#include "experiment/JudgmentMethod.h"
 #include "formula/FormulaParser.h"
 #include "lang/Language.h"
 #include "qc/TiterEquation.h"
@@ -122,10 +123,10 @@ bool TruthOf(const FormulaValue& value, bool throughText = false)
 
 // The number of a value as its text reads (15 significant digits). A value that is none (a comparison's True or
 // False) fails the step rather than passing for 0.
-double NumberOf(const FormulaValue& value, FifteenDigitMemo& memo, bool throughText)
+double NumberOf(const FormulaValue& value, TextRoundTripCache& roundTrips, bool throughText)
 {
     if (value.IsNumber() && !throughText) {
-        if (const std::optional<double> back = memo.Of(value.AsNumber()))
+        if (const std::optional<double> back = roundTrips.Of(value.AsNumber()))
             return *back;
     }
     const QString text = value.ToText();
@@ -149,7 +150,7 @@ class Calculation
 public:
     Calculation(const R& record, UiServices& services, bool throughText)
         : m_record(record), m_services(services), m_wells(WellsByCode(record)), m_throughText(throughText),
-          m_curveMethod(record.JudgmentMethodIndex() == R::kStandardCurveMethod)
+          m_curveMethod(record.Method().JudgedBy() == JudgmentMethod::Kind::StandardCurve)
     {}
 
     CalculationResult Run();
@@ -193,11 +194,12 @@ private:
     std::optional<CurveSettings> m_curveSettings;
     QVector<double> m_dilutions; // one per sample row, standard-curve method only
     CalculationResult m_result;
-    double m_b = 0;
-    double m_n = 0;
-    double m_p = 0;
-    int m_nRow = -1;
-    int m_pRow = -1;
+    // The controls' average ODs, the blank's subtracted from the others; the rows that show them.
+    double m_blankOd = 0;
+    double m_negativeOd = 0;
+    double m_positiveOd = 0;
+    int m_negativeControlRow = -1;
+    int m_positiveControlRow = -1;
     int m_failedRows = 0;
     std::optional<TiterSettings> m_titers;
     QVector<TiterSample> m_titerSamples;
@@ -205,7 +207,7 @@ private:
     bool m_sampleFormulasPrepared = false;
     QString m_thresholdName;
     QString m_valueSuffix;
-    FifteenDigitMemo m_memo;
+    TextRoundTripCache m_roundTrips;
     std::unique_ptr<SubstitutedFormula> m_thresholdFormula;
     std::unique_ptr<SubstitutedFormula> m_negativeFormula;
     std::unique_ptr<SubstitutedFormula> m_positiveFormula;
@@ -368,28 +370,28 @@ bool Calculation::AddControlRows()
         double sum = 0;
         for (const auto& well : wells)
             sum += WellOd(m_record, well.first, well.second);
-        m_b = sum / blankCount;
-        if (!Calculable(m_b, [] { return Translate(QStringLiteral("空白孔的平均OD过大，无法计算！")); }))
+        m_blankOd = sum / blankCount;
+        if (!Calculable(m_blankOd, [] { return Translate(QStringLiteral("空白孔的平均OD过大，无法计算！")); }))
             return false;
-        AppendControlRow(QStringLiteral("B"), wells, m_b);
+        AppendControlRow(QStringLiteral("B"), wells, m_blankOd);
     }
     const int positiveCount = R::ParseInt(m_record.Text(R::PositiveCtrlRepeats)).value_or(1);
     if (positiveCount > 0) {
         const auto wells = m_wells.value(QStringLiteral("P"));
-        m_p = CorrectedAverage(m_record, wells, positiveCount, m_b);
-        if (!Calculable(m_p, [] { return Translate(QStringLiteral("阳性对照的平均OD过大，无法计算！")); }))
+        m_positiveOd = CorrectedAverage(m_record, wells, positiveCount, m_blankOd);
+        if (!Calculable(m_positiveOd, [] { return Translate(QStringLiteral("阳性对照的平均OD过大，无法计算！")); }))
             return false;
-        m_pRow = m_result.RowCount();
-        AppendControlRow(QStringLiteral("P"), wells, m_p);
+        m_positiveControlRow = m_result.RowCount();
+        AppendControlRow(QStringLiteral("P"), wells, m_positiveOd);
     }
     const int negativeCount = R::ParseInt(m_record.Text(R::NegativeCtrlRepeats)).value_or(1);
     if (negativeCount > 0) {
         const auto wells = m_wells.value(QStringLiteral("N"));
-        m_n = CorrectedAverage(m_record, wells, negativeCount, m_b);
-        if (!Calculable(m_n, [] { return Translate(QStringLiteral("阴性对照的平均OD过大，无法计算！")); }))
+        m_negativeOd = CorrectedAverage(m_record, wells, negativeCount, m_blankOd);
+        if (!Calculable(m_negativeOd, [] { return Translate(QStringLiteral("阴性对照的平均OD过大，无法计算！")); }))
             return false;
-        m_nRow = m_result.RowCount();
-        AppendControlRow(QStringLiteral("N"), wells, m_n);
+        m_negativeControlRow = m_result.RowCount();
+        AppendControlRow(QStringLiteral("N"), wells, m_negativeOd);
     }
     return true;
 }
@@ -420,7 +422,7 @@ bool Calculation::ApplyAdditionalRule()
     const int conditionStart = static_cast<int>(match.capturedStart(1) + captured.indexOf(trimmed));
     const PreparedFormula prepared =
         PrepareFormula(rule, conditionStart, conditionStart + static_cast<int>(trimmed.size()),
-                       {{QStringLiteral("N"), m_n}, {QStringLiteral("P"), m_p}}, false);
+                       {{QStringLiteral("N"), m_negativeOd}, {QStringLiteral("P"), m_positiveOd}}, false);
     const QString& condition = prepared.text;
     const QString target = match.captured(2).trimmed();
     // "1.2.3" matches the pattern's digits and points but is no number: refused as a rule of the wrong form.
@@ -453,13 +455,13 @@ bool Calculation::ApplyAdditionalRule()
     if (!holds)
         return true;
     if (target == QLatin1String("N")) {
-        m_n = *newValue;
-        if (m_nRow >= 0)
-            m_result.rows[m_nRow].averageOd = m_n;
+        m_negativeOd = *newValue;
+        if (m_negativeControlRow >= 0)
+            m_result.rows[m_negativeControlRow].averageOd = m_negativeOd;
     } else if (target == QLatin1String("P")) {
-        m_p = *newValue;
-        if (m_pRow >= 0)
-            m_result.rows[m_pRow].averageOd = m_p;
+        m_positiveOd = *newValue;
+        if (m_positiveControlRow >= 0)
+            m_result.rows[m_positiveControlRow].averageOd = m_positiveOd;
     }
     return true;
 }
@@ -470,8 +472,7 @@ bool Calculation::ValidityHolds()
     QStringList falseConditions;
     for (int i = 0; i < 2; ++i) {
         const QString typed = m_record.Text(references[i]);
-        // A standard curve may stand without control conditions: an empty one is no condition.
-        if (typed.trimmed().isEmpty() && m_curveMethod)
+        if (typed.trimmed().isEmpty() && m_record.Method().ConditionsOptional())
             continue;
         if (typed.trimmed().isEmpty()) {
             Show(
@@ -480,7 +481,7 @@ bool Calculation::ValidityHolds()
         }
         SubstitutedFormula formula(m_services, typed, 0, static_cast<int>(typed.size()),
                                    {QStringLiteral("N"), QStringLiteral("P")}, true);
-        const double values[] = {m_n, m_p};
+        const double values[] = {m_negativeOd, m_positiveOd};
         try {
             if (!TruthOf(formula.EvaluateText(values)))
                 falseConditions << FalseConditionText(i + 1, typed);
@@ -500,9 +501,9 @@ QString Calculation::FalseConditionText(int number, const QString& typed) const
 {
     QStringList values;
     if (typed.contains(QLatin1Char('N')))
-        values << QStringLiteral("N = ") + FormatFixed(m_n, 4);
+        values << QStringLiteral("N = ") + FormatFixed(m_negativeOd, 4);
     if (typed.contains(QLatin1Char('P')))
-        values << QStringLiteral("P = ") + FormatFixed(m_p, 4);
+        values << QStringLiteral("P = ") + FormatFixed(m_positiveOd, 4);
     if (values.isEmpty())
         return Translate(QStringLiteral("实验成立条件%1：%2 不成立")).arg(QString::number(number), typed);
     return Translate(QStringLiteral("实验成立条件%1：%2（%3）不成立"))
@@ -513,7 +514,7 @@ QString Calculation::FalseConditionText(int number, const QString& typed) const
 bool Calculation::FitStandards()
 {
     QString message;
-    std::optional<StandardCurve> curve = FitPlateCurve(m_record, *m_curveSettings, m_b, message);
+    std::optional<StandardCurve> curve = FitPlateCurve(m_record, *m_curveSettings, m_blankOd, message);
     if (!curve) {
         Show(message);
         return false;
@@ -526,7 +527,7 @@ bool Calculation::FitStandards()
 bool Calculation::AddSampleRow(const SampleRow& sample, int index)
 {
     const auto wells = m_wells.value(sample.id);
-    const double s = CorrectedAverage(m_record, wells, R::ParseInt(sample.repeats).value_or(1), m_b);
+    const double s = CorrectedAverage(m_record, wells, R::ParseInt(sample.repeats).value_or(1), m_blankOd);
     if (!Calculable(s, [&sample] {
             return Translate(QStringLiteral("样本%s的平均OD过大，无法计算！")).replace(QLatin1String("%s"), sample.id);
         }))
@@ -584,7 +585,7 @@ void Calculation::PrepareSampleFormulas()
         m_valueSuffix = QStringLiteral("%");
     m_thresholdFormula = std::make_unique<SubstitutedFormula>(
         m_services, formula, equals + 1, static_cast<int>(formula.size()),
-        QStringList{QStringLiteral("S"), QStringLiteral("N"), QStringLiteral("P")}, true, &m_memo);
+        QStringList{QStringLiteral("S"), QStringLiteral("N"), QStringLiteral("P")}, true, &m_roundTrips);
 }
 
 // The sample's concentration off the curve and, when the kit gives criteria, its judgment from the concentration
@@ -616,14 +617,14 @@ std::optional<double> Calculation::ThresholdValue(double s)
         Show(Translate(QStringLiteral("阈值公式为空")));
         return std::nullopt;
     }
-    const double values[] = {s, m_n, m_p};
+    const double values[] = {s, m_negativeOd, m_positiveOd};
     try {
         const FormulaValue result =
             m_throughText ? m_thresholdFormula->EvaluateText(values) : m_thresholdFormula->Evaluate(values);
         // An unknown function gives no value (its message was shown).
         if (result.IsEmpty())
             return std::nullopt;
-        const double value = NumberOf(result, m_memo, m_throughText);
+        const double value = NumberOf(result, m_roundTrips, m_throughText);
         if (!std::isfinite(value))
             return std::nullopt;
         return value;
@@ -644,9 +645,9 @@ std::optional<bool> Calculation::CriterionHolds(R::Field field, std::unique_ptr<
             Show(Translate(QString::fromUtf16(emptyMessage)));
             return std::nullopt;
         }
-        formula =
-            std::make_unique<SubstitutedFormula>(m_services, typed, 0, static_cast<int>(typed.size()),
-                                                 QStringList{m_thresholdName, QStringLiteral("S")}, true, &m_memo);
+        formula = std::make_unique<SubstitutedFormula>(m_services, typed, 0, static_cast<int>(typed.size()),
+                                                       QStringList{m_thresholdName, QStringLiteral("S")}, true,
+                                                       &m_roundTrips);
     }
     const double values[] = {value, s};
     try {

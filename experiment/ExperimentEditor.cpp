@@ -6,6 +6,7 @@
 #include "experiment/AbsorbanceGridView.h"
 #include "experiment/CalculateButton.h"
 #include "experiment/CurveSettingsPanel.h"
+#include "experiment/JudgmentMethod.h"
 #include "experiment/LayoutGridView.h"
 #include "experiment/PlateGridModel.h"
 #include "experiment/PlateNumbering.h"
@@ -298,7 +299,8 @@ QWidget* ExperimentEditor::BuildLeftColumn()
     QGridLayout* judgmentGrid = GridIn(judgment);
     m_methods = new QComboBox(judgment);
     m_methods->setObjectName(QStringLiteral("methodList"));
-    m_methods->addItems(R::MethodNames());
+    for (const JudgmentMethod& method : JudgmentMethod::All())
+        m_methods->addItem(method.ChineseName());
     m_methods->setCurrentIndex(-1);
     judgmentGrid->addWidget(AddLabel("methodLabel"), 0, 0);
     judgmentGrid->addWidget(m_methods, 0, 1);
@@ -516,9 +518,10 @@ void ExperimentEditor::BindRecord()
     }
     connect(m_record, &R::textChanged, this, &ExperimentEditor::ShowText);
 
-    connect(m_methods, qOverload<int>(&QComboBox::activated), this,
-            [this](int index) { RunCommand(m_services, [&] { m_record->ApplyMethodPreset(index); }); });
-    connect(m_record, &R::methodIdxChanged, this, &ExperimentEditor::ShowMethod);
+    connect(m_methods, qOverload<int>(&QComboBox::activated), this, [this](int index) {
+        RunCommand(m_services, [&] { m_record->ApplyMethodPreset(JudgmentMethod::FromIndex(index)); });
+    });
+    connect(m_record, &R::methodChanged, this, &ExperimentEditor::ShowMethod);
 
     connect(m_additional, &QCheckBox::clicked, this,
             [this](bool on) { RunCommand(m_services, [&] { m_record->SetAdditionalConditionSwitch(on); }); });
@@ -551,8 +554,8 @@ void ExperimentEditor::ShowDate()
 
 void ExperimentEditor::ShowMethod()
 {
-    m_methods->setCurrentIndex(m_record->JudgmentMethodIndex());
-    const bool curve = m_record->JudgmentMethodIndex() == R::kStandardCurveMethod;
+    m_methods->setCurrentIndex(m_record->Method().Index());
+    const bool curve = m_record->Method().JudgedBy() == JudgmentMethod::Kind::StandardCurve;
     m_groups.value(QStringLiteral("curveGroup"))->setVisible(curve);
     for (QWidget* unused : std::initializer_list<QWidget*>{
              m_labels.value(QStringLiteral("thresholdFormulaLabel")), m_edits.value(R::ThresholdFormula),

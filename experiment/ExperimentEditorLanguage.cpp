@@ -4,6 +4,7 @@
 
 #include "experiment/AbsorbanceGridView.h"
 #include "experiment/CalculateButton.h"
+#include "experiment/JudgmentMethod.h"
 #include "experiment/LayoutGridView.h"
 #include "experiment/SampleTableView.h"
 #include "lang/Language.h"
@@ -145,7 +146,7 @@ void ExperimentEditor::RetranslateUi()
     m_absorbanceImport->adjustSize();
     m_methods->setToolTip(m_methods->statusTip());
     for (int i = 0; i < m_methods->count(); ++i)
-        m_methods->setItemText(i, R::MethodName(i));
+        m_methods->setItemText(i, JudgmentMethod::FromIndex(i).Name());
 
     m_histogramHint = Translate(u"三次样条曲线拟合");
     m_histogramTitle = Translate(u"OD分布直方图");

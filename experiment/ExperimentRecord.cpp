@@ -11,42 +11,7 @@ namespace {
 
 const QString kWellLimitMessage = QStringLiteral("超过96个孔，输入不合理！");
 
-struct MethodPreset
-{
-    const char16_t* reference1;
-    const char16_t* reference2;
-    const char16_t* threshold;
-    const char16_t* negative;
-    const char16_t* positive;
-    bool additionalSwitch;
-    const char16_t* additional;
-    const char16_t* controlRepeats; // positive and negative alike
-    const char16_t* blankRepeats;
-};
-
-const MethodPreset kPresets[ExperimentRecord::kMethodCount] = {
-    {u"N<=0.3", u"P>=0.6", u"SP=(S-N)/(P-N)", u"SP<0.2", u"SP>=0.2", false, u"", u"2", u"0"},
-    {u"N>=1.0", u"P<=N*50%", u"PI=(1-S/N)*100%", u"PI<50%", u"PI>=50%", false, u"", u"2", u"0"},
-    {u"N<=0.2", u"P>=1", u"C.O=2.1*N", u"S<=C.O", u"S>C.O", true, u"if N<0.1 then N=0.1", u"2", u"0"},
-    {u"N<=0.1", u"P>=0.6", u"A=S", u"A<0.2", u"A>=0.38", false, u"", u"2", u"1"},
-    {u"N>=0.6", u"P<=0.5", u"SN=S/N", u"SN>0.7", u"SN<=0.6", false, u"", u"2", u"0"},
-    // A standard curve needs neither controls nor conditions; a kit that has them adds them.
-    {u"", u"", u"", u"", u"", false, u"", u"0", u"0"},
-};
-
 } // namespace
-
-const QStringList& ExperimentRecord::MethodNames()
-{
-    static const QStringList names = {QStringLiteral("S/P"), QStringLiteral("PI"),  QStringLiteral("C.O."),
-                                      QStringLiteral("A"),   QStringLiteral("S/N"), QStringLiteral("标准曲线")};
-    return names;
-}
-
-QString ExperimentRecord::MethodName(int index)
-{
-    return Translate(MethodNames().value(index));
-}
 
 std::optional<int> ExperimentRecord::ParseInt(const QString& text)
 {
@@ -108,7 +73,7 @@ bool ExperimentRecord::ExceedsWellLimit() const
 
 int ExperimentRecord::StandardLevelCount() const
 {
-    if (m_methodIdx != kStandardCurveMethod)
+    if (!m_method->PlacesStandards())
         return 0;
     return std::max(0, ParseInt(m_texts[StandardCount]).value_or(0));
 }
@@ -225,31 +190,32 @@ void ExperimentRecord::SetTestDate(const QDateTime& date)
     MarkChanged();
 }
 
-void ExperimentRecord::SetJudgmentMethodIndex(int index)
+void ExperimentRecord::SetMethod(const JudgmentMethod& method)
 {
-    if (index == m_methodIdx)
+    if (method == *m_method)
         return;
-    m_methodIdx = index;
-    Q_EMIT methodIdxChanged();
+    // The list's own method, so a copy the caller holds need not outlive the record.
+    m_method = &JudgmentMethod::FromIndex(method.Index());
+    Q_EMIT methodChanged();
 }
 
-void ExperimentRecord::ApplyMethodPreset(int index)
+void ExperimentRecord::ApplyMethodPreset(const JudgmentMethod& method)
 {
-    SetJudgmentMethodIndex(index);
+    SetMethod(method);
     MarkChanged();
-    if (index < 0 || index >= kMethodCount)
+    const JudgmentMethod::Preset* preset = method.ChoicePreset();
+    if (!preset)
         return;
-    const MethodPreset& preset = kPresets[index];
-    SetText(Reference1, QString::fromUtf16(preset.reference1));
-    SetText(Reference2, QString::fromUtf16(preset.reference2));
-    SetText(ThresholdFormula, QString::fromUtf16(preset.threshold));
-    SetText(NegativeJudgment, QString::fromUtf16(preset.negative));
-    SetText(PositiveJudgment, QString::fromUtf16(preset.positive));
-    SetAdditionalConditionSwitch(preset.additionalSwitch);
-    SetText(AdditionalCondition, QString::fromUtf16(preset.additional));
-    SetText(PositiveCtrlRepeats, QString::fromUtf16(preset.controlRepeats));
-    SetText(NegativeCtrlRepeats, QString::fromUtf16(preset.controlRepeats));
-    SetText(BlankRepeats, QString::fromUtf16(preset.blankRepeats));
+    SetText(Reference1, preset->reference1);
+    SetText(Reference2, preset->reference2);
+    SetText(ThresholdFormula, preset->thresholdFormula);
+    SetText(NegativeJudgment, preset->negativeJudgment);
+    SetText(PositiveJudgment, preset->positiveJudgment);
+    SetAdditionalConditionSwitch(preset->additionalSwitch);
+    SetText(AdditionalCondition, preset->additionalCondition);
+    SetText(PositiveCtrlRepeats, QString::number(preset->controlRepeats));
+    SetText(NegativeCtrlRepeats, QString::number(preset->controlRepeats));
+    SetText(BlankRepeats, QString::number(preset->blankRepeats));
 }
 
 void ExperimentRecord::SetAdditionalConditionSwitch(bool on)
@@ -361,7 +327,7 @@ void ExperimentRecord::ResetToNew()
     SetText(KitBrand, Translate(QStringLiteral("岱禾")));
     SetTestDate(Clock::Now());
     SetText(TestMethod, QStringLiteral("ELISA"));
-    SetJudgmentMethodIndex(-1);
+    SetMethod(JudgmentMethod::None());
     for (Field field : {Reference1, Reference2, ThresholdFormula, NegativeJudgment, PositiveJudgment, TiterSlope,
                         TiterIntercept, TiterGroups, StandardCount, StandardRepeats, StandardConcentrations,
                         ConcentrationUnit, CurveModel, CurveWeighting, CurveMinR2})

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "experiment/AbsorbanceReading.h"
+#include "experiment/JudgmentMethod.h"
 
 #include <QDateTime>
 #include <QObject>
@@ -83,17 +84,7 @@ public:
     static constexpr int kRows = 8;
     static constexpr int kCols = 12;
     static constexpr int kWells = kRows * kCols;
-    static constexpr int kMethodCount = 6;
-    // The method that reads concentrations off a standard curve; its standards take part in the plate only while it
-    // is the chosen method.
-    static constexpr int kStandardCurveMethod = 5;
     static constexpr int kInitialSampleRows = 6;
-
-    // The method list in index order, as the dictionary keys them: the texts of methods 0 to 4 are the same in both
-    // languages, the standard curve's is translated.
-    static const QStringList& MethodNames();
-    // The name of the method at index in the current language; empty outside the list.
-    static QString MethodName(int index);
 
     // Count conversion: the whole-number value of text; nothing when it is empty or not a whole number.
     static std::optional<int> ParseInt(const QString& text);
@@ -108,11 +99,12 @@ public:
     QDateTime TestDate() const { return m_testDate; }
     void SetTestDate(const QDateTime& date);
 
-    int JudgmentMethodIndex() const { return m_methodIdx; }
+    // JudgmentMethod::None() until one is chosen.
+    const JudgmentMethod& Method() const { return *m_method; }
     // Selects a method without applying its preset (loading, templates, or the user's pick before the preset).
-    void SetJudgmentMethodIndex(int index);
-    // The user picked a method: MarkChanged, then the preset of JudgmentMethodIndex when it is 0..4.
-    void ApplyMethodPreset(int index);
+    void SetMethod(const JudgmentMethod& method);
+    // The user picked a method: MarkChanged, then the method's preset, if it has one.
+    void ApplyMethodPreset(const JudgmentMethod& method);
 
     bool AdditionalConditionSwitch() const { return m_additionalSwitch; }
     void SetAdditionalConditionSwitch(bool on);
@@ -180,7 +172,7 @@ public:
 Q_SIGNALS:
     void textChanged(ExperimentRecord::Field field);
     void testDateChanged();
-    void methodIdxChanged();
+    void methodChanged();
     void additionalSwitchChanged(bool on);
     void sampleTableChanged();
     void layoutCodeChanged(int row, int col);
@@ -202,7 +194,7 @@ private:
     UiServices& m_services;
     std::array<QString, FieldCount> m_texts;
     QDateTime m_testDate;
-    int m_methodIdx = -1;
+    const JudgmentMethod* m_method = &JudgmentMethod::None();
     bool m_additionalSwitch = false;
     QVector<SampleRow> m_samples;
     bool m_rememberRows = false;

@@ -2,6 +2,7 @@
 
 #include "experiment/AbsorbanceEditing.h"
 #include "experiment/ExperimentRecord.h"
+#include "experiment/JudgmentMethod.h"
 #include "experiment/SampleTableModel.h"
 
 #include <QAction>
@@ -70,11 +71,11 @@ SampleTableView::SampleTableView(SampleTableModel* model, ExperimentRecord& reco
     setColumnWidth(ExperimentRecord::RepeatsColumn, 73);
     // The dilutions take their room from the remarks, so the table keeps its width, its scroll bar included.
     const auto showDilutions = [this] {
-        const bool curve = m_record.JudgmentMethodIndex() == ExperimentRecord::kStandardCurveMethod;
+        const bool curve = m_record.Method().JudgedBy() == JudgmentMethod::Kind::StandardCurve;
         setColumnHidden(ExperimentRecord::DilutionColumn, !curve);
         setColumnWidth(ExperimentRecord::RemarkColumn, curve ? 94 : 172);
     };
-    connect(&record, &ExperimentRecord::methodIdxChanged, this, showDilutions);
+    connect(&record, &ExperimentRecord::methodChanged, this, showDilutions);
     showDilutions();
 }
 

@@ -2,6 +2,7 @@
 
 #include "base/Clock.h"
 #include "base/UiServices.h"
+#include "experiment/JudgmentMethod.h"
 #include "files/CurveKeys.h"
 #include "files/FileMessages.h"
 #include "files/IniFile.h"
@@ -84,7 +85,7 @@ void WriteExperimentSection(IniFile& ini, const QString& section, const Experime
     text(QStringLiteral("TestMethod"), ExperimentRecord::TestMethod);
     text(QStringLiteral("Tester"), ExperimentRecord::Tester);
     text(QStringLiteral("Reviewer"), ExperimentRecord::Reviewer);
-    ini.WriteInteger(section, QStringLiteral("JudgmentMethodIdx"), record.JudgmentMethodIndex());
+    ini.WriteInteger(section, QStringLiteral("JudgmentMethodIdx"), record.Method().Index());
     text(QStringLiteral("NegativeJudgment"), ExperimentRecord::NegativeJudgment);
     text(QStringLiteral("PositiveJudgment"), ExperimentRecord::PositiveJudgment);
     text(QStringLiteral("ThresholdFormula"), ExperimentRecord::ThresholdFormula);
@@ -148,9 +149,11 @@ void LoadExperimentSection(ExperimentRecord& record, const IniFile& ini, const Q
     text(ExperimentRecord::Tester, QStringLiteral("Tester"));
     text(ExperimentRecord::Reviewer, QStringLiteral("Reviewer"));
 
-    const int method = ini.ReadInteger(section, QStringLiteral("JudgmentMethodIdx"), -1);
-    if (method >= 0 && method < ExperimentRecord::kMethodCount)
-        record.SetJudgmentMethodIndex(method);
+    // An index outside the method list leaves the method as it was.
+    const JudgmentMethod& method =
+        JudgmentMethod::FromIndex(ini.ReadInteger(section, QStringLiteral("JudgmentMethodIdx"), -1));
+    if (!method.IsNone())
+        record.SetMethod(method);
 
     text(ExperimentRecord::NegativeJudgment, QStringLiteral("NegativeJudgment"));
     text(ExperimentRecord::PositiveJudgment, QStringLiteral("PositiveJudgment"));

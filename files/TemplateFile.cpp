@@ -1,6 +1,7 @@
 #include "files/TemplateFile.h"
 
 #include "base/UiServices.h"
+#include "experiment/JudgmentMethod.h"
 #include "files/CurveKeys.h"
 #include "files/FileMessages.h"
 #include "files/IniFile.h"
@@ -26,7 +27,7 @@ bool SaveTemplate(const ExperimentRecord& record, const QString& fileName, UiSer
     text(u"ProductCode", ExperimentRecord::ProductCode);
     text(u"KitName", ExperimentRecord::KitName);
     text(u"KitBrand", ExperimentRecord::KitBrand);
-    ini.WriteInteger(section, QStringLiteral("JudgmentMethodIdx"), record.JudgmentMethodIndex());
+    ini.WriteInteger(section, QStringLiteral("JudgmentMethodIdx"), record.Method().Index());
     text(u"NegativeJudgment", ExperimentRecord::NegativeJudgment);
     text(u"PositiveJudgment", ExperimentRecord::PositiveJudgment);
     text(u"ThresholdFormula", ExperimentRecord::ThresholdFormula);
@@ -59,9 +60,11 @@ bool ImportTemplate(ExperimentRecord& record, const QString& fileName, UiService
     text(ExperimentRecord::ProductCode, u"ProductCode");
     text(ExperimentRecord::KitName, u"KitName");
     text(ExperimentRecord::KitBrand, u"KitBrand");
-    const int method = ini.ReadInteger(section, QStringLiteral("JudgmentMethodIdx"), -1);
-    if (method >= 0 && method < ExperimentRecord::kMethodCount)
-        record.SetJudgmentMethodIndex(method);
+    // An index outside the method list leaves the method as it was.
+    const JudgmentMethod& method =
+        JudgmentMethod::FromIndex(ini.ReadInteger(section, QStringLiteral("JudgmentMethodIdx"), -1));
+    if (!method.IsNone())
+        record.SetMethod(method);
     text(ExperimentRecord::NegativeJudgment, u"NegativeJudgment");
     text(ExperimentRecord::PositiveJudgment, u"PositiveJudgment");
     text(ExperimentRecord::ThresholdFormula, u"ThresholdFormula");

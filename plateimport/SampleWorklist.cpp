@@ -5,6 +5,7 @@
 #include "base/NumberFormat.h"
 #include "base/UiServices.h"
 #include "experiment/ExperimentRecord.h"
+#include "experiment/JudgmentMethod.h"
 #include "files/TextEncoding.h"
 #include "lang/Language.h"
 #include "plateimport/TextTable.h"
@@ -163,7 +164,7 @@ bool ApplySampleWorklist(ExperimentRecord& record, const SampleWorklist& list, Q
 {
     // A standard curve multiplies each concentration by the dilution, so the list's dilutions go into their column,
     // every one read before anything changes; the other methods keep them beside the ID as a note.
-    const bool curve = record.JudgmentMethodIndex() == ExperimentRecord::kStandardCurveMethod;
+    const bool curve = record.Method().JudgedBy() == JudgmentMethod::Kind::StandardCurve;
     QStringList factors;
     if (curve) {
         for (const WorklistSample& sample : list.samples) {

@@ -27,7 +27,7 @@ ExperimentFacts FactsOf(const ExperimentRecord& record)
     facts.testMethod = record.Text(F::TestMethod);
     facts.tester = record.Text(F::Tester);
     facts.reviewer = record.Text(F::Reviewer);
-    facts.methodIndex = record.JudgmentMethodIndex();
+    facts.methodIndex = record.Method().Index();
     facts.sampleCount = record.Text(F::SampleCount);
     facts.sampleRepeats = record.Text(F::SampleRepeats);
     facts.positiveRepeats = record.Text(F::PositiveCtrlRepeats);

@@ -3,6 +3,7 @@
 #include "base/FileWriting.h"
 #include "base/NumberFormat.h"
 #include "experiment/ExperimentRecord.h"
+#include "experiment/JudgmentMethod.h"
 #include "files/IniFile.h"
 #include "lang/Language.h"
 #include "report/CsvCells.h"
@@ -17,6 +18,13 @@
 namespace {
 
 const QString kDay = QStringLiteral("yyyy-MM-dd");
+
+// Whether the experiment's method adds the concentration columns to its rows.
+bool AddsConcentrations(const StoredExperiment& experiment)
+{
+    return JudgmentMethod::FromIndex(experiment.facts.methodIndex).Columns() ==
+           JudgmentMethod::AddedColumns::Concentration;
+}
 
 // Calls use(experiment, row) for every sample row, in order.
 template <typename Use> void ForEachSampleRow(const QVector<StoredExperiment>& experiments, Use use)
@@ -35,9 +43,8 @@ class Columns
 {
 public:
     explicit Columns(const QVector<StoredExperiment>& experiments)
-        : m_concentrations(std::any_of(experiments.cbegin(), experiments.cend(), [](const StoredExperiment& e) {
-              return e.facts.methodIndex == ExperimentRecord::kStandardCurveMethod;
-          }))
+        : m_concentrations(std::any_of(experiments.cbegin(), experiments.cend(),
+                                       [](const StoredExperiment& e) { return AddsConcentrations(e); }))
     {}
 
     QStringList Heads() const
@@ -64,7 +71,7 @@ public:
             row.id,        row.wells,         row.AverageOdText(), row.ValueText(), row.judgmentText,
             row.remark};
         if (m_concentrations) {
-            const bool curve = facts.methodIndex == ExperimentRecord::kStandardCurveMethod;
+            const bool curve = AddsConcentrations(experiment);
             const QStringList concentration = {row.concentration ? SignificantText(*row.concentration) : QString(),
                                                curve ? UnitOf(experiment) : QString(),
                                                ConcentrationFlagText(row.concentrationFlag), row.DilutionText()};

@@ -3,6 +3,7 @@
 #include "base/FileWriting.h"
 #include "experiment/CalculationResult.h"
 #include "experiment/ExperimentRecord.h"
+#include "experiment/JudgmentMethod.h"
 #include "experiment/StandardCurve.h"
 #include "lang/Language.h"
 #include "report/CsvCells.h"
@@ -57,7 +58,7 @@ QString ResultRowsCsvHeadLine(bool withTiters, bool withConcentrations)
 QByteArray ResultRowsCsv(const ExperimentRecord& record, const CalculationResult& result)
 {
     using F = ExperimentRecord;
-    const bool withConcentrations = record.JudgmentMethodIndex() == F::kStandardCurveMethod;
+    const bool withConcentrations = record.Method().Columns() == JudgmentMethod::AddedColumns::Concentration;
     const QString unit = record.Text(F::ConcentrationUnit).trimmed();
     QString out = ResultRowsCsvHeadLine(result.withTiters, withConcentrations);
     const QStringList fixed = {

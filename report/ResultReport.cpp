@@ -2,6 +2,7 @@
 
 #include "base/NumberFormat.h"
 #include "experiment/ExperimentRecord.h"
+#include "experiment/JudgmentMethod.h"
 #include "lang/Language.h"
 #include "report/ReportStyle.h"
 #include "report/StandardCurveReport.h"
@@ -254,11 +255,11 @@ void FillResultReport(ResultReport& report, const ExperimentRecord& record, cons
     SetText(design, "ProductCodeValue", record.Text(F::ProductCode));
     SetText(design, "KitBrandValue", record.Text(F::KitBrand));
     SetText(design, "KitLotValue", record.Text(F::KitLotNo));
-    SetText(design, "JudgmentMethodValue", F::MethodName(record.JudgmentMethodIndex()));
+    SetText(design, "JudgmentMethodValue", record.Method().Name());
     SetText(design, "KitNameValue", record.Text(F::KitName));
-    // A standard curve may stand without validity conditions; the other methods always show the separator.
-    const bool noConditions = record.JudgmentMethodIndex() == F::kStandardCurveMethod &&
-                              record.Text(F::Reference1).isEmpty() && record.Text(F::Reference2).isEmpty();
+    // A method whose plates may stand without validity conditions shows none; the others always show the separator.
+    const bool noConditions = record.Method().ConditionsOptional() && record.Text(F::Reference1).isEmpty() &&
+                              record.Text(F::Reference2).isEmpty();
     SetText(design, "ValidityValue",
             noConditions ? QString() : record.Text(F::Reference1) + QLatin1Char(';') + record.Text(F::Reference2));
     SetText(design, "ThresholdValue", record.Text(F::ThresholdFormula));
@@ -276,7 +277,7 @@ void FillResultReport(ResultReport& report, const ExperimentRecord& record, cons
         report.titerProfile = TiterProfileData(result.titerSummary);
         report.titerProfileTitle = Translate(QStringLiteral("滴度分组"));
     }
-    if (result.curve) {
+    if (record.Method().Section() == JudgmentMethod::ReportSection::StandardCurve && result.curve) {
         AddStandardCurveSection(design, *result.curve);
         // The samples sit on the curve at the concentration in the well, before their dilution.
         QVector<QPointF> samples;

@@ -29,7 +29,7 @@ ExperimentSession::ExperimentSession(UiServices& services, QObject* parent)
     R* record = m_record.get();
     connect(record, &R::textChanged, this, stale);
     connect(record, &R::testDateChanged, this, stale);
-    connect(record, &R::methodIdxChanged, this, stale);
+    connect(record, &R::methodChanged, this, stale);
     connect(record, &R::additionalSwitchChanged, this, stale);
     connect(record, &R::sampleTableChanged, this, stale);
     connect(record, &R::layoutCodeChanged, this, stale);

@@ -2,6 +2,7 @@
 #include "app/cli/CliSupport.h"
 #include "base/SilentAbort.h"
 #include "calc/StandardCurveJson.h"
+#include "experiment/JudgmentMethod.h"
 #include "formula/FormulaParser.h"
 #include "qc/TiterEquation.h"
 
@@ -36,7 +37,8 @@ QJsonValue TitersJson(const std::optional<TiterSummary>& summary)
 QJsonObject ToJson(const CliRun& run)
 {
     const CalculationResult& r = run.result;
-    const bool curveMethod = run.record->JudgmentMethodIndex() == ExperimentRecord::kStandardCurveMethod;
+    const JudgmentMethod& method = run.record->Method();
+    const bool concentrations = method.Columns() == JudgmentMethod::AddedColumns::Concentration;
     QJsonArray rows;
     for (const ResultRow& resultRow : r.rows) {
         QJsonObject row{{"id", resultRow.id},
@@ -47,7 +49,7 @@ QJsonObject ToJson(const CliRun& run)
                         {"remark", resultRow.remark}};
         if (r.withTiters && !resultRow.IsControl())
             row.insert(QStringLiteral("titer"), Number(resultRow.titer));
-        if (curveMethod && !resultRow.IsControl()) {
+        if (concentrations && !resultRow.IsControl()) {
             const QString flag = ConcentrationFlagText(resultRow.concentrationFlag);
             row.insert(QStringLiteral("concentration"), Number(resultRow.concentration));
             row.insert(QStringLiteral("concentrationFlag"), flag.isEmpty() ? QJsonValue() : QJsonValue(flag));
@@ -68,7 +70,7 @@ QJsonObject ToJson(const CliRun& run)
     if (r.withTiters)
         json.insert(QStringLiteral("titers"), TitersJson(r.titerSummary));
     // Likewise the curve: null when the calculation stopped before it was fitted.
-    if (curveMethod)
+    if (method.JudgedBy() == JudgmentMethod::Kind::StandardCurve)
         json.insert(QStringLiteral("curve"), r.curve ? QJsonValue(StandardCurveJson(*r.curve)) : QJsonValue());
     return json;
 }

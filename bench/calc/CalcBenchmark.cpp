@@ -14,7 +14,7 @@ namespace {
 void FullPlate(ExperimentRecord& record)
 {
     record.ResetToNew();
-    record.ApplyMethodPreset(0);
+    record.ApplyMethodPreset(JudgmentMethod::FromIndex(0));
     record.SetText(ExperimentRecord::BlankRepeats, QStringLiteral("1"));
     record.SetText(ExperimentRecord::SampleCount, QStringLiteral("91"));
     const QStringList fixed = {"B", "P", "P", "N", "N"};

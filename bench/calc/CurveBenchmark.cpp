@@ -62,7 +62,7 @@ void CurvePlate(ExperimentRecord& record)
     using R = ExperimentRecord;
     const QVector<StandardLevel> levels = EightLevels();
     record.ResetToNew();
-    record.ApplyMethodPreset(R::kStandardCurveMethod);
+    record.ApplyMethodPreset(JudgmentMethod::FromIndex(5)); // the standard curve
     record.SetText(R::BlankRepeats, QStringLiteral("1"));
     record.SetText(R::StandardCount, QStringLiteral("8"));
     record.SetText(R::StandardConcentrations, QStringLiteral("0;0.5;1;2.5;5;10;25;50"));

@@ -47,8 +47,8 @@ void FillPlate(ExperimentRecord& record, int i)
     record.ResetToNew();
     record.SetText(R::KitName, QStringLiteral("PRRS Antibody"));
     record.SetText(R::KitLotNo, QStringLiteral("L%1").arg(2300 + i / 3000));
-    record.ApplyMethodPreset(0);
-    record.SetJudgmentMethodIndex(0);
+    record.ApplyMethodPreset(JudgmentMethod::FromIndex(0));
+    record.SetMethod(JudgmentMethod::FromIndex(0));
     record.SetText(R::SampleRepeats, QStringLiteral("1"));
     record.SetText(R::SampleCount, QString::number(kSamples));
     QStringList codes = {QStringLiteral("P"), QStringLiteral("P"), QStringLiteral("N"), QStringLiteral("N")};

@@ -96,8 +96,8 @@ void FillPlate(ExperimentRecord& record, int i)
     record.ResetToNew();
     record.SetText(R::KitName, QString::fromLatin1(kKitNames[i % kKits]));
     record.SetText(R::KitLotNo, QStringLiteral("L2405"));
-    record.ApplyMethodPreset(0);
-    record.SetJudgmentMethodIndex(0);
+    record.ApplyMethodPreset(JudgmentMethod::FromIndex(0));
+    record.SetMethod(JudgmentMethod::FromIndex(0));
     record.SetText(R::SampleRepeats, QStringLiteral("1"));
     record.SetText(R::SampleCount, QString::number(kSamples));
     QStringList codes = {QStringLiteral("P"), QStringLiteral("P"), QStringLiteral("N"), QStringLiteral("N")};

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "support/MethodIndexes.h"
 #include "tests/calc/CalcFixture.h"
 
 #include <cmath>
@@ -26,7 +27,7 @@ struct CurvePlate
     static void Lay(CalcFixture& f)
     {
         using R = ExperimentRecord;
-        f.record.ApplyMethodPreset(R::kStandardCurveMethod);
+        f.record.ApplyMethodPreset(JudgmentMethod::FromIndex(kStandardCurveIndex));
         f.Set(R::KitName, "Progesterone ELISA Kit");
         f.Set(R::BlankRepeats, "1");
         f.Set(R::StandardCount, "8");

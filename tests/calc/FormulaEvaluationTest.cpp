@@ -330,7 +330,7 @@ TEST(FormulaEvaluationTest, CompiledPlatesCalculateAsThroughText)
     for (int plate = 0; plate < 60; ++plate) {
         CalcFixture fixture;
         R& record = fixture.record;
-        record.ApplyMethodPreset(0);
+        record.ApplyMethodPreset(JudgmentMethod::FromIndex(0));
         const int samples = 1 + generate.Below(91);
         record.SetText(R::BlankRepeats, QString::number(generate.Below(2)));
         record.SetText(R::SampleCount, QString::number(samples));

@@ -1,6 +1,7 @@
 // The standard-curve method's settings as the calculation reads them, the standards' layout, the plate's fit and
 // its stops, and the samples' dilutions; every stop names its cause.
 #include "calc/PlateCurve.h"
+#include "support/MethodIndexes.h"
 #include "tests/calc/CalcFixture.h"
 
 #include <gtest/gtest.h>
@@ -16,7 +17,7 @@ struct PlateCurveFixture : CalcFixture
 {
     PlateCurveFixture()
     {
-        record.ApplyMethodPreset(R::kStandardCurveMethod);
+        record.ApplyMethodPreset(JudgmentMethod::FromIndex(kStandardCurveIndex));
         Set(R::BlankRepeats, "1");
         Set(R::StandardCount, "6");
         Set(R::StandardConcentrations, "0;0.5;1;2.5;5;10");

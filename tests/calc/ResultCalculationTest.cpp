@@ -38,7 +38,7 @@ CalculationResult EarlierResult()
 // P 1.25/1.15, N 0.11/0.09, S1 0.50/0.46, S2 0.20/0.16 with the S/P preset.
 void SpPlate(CalcFixture& f)
 {
-    f.record.ApplyMethodPreset(0);
+    f.record.ApplyMethodPreset(JudgmentMethod::FromIndex(0));
     f.Samples(2, "2");
     f.Plate({{"A1", "P", "1.25"},
              {"B1", "P", "1.15"},
@@ -92,7 +92,7 @@ TEST_P(SampleRows, GiveValueAndJudgment)
 {
     const SampleCase& c = GetParam();
     CalcFixture f;
-    f.record.ApplyMethodPreset(c.method);
+    f.record.ApplyMethodPreset(JudgmentMethod::FromIndex(c.method));
     if (c.formula)
         f.Set(R::ThresholdFormula, c.formula);
     if (c.negative)
@@ -128,7 +128,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, SampleRows,
 TEST(Calculation, JudgmentWordsFollowTheCurrentLanguage)
 {
     CalcFixture f;
-    f.record.ApplyMethodPreset(0);
+    f.record.ApplyMethodPreset(JudgmentMethod::FromIndex(0));
     f.Set(R::PositiveJudgment, "SP>=0.3");
     f.Samples(1, "1");
     f.Plate({{"A1", "P", "1.1"}, {"B1", "P", "1.1"}, {"C1", "N", "0.1"}, {"D1", "N", "0.1"}, {"E1", "S1", "0.35"}});
@@ -146,7 +146,7 @@ TEST(Calculation, JudgmentWordsFollowTheCurrentLanguage)
 TEST(Calculation, BlankCorrectionFloorsTheRunningSum)
 {
     CalcFixture f;
-    f.record.ApplyMethodPreset(3); // one blank well
+    f.record.ApplyMethodPreset(JudgmentMethod::FromIndex(3)); // one blank well
     f.Set(R::Reference2, "P>=0");
     f.Samples(1, "1");
     // N wells in plate order: C1 = 0.04 first, then A2 = 0.08; blank 0.05 gives sums 0 and 0.03.
@@ -487,7 +487,7 @@ TEST_P(Overflow, StopsNamingTheAverage)
 {
     const OverflowCase& c = GetParam();
     CalcFixture f;
-    f.record.ApplyMethodPreset(3); // one blank well
+    f.record.ApplyMethodPreset(JudgmentMethod::FromIndex(3)); // one blank well
     f.Set(R::BlankRepeats, "2");
     f.Set(R::Reference1, "P>=0");
     f.Set(R::Reference2, "N>=0");

@@ -17,7 +17,7 @@ constexpr double kS4Titer = 411.54357633884723; // S/P 0.4
 // S/P preset with P = 1.1 and N = 0.1, so S/P = S - 0.1: S1 1.01, S2 0, S3 -0.05, S4 0.4.
 void TiterPlate(CalcFixture& f)
 {
-    f.record.ApplyMethodPreset(0);
+    f.record.ApplyMethodPreset(JudgmentMethod::FromIndex(0));
     f.Samples(4, "1");
     f.Plate({{"A1", "P", "1.1"},
              {"B1", "P", "1.1"},

@@ -41,7 +41,7 @@ protected:
                         const std::function<void(CalcFixture&)>& change = nullptr)
     {
         CalcFixture f;
-        f.record.ApplyMethodPreset(0);
+        f.record.ApplyMethodPreset(JudgmentMethod::FromIndex(0));
         f.Set(ExperimentRecord::PositiveJudgment, positiveCriterion);
         f.Samples(2, "2");
         f.record.SetSampleCell(0, ExperimentRecord::RemarkColumn, QStringLiteral("猪 12"));

@@ -61,7 +61,7 @@ TEST(RecordCreation, StartsWithEmptyPlateAndSixEmptyRows)
     EXPECT_EQ(record.SampleTable().front(), SampleRow());
     EXPECT_EQ(record.LayoutCode(7, 11), QStringLiteral("-"));
     EXPECT_EQ(record.Absorbance(0, 0), QStringLiteral("0.0000"));
-    EXPECT_EQ(record.JudgmentMethodIndex(), -1);
+    EXPECT_EQ(record.Method().Index(), -1);
     EXPECT_FALSE(record.IsModified());
 }
 
@@ -266,9 +266,9 @@ TEST_P(Presets, FillTheJudgmentSettings)
     record.SetText(R::PositiveCtrlRepeats, QStringLiteral("5"));
     record.SetText(R::ThresholdFormula, QStringLiteral("typed"));
     record.MarkSaved();
-    record.ApplyMethodPreset(c.index);
+    record.ApplyMethodPreset(JudgmentMethod::FromIndex(c.index));
     EXPECT_TRUE(record.IsModified());
-    EXPECT_EQ(record.JudgmentMethodIndex(), c.index);
+    EXPECT_EQ(record.Method().Index(), c.index);
     EXPECT_EQ(record.Text(R::Reference1), QString::fromUtf8(c.ref1));
     EXPECT_EQ(record.Text(R::Reference2), QString::fromUtf8(c.ref2));
     EXPECT_EQ(record.Text(R::ThresholdFormula), QString::fromUtf8(c.formula));
@@ -293,26 +293,26 @@ TEST_F(RecordTest, PresetOutsideTheListOnlyMarksChanged)
 {
     record.SetText(R::ThresholdFormula, QStringLiteral("X=S"));
     record.MarkSaved();
-    record.ApplyMethodPreset(7);
+    record.ApplyMethodPreset(JudgmentMethod::FromIndex(7));
     EXPECT_TRUE(record.IsModified());
     EXPECT_EQ(record.Text(R::ThresholdFormula), QStringLiteral("X=S"));
 }
 
 TEST_F(RecordTest, SwitchingMethodsTurnsTheAdditionalConditionOffAgain)
 {
-    record.ApplyMethodPreset(2);
-    record.ApplyMethodPreset(3);
+    record.ApplyMethodPreset(JudgmentMethod::FromIndex(2));
+    record.ApplyMethodPreset(JudgmentMethod::FromIndex(3));
     EXPECT_FALSE(record.AdditionalConditionSwitch());
     EXPECT_TRUE(record.Text(R::AdditionalCondition).isEmpty());
     EXPECT_EQ(record.Text(R::BlankRepeats), QStringLiteral("1"));
-    record.ApplyMethodPreset(0);
+    record.ApplyMethodPreset(JudgmentMethod::FromIndex(0));
     EXPECT_EQ(record.Text(R::BlankRepeats), QStringLiteral("0"));
 }
 
 TEST_F(RecordTest, PresetBlankWellCanHitTheLimit)
 {
     Setup("2", "2", "0", "92", "1");
-    record.ApplyMethodPreset(3);
+    record.ApplyMethodPreset(JudgmentMethod::FromIndex(3));
     EXPECT_EQ(services.messages, QStringList{kLimit});
     EXPECT_TRUE(record.Text(R::BlankRepeats).isEmpty());
 }

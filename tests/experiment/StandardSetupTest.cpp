@@ -5,6 +5,7 @@
 #include "experiment/SampleTableModel.h"
 #include "lang/Language.h"
 #include "support/GTestQt.h"
+#include "support/MethodIndexes.h"
 #include "support/ScriptedServices.h"
 
 #include <gtest/gtest.h>
@@ -21,7 +22,7 @@ protected:
     {
         SetEnglish(true);
         record.ResetToNew();
-        record.ApplyMethodPreset(R::kStandardCurveMethod);
+        record.ApplyMethodPreset(JudgmentMethod::FromIndex(kStandardCurveIndex));
         record.MarkSaved();
     }
     void TearDown() override { SetEnglish(true); }
@@ -51,11 +52,11 @@ TEST_F(StandardSetup, PresetClearsConditionsAndControls)
     EXPECT_EQ(record.Text(R::PositiveCtrlRepeats), QStringLiteral("0"));
     EXPECT_EQ(record.Text(R::NegativeCtrlRepeats), QStringLiteral("0"));
     EXPECT_EQ(record.Text(R::BlankRepeats), QStringLiteral("0"));
-    EXPECT_EQ(R::MethodName(R::kStandardCurveMethod), QStringLiteral("Std. curve"));
+    EXPECT_EQ(JudgmentMethod::FromIndex(kStandardCurveIndex).Name(), QStringLiteral("Std. curve"));
     SetEnglish(false);
-    EXPECT_EQ(R::MethodName(R::kStandardCurveMethod), QStringLiteral("标准曲线"));
-    EXPECT_EQ(R::MethodName(0), QStringLiteral("S/P"));
-    EXPECT_TRUE(R::MethodName(6).isEmpty());
+    EXPECT_EQ(JudgmentMethod::FromIndex(kStandardCurveIndex).Name(), QStringLiteral("标准曲线"));
+    EXPECT_EQ(JudgmentMethod::FromIndex(0).Name(), QStringLiteral("S/P"));
+    EXPECT_TRUE(JudgmentMethod::FromIndex(6).Name().isEmpty());
 }
 
 TEST_F(StandardSetup, StandardsCountInTheWellLimitOnlyForTheirMethod)
@@ -72,7 +73,7 @@ TEST_F(StandardSetup, StandardsCountInTheWellLimitOnlyForTheirMethod)
     EXPECT_EQ(services.TakeMessages(), QStringList{kLimit});
     EXPECT_TRUE(record.Text(R::StandardRepeats).isEmpty());
 
-    record.ApplyMethodPreset(0); // 2 + 2 + 80 wells: the standards no longer take part
+    record.ApplyMethodPreset(JudgmentMethod::FromIndex(0)); // 2 + 2 + 80 wells: the standards no longer take part
     EXPECT_TRUE(services.TakeMessages().isEmpty());
     EXPECT_EQ(record.StandardLevelCount(), 0);
     EXPECT_EQ(record.Text(R::StandardCount), QStringLiteral("8"));
@@ -95,7 +96,7 @@ TEST_F(StandardSetup, NumberingPlacesStandardsAfterControlsBeforeSamples)
     NumberWells(record, {0, 0, 11, 7});
     EXPECT_EQ(Layout(), QStringLiteral("A1:B B1:P C1:STD1 D1:STD1 E1:STD2 F1:STD2 G1:STD3 H1:STD3 A2:S1 B2:S2"));
 
-    record.ApplyMethodPreset(0);
+    record.ApplyMethodPreset(JudgmentMethod::FromIndex(0));
     NumberWells(record, {0, 0, 11, 7});
     // The selection gives its wells back first and fills only the ones that were free.
     EXPECT_EQ(Layout(), QStringLiteral("C2:P D2:P E2:N F2:N G2:S1 H2:S2"));

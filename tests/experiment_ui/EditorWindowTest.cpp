@@ -11,6 +11,7 @@
 #include "lang/Language.h"
 #include "records/RecordKeeper.h"
 #include "session/ExperimentSession.h"
+#include "support/MethodIndexes.h"
 #include "support/ScriptedServices.h"
 
 #include <QApplication>
@@ -181,7 +182,7 @@ private Q_SLOTS:
 
         // A method chosen from code (loading, templates) shows without its preset.
         Record().SetText(R::Reference1, QStringLiteral("mine"));
-        Record().SetJudgmentMethodIndex(0);
+        Record().SetMethod(JudgmentMethod::FromIndex(0));
         QCOMPARE(editor->MethodList()->currentText(), QStringLiteral("S/P"));
         QCOMPARE(Edit(R::Reference1)->text(), QStringLiteral("mine"));
 
@@ -924,8 +925,8 @@ private Q_SLOTS:
         CurveSettingsPanel* panel = editor->CurveSettings();
         QVERIFY(!panel->isVisible());
         const int heightBefore = editor->FullSize().height();
-        Q_EMIT editor->MethodList()->activated(R::kStandardCurveMethod);
-        QCOMPARE(Record().JudgmentMethodIndex(), R::kStandardCurveMethod);
+        Q_EMIT editor->MethodList()->activated(kStandardCurveIndex);
+        QCOMPARE(Record().Method().Index(), kStandardCurveIndex);
         QVERIFY(panel->isVisible());
         // The settings take the sample table's height: the editor needs no more room than under the other methods,
         // and Tab reaches them after the sample table.

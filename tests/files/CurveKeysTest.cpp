@@ -6,6 +6,7 @@
 #include "files/TemplateFile.h"
 #include "lang/Language.h"
 #include "support/GTestQt.h"
+#include "support/MethodIndexes.h"
 #include "support/ScriptedServices.h"
 #include "tests/files/FullExperiment.h"
 
@@ -42,7 +43,7 @@ protected:
     {
         record.ResetToNew();
         record.SetText(R::KitName, QStringLiteral("Progesterone ELISA"));
-        record.ApplyMethodPreset(R::kStandardCurveMethod);
+        record.ApplyMethodPreset(JudgmentMethod::FromIndex(kStandardCurveIndex));
         const char* values[] = {"6", "2", "0;0.5;1;2.5;5;10", "ng/mL", "5PL", "1/y2", "0.99"};
         for (int i = 0; i < 7; ++i)
             record.SetText(kCurveFields[i], QLatin1String(values[i]));
@@ -155,7 +156,7 @@ TEST_F(CurveKeysTest, TheFilesOwnStandardsFitBesideItsSamples)
     ASSERT_TRUE(SaveToFile(record, Path("full.ezz"), m_services));
 
     R other(m_services);
-    other.ApplyMethodPreset(R::kStandardCurveMethod);
+    other.ApplyMethodPreset(JudgmentMethod::FromIndex(kStandardCurveIndex));
     other.SetText(R::StandardRepeats, QStringLiteral("3"));
     other.SetText(R::StandardCount, QStringLiteral("10"));
     other.SetText(R::SampleCount, QStringLiteral("60"));
@@ -174,7 +175,7 @@ TEST_F(CurveKeysTest, TemplateCarriesTheSettingsButNoDilutions)
 
     R imported(m_services);
     ASSERT_TRUE(ImportTemplate(imported, Path("kit.etm"), m_services));
-    EXPECT_EQ(imported.JudgmentMethodIndex(), R::kStandardCurveMethod);
+    EXPECT_EQ(imported.Method().Index(), kStandardCurveIndex);
     EXPECT_EQ(CurveTexts(imported), CurveTexts(record));
 
     QFile old(Path("old.etm"));

@@ -162,7 +162,7 @@ TEST_F(ExperimentFileTest, RoundTripKeepsTheWholeExperiment)
     expected.SetOrderId(source.OrderId());
 
     HoldLargeExperiment();
-    record.SetJudgmentMethodIndex(4);
+    record.SetMethod(JudgmentMethod::FromIndex(4));
     record.MarkChanged();
     ASSERT_TRUE(LoadFromIni(record, path, services));
     EXPECT_EQ(services.messages, QStringList{kLoaded});
@@ -278,16 +278,16 @@ TEST_F(ExperimentFileTest, FileBeyondThePlateShowsTheWellLimitAndStillLoads)
 TEST_F(ExperimentFileTest, MethodIndexIsAppliedOnlyInRange)
 {
     for (const char* value : {"7", "6", "-1", "x", ""}) {
-        record.SetJudgmentMethodIndex(1);
+        record.SetMethod(JudgmentMethod::FromIndex(1));
         const QString path = WriteFile("method.ezz", QString("KitName=kit %1\nJudgmentMethodIdx=%1").arg(value));
         ASSERT_TRUE(LoadFromIni(record, path, services));
-        EXPECT_EQ(record.JudgmentMethodIndex(), 1) << value;
+        EXPECT_EQ(record.Method().Index(), 1) << value;
         EXPECT_EQ(record.Text(R::KitName), QString("kit %1").arg(value).trimmed());
     }
     ASSERT_TRUE(LoadFromIni(record, WriteFile("m4.ezz", "JudgmentMethodIdx=4"), services));
-    EXPECT_EQ(record.JudgmentMethodIndex(), 4);
+    EXPECT_EQ(record.Method().Index(), 4);
     ASSERT_TRUE(LoadFromIni(record, WriteFile("m5.ezz", "JudgmentMethodIdx=5"), services));
-    EXPECT_EQ(record.JudgmentMethodIndex(), 5);
+    EXPECT_EQ(record.Method().Index(), 5);
 }
 
 TEST_F(ExperimentFileTest, ShortGridsFillTheFirstCells)
@@ -370,7 +370,7 @@ TEST_F(ExperimentFileTest, TemplateSectionLoadsAsData)
     EXPECT_EQ(record.OrderId(), "Template");
     EXPECT_EQ(record.Text(R::ProductCode), "DH01");
     EXPECT_EQ(record.Text(R::ThresholdFormula), "SP=(S-N)/(P-N)");
-    EXPECT_EQ(record.JudgmentMethodIndex(), 0);
+    EXPECT_EQ(record.Method().Index(), 0);
     for (R::Field field : {R::KitLotNo, R::Tester, R::Reviewer, R::TestMethod, R::PositiveCtrlRepeats,
                            R::NegativeCtrlRepeats, R::BlankRepeats, R::SampleCount, R::SampleRepeats})
         EXPECT_EQ(record.Text(field), "") << field;

@@ -11,7 +11,7 @@ void FillFullExperiment(ExperimentRecord& record, const QStringList& remarks)
     record.SetText(R::Tester, QStringLiteral("张三"));
     record.SetText(R::Reviewer, QStringLiteral("李四"));
     record.SetText(R::TestMethod, QStringLiteral("ELISA"));
-    record.ApplyMethodPreset(2);
+    record.ApplyMethodPreset(JudgmentMethod::FromIndex(2));
     record.SetText(R::NegativeCtrlRepeats, QStringLiteral("1"));
     record.SetText(R::SampleRepeats, QStringLiteral("1"));
     record.SetText(R::SampleCount, QStringLiteral("93"));
@@ -38,8 +38,7 @@ QStringList Snapshot(const ExperimentRecord& record)
     QStringList all;
     for (int f = 0; f < ExperimentRecord::FieldCount; ++f)
         all << record.Text(static_cast<ExperimentRecord::Field>(f));
-    all << record.TestDate().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))
-        << QString::number(record.JudgmentMethodIndex())
+    all << record.TestDate().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")) << QString::number(record.Method().Index())
         << (record.AdditionalConditionSwitch() ? QStringLiteral("on") : QStringLiteral("off")) << record.OrderId();
     for (const SampleRow& row : record.SampleTable())
         all << row.id << row.remark << row.repeats << row.dilution;

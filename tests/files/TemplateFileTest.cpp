@@ -86,7 +86,7 @@ TEST_F(TemplateFileTest, SavingAgainReplacesTheValuesInPlace)
 {
     const QString path = Path("kit.etm");
     ASSERT_TRUE(SaveTemplate(record, path, services));
-    record.ApplyMethodPreset(0);
+    record.ApplyMethodPreset(JudgmentMethod::FromIndex(0));
     record.SetText(R::KitName, "  second  ");
     ASSERT_TRUE(SaveTemplate(record, path, services));
     const QStringList lines = Lines(path);
@@ -136,7 +136,7 @@ TEST_F(TemplateFileTest, ImportTakesKitAndJudgmentAndLeavesTheRest)
     ASSERT_TRUE(ImportTemplate(other, path, otherServices));
     EXPECT_EQ(otherServices.messages, QStringList{kImported});
     EXPECT_TRUE(other.IsModified());
-    EXPECT_EQ(other.JudgmentMethodIndex(), 2);
+    EXPECT_EQ(other.Method().Index(), 2);
     EXPECT_TRUE(other.AdditionalConditionSwitch());
     QStringList expected = before;
     for (R::Field field : {R::ProductCode, R::KitName, R::KitBrand, R::ThresholdFormula, R::NegativeJudgment,
@@ -159,7 +159,7 @@ TEST_F(TemplateFileTest, ConditionSetsTheSwitchAndMissingKeysEmptyTheTexts)
     for (const Case& c : {Case{"[Template]\nJudgmentMethodIdx=2\nAdditionalCondition=if N<0.1 then N=0.1", true, 2},
                           Case{"[Template]\nJudgmentMethodIdx=9\nAdditionalCondition=", false, 3},
                           Case{"[anything]\nProductCode=x", false, 3}}) {
-        record.SetJudgmentMethodIndex(3);
+        record.SetMethod(JudgmentMethod::FromIndex(3));
         record.SetAdditionalConditionSwitch(!c.switchOn);
         const QString path = Path("case.etm");
         WriteUtf8(path, c.body);
@@ -167,7 +167,7 @@ TEST_F(TemplateFileTest, ConditionSetsTheSwitchAndMissingKeysEmptyTheTexts)
         ASSERT_TRUE(ImportTemplate(record, path, services));
         EXPECT_EQ(services.messages, QStringList{kImported});
         EXPECT_EQ(record.AdditionalConditionSwitch(), c.switchOn) << qPrintable(c.body);
-        EXPECT_EQ(record.JudgmentMethodIndex(), c.method) << qPrintable(c.body);
+        EXPECT_EQ(record.Method().Index(), c.method) << qPrintable(c.body);
         EXPECT_EQ(record.Text(R::Reference1), "") << qPrintable(c.body);
         EXPECT_EQ(record.Text(R::PositiveCtrlRepeats), "2") << qPrintable(c.body);
     }

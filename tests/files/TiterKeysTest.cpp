@@ -103,7 +103,7 @@ TEST_F(TiterKeysTest, ClearedSettingsDoNotLingerInTheFile)
 TEST_F(TiterKeysTest, TemplateCarriesTheSettingsAndOldTemplatesRemoveThem)
 {
     R record(m_services);
-    record.ApplyMethodPreset(0);
+    record.ApplyMethodPreset(JudgmentMethod::FromIndex(0));
     SetTiters(record, "-1.09", "3.36", "");
     ASSERT_TRUE(SaveTemplate(record, Path("kit.etm"), m_services));
     EXPECT_EQ(KeysOf(Path("kit.etm")).mid(10), (QStringList{"TiterSlope", "TiterIntercept", "TiterGroups"}));

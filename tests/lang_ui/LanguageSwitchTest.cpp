@@ -14,6 +14,7 @@
 #include "report/ReportPreviewLanguage.h"
 #include "report/ReportPreviewWindow.h"
 #include "support/FindChild.h"
+#include "support/MethodIndexes.h"
 #include "support/ScriptedServices.h"
 
 #include <QComboBox>
@@ -228,12 +229,11 @@ private Q_SLOTS:
         QCOMPARE(ReportTexts(*window->Preview()->Report()), report);
         QCOMPARE(window->Preview()->ExportName(), exportName);
         // The five judgment methods read the same in both languages; the standard curve's name is translated.
-        QCOMPARE(methods.size(), static_cast<qsizetype>(ExperimentRecord::kMethodCount));
-        for (int i = 0; i < ExperimentRecord::kStandardCurveMethod; ++i)
+        QCOMPARE(methods.size(), static_cast<qsizetype>(JudgmentMethod::All().size()));
+        for (int i = 0; i < kStandardCurveIndex; ++i)
             QCOMPARE(window->Editor()->MethodList()->itemText(i), methods.at(i));
-        QCOMPARE(methods.at(ExperimentRecord::kStandardCurveMethod), QStringLiteral("Std. curve"));
-        QCOMPARE(window->Editor()->MethodList()->itemText(ExperimentRecord::kStandardCurveMethod),
-                 QStringLiteral("标准曲线"));
+        QCOMPARE(methods.at(kStandardCurveIndex), QStringLiteral("Std. curve"));
+        QCOMPARE(window->Editor()->MethodList()->itemText(kStandardCurveIndex), QStringLiteral("标准曲线"));
 
         // The next calculation prepares the report in the new language, in the same tab.
         window->Editor()->Calculate();

@@ -4,6 +4,7 @@
 #include "XlsxBuilder.h"
 #include "experiment/ExperimentRecord.h"
 #include "files/TextEncoding.h"
+#include "support/MethodIndexes.h"
 #include "support/ScriptedServices.h"
 
 #include <gtest/gtest.h>
@@ -121,7 +122,7 @@ TEST(WorklistImport, StandardCurveDilutionsFillTheirColumn)
     ScriptedServices services;
     ExperimentRecord record(services);
     record.ResetToNew();
-    record.ApplyMethodPreset(ExperimentRecord::kStandardCurveMethod);
+    record.ApplyMethodPreset(JudgmentMethod::FromIndex(kStandardCurveIndex));
     SampleWorklist list;
     list.samples = {{QStringLiteral("COW-1"), QString(), QStringLiteral("1:40")},
                     {QStringLiteral("COW-2"), QString(), QStringLiteral("2.5")},
@@ -139,7 +140,7 @@ TEST(WorklistImport, StandardCurveDilutionsFillTheirColumn)
     for (const char* bad : {"1:0", "abc", "1:-5", "x40"}) {
         ExperimentRecord other(services);
         other.ResetToNew();
-        other.ApplyMethodPreset(ExperimentRecord::kStandardCurveMethod);
+        other.ApplyMethodPreset(JudgmentMethod::FromIndex(kStandardCurveIndex));
         const QString countBefore = other.Text(ExperimentRecord::SampleCount);
         SampleWorklist wrong;
         wrong.samples = {{QStringLiteral("COW-1"), QString(), QStringLiteral("2")},

@@ -9,8 +9,8 @@ void FillSpExample(ExperimentRecord& record, const QString& kitName, const QStri
     record.SetText(R::KitLotNo, kitLot);
     record.SetText(R::Tester, QStringLiteral("王芳"));
     record.SetTestDate(QDateTime(QDate(2024, 5, 14), QTime(10, 30, 0)));
-    record.SetJudgmentMethodIndex(0);
-    record.ApplyMethodPreset(0);
+    record.SetMethod(JudgmentMethod::FromIndex(0));
+    record.ApplyMethodPreset(JudgmentMethod::FromIndex(0));
     record.SetText(R::SampleRepeats, QStringLiteral("2"));
     record.SetText(R::SampleCount, QStringLiteral("2"));
     record.SetSampleCell(0, R::RemarkColumn, QStringLiteral("猪场7 耳号1001"));

@@ -83,7 +83,7 @@ StoredExperiment MakeCurveExperiment(const QString& orderId, const QDateTime& te
 {
     StoredExperiment experiment =
         MakeExperiment(orderId, testDate, QStringLiteral("Progesterone"), QStringLiteral("P1"));
-    experiment.facts.methodIndex = ExperimentRecord::kStandardCurveMethod;
+    experiment.facts.methodIndex = 5; // the standard curve
     experiment.sectionText += QStringLiteral("JudgmentMethodIdx=5\r\nConcentrationUnit=ng/mL\r\n");
     const struct
     {

@@ -41,7 +41,7 @@ protected:
         ExperimentRecord record(services);
         record.ResetToNew();
         FillKitFields(record);
-        record.ApplyMethodPreset(0);
+        record.ApplyMethodPreset(JudgmentMethod::FromIndex(0));
         record.SetText(ExperimentRecord::Reference2, QString::fromLatin1(positiveLimit));
         if (!kitName.isEmpty())
             record.SetText(ExperimentRecord::KitName, kitName);

@@ -66,7 +66,7 @@ void FillKitFields(ExperimentRecord& record)
     record.SetText(F::ThresholdFormula, QStringLiteral("SP=(S-N)/(P-N)"));
     record.SetText(F::NegativeJudgment, QStringLiteral("SP<0.4"));
     record.SetText(F::PositiveJudgment, QStringLiteral("SP>=0.4"));
-    record.SetJudgmentMethodIndex(0);
+    record.SetMethod(JudgmentMethod::FromIndex(0));
     record.SetTestDate(QDateTime(QDate(2026, 12, 5), QTime(9, 30)));
 }
 

@@ -260,7 +260,7 @@ TEST_F(FillResultReportTest, WritesEveryCellFromTheRecord)
         {"KitLotValue", "L2026-11"},
         {"KitBrandValue", "Corvane"},
         {"TestMethodValue", "ELISA"},
-        {"JudgmentMethodValue", ExperimentRecord::MethodNames().at(0)},
+        {"JudgmentMethodValue", JudgmentMethod::FromIndex(0).ChineseName()},
         {"ValidityValue", "N<=0.3;P>=0.6"},
         {"ThresholdValue", "SP=(S-N)/(P-N)"},
         {"NegativeValue", "SP<0.4"},
@@ -339,7 +339,7 @@ TEST_F(FillResultReportTest, EmptyValidityAndNoMethodAndNoCv)
 {
     record.SetText(ExperimentRecord::Reference1, {});
     record.SetText(ExperimentRecord::Reference2, {});
-    record.SetJudgmentMethodIndex(-1);
+    record.SetMethod(JudgmentMethod::FromIndex(-1));
     rows.cv.reset();
     ResultReport report;
     FillResultReport(report, record, WithoutHistogram());

@@ -10,7 +10,7 @@
 void FillCalculablePlate(ExperimentRecord& record, int samples, const QString& kitName)
 {
     using F = ExperimentRecord;
-    record.ApplyMethodPreset(0);
+    record.ApplyMethodPreset(JudgmentMethod::FromIndex(0));
     record.SetText(F::ProductCode, QStringLiteral("DH-0421"));
     record.SetText(F::KitName, kitName);
     record.SetText(F::KitLotNo, QStringLiteral("L2026-11"));
