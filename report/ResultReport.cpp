@@ -12,7 +12,7 @@
 
 namespace {
 
-// Font sizes of the design, in points (24, 13 and 12 pixels at 96 dpi).
+// Font sizes in points: 24, 13 and 12 pixels at 96 dpi, the pixel sizes the report's cells were measured for.
 constexpr double kTitlePoints = 18.0;
 constexpr double kCaptionPoints = 9.75;
 constexpr double kTextPoints = 9.0;
