@@ -44,8 +44,9 @@ const char16_t kRightsNotice[] = u"版权所有 © 2026 岱禾生物科技有限
 
 QFont DesignFont()
 {
-    // Where the design's Tahoma is missing, the desktop's own font rather than a fallback search for a family that
-    // is not there. The plain family list: hasFamily() would ask fontconfig to resolve the name as an alias.
+    // The panels' captions were sized in Tahoma; where it is missing, the desktop's own font rather than a fallback
+    // search for a family that is not there. The plain family list: hasFamily() would ask fontconfig to resolve the
+    // name as an alias.
     static const QString family = QFontDatabase::families().contains(QStringLiteral("Tahoma"))
                                       ? QStringLiteral("Tahoma")
                                       : QGuiApplication::font().family();
@@ -84,7 +85,7 @@ const PanelDesign kPanels[] = {
      "Save the experimental data"},
     {"helpPanel", 722, Artwork::CommandIcon::Help, 19, "helpLabel", "Help", "View the user guide"},
     {"languagePanel", 793, Artwork::CommandIcon::Language, 19, "languageLabel", "En/中", "Switch the language"},
-    // Added left of the design's five, one panel's step before the reading panel.
+    // Added left of the first five, one panel's step before the reading panel.
     {"recordsPanel", 428, Artwork::CommandIcon::Records, 19, "recordsLabel", "Records", "Experiment Records"},
 };
 constexpr int kPanelCount = sizeof(kPanels) / sizeof(kPanels[0]);
@@ -192,7 +193,8 @@ void MainWindow::BuildTopBar()
         label->setObjectName(QString::fromLatin1(design.labelName));
         label->setFont(DesignFont());
         label->setText(QString::fromUtf8(design.text));
-        // Centred across the whole panel: the captions of both languages are wider here than in the design's font.
+        // Centred across the whole panel: the captions of both languages are wider here than in Tahoma, which the
+        // panels were sized for.
         label->setGeometry(0, kLabelTop, CommandPanel::kSize, 16);
         label->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
         *targets[i] = panel;
@@ -235,7 +237,8 @@ void MainWindow::BuildStatusBar()
 void MainWindow::PlaceTopBar()
 {
     m_banner->setGeometry(m_topBar->rect());
-    // The panels keep their distance from the right edge, as in the design.
+    // The panels keep the distance from the right edge they have in a window kDesignWidth wide; a wider window
+    // widens the banner to their left.
     CommandPanel* panels[] = {m_readingPanel, m_openDataPanel, m_saveDataPanel,
                               m_helpPanel,    m_languagePanel, m_recordsPanel};
     for (int i = 0; i < kPanelCount; ++i)
@@ -371,7 +374,7 @@ void MainWindow::showEvent(QShowEvent* event)
     if (m_shown || event->spontaneous())
         return;
     m_shown = true;
-    // Placed at the design size: the editor's captions and grids only settle once on screen, so the window then takes
+    // Opened at DesignSize(): the editor's captions and grids only settle once on screen, so the window then takes
     // the few pixels they grew by, rather than opening with scroll bars. A size the user chose earlier stays.
     const bool placedByDesign = !isMaximized() && size() == DesignSize();
     RunCommand(m_services, [this] { ResetOnFirstShow(); });

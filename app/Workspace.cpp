@@ -72,7 +72,7 @@ public:
 
 protected:
     // Wide enough for the padded caption, and for the bold caption with the glyph beside it when active: the
-    // padding alone is too little with fonts wider than the design's.
+    // padding alone is too little with fonts wider than the one it was measured in.
     QSize tabSizeHint(int index) const override
     {
         QFont bold = font();

@@ -39,6 +39,23 @@ function(corvane_ui_library name)
     set_property(GLOBAL APPEND PROPERTY CORVANE_UI_TARGETS ${name})
 endfunction()
 
+# A layer's rows of the dictionary (see lang/DictionaryTable.h): corvane_layer_texts(name source [FOR owner...])
+# makes `name`, which links the texts file whole into the owners and everything that links them. Nothing calls into
+# that file (its table registers itself at start), so a plain static link would drop it. Built with or without
+# windows; corvane_all_texts gathers every layer's.
+add_library(corvane_all_texts INTERFACE)
+function(corvane_layer_texts name source)
+    cmake_parse_arguments(ARG "" "" "FOR" ${ARGN})
+    corvane_core_library(${name}_table SOURCES ${source} LIBS corvane_lang_core)
+    set_target_properties(${name}_table PROPERTIES AUTOMOC OFF)
+    add_library(${name} INTERFACE)
+    target_link_libraries(${name} INTERFACE "$<LINK_LIBRARY:WHOLE_ARCHIVE,${name}_table>")
+    target_link_libraries(corvane_all_texts INTERFACE ${name})
+    foreach(owner ${ARG_FOR})
+        target_link_libraries(${owner} PUBLIC ${name})
+    endforeach()
+endfunction()
+
 function(_corvane_collect_links target out)
     set(seen ${${out}})
     if(NOT TARGET ${target})

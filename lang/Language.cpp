@@ -7,22 +7,42 @@
 #include <QTranslator>
 
 #include <stdexcept>
+#include <string>
+#include <vector>
 
 namespace {
 
 bool g_english = true;
 
+struct TableRegistry
+{
+    std::vector<DictionaryTable> tables;
+    bool built = false;
+};
+
+// Filled by the layers' static initialisers, so it is made on first use rather than in an order of its own.
+TableRegistry& Registry()
+{
+    static TableRegistry registry;
+    return registry;
+}
+
 QHash<QString, QString> BuildDict()
 {
+    TableRegistry& registry = Registry();
+    registry.built = true;
     std::size_t count = 0;
-    const DictionaryRow* rows = DictionaryRows(count);
+    for (const DictionaryTable& table : registry.tables)
+        count += table.count;
     QHash<QString, QString> dict;
     dict.reserve(static_cast<qsizetype>(count));
-    for (std::size_t i = 0; i < count; ++i) {
-        const QString key = QString::fromUtf16(rows[i].chinese);
-        if (dict.contains(key))
-            throw std::logic_error("duplicate dictionary key: " + key.toStdString());
-        dict.insert(key, QString::fromUtf16(rows[i].english));
+    for (const DictionaryTable& table : registry.tables) {
+        for (std::size_t i = 0; i < table.count; ++i) {
+            const QString key = QString::fromUtf16(table.rows[i].chinese);
+            if (dict.contains(key))
+                throw std::logic_error("duplicate dictionary key: " + key.toStdString() + " (" + table.layer + ")");
+            dict.insert(key, QString::fromUtf16(table.rows[i].english));
+        }
     }
     return dict;
 }
@@ -56,6 +76,21 @@ DictionaryTranslator& ApplicationTranslator(QCoreApplication& app)
 }
 
 } // namespace
+
+bool RegisterDictionaryTable(const DictionaryTable& table)
+{
+    TableRegistry& registry = Registry();
+    if (registry.built)
+        throw std::logic_error(std::string("dictionary table registered after the dictionary was built: ") +
+                               table.layer);
+    registry.tables.push_back(table);
+    return true;
+}
+
+std::vector<DictionaryTable> DictionaryTables()
+{
+    return Registry().tables;
+}
 
 bool IsEnglish()
 {

@@ -16,7 +16,7 @@ void SetEnglish(bool english);
 void SwitchLanguage(bool english);
 
 // Builds the Chinese-to-English dictionary. Runs once before any window; later calls do nothing.
-// Throws std::logic_error if the table holds a key twice.
+// Throws std::logic_error if two rows, of one layer's table or of two, share a key.
 void BuildDictionary();
 
 // The dictionary, built on first use. Read-only.

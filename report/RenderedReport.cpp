@@ -14,7 +14,8 @@
 namespace {
 
 constexpr double kMmPerInch = 25.4;
-// Frame lines are one pixel at 96 dpi, text keeps 2 by 1 pixels off the cell's edges, as the design was drawn.
+// Frame lines are one pixel at 96 dpi, text keeps 2 by 1 pixels off the cell's edges: the report's cells were laid
+// out in pixels at 96 dpi, and these keep them as they were drawn there.
 constexpr double kLineMm = kMmPerInch / 96.0;
 constexpr double kGapXMm = 2 * kMmPerInch / 96.0;
 constexpr double kGapYMm = 1 * kMmPerInch / 96.0;

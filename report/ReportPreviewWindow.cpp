@@ -40,8 +40,8 @@ struct ToolDesign
     int width;
 };
 
-// Where the toolbar's controls stand in the design; zoom out, slider and zoom in keep their distance to the right
-// edge.
+// Where the toolbar's controls stand in a toolbar kDesignWidth wide (left edge and width in pixels); zoom out,
+// slider and zoom in keep their distance to the right edge.
 constexpr ToolDesign kPrint{13, 65};
 constexpr ToolDesign kJpg{84, 74};
 constexpr ToolDesign kPdf{164, 74};
@@ -186,8 +186,8 @@ void ReportPreviewWindow::PlaceToolbar()
     const int width = toolbar->width() > 0 ? toolbar->width() : kDesignWidth;
     const int top = 2;
     const int height = kToolbarHeight - 4;
-    // Design places and widths, widened (and the neighbours moved along, keeping the design's gaps) where a caption
-    // of the current language and font needs more room than the design gave it.
+    // The places and widths above, widened (and the neighbours moved along, keeping the gaps between them) where a
+    // caption of the current language and font needs more room than its width there.
     const auto fitted = [](QWidget* control, const ToolDesign& design) {
         return std::max(design.width, control->sizeHint().width());
     };

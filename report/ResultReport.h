@@ -28,7 +28,7 @@ struct ReportSignOff
     QString fingerprint;
 };
 
-// A filled result report: the design with every cell written, and a copy of the results (rows, CV, histogram) it
+// A filled result report: its template with every cell written, and a copy of the results (rows, CV, histogram) it
 // shows.
 struct ResultReport
 {

@@ -4,7 +4,7 @@
 
 struct ReportTemplate;
 
-// The result report's standard-curve parts, added to the design only for the standard-curve method, so every other
+// The result report's standard-curve parts, added to its template only for the standard-curve method, so every other
 // report keeps its layout: the curve picture in the OD histogram's place on page 1 with, beside it, the model, the
 // weighting, R^2, the parameters and the standards table (level, concentration, mean OD, back-calculated
 // concentration, recovery); the calculated-value column becomes the concentration column (with the unit in its

@@ -21,7 +21,7 @@ QString OneLine(QString text)
     return text;
 }
 
-// One line always fits the height: the design's cells are as tall as their text's ink, not its line box.
+// One line always fits the height: the report's cells are as tall as their text's ink, not its line box.
 bool FitsOnOneLine(const QString& line, const QFont& font, const QSizeF& box, QPaintDevice* device)
 {
     return QFontMetricsF(font, device).horizontalAdvance(line) <= box.width();

@@ -5,7 +5,7 @@
 
 struct ReportTemplate;
 
-// The result report's titer parts, added to the design only for a kit with titer settings, so every other report
+// The result report's titer parts, added to its template only for a kit with titer settings, so every other report
 // keeps its layout: a titer column between the judgment and the remarks (the remarks give up its width), the titer
 // statistics beside the calculation parameters, a footnote under the table on which rows have no titer, and the
 // titer-group chart (the flock profile) left of the OD histogram on page 1. Texts in the current language.

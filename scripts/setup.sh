@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what the build needs on Debian 12, then builds and either launches the program or runs every test.
 #   scripts/setup.sh run    release build, then start the desktop program
-#   scripts/setup.sh test   AddressSanitizer + UndefinedBehaviorSanitizer build, then all tests through CTest
+#   scripts/setup.sh test   AddressSanitizer + UndefinedBehaviorSanitizer build, then all tests through CTest, then
+#                           the core libraries and the command-line tool built once without windows
 set -euo pipefail
 
 mode=${1:-}
@@ -46,5 +47,10 @@ fi
 
 cmake -S "$top" -B "$top/build-test" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCORVANE_SANITIZE=ON
 cmake --build "$top/build-test" -j "$jobs"
-cd "$top/build-test"
-ctest --output-on-failure -j "$jobs"
+(cd "$top/build-test" && ctest --output-on-failure -j "$jobs")
+
+# The core without the window libraries, so it stays window-free in practice and not only by the configure checks:
+# a folder of its own, no sanitizers and no tests, to keep it short.
+cmake -S "$top" -B "$top/build-core" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCORVANE_BUILD_GUI=OFF \
+    -DCORVANE_BUILD_TESTS=OFF
+cmake --build "$top/build-core" -j "$jobs"

@@ -51,12 +51,14 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(Dictionary, HoldsTheFixedRowsOnceEach)
 {
     std::size_t count = 0;
-    const DictionaryRow* rows = DictionaryRows(count);
     QSet<QString> keys;
-    for (std::size_t i = 0; i < count; ++i) {
-        const QString key = QString::fromUtf16(rows[i].chinese);
-        EXPECT_FALSE(keys.contains(key)) << "duplicate key " << key.toStdString();
-        keys.insert(key);
+    for (const DictionaryTable& table : DictionaryTables()) {
+        for (std::size_t i = 0; i < table.count; ++i) {
+            const QString key = QString::fromUtf16(table.rows[i].chinese);
+            EXPECT_FALSE(keys.contains(key)) << "duplicate key " << key.toStdString();
+            keys.insert(key);
+        }
+        count += table.count;
     }
     EXPECT_GE(count, 180u);
     EXPECT_EQ(static_cast<std::size_t>(Dictionary().size()), count);

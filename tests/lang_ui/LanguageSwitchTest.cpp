@@ -1,15 +1,20 @@
-// The language command across every window that exists, in both directions, and the preview's re-labelling.
+// The language command across every window that exists, in both directions: samples of each window's texts in both
+// languages, a sweep of every text for Chinese left behind in English, and the preview's re-labelling.
+#include "ShownTexts.h"
 #include "report_ui/PreviewFixture.h"
 
 #include "app/HelpWindow.h"
 #include "app/MainWindow.h"
+#include "app/SignatureDialog.h"
 #include "app/Workspace.h"
 #include "base/Clock.h"
 #include "experiment/ExperimentEditor.h"
 #include "experiment/ExperimentRecord.h"
 #include "lang/Language.h"
+#include "qc/ControlTrendView.h"
 #include "reader/ReaderWindow.h"
 #include "records/RecordKeeper.h"
+#include "records/RecordsWindow.h"
 #include "report/RenderedReport.h"
 #include "report/ReportPreviewLanguage.h"
 #include "report/ReportPreviewWindow.h"
@@ -17,8 +22,10 @@
 #include "support/MethodIndexes.h"
 #include "support/ScriptedServices.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QDialog>
+#include <QFile>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -27,6 +34,7 @@
 #include <QTest>
 #include <QToolButton>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -102,6 +110,32 @@ const char* WindowName(Window window)
 QString PlainText(QString guide)
 {
     return guide.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+}
+
+// The texts of a window that hold Chinese, each cut to the Chinese and a little around it. The language command's
+// caption names both languages, wherever it stands (the guide names it too).
+QStringList ChineseTexts(const QWidget& window)
+{
+    QStringList found;
+    for (const ShownText& shown : ShownTexts(window)) {
+        QString text = shown.text;
+        text.replace(QStringLiteral("En/中"), QStringLiteral("En/.."));
+        if (!HasChinese(text))
+            continue;
+        qsizetype at = 0;
+        while (!HasChinese(text.at(at)))
+            ++at;
+        found << shown.where + QStringLiteral(": ") + text.mid(std::max<qsizetype>(0, at - 20), 60);
+    }
+    return found;
+}
+
+QStringList ChineseTextsOfEveryWindow()
+{
+    QStringList found;
+    for (const QWidget* window : QApplication::topLevelWidgets())
+        found << ChineseTexts(*window);
+    return found;
 }
 
 } // namespace
@@ -271,6 +305,55 @@ private Q_SLOTS:
         QCOMPARE(window->Preview()->exportPdfButton->text(), QStringLiteral("导出pdf"));
         QCOMPARE(Child<Workspace>(window.get(), "workspace")->tabText(1).trimmed(), QStringLiteral("实验报告"));
         QVERIFY(window->Preview()->ExportName().endsWith(QStringLiteral("检测数据分析报告")));
+    }
+
+    // Every text of every window the program opens (the main window with all its tabs, the editor, the report
+    // preview, the records and control trend tabs, help, the reader window, the recent-experiments menu), shown or
+    // hidden, each made in Chinese and switched to English; and the modal windows opened after the switch.
+    void noWindowShowsChineseAfterASwitchToEnglish()
+    {
+        window->ToggleLanguage();
+        window->ShowHelp();
+        window->ReadFromReader();
+        window->Reader()->SetReaderModelIndex(0);
+        window->Editor()->Calculate();
+        window->ShowRecords();
+        window->ShowControlTrend(QStringLiteral("DH-0421"), QStringLiteral("Swine Fever Antibody ELISA Kit"),
+                                 QStringLiteral("L2026-11"));
+        window->FillRecentMenu();
+        QVERIFY(window->Preview() && window->Records() && window->ControlTrend());
+        QVERIFY2(ChineseTextsOfEveryWindow().size() > 200, "the sweep reads the windows' texts");
+
+        window->ToggleLanguage();
+        window->FillRecentMenu();
+        QStringList found = ChineseTextsOfEveryWindow();
+        if (HasChinese(window->ControlTrend()->ChartTitle()))
+            found << QStringLiteral("control trend chart title: ") + window->ControlTrend()->ChartTitle();
+
+        const QString plateFile = recordsDir.filePath(QStringLiteral("plate.csv"));
+        QFile plate(plateFile);
+        QVERIFY(plate.open(QIODevice::WriteOnly));
+        for (int row = 0; row < 8; ++row) {
+            QStringList values;
+            for (int column = 0; column < 12; ++column)
+                values << QString::number(0.1 + 0.01 * (row * 12 + column), 'f', 3);
+            plate.write(values.join(u';').toUtf8() + '\n');
+        }
+        plate.close();
+        int modals = 0;
+        window->showModal = [&](QDialog& dialog) {
+            ++modals;
+            found << ChineseTexts(dialog);
+        };
+        window->ImportAbsorbances(plateFile);
+        QCOMPARE(modals, 1);
+        SignatureDialog signature(
+            {QStringLiteral("2026120501 Swine Fever Antibody ELISA Kit"), QStringLiteral("Li Wei"), true});
+        found << ChineseTexts(signature);
+
+        for (const QString& text : found)
+            qInfo().noquote() << text;
+        QVERIFY2(found.isEmpty(), qPrintable(QStringLiteral("%1 texts in Chinese, listed above").arg(found.size())));
     }
 
     void previewLabellingSkipsMissingButtons_data()
