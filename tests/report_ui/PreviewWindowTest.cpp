@@ -114,8 +114,8 @@ private Q_SLOTS:
         QCOMPARE(Preview().ExportName(), QStringLiteral("20261205-Swine Fever Antibody Test Data Analysis Report"));
         QVERIFY(ReportTexts(*Preview().Report()).contains(QStringLiteral("L2026-11")));
         QCOMPARE(Preview().printButton->text(), QStringLiteral("Print"));
-        // The design's places: the left buttons from the left, the zoom controls kept off the right edge; a
-        // caption wider than its design width widens the button.
+        // The toolbar's places: the left buttons from the left, the zoom controls kept off the right edge; a
+        // caption wider than its planned width widens the button.
         const QRect jpg = Preview().exportJpegButton->geometry();
         QCOMPARE(jpg.topLeft(), QPoint(84, 2));
         QVERIFY(jpg.width() >= 74);
