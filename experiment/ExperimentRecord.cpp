@@ -20,18 +20,18 @@ struct MethodPreset
     const char16_t* positive;
     bool additionalSwitch;
     const char16_t* additional;
-    const char16_t* controlRepeats; // positive and negative alike
-    const char16_t* blankRepeats;
+    int controlRepeats; // positive and negative alike
+    int blankRepeats;
 };
 
 const MethodPreset kPresets[ExperimentRecord::kMethodCount] = {
-    {u"N<=0.3", u"P>=0.6", u"SP=(S-N)/(P-N)", u"SP<0.2", u"SP>=0.2", false, u"", u"2", u"0"},
-    {u"N>=1.0", u"P<=N*50%", u"PI=(1-S/N)*100%", u"PI<50%", u"PI>=50%", false, u"", u"2", u"0"},
-    {u"N<=0.2", u"P>=1", u"C.O=2.1*N", u"S<=C.O", u"S>C.O", true, u"if N<0.1 then N=0.1", u"2", u"0"},
-    {u"N<=0.1", u"P>=0.6", u"A=S", u"A<0.2", u"A>=0.38", false, u"", u"2", u"1"},
-    {u"N>=0.6", u"P<=0.5", u"SN=S/N", u"SN>0.7", u"SN<=0.6", false, u"", u"2", u"0"},
+    {u"N<=0.3", u"P>=0.6", u"SP=(S-N)/(P-N)", u"SP<0.2", u"SP>=0.2", false, u"", 2, 0},
+    {u"N>=1.0", u"P<=N*50%", u"PI=(1-S/N)*100%", u"PI<50%", u"PI>=50%", false, u"", 2, 0},
+    {u"N<=0.2", u"P>=1", u"C.O=2.1*N", u"S<=C.O", u"S>C.O", true, u"if N<0.1 then N=0.1", 2, 0},
+    {u"N<=0.1", u"P>=0.6", u"A=S", u"A<0.2", u"A>=0.38", false, u"", 2, 1},
+    {u"N>=0.6", u"P<=0.5", u"SN=S/N", u"SN>0.7", u"SN<=0.6", false, u"", 2, 0},
     // A standard curve needs neither controls nor conditions; a kit that has them adds them.
-    {u"", u"", u"", u"", u"", false, u"", u"0", u"0"},
+    {u"", u"", u"", u"", u"", false, u"", 0, 0},
 };
 
 } // namespace
@@ -67,10 +67,19 @@ void ExperimentRecord::SetText(Field field, const QString& text)
         return;
     m_texts[field] = text;
     Q_EMIT textChanged(field);
+    MarkChanged();
+}
+
+void ExperimentRecord::SetCount(CountField field, std::optional<int> count)
+{
+    if (m_counts[field] == count)
+        return;
+    m_counts[field] = count;
+    Q_EMIT countChanged(field);
     RunRule(field);
 }
 
-void ExperimentRecord::RunRule(Field field)
+void ExperimentRecord::RunRule(CountField field)
 {
     switch (field) {
     case SampleCount:
@@ -84,21 +93,19 @@ void ExperimentRecord::RunRule(Field field)
     case BlankRepeats:
     case StandardCount:
     case StandardRepeats:
+    case CountFieldCount:
         RunControlRepeatsRule(field);
-        break;
-    default:
-        MarkChanged();
         break;
     }
 }
 
 bool ExperimentRecord::ExceedsWellLimit() const
 {
-    const qint64 blank = ParseInt(m_texts[BlankRepeats]).value_or(0);
-    const qint64 negative = ParseInt(m_texts[NegativeCtrlRepeats]).value_or(1);
-    const qint64 positive = ParseInt(m_texts[PositiveCtrlRepeats]).value_or(1);
-    const qint64 count = ParseInt(m_texts[SampleCount]).value_or(0);
-    const qint64 repeats = ParseInt(m_texts[SampleRepeats]).value_or(1);
+    const qint64 blank = BlankWells();
+    const qint64 negative = NegativeControlWells();
+    const qint64 positive = PositiveControlWells();
+    const qint64 count = m_counts[SampleCount].value_or(0);
+    const qint64 repeats = m_counts[SampleRepeats].value_or(1);
     const qint64 standards = qint64(StandardLevelCount()) * StandardWellsPerLevel();
     // A table cannot have more rows than the plate has wells, even when each sample is given no well.
     if (count > kWells || StandardLevelCount() > kWells)
@@ -110,32 +117,23 @@ int ExperimentRecord::StandardLevelCount() const
 {
     if (m_methodIdx != kStandardCurveMethod)
         return 0;
-    return std::max(0, ParseInt(m_texts[StandardCount]).value_or(0));
+    return std::max(0, m_counts[StandardCount].value_or(0));
 }
 
 int ExperimentRecord::StandardWellsPerLevel() const
 {
-    return std::max(0, ParseInt(m_texts[StandardRepeats]).value_or(2));
+    return std::max(0, m_counts[StandardRepeats].value_or(2));
 }
 
-void ExperimentRecord::RefuseOverLimit(Field field)
+void ExperimentRecord::RefuseOverLimit(CountField field)
 {
     m_services.ShowMessage(Translate(kWellLimitMessage));
-    SetText(field, QString());
+    SetCount(field, std::nullopt);
 }
 
 void ExperimentRecord::RunSampleCountRule()
 {
-    const QString& text = m_texts[SampleCount];
-    int count = 0;
-    if (!text.isEmpty()) {
-        bool ok = false;
-        count = text.toInt(&ok);
-        if (!ok) {
-            m_services.ShowMessage(Translate(QStringLiteral("“%1”不是有效的整数值")).arg(text));
-            return;
-        }
-    }
+    const int count = m_counts[SampleCount].value_or(0);
     RememberRows();
     if (count <= 0) {
         ResetSampleTable(QVector<SampleRow>(1));
@@ -146,14 +144,14 @@ void ExperimentRecord::RunSampleCountRule()
         RefuseOverLimit(SampleCount);
         return;
     }
-    const QString& repeats = m_texts[SampleRepeats];
+    const int repeats = m_counts[SampleRepeats].value_or(1);
     const QVector<SampleRow>& kept = m_rememberRows ? m_removedRows : m_samples;
     QVector<SampleRow> rows(count);
     for (int k = 0; k < count; ++k) {
         if (k < kept.size() && !kept[k].id.isEmpty())
             rows[k] = kept[k];
         else
-            rows[k] = {QStringLiteral("S%1").arg(k + 1), QString(), repeats.isEmpty() ? QStringLiteral("1") : repeats};
+            rows[k] = {QStringLiteral("S%1").arg(k + 1), QString(), repeats};
     }
     ResetSampleTable(std::move(rows));
     MarkChanged();
@@ -185,8 +183,7 @@ void ExperimentRecord::RunSampleRepeatsRule()
         RefuseOverLimit(SampleRepeats);
         return;
     }
-    const QString& text = m_texts[SampleRepeats];
-    const QString repeats = text.isEmpty() ? QStringLiteral("1") : text;
+    const int repeats = m_counts[SampleRepeats].value_or(1);
     bool changed = false;
     for (SampleRow& row : m_samples) {
         if (row.repeats != repeats) {
@@ -199,7 +196,7 @@ void ExperimentRecord::RunSampleRepeatsRule()
     MarkChanged();
 }
 
-void ExperimentRecord::RunControlRepeatsRule(Field field)
+void ExperimentRecord::RunControlRepeatsRule(CountField field)
 {
     if (ExceedsWellLimit()) {
         RefuseOverLimit(field);
@@ -247,9 +244,9 @@ void ExperimentRecord::ApplyMethodPreset(int index)
     SetText(PositiveJudgment, QString::fromUtf16(preset.positive));
     SetAdditionalConditionSwitch(preset.additionalSwitch);
     SetText(AdditionalCondition, QString::fromUtf16(preset.additional));
-    SetText(PositiveCtrlRepeats, QString::fromUtf16(preset.controlRepeats));
-    SetText(NegativeCtrlRepeats, QString::fromUtf16(preset.controlRepeats));
-    SetText(BlankRepeats, QString::fromUtf16(preset.blankRepeats));
+    SetCount(PositiveCtrlRepeats, preset.controlRepeats);
+    SetCount(NegativeCtrlRepeats, preset.controlRepeats);
+    SetCount(BlankRepeats, preset.blankRepeats);
 }
 
 void ExperimentRecord::SetAdditionalConditionSwitch(bool on)
@@ -265,15 +262,25 @@ void ExperimentRecord::SetAdditionalConditionSwitch(bool on)
 
 void ExperimentRecord::SetSampleCell(int row, SampleColumn column, const QString& text)
 {
-    if (row < 0 || row >= m_samples.size())
+    Q_ASSERT(column != RepeatsColumn);
+    if (row < 0 || row >= m_samples.size() || column == RepeatsColumn)
         return;
     SampleRow& target = m_samples[row];
-    QString& cell = column == SampleIdColumn  ? target.id
-                    : column == RemarkColumn  ? target.remark
-                    : column == RepeatsColumn ? target.repeats
-                                              : target.dilution;
+    QString& cell = column == SampleIdColumn ? target.id : column == RemarkColumn ? target.remark : target.dilution;
     if (cell != text) {
         cell = text;
+        Q_EMIT sampleTableChanged();
+    }
+    MarkChanged();
+}
+
+void ExperimentRecord::SetSampleReplicates(int row, std::optional<int> repeats)
+{
+    if (row < 0 || row >= m_samples.size())
+        return;
+    std::optional<int>& cell = m_samples[row].repeats;
+    if (cell != repeats) {
+        cell = repeats;
         Q_EMIT sampleTableChanged();
     }
     MarkChanged();
@@ -313,9 +320,9 @@ void ExperimentRecord::SetAbsorbance(int row, int col, const QString& text)
     MarkChanged();
 }
 
-QVector<ExperimentRecord::UsedWell> ExperimentRecord::UsedWells() const
+QVector<Well> ExperimentRecord::UsedWells() const
 {
-    QVector<UsedWell> wells;
+    QVector<Well> wells;
     for (int col = 0; col < kCols; ++col)
         for (int row = 0; row < kRows; ++row)
             if (LayoutCode(row, col) != QLatin1String("-"))
@@ -362,15 +369,17 @@ void ExperimentRecord::ResetToNew()
     SetTestDate(Clock::Now());
     SetText(TestMethod, QStringLiteral("ELISA"));
     SetJudgmentMethodIndex(-1);
-    for (Field field : {Reference1, Reference2, ThresholdFormula, NegativeJudgment, PositiveJudgment, TiterSlope,
-                        TiterIntercept, TiterGroups, StandardCount, StandardRepeats, StandardConcentrations,
-                        ConcentrationUnit, CurveModel, CurveWeighting, CurveMinR2})
+    for (Field field :
+         {Reference1, Reference2, ThresholdFormula, NegativeJudgment, PositiveJudgment, TiterSlope, TiterIntercept,
+          TiterGroups, StandardConcentrations, ConcentrationUnit, CurveModel, CurveWeighting, CurveMinR2})
         SetText(field, QString());
+    SetCount(StandardCount, std::nullopt);
+    SetCount(StandardRepeats, std::nullopt);
     SetAdditionalConditionSwitch(false);
     SetText(AdditionalCondition, QString());
-    SetText(PositiveCtrlRepeats, QStringLiteral("2"));
-    SetText(NegativeCtrlRepeats, QStringLiteral("2"));
-    SetText(BlankRepeats, QStringLiteral("0"));
-    SetText(SampleCount, QString());
-    SetText(SampleRepeats, QStringLiteral("1"));
+    SetCount(PositiveCtrlRepeats, 2);
+    SetCount(NegativeCtrlRepeats, 2);
+    SetCount(BlankRepeats, 0);
+    SetCount(SampleCount, std::nullopt);
+    SetCount(SampleRepeats, 1);
 }
