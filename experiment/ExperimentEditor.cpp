@@ -565,11 +565,11 @@ void ExperimentEditor::ShowText(R::Field field)
 
 void ExperimentEditor::ShowCount(R::CountField field)
 {
-    // A text that reads as the count stays as typed: a control's "x" counts as empty, and rewriting it would move
-    // the cursor under the user's hands.
+    // A number typed another way ("02") stays as typed: rewriting it would move the cursor under the user's hands.
     QLineEdit* edit = m_countEdits.value(field);
-    if (edit && R::ParseInt(edit->text()) != m_record->Count(field))
-        edit->setText(CountText(m_record->Count(field)));
+    const std::optional<int> count = m_record->Count(field);
+    if (edit && edit->text() != CountText(count) && !(count && R::ParseInt(edit->text()) == count))
+        edit->setText(CountText(count));
 }
 
 void ExperimentEditor::ShowDate()

@@ -264,7 +264,7 @@ private Q_SLOTS:
         TypeInto(Edit(R::SampleCount), count);
         TypeInto(Edit(field), keys);
         QCOMPARE(Edit(field)->text(), shown);
-        QCOMPARE(Record().Text(field), shown);
+        QCOMPARE(CountText(Record().Count(field)), shown);
         QCOMPARE(editor->SampleTable()->model()->rowCount(), rows);
         QCOMPARE(services->messages, QStringList(messages, kLimit));
     }
@@ -298,7 +298,7 @@ private Q_SLOTS:
         Type(table, QStringLiteral("3x4"));
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
         QCoreApplication::processEvents(); // the cell editor commits on a queued call
-        QCOMPARE(Record().SampleTable()[1].repeats, QStringLiteral("34"));
+        QCOMPARE(CountText(Record().SampleTable()[1].repeats), QStringLiteral("34"));
         QCOMPARE(editor->SampleTable()->SelectedRow(), 2);
         QCOMPARE(editor->SampleTable()->SelectedColumn(), int(R::RepeatsColumn));
     }

@@ -498,7 +498,7 @@ TEST_F(Models, SampleModelFollowsTheCountAndKeepsIdsReadOnly)
     EXPECT_TRUE(model.setData(model.index(0, 1), QStringLiteral("serum, day 3")));
     EXPECT_EQ(record.SampleTable()[0].remark, QStringLiteral("serum， day 3"));
     EXPECT_TRUE(model.setData(model.index(1, 2), QStringLiteral("4")));
-    EXPECT_EQ(record.SampleTable()[1].repeats, QStringLiteral("4"));
+    EXPECT_EQ(CountText(record.SampleTable()[1].repeats), QStringLiteral("4"));
 
     EXPECT_EQ(model.headerData(1, Qt::Horizontal).toString(), QStringLiteral("Remarks"));
     SetEnglish(false);
