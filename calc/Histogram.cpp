@@ -28,7 +28,7 @@ HistogramData FillHistogram(const ExperimentRecord& record)
 {
     QVector<double> values;
     values.reserve(ExperimentRecord::kWells);
-    for (const ExperimentRecord::UsedWell& well : record.UsedWells())
+    for (const Well& well : record.UsedWells())
         values.append(record.Reading(well.row, well.col).ValueOr(0));
 
     HistogramData data;

@@ -9,11 +9,6 @@ namespace {
 
 using R = ExperimentRecord;
 
-QString WellName(int row, int col)
-{
-    return QChar(u'A' + row) + QString::number(col + 1);
-}
-
 QString Tr(const char16_t* chinese)
 {
     return Translate(QString::fromUtf16(chinese));
@@ -116,10 +111,11 @@ std::optional<StandardCurve> FitPlateCurve(const ExperimentRecord& record, const
                 continue;
             const std::optional<double> od = record.Reading(row, col).Value();
             if (!od) {
-                message = Tr(u"标准品孔%1的吸光度不是数字：“%2”").arg(WellName(row, col), record.Absorbance(row, col));
+                message =
+                    Tr(u"标准品孔%1的吸光度不是数字：“%2”").arg(Well{row, col}.Name(), record.Absorbance(row, col));
                 return std::nullopt;
             }
-            levels[level - 1].wellNames.append(WellName(row, col));
+            levels[level - 1].wellNames.append(Well{row, col}.Name());
             levels[level - 1].responses.append(*od - blank);
         }
     }

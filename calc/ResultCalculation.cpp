@@ -54,17 +54,12 @@ private:
     QStringList m_inOrder;
 };
 
-QString WellName(int row, int col)
-{
-    return QChar(u'A' + row) + QString::number(col + 1);
-}
-
 double WellOd(const R& record, int row, int col)
 {
     return record.Reading(row, col).ValueOr(0);
 }
 
-using WellPositions = QVector<QPair<int, int>>;
+using WellPositions = QVector<Well>;
 
 // Every layout code with its wells in plate order (column by column), gathered in one walk over the plate.
 QHash<QString, WellPositions> WellsByCode(const R& record)
@@ -83,11 +78,7 @@ QString WellList(const WellPositions& wells)
     for (const auto& well : wells) {
         if (!list.isEmpty())
             list += QLatin1Char(',');
-        list += QChar(u'A' + well.first);
-        const int column = well.second + 1;
-        if (column >= 10)
-            list += QChar(u'0' + column / 10);
-        list += QChar(u'0' + column % 10);
+        well.AppendNameTo(list);
     }
     return list;
 }
@@ -97,7 +88,7 @@ double CorrectedAverage(const R& record, const WellPositions& wells, int count, 
 {
     double sum = 0;
     for (const auto& well : wells) {
-        sum += WellOd(record, well.first, well.second) - blank;
+        sum += WellOd(record, well.row, well.col) - blank;
         if (sum < 0)
             sum = 0;
     }
@@ -271,9 +262,9 @@ CalculationResult::Outcome Calculation::Calculate()
 bool Calculation::NoSaturatedWells()
 {
     QStringList saturated;
-    for (const R::UsedWell& well : m_record.UsedWells())
+    for (const Well& well : m_record.UsedWells())
         if (m_record.Reading(well.row, well.col).GetState() == AbsorbanceReading::State::Saturated)
-            saturated << WellName(well.row, well.col);
+            saturated << well.Name();
     if (saturated.isEmpty())
         return true;
     Show(Translate(QStringLiteral("以下孔的吸光度饱和（OVER），无法计算：%1。请复测这些孔或填入吸光度。"))
@@ -285,10 +276,10 @@ bool Calculation::NoSaturatedWells()
 bool Calculation::EveryUsedWellHasANumber()
 {
     QStringList unreadable;
-    for (const R::UsedWell& well : m_record.UsedWells()) {
+    for (const Well& well : m_record.UsedWells()) {
         const AbsorbanceReading::State state = m_record.Reading(well.row, well.col).GetState();
         if (state == AbsorbanceReading::State::Empty || state == AbsorbanceReading::State::NotANumber)
-            unreadable << WellName(well.row, well.col);
+            unreadable << well.Name();
     }
     if (unreadable.isEmpty())
         return true;
@@ -326,9 +317,9 @@ bool Calculation::LayoutMatches()
         int count;
         const char16_t* message;
     } controls[] = {
-        {u"P", R::ParseInt(m_record.Text(R::PositiveCtrlRepeats)).value_or(1), u"阳性对照布板错误！"},
-        {u"N", R::ParseInt(m_record.Text(R::NegativeCtrlRepeats)).value_or(1), u"阴性对照布板错误！"},
-        {u"B", R::ParseInt(m_record.Text(R::BlankRepeats)).value_or(0), u"空白孔布板错误！"},
+        {u"P", m_record.PositiveControlWells(), u"阳性对照布板错误！"},
+        {u"N", m_record.NegativeControlWells(), u"阴性对照布板错误！"},
+        {u"B", m_record.BlankWells(), u"空白孔布板错误！"},
     };
     for (const auto& control : controls) {
         if (m_wells.value(QString::fromUtf16(control.code)).size() != control.count) {
@@ -337,7 +328,7 @@ bool Calculation::LayoutMatches()
         }
     }
     for (const SampleRow& sample : m_record.SampleTable()) {
-        if (m_wells.value(sample.id).size() != R::ParseInt(sample.repeats).value_or(1)) {
+        if (m_wells.value(sample.id).size() != sample.repeats.value_or(1)) {
             Show(Translate(QStringLiteral("样本%s布板错误！")).replace(QLatin1String("%s"), sample.id));
             return false;
         }
@@ -364,18 +355,18 @@ void Calculation::AppendControlRow(const QString& id, const WellPositions& wells
 // Returns false after its message when an average is too large to calculate (wells near the largest number).
 bool Calculation::AddControlRows()
 {
-    const int blankCount = R::ParseInt(m_record.Text(R::BlankRepeats)).value_or(0);
+    const int blankCount = m_record.BlankWells();
     if (blankCount > 0) {
         const auto wells = m_wells.value(QStringLiteral("B"));
         double sum = 0;
         for (const auto& well : wells)
-            sum += WellOd(m_record, well.first, well.second);
-        m_blankOd = sum / blankCount;
-        if (!Calculable(m_blankOd, [] { return Translate(QStringLiteral("空白孔的平均OD过大，无法计算！")); }))
+            sum += WellOd(m_record, well.row, well.col);
+        m_b = sum / blankCount;
+        if (!Calculable(m_b, [] { return Translate(QStringLiteral("空白孔的平均OD过大，无法计算！")); }))
             return false;
         AppendControlRow(QStringLiteral("B"), wells, m_blankOd);
     }
-    const int positiveCount = R::ParseInt(m_record.Text(R::PositiveCtrlRepeats)).value_or(1);
+    const int positiveCount = m_record.PositiveControlWells();
     if (positiveCount > 0) {
         const auto wells = m_wells.value(QStringLiteral("P"));
         m_positiveOd = CorrectedAverage(m_record, wells, positiveCount, m_blankOd);
@@ -384,7 +375,7 @@ bool Calculation::AddControlRows()
         m_positiveControlRow = m_result.RowCount();
         AppendControlRow(QStringLiteral("P"), wells, m_positiveOd);
     }
-    const int negativeCount = R::ParseInt(m_record.Text(R::NegativeCtrlRepeats)).value_or(1);
+    const int negativeCount = m_record.NegativeControlWells();
     if (negativeCount > 0) {
         const auto wells = m_wells.value(QStringLiteral("N"));
         m_negativeOd = CorrectedAverage(m_record, wells, negativeCount, m_blankOd);
@@ -527,7 +518,7 @@ bool Calculation::FitStandards()
 bool Calculation::AddSampleRow(const SampleRow& sample, int index)
 {
     const auto wells = m_wells.value(sample.id);
-    const double s = CorrectedAverage(m_record, wells, R::ParseInt(sample.repeats).value_or(1), m_blankOd);
+    const double s = CorrectedAverage(m_record, wells, sample.repeats.value_or(1), m_b);
     if (!Calculable(s, [&sample] {
             return Translate(QStringLiteral("样本%s的平均OD过大，无法计算！")).replace(QLatin1String("%s"), sample.id);
         }))

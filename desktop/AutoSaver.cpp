@@ -20,6 +20,7 @@ AutoSaver::AutoSaver(ExperimentRecord& record, RecoveryFile file, std::function<
 
     const auto note = [this] { NoteChange(); };
     connect(&record, &ExperimentRecord::textChanged, this, note);
+    connect(&record, &ExperimentRecord::countChanged, this, note);
     connect(&record, &ExperimentRecord::testDateChanged, this, note);
     connect(&record, &ExperimentRecord::methodChanged, this, note);
     connect(&record, &ExperimentRecord::additionalSwitchChanged, this, note);

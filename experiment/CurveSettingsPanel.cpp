@@ -74,7 +74,7 @@ CurveSettingsPanel::CurveSettingsPanel(ExperimentRecord& record, UiServices& ser
     fit->addWidget(AddEdit(R::CurveMinR2, "curveMinR2Edit", 40));
     grid->addLayout(fit, 1, 1);
     // Empty texts read as these defaults.
-    m_edits.value(R::StandardRepeats)->setPlaceholderText(QStringLiteral("2"));
+    m_countEdits.value(R::StandardRepeats)->setPlaceholderText(QStringLiteral("2"));
     m_edits.value(R::CurveMinR2)->setPlaceholderText(QStringLiteral("0.98"));
 
     // One row, a column per level; the row needs no caption of its own.
@@ -95,6 +95,10 @@ CurveSettingsPanel::CurveSettingsPanel(ExperimentRecord& record, UiServices& ser
     });
     connect(m_concentrations, &QTableWidget::itemChanged, this, &CurveSettingsPanel::ConcentrationEdited);
     connect(&m_record, &R::textChanged, this, &CurveSettingsPanel::FieldChanged);
+    connect(&m_record, &R::countChanged, this, [this](R::CountField field) {
+        if (field == R::StandardCount)
+            ShowConcentrations();
+    });
 
     ShowModel();
     ShowWeighting();
@@ -108,6 +112,15 @@ QLineEdit* CurveSettingsPanel::AddEdit(R::Field field, const char* name, int wid
     edit->setObjectName(QString::fromLatin1(name));
     edit->setFixedWidth(width);
     m_edits.insert(field, edit);
+    return edit;
+}
+
+QLineEdit* CurveSettingsPanel::AddEdit(R::CountField field, const char* name, int width)
+{
+    auto* edit = new QLineEdit(this);
+    edit->setObjectName(QString::fromLatin1(name));
+    edit->setFixedWidth(width);
+    m_countEdits.insert(field, edit);
     return edit;
 }
 
@@ -141,8 +154,8 @@ void CurveSettingsPanel::Retranslate()
     m_weightings->setItemText(2, QStringLiteral("w = 1/y²"));
 
     const std::pair<QWidget*, const char16_t*> hints[] = {
-        {m_edits.value(R::StandardCount), u"标准品浓度水平数，板上编号为STD1、STD2…"},
-        {m_edits.value(R::StandardRepeats), u"每个浓度水平的孔数，默认2"},
+        {m_countEdits.value(R::StandardCount), u"标准品浓度水平数，板上编号为STD1、STD2…"},
+        {m_countEdits.value(R::StandardRepeats), u"每个浓度水平的孔数，默认2"},
         {m_edits.value(R::ConcentrationUnit), u"浓度单位，如 ng/mL"},
         {m_models, u"标准曲线模型：夹心法常用4PL，竞争法的曲线随浓度下降，同样可用4PL"},
         {m_weightings, u"按各孔OD y加权：不加权（w = 1）、1/y 或 1/y²"},
@@ -159,7 +172,7 @@ void CurveSettingsPanel::FieldChanged(R::Field field)
         ShowModel();
     else if (field == R::CurveWeighting)
         ShowWeighting();
-    else if (field == R::StandardCount || field == R::StandardConcentrations)
+    else if (field == R::StandardConcentrations)
         ShowConcentrations();
 }
 
@@ -180,7 +193,7 @@ void CurveSettingsPanel::ShowWeighting()
 void CurveSettingsPanel::ShowConcentrations()
 {
     m_showing = true;
-    const int levels = std::clamp(R::ParseInt(m_record.Text(R::StandardCount)).value_or(0), 0, R::kWells);
+    const int levels = std::clamp(m_record.Count(R::StandardCount).value_or(0), 0, R::kWells);
     const QStringList values = m_record.Text(R::StandardConcentrations).split(QLatin1Char(';'));
     m_concentrations->setColumnCount(levels);
     QStringList heads;

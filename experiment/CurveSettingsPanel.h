@@ -27,8 +27,9 @@ class CurveSettingsPanel final : public QWidget
 public:
     CurveSettingsPanel(ExperimentRecord& record, UiServices& services, QWidget* parent = nullptr);
 
-    // The edits of StandardCount, StandardRepeats, ConcentrationUnit and CurveMinR2.
+    // The edits of ConcentrationUnit and CurveMinR2, and of the counts StandardCount and StandardRepeats.
     const QHash<ExperimentRecord::Field, QLineEdit*>& Edits() const { return m_edits; }
+    const QHash<ExperimentRecord::CountField, QLineEdit*>& CountEdits() const { return m_countEdits; }
     QComboBox* ModelList() const { return m_models; }
     QComboBox* WeightingList() const { return m_weightings; }
     QTableWidget* ConcentrationTable() const { return m_concentrations; }
@@ -38,6 +39,7 @@ protected:
 
 private:
     QLineEdit* AddEdit(ExperimentRecord::Field field, const char* name, int width);
+    QLineEdit* AddEdit(ExperimentRecord::CountField field, const char* name, int width);
     QLabel* AddLabel(const char* name);
     void Retranslate();
     void FieldChanged(ExperimentRecord::Field field);
@@ -49,6 +51,7 @@ private:
     ExperimentRecord& m_record;
     UiServices& m_services;
     QHash<ExperimentRecord::Field, QLineEdit*> m_edits;
+    QHash<ExperimentRecord::CountField, QLineEdit*> m_countEdits;
     QHash<QString, QLabel*> m_labels;
     QComboBox* m_models = nullptr;
     QComboBox* m_weightings = nullptr;

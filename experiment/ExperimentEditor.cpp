@@ -5,6 +5,7 @@
 #include "experiment/AbsorbanceEditing.h"
 #include "experiment/AbsorbanceGridView.h"
 #include "experiment/CalculateButton.h"
+#include "experiment/CountText.h"
 #include "experiment/CurveSettingsPanel.h"
 #include "experiment/JudgmentMethod.h"
 #include "experiment/LayoutGridView.h"
@@ -250,6 +251,14 @@ QLineEdit* ExperimentEditor::AddEdit(R::Field field, const char* name)
     return edit;
 }
 
+QLineEdit* ExperimentEditor::AddEdit(R::CountField field, const char* name)
+{
+    auto* edit = new QLineEdit(this);
+    edit->setObjectName(QString::fromLatin1(name));
+    m_countEdits.insert(field, edit);
+    return edit;
+}
+
 QLabel* ExperimentEditor::AddLabel(const char* name)
 {
     auto* label = new QLabel(this);
@@ -369,7 +378,7 @@ QWidget* ExperimentEditor::BuildMiddleColumn()
     controls->setFixedHeight(78);
     m_groups.insert(controls->objectName(), controls);
     auto* controlsGrid = GridIn(controls);
-    const std::pair<const char*, std::pair<R::Field, const char*>> repeats[] = {
+    const std::pair<const char*, std::pair<R::CountField, const char*>> repeats[] = {
         {"positiveRepeatsLabel", {R::PositiveCtrlRepeats, "positiveRepeatsEdit"}},
         {"negativeRepeatsLabel", {R::NegativeCtrlRepeats, "negativeRepeatsEdit"}},
         {"blankRepeatsLabel", {R::BlankRepeats, "blankRepeatsEdit"}},
@@ -421,6 +430,8 @@ QWidget* ExperimentEditor::BuildMiddleColumn()
     m_curve = new CurveSettingsPanel(*m_record, m_services, curve);
     for (auto it = m_curve->Edits().cbegin(); it != m_curve->Edits().cend(); ++it)
         m_edits.insert(it.key(), it.value());
+    for (auto it = m_curve->CountEdits().cbegin(); it != m_curve->CountEdits().cend(); ++it)
+        m_countEdits.insert(it.key(), it.value());
     curveLayout->addWidget(m_curve);
     curve->setVisible(false);
     stack->addWidget(curve);
@@ -517,6 +528,14 @@ void ExperimentEditor::BindRecord()
         ShowText(field);
     }
     connect(m_record, &R::textChanged, this, &ExperimentEditor::ShowText);
+    for (auto it = m_countEdits.cbegin(); it != m_countEdits.cend(); ++it) {
+        const R::CountField field = it.key();
+        connect(it.value(), &QLineEdit::textEdited, this, [this, field](const QString& text) {
+            RunCommand(m_services, [&] { EnterCount(*m_record, field, text); });
+        });
+        ShowCount(field);
+    }
+    connect(m_record, &R::countChanged, this, &ExperimentEditor::ShowCount);
 
     connect(m_methods, qOverload<int>(&QComboBox::activated), this, [this](int index) {
         RunCommand(m_services, [&] { m_record->ApplyMethodPreset(JudgmentMethod::FromIndex(index)); });
@@ -547,6 +566,15 @@ void ExperimentEditor::ShowText(R::Field field)
         edit->setText(m_record->Text(field));
 }
 
+void ExperimentEditor::ShowCount(R::CountField field)
+{
+    // A number typed another way ("02") stays as typed: rewriting it would move the cursor under the user's hands.
+    QLineEdit* edit = m_countEdits.value(field);
+    const std::optional<int> count = m_record->Count(field);
+    if (edit && edit->text() != CountText(count) && !(count && R::ParseInt(edit->text()) == count))
+        edit->setText(CountText(count));
+}
+
 void ExperimentEditor::ShowDate()
 {
     m_date->setDate(m_record->TestDate().date());
@@ -573,11 +601,11 @@ void ExperimentEditor::ShowAdditionalSwitch()
 bool ExperimentEditor::eventFilter(QObject* watched, QEvent* event)
 {
     // A count is typed digit by digit; rows the digits on the way removed come back until the user leaves the field.
-    if (watched == m_edits.value(R::SampleCount) &&
+    if (watched == m_countEdits.value(R::SampleCount) &&
         (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut))
         m_record->RememberRemovedSampleRows(event->type() == QEvent::FocusIn);
     if (event->type() == QEvent::KeyPress &&
-        (watched == m_edits.value(R::SampleCount) || watched == m_edits.value(R::SampleRepeats))) {
+        (watched == m_countEdits.value(R::SampleCount) || watched == m_countEdits.value(R::SampleRepeats))) {
         const auto* key = static_cast<QKeyEvent*>(event);
         const QString text = key->text();
         // Moving on and leaving pass: the filter is about what a count may contain.

@@ -76,6 +76,7 @@ public:
 
     // The controls, for the main window's hint routing and for tests.
     QLineEdit* FieldEdit(ExperimentRecord::Field field) const { return m_edits.value(field); }
+    QLineEdit* FieldEdit(ExperimentRecord::CountField field) const { return m_countEdits.value(field); }
     QComboBox* MethodList() const { return m_methods; }
     QCheckBox* AdditionalSwitch() const { return m_additional; }
     QDateEdit* DatePicker() const { return m_date; }
@@ -127,9 +128,11 @@ private:
     QWidget* BuildMiddleColumn();
     QWidget* BuildRightPart();
     QLineEdit* AddEdit(ExperimentRecord::Field field, const char* name);
+    QLineEdit* AddEdit(ExperimentRecord::CountField field, const char* name);
     QLabel* AddLabel(const char* name);
     void BindRecord();
     void ShowText(ExperimentRecord::Field field);
+    void ShowCount(ExperimentRecord::CountField field);
     void ShowDate();
     void ShowMethod();
     void ShowAdditionalSwitch();
@@ -140,6 +143,7 @@ private:
     UiServices& m_services;
     ExperimentRecord* m_record; // not owned
     QHash<ExperimentRecord::Field, QLineEdit*> m_edits;
+    QHash<ExperimentRecord::CountField, QLineEdit*> m_countEdits;
     QHash<QString, QLabel*> m_labels;
     QHash<QString, QGroupBox*> m_groups;
     QComboBox* m_methods = nullptr;

@@ -32,10 +32,19 @@ void ExperimentRecord::SetText(Field field, const QString& text)
         return;
     m_texts[field] = text;
     Q_EMIT textChanged(field);
+    MarkChanged();
+}
+
+void ExperimentRecord::SetCount(CountField field, std::optional<int> count)
+{
+    if (m_counts[field] == count)
+        return;
+    m_counts[field] = count;
+    Q_EMIT countChanged(field);
     RunRule(field);
 }
 
-void ExperimentRecord::RunRule(Field field)
+void ExperimentRecord::RunRule(CountField field)
 {
     switch (field) {
     case SampleCount:
@@ -49,21 +58,19 @@ void ExperimentRecord::RunRule(Field field)
     case BlankRepeats:
     case StandardCount:
     case StandardRepeats:
+    case CountFieldCount:
         RunControlRepeatsRule(field);
-        break;
-    default:
-        MarkChanged();
         break;
     }
 }
 
 bool ExperimentRecord::ExceedsWellLimit() const
 {
-    const qint64 blank = ParseInt(m_texts[BlankRepeats]).value_or(0);
-    const qint64 negative = ParseInt(m_texts[NegativeCtrlRepeats]).value_or(1);
-    const qint64 positive = ParseInt(m_texts[PositiveCtrlRepeats]).value_or(1);
-    const qint64 count = ParseInt(m_texts[SampleCount]).value_or(0);
-    const qint64 repeats = ParseInt(m_texts[SampleRepeats]).value_or(1);
+    const qint64 blank = BlankWells();
+    const qint64 negative = NegativeControlWells();
+    const qint64 positive = PositiveControlWells();
+    const qint64 count = m_counts[SampleCount].value_or(0);
+    const qint64 repeats = m_counts[SampleRepeats].value_or(1);
     const qint64 standards = qint64(StandardLevelCount()) * StandardWellsPerLevel();
     // A table cannot have more rows than the plate has wells, even when each sample is given no well.
     if (count > kWells || StandardLevelCount() > kWells)
@@ -75,32 +82,23 @@ int ExperimentRecord::StandardLevelCount() const
 {
     if (!m_method->PlacesStandards())
         return 0;
-    return std::max(0, ParseInt(m_texts[StandardCount]).value_or(0));
+    return std::max(0, m_counts[StandardCount].value_or(0));
 }
 
 int ExperimentRecord::StandardWellsPerLevel() const
 {
-    return std::max(0, ParseInt(m_texts[StandardRepeats]).value_or(2));
+    return std::max(0, m_counts[StandardRepeats].value_or(2));
 }
 
-void ExperimentRecord::RefuseOverLimit(Field field)
+void ExperimentRecord::RefuseOverLimit(CountField field)
 {
     m_services.ShowMessage(Translate(kWellLimitMessage));
-    SetText(field, QString());
+    SetCount(field, std::nullopt);
 }
 
 void ExperimentRecord::RunSampleCountRule()
 {
-    const QString& text = m_texts[SampleCount];
-    int count = 0;
-    if (!text.isEmpty()) {
-        bool ok = false;
-        count = text.toInt(&ok);
-        if (!ok) {
-            m_services.ShowMessage(Translate(QStringLiteral("“%1”不是有效的整数值")).arg(text));
-            return;
-        }
-    }
+    const int count = m_counts[SampleCount].value_or(0);
     RememberRows();
     if (count <= 0) {
         ResetSampleTable(QVector<SampleRow>(1));
@@ -111,14 +109,14 @@ void ExperimentRecord::RunSampleCountRule()
         RefuseOverLimit(SampleCount);
         return;
     }
-    const QString& repeats = m_texts[SampleRepeats];
+    const int repeats = m_counts[SampleRepeats].value_or(1);
     const QVector<SampleRow>& kept = m_rememberRows ? m_removedRows : m_samples;
     QVector<SampleRow> rows(count);
     for (int k = 0; k < count; ++k) {
         if (k < kept.size() && !kept[k].id.isEmpty())
             rows[k] = kept[k];
         else
-            rows[k] = {QStringLiteral("S%1").arg(k + 1), QString(), repeats.isEmpty() ? QStringLiteral("1") : repeats};
+            rows[k] = {QStringLiteral("S%1").arg(k + 1), QString(), repeats};
     }
     ResetSampleTable(std::move(rows));
     MarkChanged();
@@ -150,8 +148,7 @@ void ExperimentRecord::RunSampleRepeatsRule()
         RefuseOverLimit(SampleRepeats);
         return;
     }
-    const QString& text = m_texts[SampleRepeats];
-    const QString repeats = text.isEmpty() ? QStringLiteral("1") : text;
+    const int repeats = m_counts[SampleRepeats].value_or(1);
     bool changed = false;
     for (SampleRow& row : m_samples) {
         if (row.repeats != repeats) {
@@ -164,7 +161,7 @@ void ExperimentRecord::RunSampleRepeatsRule()
     MarkChanged();
 }
 
-void ExperimentRecord::RunControlRepeatsRule(Field field)
+void ExperimentRecord::RunControlRepeatsRule(CountField field)
 {
     if (ExceedsWellLimit()) {
         RefuseOverLimit(field);
@@ -213,9 +210,9 @@ void ExperimentRecord::ApplyMethodPreset(const JudgmentMethod& method)
     SetText(PositiveJudgment, preset->positiveJudgment);
     SetAdditionalConditionSwitch(preset->additionalSwitch);
     SetText(AdditionalCondition, preset->additionalCondition);
-    SetText(PositiveCtrlRepeats, QString::number(preset->controlRepeats));
-    SetText(NegativeCtrlRepeats, QString::number(preset->controlRepeats));
-    SetText(BlankRepeats, QString::number(preset->blankRepeats));
+    SetCount(PositiveCtrlRepeats, preset->controlRepeats);
+    SetCount(NegativeCtrlRepeats, preset->controlRepeats);
+    SetCount(BlankRepeats, preset->blankRepeats);
 }
 
 void ExperimentRecord::SetAdditionalConditionSwitch(bool on)
@@ -231,15 +228,25 @@ void ExperimentRecord::SetAdditionalConditionSwitch(bool on)
 
 void ExperimentRecord::SetSampleCell(int row, SampleColumn column, const QString& text)
 {
-    if (row < 0 || row >= m_samples.size())
+    Q_ASSERT(column != RepeatsColumn);
+    if (row < 0 || row >= m_samples.size() || column == RepeatsColumn)
         return;
     SampleRow& target = m_samples[row];
-    QString& cell = column == SampleIdColumn  ? target.id
-                    : column == RemarkColumn  ? target.remark
-                    : column == RepeatsColumn ? target.repeats
-                                              : target.dilution;
+    QString& cell = column == SampleIdColumn ? target.id : column == RemarkColumn ? target.remark : target.dilution;
     if (cell != text) {
         cell = text;
+        Q_EMIT sampleTableChanged();
+    }
+    MarkChanged();
+}
+
+void ExperimentRecord::SetSampleReplicates(int row, std::optional<int> repeats)
+{
+    if (row < 0 || row >= m_samples.size())
+        return;
+    std::optional<int>& cell = m_samples[row].repeats;
+    if (cell != repeats) {
+        cell = repeats;
         Q_EMIT sampleTableChanged();
     }
     MarkChanged();
@@ -279,9 +286,9 @@ void ExperimentRecord::SetAbsorbance(int row, int col, const QString& text)
     MarkChanged();
 }
 
-QVector<ExperimentRecord::UsedWell> ExperimentRecord::UsedWells() const
+QVector<Well> ExperimentRecord::UsedWells() const
 {
-    QVector<UsedWell> wells;
+    QVector<Well> wells;
     for (int col = 0; col < kCols; ++col)
         for (int row = 0; row < kRows; ++row)
             if (LayoutCode(row, col) != QLatin1String("-"))
@@ -328,15 +335,17 @@ void ExperimentRecord::ResetToNew()
     SetTestDate(Clock::Now());
     SetText(TestMethod, QStringLiteral("ELISA"));
     SetMethod(JudgmentMethod::None());
-    for (Field field : {Reference1, Reference2, ThresholdFormula, NegativeJudgment, PositiveJudgment, TiterSlope,
-                        TiterIntercept, TiterGroups, StandardCount, StandardRepeats, StandardConcentrations,
-                        ConcentrationUnit, CurveModel, CurveWeighting, CurveMinR2})
+    for (Field field :
+         {Reference1, Reference2, ThresholdFormula, NegativeJudgment, PositiveJudgment, TiterSlope, TiterIntercept,
+          TiterGroups, StandardConcentrations, ConcentrationUnit, CurveModel, CurveWeighting, CurveMinR2})
         SetText(field, QString());
+    SetCount(StandardCount, std::nullopt);
+    SetCount(StandardRepeats, std::nullopt);
     SetAdditionalConditionSwitch(false);
     SetText(AdditionalCondition, QString());
-    SetText(PositiveCtrlRepeats, QStringLiteral("2"));
-    SetText(NegativeCtrlRepeats, QStringLiteral("2"));
-    SetText(BlankRepeats, QStringLiteral("0"));
-    SetText(SampleCount, QString());
-    SetText(SampleRepeats, QStringLiteral("1"));
+    SetCount(PositiveCtrlRepeats, 2);
+    SetCount(NegativeCtrlRepeats, 2);
+    SetCount(BlankRepeats, 0);
+    SetCount(SampleCount, std::nullopt);
+    SetCount(SampleRepeats, 1);
 }

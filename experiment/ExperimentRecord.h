@@ -2,6 +2,7 @@
 
 #include "experiment/AbsorbanceReading.h"
 #include "experiment/JudgmentMethod.h"
+#include "experiment/Well.h"
 
 #include <QDateTime>
 #include <QObject>
@@ -16,10 +17,10 @@ class UiServices;
 // One row of the sample table.
 struct SampleRow
 {
-    QString id;            // "S1", "S2", ...; set by the count rule, never typed
-    QString remark;        // free text
-    QString repeats;       // digits: wells of this sample
-    QString dilution = {}; // the dilution factor as typed; empty means 1 (standard-curve method)
+    QString id;                 // "S1", "S2", ...; set by the count rule, never typed
+    QString remark;             // free text
+    std::optional<int> repeats; // wells of this sample; none (an empty cell) counts 1
+    QString dilution = {};      // the dilution factor as typed; empty means 1 (standard-curve method)
 
     bool operator==(const SampleRow& other) const
     {
@@ -27,9 +28,9 @@ struct SampleRow
     }
 };
 
-// The one open experiment, held as the texts the user typed. Every change of a field runs that field's rule and
-// marks the record changed; setting a field to the value it already holds does nothing at all, as the editor's
-// controls behave. Messages (the well limit, conversion errors) go to the services given at construction.
+// The one open experiment: its texts as typed, its counts as numbers. Every change of a field runs that field's rule
+// and marks the record changed; setting a field to the value it already holds does nothing at all, as the editor's
+// controls behave. Messages (the well limit) go to the services given at construction.
 //
 // Observers (the editor window) follow the signals to show values set from code without running a rule again.
 class ExperimentRecord final : public QObject
@@ -53,22 +54,15 @@ public:
         Reference1,
         Reference2,
         AdditionalCondition,
-        PositiveCtrlRepeats,
-        NegativeCtrlRepeats,
-        BlankRepeats,
-        SampleCount,
-        SampleRepeats,
         // The kit's optional titer equation log10(titer) = slope * log10(value) + intercept and the upper edges of
         // its titer groups, comma-separated; all empty when the kit reports no titers.
         TiterSlope,
         TiterIntercept,
         TiterGroups,
-        // The standard-curve method's settings: levels and wells per level of the standard series, the levels'
-        // concentrations (";"-separated, "." decimals, in level order) and their unit, the curve model and its
-        // weighting ("4PL", "5PL", "linear", "semilog", "loglog", "p2p"; "none", "1/y", "1/y2") and the least R^2
-        // that accepts the curve. Empty texts read as the defaults: 2 wells per level, 4PL, no weighting, 0.98.
-        StandardCount,
-        StandardRepeats,
+        // The standard-curve method's settings: the levels' concentrations (";"-separated, "." decimals, in level
+        // order) and their unit, the curve model and its weighting ("4PL", "5PL", "linear", "semilog", "loglog",
+        // "p2p"; "none", "1/y", "1/y2") and the least R^2 that accepts the curve. Empty texts read as the defaults:
+        // 4PL, no weighting, 0.98.
         StandardConcentrations,
         ConcentrationUnit,
         CurveModel,
@@ -77,6 +71,22 @@ public:
         FieldCount
     };
     Q_ENUM(Field)
+
+    // The counts, named as the experiment file's keys. Nothing stands for an empty field, which reads as its
+    // default: 1 well for each control, no blank, no samples, 1 well per sample, no standards, 2 wells per standard
+    // level. Each count runs its rule when it changes (the sample table, the well limit).
+    enum CountField {
+        PositiveCtrlRepeats,
+        NegativeCtrlRepeats,
+        BlankRepeats,
+        SampleCount,
+        SampleRepeats,
+        // Levels and wells per level of the standard-curve method's standard series.
+        StandardCount,
+        StandardRepeats,
+        CountFieldCount
+    };
+    Q_ENUM(CountField)
 
     // Sample-table columns.
     enum SampleColumn { SampleIdColumn, RemarkColumn, RepeatsColumn, DilutionColumn };
@@ -93,8 +103,18 @@ public:
 
     // --- text fields ---
     const QString& Text(Field field) const { return m_texts[field]; }
-    // Stores the text and runs the field's rule (counts) or MarkChanged (every other field).
+    // Stores the text and marks the record changed.
     void SetText(Field field, const QString& text);
+
+    // --- counts ---
+    std::optional<int> Count(CountField field) const { return m_counts[field]; }
+    // Stores the count and runs its rule.
+    void SetCount(CountField field, std::optional<int> count);
+    // The wells the plate gives a control, the blank and each sample by default, counting an empty field as its
+    // default.
+    int PositiveControlWells() const { return m_counts[PositiveCtrlRepeats].value_or(1); }
+    int NegativeControlWells() const { return m_counts[NegativeCtrlRepeats].value_or(1); }
+    int BlankWells() const { return m_counts[BlankRepeats].value_or(0); }
 
     QDateTime TestDate() const { return m_testDate; }
     void SetTestDate(const QDateTime& date);
@@ -109,17 +129,14 @@ public:
     bool AdditionalConditionSwitch() const { return m_additionalSwitch; }
     void SetAdditionalConditionSwitch(bool on);
 
-    // --- the count rules, reached through SetText ---
+    // --- the count rules, reached through SetCount ---
     // Blank, controls, the standards (standard-curve method only) and the samples need more than 96 wells.
     bool ExceedsWellLimit() const;
     // Levels of the standard series and wells per level as the plate places them: 0 levels unless the
-    // standard-curve method is chosen; an empty or non-numeric count reads as 0 levels and 2 wells.
+    // standard-curve method is chosen; an empty count reads as 0 levels and 2 wells.
     int StandardLevelCount() const;
     int StandardWellsPerLevel() const;
     static QString StandardCode(int level) { return QStringLiteral("STD%1").arg(level); }
-    void SetSampleCount(const QString& text) { SetText(SampleCount, text); }
-    void SetSampleRepeats(const QString& text) { SetText(SampleRepeats, text); }
-    void SetControlRepeats(Field control, const QString& text) { SetText(control, text); }
 
     // --- sample table ---
     // A new sample count keeps the rows that remain (IDs, remarks, replicates) and adds or removes rows at the end;
@@ -129,8 +146,11 @@ public:
     void RememberRemovedSampleRows(bool on);
     const QVector<SampleRow>& SampleTable() const { return m_samples; }
     int SampleRowCount() const { return static_cast<int>(m_samples.size()); }
-    // Edits one cell of an existing row (a key typed in the table, or loading); marks the record changed.
+    // Edits the ID, remark or dilution of an existing row (a key typed in the table, or loading) and marks the record
+    // changed; the replicates, a number, go through SetSampleReplicates.
     void SetSampleCell(int row, SampleColumn column, const QString& text);
+    // The wells of one existing row; marks the record changed.
+    void SetSampleReplicates(int row, std::optional<int> repeats);
     // The user typed a dilution factor: empty, or a number above 0 ("." decimals). Anything else is refused with a
     // message and changes nothing; returns whether the cell took the text.
     bool SetSampleDilution(int row, const QString& text);
@@ -144,14 +164,9 @@ public:
     void SetLayoutCode(int row, int col, const QString& code);
     void SetAbsorbance(int row, int col, const QString& text);
 
-    // A well the layout assigns (code other than "-").
-    struct UsedWell
-    {
-        int row;
-        int col;
-    };
-    // The assigned wells in plate order (column by column: A1, B1, ..., H1, A2, ..., H12).
-    QVector<UsedWell> UsedWells() const;
+    // The wells the layout assigns (code other than "-") in plate order (column by column: A1, B1, ..., H1, A2,
+    // ..., H12).
+    QVector<Well> UsedWells() const;
 
     // --- identity and state ---
     const QString& OrderId() const { return m_orderId; }
@@ -171,6 +186,7 @@ public:
 
 Q_SIGNALS:
     void textChanged(ExperimentRecord::Field field);
+    void countChanged(ExperimentRecord::CountField field);
     void testDateChanged();
     void methodChanged();
     void additionalSwitchChanged(bool on);
@@ -183,16 +199,17 @@ Q_SIGNALS:
 private:
     static int Index(int row, int col) { return row * kCols + col; }
 
-    void RunRule(Field field);
+    void RunRule(CountField field);
     void RunSampleCountRule();
     void RunSampleRepeatsRule();
-    void RunControlRepeatsRule(Field field);
-    void RefuseOverLimit(Field field);
+    void RunControlRepeatsRule(CountField field);
+    void RefuseOverLimit(CountField field);
     void ResetSampleTable(QVector<SampleRow> rows);
     void RememberRows();
 
     UiServices& m_services;
     std::array<QString, FieldCount> m_texts;
+    std::array<std::optional<int>, CountFieldCount> m_counts;
     QDateTime m_testDate;
     const JudgmentMethod* m_method = &JudgmentMethod::None();
     bool m_additionalSwitch = false;

@@ -4,15 +4,6 @@
 #include "experiment/ExperimentRecord.h"
 #include "lang/Language.h"
 
-namespace {
-
-QString WellName(int row, int col)
-{
-    return QChar(u'A' + row) + QString::number(col + 1);
-}
-
-} // namespace
-
 PlateGridModel::PlateGridModel(ExperimentRecord& record, Content content, QObject* parent)
     : QAbstractTableModel(parent), m_record(record), m_content(content)
 {
@@ -99,12 +90,12 @@ bool PlateGridModel::setData(const QModelIndex& index, const QVariant& value, in
     const std::optional<QString> absorbance = ReadTypedAbsorbance(typed);
     if (!absorbance) {
         Q_EMIT statusMessage(Translate(QStringLiteral("“%1”不是数值，%2 仍为 %3。"))
-                                 .arg(typed, WellName(row, col), m_record.Absorbance(row, col)));
+                                 .arg(typed, Well{row, col}.Name(), m_record.Absorbance(row, col)));
         return false;
     }
     m_record.SetAbsorbance(row, col, *absorbance);
     if (IsOutsideReaderRange(*absorbance))
-        Q_EMIT statusMessage(WellName(row, col) + QStringLiteral(" ") + *absorbance + QStringLiteral(": ") +
+        Q_EMIT statusMessage(Well{row, col}.Name() + QStringLiteral(" ") + *absorbance + QStringLiteral(": ") +
                              OutOfRangeHint());
     return true;
 }

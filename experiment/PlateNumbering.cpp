@@ -35,18 +35,16 @@ void NumberWells(ExperimentRecord& record, const WellRange& selection)
         if (count > 0)
             missing.append({code, count});
     };
-    addMissing(QStringLiteral("B"),
-               ExperimentRecord::ParseInt(record.Text(ExperimentRecord::BlankRepeats)).value_or(0));
-    addMissing(QStringLiteral("P"),
-               ExperimentRecord::ParseInt(record.Text(ExperimentRecord::PositiveCtrlRepeats)).value_or(0));
-    addMissing(QStringLiteral("N"),
-               ExperimentRecord::ParseInt(record.Text(ExperimentRecord::NegativeCtrlRepeats)).value_or(0));
+    // An empty control count places no wells here, though the calculation expects one.
+    addMissing(QStringLiteral("B"), record.Count(ExperimentRecord::BlankRepeats).value_or(0));
+    addMissing(QStringLiteral("P"), record.Count(ExperimentRecord::PositiveCtrlRepeats).value_or(0));
+    addMissing(QStringLiteral("N"), record.Count(ExperimentRecord::NegativeCtrlRepeats).value_or(0));
     for (int level = 1; level <= record.StandardLevelCount(); ++level)
         addMissing(ExperimentRecord::StandardCode(level), record.StandardWellsPerLevel());
     for (const SampleRow& sample : record.SampleTable()) {
         // Rows without an ID (before a sample count is entered) have no code to place.
         if (!sample.id.isEmpty())
-            addMissing(sample.id, ExperimentRecord::ParseInt(sample.repeats).value_or(1));
+            addMissing(sample.id, sample.repeats.value_or(1));
     }
 
     int entry = 0;

@@ -1,5 +1,6 @@
 #include "experiment/SampleTableModel.h"
 
+#include "experiment/CountText.h"
 #include "experiment/ExperimentRecord.h"
 #include "lang/Language.h"
 
@@ -48,7 +49,7 @@ QVariant SampleTableModel::data(const QModelIndex& index, int role) const
     case ExperimentRecord::RemarkColumn:
         return row.remark;
     case ExperimentRecord::RepeatsColumn:
-        return row.repeats;
+        return CountText(row.repeats);
     default:
         return row.dilution;
     }
@@ -89,7 +90,7 @@ bool SampleTableModel::setData(const QModelIndex& index, const QVariant& value, 
     } else if (index.column() == ExperimentRecord::DilutionColumn) {
         return m_record.SetSampleDilution(index.row(), text.trimmed());
     } else {
-        m_record.SetSampleCell(index.row(), ExperimentRecord::RepeatsColumn, text);
+        m_record.SetSampleReplicates(index.row(), ExperimentRecord::ParseInt(text));
     }
     return true;
 }

@@ -1,5 +1,6 @@
 #include "files/CurveKeys.h"
 
+#include "experiment/CountText.h"
 #include "experiment/ExperimentRecord.h"
 #include "files/IniFile.h"
 #include "files/TextLengthLimit.h"
@@ -19,7 +20,7 @@ const std::pair<const char*, R::Field> kSettings[] = {
 };
 
 // Repeats before the count: the count's well-limit rule then sees the file's own wells per level.
-const std::pair<const char*, R::Field> kCounts[] = {
+const std::pair<const char*, R::CountField> kCounts[] = {
     {"StandardRepeats", R::StandardRepeats},
     {"StandardCount", R::StandardCount},
 };
@@ -36,13 +37,13 @@ void WriteIfSet(IniFile& ini, const QString& section, const QString& key, const 
 
 void WriteCurveKeys(IniFile& ini, const QString& section, const ExperimentRecord& record)
 {
-    WriteIfSet(ini, section, QStringLiteral("StandardCount"), record.Text(R::StandardCount));
-    WriteIfSet(ini, section, QStringLiteral("StandardRepeats"), record.Text(R::StandardRepeats));
+    WriteIfSet(ini, section, QStringLiteral("StandardCount"), CountText(record.Count(R::StandardCount)));
+    WriteIfSet(ini, section, QStringLiteral("StandardRepeats"), CountText(record.Count(R::StandardRepeats)));
     for (const auto& [key, field] : kSettings)
         WriteIfSet(ini, section, QLatin1String(key), record.Text(field));
 }
 
-void ReadCurveSettings(const IniFile& ini, const QString& section, ExperimentRecord& record, TextLengthLimit& limit)
+void ReadCurveKeys(const IniFile& ini, const QString& section, ExperimentRecord& record, TextLengthLimit& limit)
 {
     for (const auto& [key, field] : kSettings) {
         const QString name = QLatin1String(key);
@@ -54,7 +55,7 @@ void ReadStandardCounts(const IniFile& ini, const QString& section, ExperimentRe
 {
     for (const auto& [key, field] : kCounts) {
         const QString name = QLatin1String(key);
-        record.SetText(field, limit.Apply(name, ini.ReadString(section, name)));
+        EnterCount(record, field, limit.Apply(name, ini.ReadString(section, name)));
     }
 }
 

@@ -15,7 +15,7 @@ void WriteCurveKeys(IniFile& ini, const QString& section, const ExperimentRecord
 
 // The settings without a rule of their own (concentrations, unit, model, weighting, R^2); a missing key reads as
 // empty.
-void ReadCurveSettings(const IniFile& ini, const QString& section, ExperimentRecord& record, TextLengthLimit& limit);
+void ReadCurveKeys(const IniFile& ini, const QString& section, ExperimentRecord& record, TextLengthLimit& limit);
 
 // The standard counts, which run the well limit like the control counts: read them once the sample setup stands.
 void ReadStandardCounts(const IniFile& ini, const QString& section, ExperimentRecord& record, TextLengthLimit& limit);

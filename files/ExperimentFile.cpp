@@ -3,6 +3,7 @@
 #include "base/Clock.h"
 #include "base/UiServices.h"
 #include "experiment/JudgmentMethod.h"
+#include "experiment/CountText.h"
 #include "files/CurveKeys.h"
 #include "files/FileMessages.h"
 #include "files/IniFile.h"
@@ -17,6 +18,7 @@
 namespace {
 
 using Field = ExperimentRecord::Field;
+using CountField = ExperimentRecord::CountField;
 
 const QString kDateFormat = QStringLiteral("yyyy-MM-dd HH:mm:ss");
 
@@ -33,7 +35,7 @@ QString SampleSettingsValue(const ExperimentRecord& record)
     QStringList cells;
     cells.reserve(record.SampleRowCount() * 3);
     for (const SampleRow& row : record.SampleTable())
-        cells << Cell(row.id) << Cell(row.remark) << Cell(row.repeats);
+        cells << Cell(row.id) << Cell(row.remark) << CountText(row.repeats);
     return cells.join(u',');
 }
 
@@ -76,6 +78,9 @@ void WriteExperimentSection(IniFile& ini, const QString& section, const Experime
                             const ReaderSettings* reader)
 {
     const auto text = [&](const QString& key, Field field) { ini.WriteString(section, key, record.Text(field)); };
+    const auto count = [&](const QString& key, CountField field) {
+        ini.WriteString(section, key, CountText(record.Count(field)));
+    };
     ini.WriteString(section, QStringLiteral("Account"), QString());
     text(QStringLiteral("ProductCode"), ExperimentRecord::ProductCode);
     text(QStringLiteral("KitName"), ExperimentRecord::KitName);
@@ -94,11 +99,11 @@ void WriteExperimentSection(IniFile& ini, const QString& section, const Experime
     text(QStringLiteral("Reference2"), ExperimentRecord::Reference2);
     WriteTiterKeys(ini, section, record);
     WriteCurveKeys(ini, section, record);
-    text(QStringLiteral("PositiveCtrlRepeats"), ExperimentRecord::PositiveCtrlRepeats);
-    text(QStringLiteral("NegativeCtrlRepeats"), ExperimentRecord::NegativeCtrlRepeats);
-    text(QStringLiteral("BlankRepeats"), ExperimentRecord::BlankRepeats);
-    text(QStringLiteral("SampleCount"), ExperimentRecord::SampleCount);
-    text(QStringLiteral("SampleRepeats"), ExperimentRecord::SampleRepeats);
+    count(QStringLiteral("PositiveCtrlRepeats"), ExperimentRecord::PositiveCtrlRepeats);
+    count(QStringLiteral("NegativeCtrlRepeats"), ExperimentRecord::NegativeCtrlRepeats);
+    count(QStringLiteral("BlankRepeats"), ExperimentRecord::BlankRepeats);
+    count(QStringLiteral("SampleCount"), ExperimentRecord::SampleCount);
+    count(QStringLiteral("SampleRepeats"), ExperimentRecord::SampleRepeats);
     ini.WriteString(section, QStringLiteral("SampleSettings"), SampleSettingsValue(record));
     WriteSampleDilutions(ini, section, record);
     ini.WriteString(section, QStringLiteral("PlateLayout"), PlateValue(record, &ExperimentRecord::LayoutCode));
@@ -137,6 +142,7 @@ void LoadExperimentSection(ExperimentRecord& record, const IniFile& ini, const Q
     TextLengthLimit limit;
     const auto read = [&](const QString& key) { return limit.Apply(key, ini.ReadString(section, key)); };
     const auto text = [&](Field field, const QString& key) { record.SetText(field, read(key)); };
+    const auto count = [&](CountField field, const QString& key) { EnterCount(record, field, read(key)); };
     // The grid values are long by nature; each of their cells is held to the limit instead.
     const auto readGrid = [&](const QString& key) { return ini.ReadString(section, key); };
     record.SetOrderId(limit.Apply(QStringLiteral("OrderID"), section));
@@ -163,24 +169,28 @@ void LoadExperimentSection(ExperimentRecord& record, const IniFile& ini, const Q
     text(ExperimentRecord::Reference1, QStringLiteral("Reference1"));
     text(ExperimentRecord::Reference2, QStringLiteral("Reference2"));
     ReadTiterKeys(ini, section, record, limit);
-    ReadCurveSettings(ini, section, record, limit);
+    ReadCurveKeys(ini, section, record, limit);
 
     // The sample and standard counts go first so that the counts of the experiment held before cannot push the
     // file's own setup over the well limit; the limit then fires only when the file's setup itself exceeds the plate.
-    record.SetText(ExperimentRecord::SampleCount, QString());
-    record.SetText(ExperimentRecord::StandardCount, QString());
-    text(ExperimentRecord::PositiveCtrlRepeats, QStringLiteral("PositiveCtrlRepeats"));
-    text(ExperimentRecord::NegativeCtrlRepeats, QStringLiteral("NegativeCtrlRepeats"));
-    text(ExperimentRecord::BlankRepeats, QStringLiteral("BlankRepeats"));
-    text(ExperimentRecord::SampleRepeats, QStringLiteral("SampleRepeats"));
-    text(ExperimentRecord::SampleCount, QStringLiteral("SampleCount"));
+    record.SetCount(ExperimentRecord::SampleCount, std::nullopt);
+    record.SetCount(ExperimentRecord::StandardCount, std::nullopt);
+    count(ExperimentRecord::PositiveCtrlRepeats, QStringLiteral("PositiveCtrlRepeats"));
+    count(ExperimentRecord::NegativeCtrlRepeats, QStringLiteral("NegativeCtrlRepeats"));
+    count(ExperimentRecord::BlankRepeats, QStringLiteral("BlankRepeats"));
+    count(ExperimentRecord::SampleRepeats, QStringLiteral("SampleRepeats"));
+    count(ExperimentRecord::SampleCount, QStringLiteral("SampleCount"));
     ReadStandardCounts(ini, section, record, limit);
 
     const int rows = record.SampleRowCount();
     const QString samples = QStringLiteral("SampleSettings");
     ForEachField(readGrid(samples), rows * 3, [&](int index, const QString& field) {
-        record.SetSampleCell(index / 3, static_cast<ExperimentRecord::SampleColumn>(index % 3),
-                             limit.Apply(samples, field));
+        const auto column = static_cast<ExperimentRecord::SampleColumn>(index % 3);
+        const QString cell = limit.Apply(samples, field);
+        if (column == ExperimentRecord::RepeatsColumn)
+            record.SetSampleReplicates(index / 3, ExperimentRecord::ParseInt(cell));
+        else
+            record.SetSampleCell(index / 3, column, cell);
     });
     ReadSampleDilutions(ini, section, record, limit);
     constexpr int cols = ExperimentRecord::kCols;

@@ -72,7 +72,7 @@ bool ImportTemplate(ExperimentRecord& record, const QString& fileName, UiService
     text(ExperimentRecord::Reference2, u"Reference2");
     text(ExperimentRecord::AdditionalCondition, u"AdditionalCondition");
     ReadTiterKeys(ini, section, record, limit);
-    ReadCurveSettings(ini, section, record, limit);
+    ReadCurveKeys(ini, section, record, limit);
     ReadStandardCounts(ini, section, record, limit);
     record.SetAdditionalConditionSwitch(!record.Text(ExperimentRecord::AdditionalCondition).isEmpty());
     record.MarkChanged();

@@ -1,5 +1,7 @@
 #include "plateimport/PlateReading.h"
 
+#include "experiment/Well.h"
+
 #include <cmath>
 
 int PlateReading::CountOf(PlateWell::State state) const
@@ -16,7 +18,7 @@ QStringList PlateReading::WellsIn(PlateWell::State state) const
     for (int col = 0; col < kCols; ++col)
         for (int row = 0; row < kRows; ++row)
             if (At(row, col).state == state)
-                names << WellName(row, col);
+                names << Well{row, col}.Name();
     return names;
 }
 
@@ -45,9 +47,4 @@ PlateReading DifferenceOf(const PlateReading& measured, const PlateReading& refe
         }
     }
     return result;
-}
-
-QString WellName(int row, int col)
-{
-    return QChar(u'A' + row) + QString::number(col + 1);
 }

@@ -49,6 +49,3 @@ private:
 // missing; one without a reading in either has none in the result; one saturated in either is saturated in the
 // result (its difference is unknown).
 PlateReading DifferenceOf(const PlateReading& measured, const PlateReading& reference);
-
-// The name of a well: row 0..7 and column 0..11 give "A1" .. "H12".
-QString WellName(int row, int col);

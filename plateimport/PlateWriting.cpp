@@ -46,11 +46,10 @@ QStringList WellsInLayout(const ExperimentRecord& record, const QStringList& wel
 {
     QStringList used;
     for (const QString& well : wells) {
-        const int row = well.front().unicode() - u'A';
-        const int col = QStringView(well).mid(1).toInt() - 1;
-        if (row < 0 || row >= PlateReading::kRows || col < 0 || col >= PlateReading::kCols)
+        const std::optional<Well> place = Well::FromName(well);
+        if (!place)
             continue;
-        const QString code = record.LayoutCode(row, col).trimmed();
+        const QString code = record.LayoutCode(place->row, place->col).trimmed();
         if (!code.isEmpty() && code != QLatin1String("-"))
             used << well;
     }

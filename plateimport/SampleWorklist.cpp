@@ -180,7 +180,7 @@ bool ApplySampleWorklist(ExperimentRecord& record, const SampleWorklist& list, Q
             factors << *factor;
         }
     }
-    record.SetText(ExperimentRecord::SampleCount, QString::number(list.samples.size()));
+    record.SetCount(ExperimentRecord::SampleCount, static_cast<int>(list.samples.size()));
     const int rows = std::min<int>(record.SampleRowCount(), list.samples.size());
     for (int i = 0; i < rows; ++i) {
         const WorklistSample& sample = list.samples.at(i);
@@ -193,7 +193,7 @@ bool ApplySampleWorklist(ExperimentRecord& record, const SampleWorklist& list, Q
             record.SetSampleCell(i, ExperimentRecord::RemarkColumn, remark);
         }
         if (!sample.repeats.isEmpty())
-            record.SetSampleCell(i, ExperimentRecord::RepeatsColumn, sample.repeats);
+            record.SetSampleReplicates(i, ExperimentRecord::ParseInt(sample.repeats));
     }
     record.MarkChanged();
     return true;

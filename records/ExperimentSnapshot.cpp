@@ -3,6 +3,7 @@
 #include "base/NumberFormat.h"
 #include "base/QuietUiServices.h"
 #include "calc/ResultCalculation.h"
+#include "experiment/CountText.h"
 #include "experiment/ExperimentRecord.h"
 #include "files/ExperimentFile.h"
 #include "files/IniFile.h"
@@ -28,11 +29,11 @@ ExperimentFacts FactsOf(const ExperimentRecord& record)
     facts.tester = record.Text(F::Tester);
     facts.reviewer = record.Text(F::Reviewer);
     facts.methodIndex = record.Method().Index();
-    facts.sampleCount = record.Text(F::SampleCount);
-    facts.sampleRepeats = record.Text(F::SampleRepeats);
-    facts.positiveRepeats = record.Text(F::PositiveCtrlRepeats);
-    facts.negativeRepeats = record.Text(F::NegativeCtrlRepeats);
-    facts.blankRepeats = record.Text(F::BlankRepeats);
+    facts.sampleCount = CountText(record.Count(F::SampleCount));
+    facts.sampleRepeats = CountText(record.Count(F::SampleRepeats));
+    facts.positiveRepeats = CountText(record.Count(F::PositiveCtrlRepeats));
+    facts.negativeRepeats = CountText(record.Count(F::NegativeCtrlRepeats));
+    facts.blankRepeats = CountText(record.Count(F::BlankRepeats));
     for (const SampleRow& row : record.SampleTable()) {
         if (!row.id.isEmpty())
             facts.sampleIds << row.id;

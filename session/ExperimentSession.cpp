@@ -28,6 +28,7 @@ ExperimentSession::ExperimentSession(UiServices& services, QObject* parent)
     const auto stale = [this] { ForgetCalculation(); };
     R* record = m_record.get();
     connect(record, &R::textChanged, this, stale);
+    connect(record, &R::countChanged, this, stale);
     connect(record, &R::testDateChanged, this, stale);
     connect(record, &R::methodChanged, this, stale);
     connect(record, &R::additionalSwitchChanged, this, stale);

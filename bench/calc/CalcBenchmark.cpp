@@ -15,8 +15,8 @@ void FullPlate(ExperimentRecord& record)
 {
     record.ResetToNew();
     record.ApplyMethodPreset(JudgmentMethod::FromIndex(0));
-    record.SetText(ExperimentRecord::BlankRepeats, QStringLiteral("1"));
-    record.SetText(ExperimentRecord::SampleCount, QStringLiteral("91"));
+    record.SetCount(ExperimentRecord::BlankRepeats, 1);
+    record.SetCount(ExperimentRecord::SampleCount, 91);
     const QStringList fixed = {"B", "P", "P", "N", "N"};
     int sample = 0;
     for (int col = 0; col < ExperimentRecord::kCols; ++col) {

@@ -63,12 +63,12 @@ void CurvePlate(ExperimentRecord& record)
     const QVector<StandardLevel> levels = EightLevels();
     record.ResetToNew();
     record.ApplyMethodPreset(JudgmentMethod::FromIndex(5)); // the standard curve
-    record.SetText(R::BlankRepeats, QStringLiteral("1"));
-    record.SetText(R::StandardCount, QStringLiteral("8"));
+    record.SetCount(R::BlankRepeats, 1);
+    record.SetCount(R::StandardCount, 8);
     record.SetText(R::StandardConcentrations, QStringLiteral("0;0.5;1;2.5;5;10;25;50"));
     record.SetText(R::NegativeJudgment, QStringLiteral("C<5"));
     record.SetText(R::PositiveJudgment, QStringLiteral("C>=5"));
-    record.SetText(R::SampleCount, QStringLiteral("79"));
+    record.SetCount(R::SampleCount, 79);
     int sample = 0;
     for (int col = 0; col < R::kCols; ++col) {
         for (int row = 0; row < R::kRows; ++row) {

@@ -48,7 +48,7 @@ void BM_LoadFullExperiment(benchmark::State& state)
     for (auto _ : state) {
         // A different experiment in between, so every load changes every field.
         state.PauseTiming();
-        record.SetText(ExperimentRecord::SampleCount, QStringLiteral("5"));
+        record.SetCount(ExperimentRecord::SampleCount, 5);
         state.ResumeTiming();
         if (!LoadFromIni(record, path, services))
             state.SkipWithError("load failed");

@@ -98,8 +98,8 @@ void FillPlate(ExperimentRecord& record, int i)
     record.SetText(R::KitLotNo, QStringLiteral("L2405"));
     record.ApplyMethodPreset(JudgmentMethod::FromIndex(0));
     record.SetMethod(JudgmentMethod::FromIndex(0));
-    record.SetText(R::SampleRepeats, QStringLiteral("1"));
-    record.SetText(R::SampleCount, QString::number(kSamples));
+    record.SetCount(R::SampleRepeats, 1);
+    record.SetCount(R::SampleCount, kSamples);
     QStringList codes = {QStringLiteral("P"), QStringLiteral("P"), QStringLiteral("N"), QStringLiteral("N")};
     for (int k = 1; k <= kSamples; ++k)
         codes << QStringLiteral("S%1").arg(k);

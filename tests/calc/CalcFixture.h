@@ -1,5 +1,6 @@
 #pragma once
 
+#include "experiment/CountText.h"
 #include "experiment/ExperimentRecord.h"
 #include "lang/Language.h"
 #include "support/GTestQt.h"
@@ -11,7 +12,7 @@
 #include <utility>
 
 // A record with the plate written as (well, code, OD) triples, e.g. {"A1", "P", "1.25"}.
-struct Well
+struct WellEntry
 {
     const char* name;
     const char* code;
@@ -32,23 +33,28 @@ struct CalcFixture
 
     static std::pair<int, int> Position(const QString& name)
     {
-        return {name.at(0).unicode() - u'A', name.mid(1).toInt() - 1};
+        const Well well = Well::FromName(name).value();
+        return {well.row, well.col};
     }
 
-    void Plate(std::initializer_list<Well> wells)
+    void Plate(std::initializer_list<WellEntry> wells)
     {
-        for (const Well& well : wells) {
-            const auto [row, col] = Position(QString::fromUtf8(well.name));
-            record.SetLayoutCode(row, col, QString::fromUtf8(well.code));
-            record.SetAbsorbance(row, col, QString::fromUtf8(well.od));
+        for (const WellEntry& entry : wells) {
+            const Well well = Well::FromName(QString::fromUtf8(entry.name)).value();
+            record.SetLayoutCode(well.row, well.col, QString::fromUtf8(entry.code));
+            record.SetAbsorbance(well.row, well.col, QString::fromUtf8(entry.od));
         }
     }
 
     void Samples(int count, const char* repeats)
     {
-        record.SetText(ExperimentRecord::SampleRepeats, QString::fromUtf8(repeats));
-        record.SetText(ExperimentRecord::SampleCount, QString::number(count));
+        EnterCount(record, ExperimentRecord::SampleRepeats, QString::fromUtf8(repeats));
+        record.SetCount(ExperimentRecord::SampleCount, count);
     }
 
     void Set(ExperimentRecord::Field field, const char* text) { record.SetText(field, QString::fromUtf8(text)); }
+    void Set(ExperimentRecord::CountField field, const char* text)
+    {
+        EnterCount(record, field, QString::fromUtf8(text));
+    }
 };

@@ -5,6 +5,7 @@
 #include "base/SilentAbort.h"
 #include "calc/FormulaMessages.h"
 #include "calc/ResultCalculation.h"
+#include "experiment/CountText.h"
 #include "tests/calc/CalcFixture.h"
 
 #include <gtest/gtest.h>
@@ -332,17 +333,17 @@ TEST(FormulaEvaluationTest, CompiledPlatesCalculateAsThroughText)
         R& record = fixture.record;
         record.ApplyMethodPreset(JudgmentMethod::FromIndex(0));
         const int samples = 1 + generate.Below(91);
-        record.SetText(R::BlankRepeats, QString::number(generate.Below(2)));
-        record.SetText(R::SampleCount, QString::number(samples));
-        const int blanks = record.Text(R::BlankRepeats).toInt();
+        EnterCount(record, R::BlankRepeats, QString::number(generate.Below(2)));
+        EnterCount(record, R::SampleCount, QString::number(samples));
+        const int blanks = record.Count(R::BlankRepeats).value_or(0);
         QStringList codes;
         for (int b = 0; b < blanks; ++b)
             codes << QStringLiteral("B");
         codes << QStringLiteral("P") << QStringLiteral("N");
         for (int s = 1; s <= samples; ++s)
             codes << QStringLiteral("S%1").arg(s);
-        record.SetText(R::PositiveCtrlRepeats, QStringLiteral("1"));
-        record.SetText(R::NegativeCtrlRepeats, QStringLiteral("1"));
+        EnterCount(record, R::PositiveCtrlRepeats, QStringLiteral("1"));
+        EnterCount(record, R::NegativeCtrlRepeats, QStringLiteral("1"));
         for (int well = 0; well < codes.size() && well < R::kWells; ++well) {
             const int row = well % R::kRows;
             const int col = well / R::kRows;

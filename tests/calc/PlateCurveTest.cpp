@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <ostream>
+#include <variant>
 
 namespace {
 
@@ -46,10 +47,13 @@ struct PlateCurveFixture : CalcFixture
     QString message;
 };
 
+// A text field or a count, set as typed.
+using Setting = std::variant<R::Field, R::CountField>;
+
 struct SettingsCase
 {
     const char* name;
-    R::Field field;
+    Setting field;
     const char* text;
     const char* message; // empty: accepted
 };
@@ -67,7 +71,7 @@ TEST_P(CurveSettingsTexts, AreReadOrRefusedByName)
 {
     PlateCurveFixture f;
     const SettingsCase& c = GetParam();
-    f.Set(c.field, c.text);
+    std::visit([&](auto field) { f.Set(field, c.text); }, c.field);
     const std::optional<CurveSettings> settings = f.Settings();
     EXPECT_EQ(f.message, QString::fromUtf8(c.message));
     EXPECT_EQ(settings.has_value(), f.message.isEmpty());
@@ -148,8 +152,8 @@ TEST(PlateCurve, FitsTheBlankCorrectedWells)
 struct FitStopCase
 {
     const char* name;
-    std::vector<std::pair<R::Field, const char*>> settings;
-    std::vector<Well> wells;
+    std::vector<std::pair<Setting, const char*>> settings;
+    std::vector<WellEntry> wells;
     const char* message;
 };
 
@@ -166,8 +170,8 @@ TEST_P(PlateFitStops, NameTheirCause)
 {
     PlateCurveFixture f;
     for (const auto& [field, text] : GetParam().settings)
-        f.Set(field, text);
-    for (const Well& well : GetParam().wells)
+        std::visit([&, text = text](auto setting) { f.Set(setting, text); }, field);
+    for (const WellEntry& well : GetParam().wells)
         f.Plate({well});
     const std::optional<CurveSettings> settings = f.Settings();
     ASSERT_TRUE(settings) << f.message.toStdString();
@@ -244,11 +248,11 @@ TEST(PlateCurve, ACurveBelowTheMinimumR2IsNotAccepted)
 TEST(PlateCurve, SampleDilutions)
 {
     QString message;
-    EXPECT_EQ(SampleDilution(SampleRow{"S1", "", "1"}, message), 1.0);
-    EXPECT_EQ(SampleDilution(SampleRow{"S1", "", "1", " 2.5 "}, message), 2.5);
+    EXPECT_EQ(SampleDilution(SampleRow{"S1", "", 1}, message), 1.0);
+    EXPECT_EQ(SampleDilution(SampleRow{"S1", "", 1, " 2.5 "}, message), 2.5);
     EXPECT_TRUE(message.isEmpty());
     for (const char* bad : {"0", "-4", "x"}) {
-        EXPECT_FALSE(SampleDilution(SampleRow{"S3", "", "1", bad}, message));
+        EXPECT_FALSE(SampleDilution(SampleRow{"S3", "", 1, bad}, message));
         EXPECT_EQ(message, QStringLiteral("The dilution of sample S3 must be a number above 0: \"%1\"").arg(bad));
     }
 }

@@ -525,7 +525,7 @@ TEST(Calculation, SampleWithoutWellsAveragesZero)
     CalcFixture f;
     SpPlate(f);
     f.Samples(3, "2");
-    f.record.SetSampleCell(2, R::RepeatsColumn, QStringLiteral("0"));
+    f.record.SetSampleReplicates(2, 0);
     f.record.SetSampleCell(2, R::RemarkColumn, QStringLiteral("no serum"));
     const CalculationResult r = CalculateResults(f.record, f.services);
     ASSERT_TRUE(r.IsCompleted()) << f.services.messages.join('|').toStdString();

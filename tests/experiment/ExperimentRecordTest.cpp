@@ -1,5 +1,6 @@
 #include "experiment/ExperimentRecord.h"
 #include "base/Clock.h"
+#include "experiment/CountText.h"
 #include "lang/Language.h"
 #include "support/ScriptedServices.h"
 
@@ -27,11 +28,11 @@ protected:
     // Controls as given; then the sample setup.
     void Setup(const char* pos, const char* neg, const char* blank, const char* count, const char* repeats)
     {
-        record.SetText(R::PositiveCtrlRepeats, QString::fromUtf8(pos));
-        record.SetText(R::NegativeCtrlRepeats, QString::fromUtf8(neg));
-        record.SetText(R::BlankRepeats, QString::fromUtf8(blank));
-        record.SetText(R::SampleRepeats, QString::fromUtf8(repeats));
-        record.SetText(R::SampleCount, QString::fromUtf8(count));
+        EnterCount(record, R::PositiveCtrlRepeats, QString::fromUtf8(pos));
+        EnterCount(record, R::NegativeCtrlRepeats, QString::fromUtf8(neg));
+        EnterCount(record, R::BlankRepeats, QString::fromUtf8(blank));
+        EnterCount(record, R::SampleRepeats, QString::fromUtf8(repeats));
+        EnterCount(record, R::SampleCount, QString::fromUtf8(count));
     }
 
     QStringList Ids() const
@@ -45,7 +46,7 @@ protected:
     {
         QStringList repeats;
         for (const SampleRow& row : record.SampleTable())
-            repeats << row.repeats;
+            repeats << CountText(row.repeats);
         return repeats;
     }
 
@@ -69,11 +70,11 @@ TEST_F(RecordTest, ResetGivesANewExperiment)
 {
     EXPECT_EQ(record.Text(R::KitBrand), QStringLiteral("Corvane"));
     EXPECT_EQ(record.Text(R::TestMethod), QStringLiteral("ELISA"));
-    EXPECT_EQ(record.Text(R::PositiveCtrlRepeats), QStringLiteral("2"));
-    EXPECT_EQ(record.Text(R::NegativeCtrlRepeats), QStringLiteral("2"));
-    EXPECT_EQ(record.Text(R::BlankRepeats), QStringLiteral("0"));
-    EXPECT_EQ(record.Text(R::SampleRepeats), QStringLiteral("1"));
-    EXPECT_TRUE(record.Text(R::SampleCount).isEmpty());
+    EXPECT_EQ(CountText(record.Count(R::PositiveCtrlRepeats)), QStringLiteral("2"));
+    EXPECT_EQ(CountText(record.Count(R::NegativeCtrlRepeats)), QStringLiteral("2"));
+    EXPECT_EQ(CountText(record.Count(R::BlankRepeats)), QStringLiteral("0"));
+    EXPECT_EQ(CountText(record.Count(R::SampleRepeats)), QStringLiteral("1"));
+    EXPECT_TRUE(CountText(record.Count(R::SampleCount)).isEmpty());
     EXPECT_EQ(record.TestDate(), Clock::Now());
     EXPECT_TRUE(record.OrderId().isEmpty());
     // The six initial rows get their replicates from the sample-repeats rule; IDs stay empty.
@@ -103,8 +104,8 @@ class WellLimit : public RecordTest, public ::testing::WithParamInterface<LimitC
 TEST_P(WellLimit, CountsControlsAndSampleWells)
 {
     const LimitCase& c = GetParam();
-    record.SetText(R::SampleCount, QString());
-    record.SetText(R::SampleRepeats, QStringLiteral("1"));
+    EnterCount(record, R::SampleCount, QString());
+    EnterCount(record, R::SampleRepeats, QStringLiteral("1"));
     Setup(c.pos, c.neg, c.blank, c.count, c.repeats);
     const bool refused = !services.messages.isEmpty();
     EXPECT_EQ(refused, c.exceeds);
@@ -112,7 +113,7 @@ TEST_P(WellLimit, CountsControlsAndSampleWells)
         EXPECT_EQ(services.messages.constFirst(), kLimit);
     } else {
         EXPECT_FALSE(record.ExceedsWellLimit());
-        EXPECT_EQ(record.Text(R::SampleCount), QString::fromUtf8(c.count));
+        EXPECT_EQ(CountText(record.Count(R::SampleCount)), QString::fromUtf8(c.count));
     }
 }
 
@@ -132,7 +133,7 @@ TEST_F(RecordTest, RefusedSampleCountEmptiesItAndLeavesOneEmptyRow)
 {
     Setup("2", "2", "0", "93", "1");
     EXPECT_EQ(services.messages, QStringList{kLimit});
-    EXPECT_TRUE(record.Text(R::SampleCount).isEmpty());
+    EXPECT_TRUE(CountText(record.Count(R::SampleCount)).isEmpty());
     ASSERT_EQ(record.SampleRowCount(), 1);
     EXPECT_EQ(record.SampleTable().front(), SampleRow());
 }
@@ -140,41 +141,41 @@ TEST_F(RecordTest, RefusedSampleCountEmptiesItAndLeavesOneEmptyRow)
 TEST_F(RecordTest, RefusedControlCountIsEmptiedAndOthersStay)
 {
     Setup("2", "2", "0", "92", "1");
-    record.SetText(R::BlankRepeats, QStringLiteral("1"));
+    EnterCount(record, R::BlankRepeats, QStringLiteral("1"));
     EXPECT_EQ(services.messages, QStringList{kLimit});
-    EXPECT_TRUE(record.Text(R::BlankRepeats).isEmpty());
-    EXPECT_EQ(record.Text(R::SampleCount), QStringLiteral("92"));
+    EXPECT_TRUE(CountText(record.Count(R::BlankRepeats)).isEmpty());
+    EXPECT_EQ(CountText(record.Count(R::SampleCount)), QStringLiteral("92"));
     EXPECT_EQ(record.SampleRowCount(), 92);
 }
 
 TEST_F(RecordTest, RefusedRepeatsThatStillExceedWithDefaultStopAfterSecondMessage)
 {
     Setup("2", "2", "0", "46", "2");
-    record.SetText(R::SampleRepeats, QStringLiteral("3"));
+    EnterCount(record, R::SampleRepeats, QStringLiteral("3"));
     // 46 x 3 exceeds; emptied it counts 1 per sample again, which fits.
     EXPECT_EQ(services.messages, QStringList{kLimit});
     EXPECT_EQ(Repeats(), QStringList(46, QStringLiteral("1")));
     services.messages.clear();
-    record.SetText(R::PositiveCtrlRepeats, QStringLiteral("60"));
+    EnterCount(record, R::PositiveCtrlRepeats, QStringLiteral("60"));
     EXPECT_EQ(services.messages, QStringList{kLimit});
-    EXPECT_TRUE(record.Text(R::PositiveCtrlRepeats).isEmpty());
+    EXPECT_TRUE(CountText(record.Count(R::PositiveCtrlRepeats)).isEmpty());
 }
 
 TEST_F(RecordTest, SampleCountBuildsRowsAndRepeatsFollowTheirField)
 {
-    record.SetText(R::SampleRepeats, QString());
-    record.SetText(R::SampleCount, QStringLiteral("3"));
+    EnterCount(record, R::SampleRepeats, QString());
+    EnterCount(record, R::SampleCount, QStringLiteral("3"));
     EXPECT_EQ(Ids(), (QStringList{"S1", "S2", "S3"}));
     EXPECT_EQ(Repeats(), QStringList(3, QStringLiteral("1")));
 
-    record.SetText(R::SampleRepeats, QStringLiteral("0"));
+    EnterCount(record, R::SampleRepeats, QStringLiteral("0"));
     EXPECT_EQ(Repeats(), QStringList(3, QStringLiteral("0")));
-    record.SetText(R::SampleRepeats, QStringLiteral("2"));
+    EnterCount(record, R::SampleRepeats, QStringLiteral("2"));
     EXPECT_EQ(Repeats(), QStringList(3, QStringLiteral("2")));
 
     for (const char* none : {"0", "-3", ""}) {
-        record.SetText(R::SampleCount, QStringLiteral("2"));
-        record.SetText(R::SampleCount, QString::fromUtf8(none));
+        EnterCount(record, R::SampleCount, QStringLiteral("2"));
+        EnterCount(record, R::SampleCount, QString::fromUtf8(none));
         ASSERT_EQ(record.SampleRowCount(), 1) << none;
         EXPECT_EQ(record.SampleTable().front(), SampleRow()) << none;
     }
@@ -198,25 +199,25 @@ class CountChange : public RecordTest, public ::testing::WithParamInterface<Coun
 TEST_P(CountChange, KeepsTheRowsThatRemain)
 {
     const CountCase& c = GetParam();
-    record.SetText(R::SampleCount, QStringLiteral("12"));
+    EnterCount(record, R::SampleCount, QStringLiteral("12"));
     for (int k = 0; k < 12; ++k)
         record.SetSampleCell(k, R::RemarkColumn, QStringLiteral("r%1").arg(k + 1));
-    record.SetSampleCell(1, R::RepeatsColumn, QStringLiteral("3"));
+    record.SetSampleReplicates(1, 3);
     record.RememberRemovedSampleRows(c.remembering);
     for (const char* count : c.counts)
-        record.SetText(R::SampleCount, QString::fromUtf8(count));
+        EnterCount(record, R::SampleCount, QString::fromUtf8(count));
 
     ASSERT_EQ(record.SampleRowCount(), c.rows);
     for (int k = 0; k < c.rows; ++k) {
         const SampleRow& row = record.SampleTable().at(k);
         EXPECT_EQ(row.id, QStringLiteral("S%1").arg(k + 1));
         EXPECT_EQ(row.remark, k < c.remarksKept ? QStringLiteral("r%1").arg(k + 1) : QString()) << k;
-        EXPECT_EQ(row.repeats, k == 1 ? QStringLiteral("3") : QStringLiteral("1")) << k;
+        EXPECT_EQ(CountText(row.repeats), k == 1 ? QStringLiteral("3") : QStringLiteral("1")) << k;
     }
     // Leaving the field forgets the removed rows.
     record.RememberRemovedSampleRows(false);
-    record.SetText(R::SampleCount, QStringLiteral("1"));
-    record.SetText(R::SampleCount, QStringLiteral("12"));
+    EnterCount(record, R::SampleCount, QStringLiteral("1"));
+    EnterCount(record, R::SampleCount, QStringLiteral("12"));
     EXPECT_TRUE(record.SampleTable().at(11).remark.isEmpty());
 }
 
@@ -231,11 +232,11 @@ INSTANTIATE_TEST_SUITE_P(Counts, CountChange,
 
 TEST_F(RecordTest, SampleCountThatIsNotAWholeNumberChangesNothing)
 {
-    record.SetText(R::SampleCount, QStringLiteral("2"));
+    EnterCount(record, R::SampleCount, QStringLiteral("2"));
     record.MarkSaved();
     for (const char* bad : {"abc", "99999999999", "3.5"}) {
         services.messages.clear();
-        record.SetText(R::SampleCount, QString::fromUtf8(bad));
+        EnterCount(record, R::SampleCount, QString::fromUtf8(bad));
         ASSERT_EQ(services.messages.size(), 1) << bad;
         EXPECT_TRUE(services.messages.constFirst().contains(QString::fromUtf8(bad)));
         EXPECT_EQ(Ids(), (QStringList{"S1", "S2"})) << bad;
@@ -263,7 +264,7 @@ class Presets : public RecordTest, public ::testing::WithParamInterface<PresetCa
 TEST_P(Presets, FillTheJudgmentSettings)
 {
     const PresetCase& c = GetParam();
-    record.SetText(R::PositiveCtrlRepeats, QStringLiteral("5"));
+    EnterCount(record, R::PositiveCtrlRepeats, QStringLiteral("5"));
     record.SetText(R::ThresholdFormula, QStringLiteral("typed"));
     record.MarkSaved();
     record.ApplyMethodPreset(JudgmentMethod::FromIndex(c.index));
@@ -276,9 +277,9 @@ TEST_P(Presets, FillTheJudgmentSettings)
     EXPECT_EQ(record.Text(R::PositiveJudgment), QString::fromUtf8(c.positive));
     EXPECT_EQ(record.AdditionalConditionSwitch(), c.switchOn);
     EXPECT_EQ(record.Text(R::AdditionalCondition), QString::fromUtf8(c.additional));
-    EXPECT_EQ(record.Text(R::PositiveCtrlRepeats), QStringLiteral("2"));
-    EXPECT_EQ(record.Text(R::NegativeCtrlRepeats), QStringLiteral("2"));
-    EXPECT_EQ(record.Text(R::BlankRepeats), QString::fromUtf8(c.blank));
+    EXPECT_EQ(CountText(record.Count(R::PositiveCtrlRepeats)), QStringLiteral("2"));
+    EXPECT_EQ(CountText(record.Count(R::NegativeCtrlRepeats)), QStringLiteral("2"));
+    EXPECT_EQ(CountText(record.Count(R::BlankRepeats)), QString::fromUtf8(c.blank));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -304,9 +305,9 @@ TEST_F(RecordTest, SwitchingMethodsTurnsTheAdditionalConditionOffAgain)
     record.ApplyMethodPreset(JudgmentMethod::FromIndex(3));
     EXPECT_FALSE(record.AdditionalConditionSwitch());
     EXPECT_TRUE(record.Text(R::AdditionalCondition).isEmpty());
-    EXPECT_EQ(record.Text(R::BlankRepeats), QStringLiteral("1"));
+    EXPECT_EQ(CountText(record.Count(R::BlankRepeats)), QStringLiteral("1"));
     record.ApplyMethodPreset(JudgmentMethod::FromIndex(0));
-    EXPECT_EQ(record.Text(R::BlankRepeats), QStringLiteral("0"));
+    EXPECT_EQ(CountText(record.Count(R::BlankRepeats)), QStringLiteral("0"));
 }
 
 TEST_F(RecordTest, PresetBlankWellCanHitTheLimit)
@@ -314,7 +315,7 @@ TEST_F(RecordTest, PresetBlankWellCanHitTheLimit)
     Setup("2", "2", "0", "92", "1");
     record.ApplyMethodPreset(JudgmentMethod::FromIndex(3));
     EXPECT_EQ(services.messages, QStringList{kLimit});
-    EXPECT_TRUE(record.Text(R::BlankRepeats).isEmpty());
+    EXPECT_TRUE(CountText(record.Count(R::BlankRepeats)).isEmpty());
 }
 
 TEST_F(RecordTest, SwitchOffEmptiesTheCondition)
@@ -328,15 +329,17 @@ TEST_F(RecordTest, SwitchOffEmptiesTheCondition)
 TEST_F(RecordTest, SettingTheSameValueDoesNothing)
 {
     QSignalSpy texts(&record, &ExperimentRecord::textChanged);
+    QSignalSpy counts(&record, &ExperimentRecord::countChanged);
     QSignalSpy table(&record, &ExperimentRecord::sampleTableChanged);
     record.SetText(R::KitName, QString());
-    record.SetText(R::SampleRepeats, QStringLiteral("1"));
+    EnterCount(record, R::SampleRepeats, QStringLiteral("1"));
     record.SetAdditionalConditionSwitch(false);
     record.SetLayoutCode(0, 0, QStringLiteral("-"));
     record.SetAbsorbance(0, 0, QStringLiteral("0.0000"));
     record.SetTestDate(record.TestDate());
     EXPECT_FALSE(record.IsModified());
     EXPECT_EQ(texts.count(), 0);
+    EXPECT_EQ(counts.count(), 0);
     EXPECT_EQ(table.count(), 0);
 
     record.SetText(R::KitName, QStringLiteral("PRRSV"));

@@ -1,5 +1,6 @@
 // The window-free rules behind the editor's two plate grids: numbering, the clipboard, normalisation, keys.
 #include "experiment/AbsorbanceEditing.h"
+#include "experiment/CountText.h"
 #include "experiment/ExperimentRecord.h"
 #include "experiment/PlateGridModel.h"
 #include "experiment/PlateNumbering.h"
@@ -75,11 +76,11 @@ protected:
     }
     void Configure(const char* pos, const char* neg, const char* blank, const char* count, const char* repeats)
     {
-        record.SetText(R::PositiveCtrlRepeats, QString::fromUtf8(pos));
-        record.SetText(R::NegativeCtrlRepeats, QString::fromUtf8(neg));
-        record.SetText(R::BlankRepeats, QString::fromUtf8(blank));
-        record.SetText(R::SampleRepeats, QString::fromUtf8(repeats));
-        record.SetText(R::SampleCount, QString::fromUtf8(count));
+        EnterCount(record, R::PositiveCtrlRepeats, QString::fromUtf8(pos));
+        EnterCount(record, R::NegativeCtrlRepeats, QString::fromUtf8(neg));
+        EnterCount(record, R::BlankRepeats, QString::fromUtf8(blank));
+        EnterCount(record, R::SampleRepeats, QString::fromUtf8(repeats));
+        EnterCount(record, R::SampleCount, QString::fromUtf8(count));
     }
     // "A1:P A2:P" -> codes written into the plate
     void Place(const QString& wells)
@@ -486,7 +487,7 @@ TEST_F(Models, SampleModelFollowsTheCountAndKeepsIdsReadOnly)
 {
     SampleTableModel model(record);
     QSignalSpy resets(&model, &QAbstractItemModel::modelReset);
-    record.SetText(R::SampleCount, QStringLiteral("3"));
+    EnterCount(record, R::SampleCount, QStringLiteral("3"));
     EXPECT_EQ(resets.count(), 1);
     ASSERT_EQ(model.rowCount(), 3);
     EXPECT_EQ(model.index(2, 0).data().toString(), QStringLiteral("S3"));
@@ -497,7 +498,7 @@ TEST_F(Models, SampleModelFollowsTheCountAndKeepsIdsReadOnly)
     EXPECT_TRUE(model.setData(model.index(0, 1), QStringLiteral("serum, day 3")));
     EXPECT_EQ(record.SampleTable()[0].remark, QStringLiteral("serum， day 3"));
     EXPECT_TRUE(model.setData(model.index(1, 2), QStringLiteral("4")));
-    EXPECT_EQ(record.SampleTable()[1].repeats, QStringLiteral("4"));
+    EXPECT_EQ(CountText(record.SampleTable()[1].repeats), QStringLiteral("4"));
 
     EXPECT_EQ(model.headerData(1, Qt::Horizontal).toString(), QStringLiteral("Remarks"));
     SetEnglish(false);

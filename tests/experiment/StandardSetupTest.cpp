@@ -1,5 +1,6 @@
 // The standard-curve method's setup in the record: its preset, the standards in the well limit and in the plate
 // numbering (only while the method is chosen), and the samples' dilutions.
+#include "experiment/CountText.h"
 #include "experiment/ExperimentRecord.h"
 #include "experiment/PlateNumbering.h"
 #include "experiment/SampleTableModel.h"
@@ -28,6 +29,7 @@ protected:
     void TearDown() override { SetEnglish(true); }
 
     void Set(R::Field field, const char* text) { record.SetText(field, QString::fromUtf8(text)); }
+    void Set(R::CountField field, const char* text) { EnterCount(record, field, QString::fromUtf8(text)); }
 
     // Every assigned well in plate order, "A1:STD1 B1:STD1 ...".
     QString Layout() const
@@ -49,9 +51,9 @@ TEST_F(StandardSetup, PresetClearsConditionsAndControls)
     for (R::Field field : {R::Reference1, R::Reference2, R::ThresholdFormula, R::NegativeJudgment, R::PositiveJudgment,
                            R::AdditionalCondition})
         EXPECT_TRUE(record.Text(field).isEmpty()) << field;
-    EXPECT_EQ(record.Text(R::PositiveCtrlRepeats), QStringLiteral("0"));
-    EXPECT_EQ(record.Text(R::NegativeCtrlRepeats), QStringLiteral("0"));
-    EXPECT_EQ(record.Text(R::BlankRepeats), QStringLiteral("0"));
+    EXPECT_EQ(CountText(record.Count(R::PositiveCtrlRepeats)), QStringLiteral("0"));
+    EXPECT_EQ(CountText(record.Count(R::NegativeCtrlRepeats)), QStringLiteral("0"));
+    EXPECT_EQ(CountText(record.Count(R::BlankRepeats)), QStringLiteral("0"));
     EXPECT_EQ(JudgmentMethod::FromIndex(kStandardCurveIndex).Name(), QStringLiteral("Std. curve"));
     SetEnglish(false);
     EXPECT_EQ(JudgmentMethod::FromIndex(kStandardCurveIndex).Name(), QStringLiteral("标准曲线"));
@@ -67,16 +69,16 @@ TEST_F(StandardSetup, StandardsCountInTheWellLimitOnlyForTheirMethod)
     EXPECT_TRUE(services.messages.isEmpty());
     Set(R::BlankRepeats, "1");
     EXPECT_EQ(services.TakeMessages(), QStringList{kLimit});
-    EXPECT_TRUE(record.Text(R::BlankRepeats).isEmpty());
+    EXPECT_TRUE(CountText(record.Count(R::BlankRepeats)).isEmpty());
 
     Set(R::StandardRepeats, "3"); // 24 + 80 wells
     EXPECT_EQ(services.TakeMessages(), QStringList{kLimit});
-    EXPECT_TRUE(record.Text(R::StandardRepeats).isEmpty());
+    EXPECT_TRUE(CountText(record.Count(R::StandardRepeats)).isEmpty());
 
     record.ApplyMethodPreset(JudgmentMethod::FromIndex(0)); // 2 + 2 + 80 wells: the standards no longer take part
     EXPECT_TRUE(services.TakeMessages().isEmpty());
     EXPECT_EQ(record.StandardLevelCount(), 0);
-    EXPECT_EQ(record.Text(R::StandardCount), QStringLiteral("8"));
+    EXPECT_EQ(CountText(record.Count(R::StandardCount)), QStringLiteral("8"));
 }
 
 TEST_F(StandardSetup, TooManyLevelsAreRefused)
@@ -84,7 +86,7 @@ TEST_F(StandardSetup, TooManyLevelsAreRefused)
     Set(R::SampleCount, "10");
     Set(R::StandardCount, "50");
     EXPECT_EQ(services.TakeMessages(), QStringList{kLimit});
-    EXPECT_TRUE(record.Text(R::StandardCount).isEmpty());
+    EXPECT_TRUE(CountText(record.Count(R::StandardCount)).isEmpty());
 }
 
 TEST_F(StandardSetup, NumberingPlacesStandardsAfterControlsBeforeSamples)

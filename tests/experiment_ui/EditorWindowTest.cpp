@@ -3,6 +3,7 @@
 #include "app/EditorBinding.h"
 #include "experiment/AbsorbanceGridView.h"
 #include "experiment/CalculateButton.h"
+#include "experiment/CountText.h"
 #include "experiment/CurveSettingsPanel.h"
 #include "experiment/ExperimentEditor.h"
 #include "experiment/ExperimentRecord.h"
@@ -71,6 +72,7 @@ private:
 
     R& Record() { return editor->Record(); }
     QLineEdit* Edit(R::Field field) { return editor->FieldEdit(field); }
+    QLineEdit* Edit(R::CountField field) { return editor->FieldEdit(field); }
 
     QPoint CellCenter(PlateGridView* grid, const QString& well)
     {
@@ -160,8 +162,8 @@ private Q_SLOTS:
         QCOMPARE(Record().Text(R::ProductCode), QStringLiteral("PX-7"));
         QVERIFY(Record().IsModified());
 
-        QSignalSpy texts(&Record(), &R::textChanged);
-        Record().SetText(R::SampleCount, QStringLiteral("3"));
+        QSignalSpy texts(&Record(), &R::countChanged);
+        EnterCount(Record(), R::SampleCount, QStringLiteral("3"));
         QCOMPARE(Edit(R::SampleCount)->text(), QStringLiteral("3"));
         QCOMPARE(texts.count(), 1); // shown, not set back into the record again
         QCOMPARE(editor->SampleTable()->model()->rowCount(), 3);
@@ -210,9 +212,9 @@ private Q_SLOTS:
     {
         QFETCH(QString, keys);
         QFETCH(QString, shown);
-        for (R::Field field : {R::SampleCount, R::SampleRepeats}) {
-            Record().SetText(R::SampleCount, QString());
-            Record().SetText(R::SampleRepeats, QString());
+        for (R::CountField field : {R::SampleCount, R::SampleRepeats}) {
+            EnterCount(Record(), R::SampleCount, QString());
+            EnterCount(Record(), R::SampleRepeats, QString());
             TypeInto(Edit(field), keys);
             QCOMPARE(Edit(field)->text(), shown);
         }
@@ -234,7 +236,7 @@ private Q_SLOTS:
     void wellLimitFromTheWindowsEdits_data()
     {
         QTest::addColumn<QString>("count");
-        QTest::addColumn<R::Field>("field");
+        QTest::addColumn<R::CountField>("field");
         QTest::addColumn<QString>("keys");
         QTest::addColumn<QString>("shown");
         QTest::addColumn<int>("rows");
@@ -255,7 +257,7 @@ private Q_SLOTS:
     void wellLimitFromTheWindowsEdits()
     {
         QFETCH(QString, count);
-        QFETCH(R::Field, field);
+        QFETCH(R::CountField, field);
         QFETCH(QString, keys);
         QFETCH(QString, shown);
         QFETCH(int, rows);
@@ -263,7 +265,7 @@ private Q_SLOTS:
         TypeInto(Edit(R::SampleCount), count);
         TypeInto(Edit(field), keys);
         QCOMPARE(Edit(field)->text(), shown);
-        QCOMPARE(Record().Text(field), shown);
+        QCOMPARE(CountText(Record().Count(field)), shown);
         QCOMPARE(editor->SampleTable()->model()->rowCount(), rows);
         QCOMPARE(services->messages, QStringList(messages, kLimit));
     }
@@ -297,7 +299,7 @@ private Q_SLOTS:
         Type(table, QStringLiteral("3x4"));
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
         QCoreApplication::processEvents(); // the cell editor commits on a queued call
-        QCOMPARE(Record().SampleTable()[1].repeats, QStringLiteral("34"));
+        QCOMPARE(CountText(Record().SampleTable()[1].repeats), QStringLiteral("34"));
         QCOMPARE(editor->SampleTable()->SelectedRow(), 2);
         QCOMPARE(editor->SampleTable()->SelectedColumn(), int(R::RepeatsColumn));
     }
@@ -470,7 +472,7 @@ private Q_SLOTS:
 
     void doubleClickNumbersTwice()
     {
-        Record().SetText(R::NegativeCtrlRepeats, QStringLiteral("0"));
+        EnterCount(Record(), R::NegativeCtrlRepeats, QStringLiteral("0"));
         LayoutGridView* grid = editor->LayoutGrid();
         const QPoint a1 = CellCenter(grid, QStringLiteral("A1"));
         QTest::mouseClick(grid->viewport(), Qt::LeftButton, Qt::NoModifier, a1);
@@ -562,19 +564,19 @@ private Q_SLOTS:
     void selectAllWorksInEveryEdit()
     {
         // Typing over a selected count replaces it instead of adding digits to it ("129").
-        Record().SetText(R::SampleCount, QStringLiteral("12"));
+        EnterCount(Record(), R::SampleCount, QStringLiteral("12"));
         Record().SetSampleCell(11, R::RemarkColumn, QStringLiteral("calf 12"));
         QLineEdit* count = Edit(R::SampleCount);
         count->setFocus();
         QTest::keyClick(count, Qt::Key_A, Qt::ControlModifier);
         QCOMPARE(count->selectedText(), QStringLiteral("12"));
         QTest::keyClicks(count, QStringLiteral("20"));
-        QCOMPARE(Record().Text(R::SampleCount), QStringLiteral("20"));
+        QCOMPARE(CountText(Record().Count(R::SampleCount)), QStringLiteral("20"));
         // The "2" on the way removed rows 3 to 12 for a moment; they are back.
         QCOMPARE(editor->SampleTable()->model()->rowCount(), 20);
         QCOMPARE(Record().SampleTable().at(11).remark, QStringLiteral("calf 12"));
-        for (R::Field field : {R::ProductCode, R::SampleRepeats, R::Reference1, R::BlankRepeats}) {
-            QLineEdit* edit = Edit(field);
+        for (QLineEdit* edit :
+             {Edit(R::ProductCode), Edit(R::SampleRepeats), Edit(R::Reference1), Edit(R::BlankRepeats)}) {
             edit->setFocus();
             edit->setText(QStringLiteral("abc"));
             edit->deselect();
@@ -651,10 +653,10 @@ private Q_SLOTS:
 
     void plateHintNamesTheOrderOfNumbering()
     {
-        Record().SetText(R::BlankRepeats, QStringLiteral("1"));
-        Record().SetText(R::PositiveCtrlRepeats, QStringLiteral("1"));
-        Record().SetText(R::NegativeCtrlRepeats, QStringLiteral("1"));
-        Record().SetText(R::SampleCount, QStringLiteral("1"));
+        EnterCount(Record(), R::BlankRepeats, QStringLiteral("1"));
+        EnterCount(Record(), R::PositiveCtrlRepeats, QStringLiteral("1"));
+        EnterCount(Record(), R::NegativeCtrlRepeats, QStringLiteral("1"));
+        EnterCount(Record(), R::SampleCount, QStringLiteral("1"));
         Drag(editor->LayoutGrid(), QStringLiteral("A1"), QStringLiteral("D1"));
         QStringList given;
         for (int row = 0; row < 4; ++row)
@@ -789,7 +791,7 @@ private Q_SLOTS:
         MakeEditor();
         Record().ResetToNew();
         editor->show();
-        Record().SetText(R::PositiveCtrlRepeats, QStringLiteral("3"));
+        EnterCount(Record(), R::PositiveCtrlRepeats, QStringLiteral("3"));
         Record().SetText(R::KitLotNo, QStringLiteral("L2"));
         Record().MarkSaved();
 
@@ -945,7 +947,7 @@ private Q_SLOTS:
 
         TypeInto(Edit(R::StandardCount), QStringLiteral("3"));
         TypeInto(Edit(R::ConcentrationUnit), QStringLiteral("ng/mL"));
-        QCOMPARE(Record().Text(R::StandardCount), QStringLiteral("3"));
+        QCOMPARE(CountText(Record().Count(R::StandardCount)), QStringLiteral("3"));
         QCOMPARE(Record().Text(R::ConcentrationUnit), QStringLiteral("ng/mL"));
         QTableWidget* table = panel->ConcentrationTable();
         QCOMPARE(table->columnCount(), 3);

@@ -1,6 +1,7 @@
 // The standard-curve settings and the samples' dilutions in experiment files and templates: written only when set,
 // read back whole, cleared by files that do not have them.
 #include "base/Clock.h"
+#include "experiment/CountText.h"
 #include "files/ExperimentFile.h"
 #include "files/IniFile.h"
 #include "files/TemplateFile.h"
@@ -19,8 +20,9 @@ namespace {
 
 using R = ExperimentRecord;
 
-const R::Field kCurveFields[] = {R::StandardCount,     R::StandardRepeats, R::StandardConcentrations,
-                                 R::ConcentrationUnit, R::CurveModel,      R::CurveWeighting,
+// The settings in the order of their keys: the two counts, then the texts.
+const R::CountField kCurveCounts[] = {R::StandardCount, R::StandardRepeats};
+const R::Field kCurveFields[] = {R::StandardConcentrations, R::ConcentrationUnit, R::CurveModel, R::CurveWeighting,
                                  R::CurveMinR2};
 const QStringList kCurveKeys = {"StandardCount",     "StandardRepeats", "StandardConcentrations",
                                 "ConcentrationUnit", "CurveModel",      "CurveWeighting",
@@ -45,9 +47,11 @@ protected:
         record.SetText(R::KitName, QStringLiteral("Progesterone ELISA"));
         record.ApplyMethodPreset(JudgmentMethod::FromIndex(kStandardCurveIndex));
         const char* values[] = {"6", "2", "0;0.5;1;2.5;5;10", "ng/mL", "5PL", "1/y2", "0.99"};
-        for (int i = 0; i < 7; ++i)
-            record.SetText(kCurveFields[i], QLatin1String(values[i]));
-        record.SetText(R::SampleCount, QStringLiteral("3"));
+        for (int i = 0; i < 2; ++i)
+            EnterCount(record, kCurveCounts[i], QLatin1String(values[i]));
+        for (int i = 2; i < 7; ++i)
+            record.SetText(kCurveFields[i - 2], QLatin1String(values[i]));
+        EnterCount(record, R::SampleCount, QStringLiteral("3"));
         record.SetSampleCell(1, R::DilutionColumn, QStringLiteral("10"));
         record.SetSampleCell(2, R::DilutionColumn, QStringLiteral("2.5"));
     }
@@ -55,6 +59,8 @@ protected:
     static QStringList CurveTexts(const R& record)
     {
         QStringList texts;
+        for (R::CountField field : kCurveCounts)
+            texts << CountText(record.Count(field));
         for (R::Field field : kCurveFields)
             texts << record.Text(field);
         return texts;
@@ -151,15 +157,15 @@ TEST_F(CurveKeysTest, TheFilesOwnStandardsFitBesideItsSamples)
     // over the limit while it loads.
     R record(m_services);
     FillCurveExperiment(record);
-    record.SetText(R::StandardCount, QStringLiteral("8"));
-    record.SetText(R::SampleCount, QStringLiteral("80"));
+    EnterCount(record, R::StandardCount, QStringLiteral("8"));
+    EnterCount(record, R::SampleCount, QStringLiteral("80"));
     ASSERT_TRUE(SaveToFile(record, Path("full.ezz"), m_services));
 
     R other(m_services);
     other.ApplyMethodPreset(JudgmentMethod::FromIndex(kStandardCurveIndex));
-    other.SetText(R::StandardRepeats, QStringLiteral("3"));
-    other.SetText(R::StandardCount, QStringLiteral("10"));
-    other.SetText(R::SampleCount, QStringLiteral("60"));
+    EnterCount(other, R::StandardRepeats, QStringLiteral("3"));
+    EnterCount(other, R::StandardCount, QStringLiteral("10"));
+    EnterCount(other, R::SampleCount, QStringLiteral("60"));
     m_services.TakeMessages();
     ASSERT_TRUE(LoadFromIni(other, Path("full.ezz"), m_services));
     EXPECT_EQ(m_services.messages, (QStringList{"Loaded successfully"}));

@@ -1,5 +1,6 @@
 #include "files/ExperimentFile.h"
 #include "base/Clock.h"
+#include "experiment/CountText.h"
 #include "files/IniFile.h"
 #include "lang/Language.h"
 #include "support/ScriptedServices.h"
@@ -123,8 +124,8 @@ protected:
     // 92 samples x 1 with 2 + 2 control wells: the plate is full.
     void HoldLargeExperiment()
     {
-        record.SetText(R::SampleRepeats, "1");
-        record.SetText(R::SampleCount, "92");
+        EnterCount(record, R::SampleRepeats, "1");
+        EnterCount(record, R::SampleCount, "92");
         record.MarkSaved();
         services.messages.clear();
     }
@@ -234,7 +235,7 @@ TEST_F(ExperimentFileTest, SavingAgainUpdatesEveryKeyInPlace)
     FillFullExperiment(record);
     ASSERT_TRUE(SaveToFile(record, path, services));
     record.SetText(R::KitName, "renamed");
-    record.SetText(R::SampleCount, "2");
+    EnterCount(record, R::SampleCount, "2");
     record.SetLayoutCode(7, 11, "-");
     ASSERT_TRUE(SaveToFile(record, path, services));
 
@@ -248,7 +249,7 @@ TEST_F(ExperimentFileTest, SavingAgainUpdatesEveryKeyInPlace)
     const SampleRow& second = record.SampleTable().at(1);
     EXPECT_FALSE(first.remark.isEmpty());
     EXPECT_EQ(lines[22], QStringLiteral("SampleSettings=S1,%1,%2,S2,%3,%4")
-                             .arg(first.remark, first.repeats, second.remark, second.repeats));
+                             .arg(first.remark, CountText(first.repeats), second.remark, CountText(second.repeats)));
     EXPECT_TRUE(lines[23].endsWith(",-"));
 }
 
@@ -259,8 +260,8 @@ TEST_F(ExperimentFileTest, ValidFileLoadsOverAFullPlateWithoutTheWellLimit)
                                                "SampleCount=91\nSampleRepeats=1");
     ASSERT_TRUE(LoadFromIni(record, path, services));
     EXPECT_EQ(services.messages, QStringList{kLoaded});
-    EXPECT_EQ(record.Text(R::BlankRepeats), "1");
-    EXPECT_EQ(record.Text(R::SampleCount), "91");
+    EXPECT_EQ(CountText(record.Count(R::BlankRepeats)), "1");
+    EXPECT_EQ(CountText(record.Count(R::SampleCount)), "91");
     EXPECT_EQ(record.SampleRowCount(), 91);
 }
 
@@ -270,8 +271,8 @@ TEST_F(ExperimentFileTest, FileBeyondThePlateShowsTheWellLimitAndStillLoads)
                                                "BlankRepeats=1\nSampleCount=92\nSampleRepeats=1");
     ASSERT_TRUE(LoadFromIni(record, path, services));
     EXPECT_EQ(services.messages, QStringList({kLimit, kLoaded}));
-    EXPECT_EQ(record.Text(R::SampleCount), "");
-    EXPECT_EQ(record.Text(R::BlankRepeats), "1");
+    EXPECT_EQ(CountText(record.Count(R::SampleCount)), "");
+    EXPECT_EQ(CountText(record.Count(R::BlankRepeats)), "1");
     EXPECT_EQ(record.Text(R::KitName), "k");
 }
 
@@ -298,9 +299,9 @@ TEST_F(ExperimentFileTest, ShortGridsFillTheFirstCells)
                                                 "PlateLayout=P,N\nAbsorbanceValues=1.0000");
     ASSERT_TRUE(LoadFromIni(record, path, services));
     ASSERT_EQ(record.SampleRowCount(), 3);
-    EXPECT_EQ(record.SampleTable()[0], (SampleRow{"S1", "r1", "5"}));
-    EXPECT_EQ(record.SampleTable()[1], (SampleRow{"X2", "r2", "6"}));
-    EXPECT_EQ(record.SampleTable()[2], (SampleRow{"S3", "", "2"}));
+    EXPECT_EQ(record.SampleTable()[0], (SampleRow{"S1", "r1", 5}));
+    EXPECT_EQ(record.SampleTable()[1], (SampleRow{"X2", "r2", 6}));
+    EXPECT_EQ(record.SampleTable()[2], (SampleRow{"S3", "", 2}));
     EXPECT_EQ(record.LayoutCode(0, 0), "P");
     EXPECT_EQ(record.LayoutCode(0, 1), "N");
     EXPECT_EQ(record.LayoutCode(0, 2), "S9");
@@ -318,7 +319,7 @@ TEST_F(ExperimentFileTest, LongGridsIgnoreFieldsBeyondTheLastCell)
         WriteFile("long.ezz", "SampleCount=1\nSampleSettings=" + many.join(',') + "\nPlateLayout=" + many.join(','));
     ASSERT_TRUE(LoadFromIni(record, path, services));
     ASSERT_EQ(record.SampleRowCount(), 1);
-    EXPECT_EQ(record.SampleTable()[0], (SampleRow{"0", "1", "2"}));
+    EXPECT_EQ(record.SampleTable()[0], (SampleRow{"0", "1", 2}));
     EXPECT_EQ(record.LayoutCode(7, 11), "95");
 }
 
@@ -356,7 +357,7 @@ TEST_F(ExperimentFileTest, TemplateSectionLoadsAsData)
 {
     record.SetText(R::Tester, "someone");
     record.SetText(R::KitLotNo, "lot");
-    record.SetText(R::SampleCount, "3");
+    EnterCount(record, R::SampleCount, "3");
     record.SetLayoutCode(1, 1, "S2");
     record.SetAbsorbance(1, 1, "0.7000");
     const QString path =
@@ -371,9 +372,11 @@ TEST_F(ExperimentFileTest, TemplateSectionLoadsAsData)
     EXPECT_EQ(record.Text(R::ProductCode), "DH01");
     EXPECT_EQ(record.Text(R::ThresholdFormula), "SP=(S-N)/(P-N)");
     EXPECT_EQ(record.Method().Index(), 0);
-    for (R::Field field : {R::KitLotNo, R::Tester, R::Reviewer, R::TestMethod, R::PositiveCtrlRepeats,
-                           R::NegativeCtrlRepeats, R::BlankRepeats, R::SampleCount, R::SampleRepeats})
+    for (R::Field field : {R::KitLotNo, R::Tester, R::Reviewer, R::TestMethod})
         EXPECT_EQ(record.Text(field), "") << field;
+    for (R::CountField field :
+         {R::PositiveCtrlRepeats, R::NegativeCtrlRepeats, R::BlankRepeats, R::SampleCount, R::SampleRepeats})
+        EXPECT_EQ(CountText(record.Count(field)), "") << field;
     ASSERT_EQ(record.SampleRowCount(), 1);
     EXPECT_EQ(record.SampleTable()[0].id, "");
     EXPECT_EQ(record.SampleTable()[0].remark, "");

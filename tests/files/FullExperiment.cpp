@@ -1,9 +1,10 @@
 #include "tests/files/FullExperiment.h"
+#include "experiment/CountText.h"
 
 void FillFullExperiment(ExperimentRecord& record, const QStringList& remarks)
 {
     using R = ExperimentRecord;
-    record.SetText(R::SampleCount, QString());
+    EnterCount(record, R::SampleCount, QString());
     record.SetText(R::ProductCode, QStringLiteral("DH-CSF-01"));
     record.SetText(R::KitName, QStringLiteral("猪瘟病毒抗体检测试剂盒（阻断ELISA）"));
     record.SetText(R::KitBrand, QStringLiteral("岱禾"));
@@ -12,9 +13,9 @@ void FillFullExperiment(ExperimentRecord& record, const QStringList& remarks)
     record.SetText(R::Reviewer, QStringLiteral("李四"));
     record.SetText(R::TestMethod, QStringLiteral("ELISA"));
     record.ApplyMethodPreset(JudgmentMethod::FromIndex(2));
-    record.SetText(R::NegativeCtrlRepeats, QStringLiteral("1"));
-    record.SetText(R::SampleRepeats, QStringLiteral("1"));
-    record.SetText(R::SampleCount, QStringLiteral("93"));
+    EnterCount(record, R::NegativeCtrlRepeats, QStringLiteral("1"));
+    EnterCount(record, R::SampleRepeats, QStringLiteral("1"));
+    EnterCount(record, R::SampleCount, QStringLiteral("93"));
     for (int row = 0; row < record.SampleRowCount(); ++row) {
         const QString remark = row < remarks.size()
                                    ? remarks[row]
@@ -40,8 +41,10 @@ QStringList Snapshot(const ExperimentRecord& record)
         all << record.Text(static_cast<ExperimentRecord::Field>(f));
     all << record.TestDate().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")) << QString::number(record.Method().Index())
         << (record.AdditionalConditionSwitch() ? QStringLiteral("on") : QStringLiteral("off")) << record.OrderId();
+    for (int f = 0; f < ExperimentRecord::CountFieldCount; ++f)
+        all << CountText(record.Count(static_cast<ExperimentRecord::CountField>(f)));
     for (const SampleRow& row : record.SampleTable())
-        all << row.id << row.remark << row.repeats << row.dilution;
+        all << row.id << row.remark << CountText(row.repeats) << row.dilution;
     for (int row = 0; row < ExperimentRecord::kRows; ++row) {
         for (int col = 0; col < ExperimentRecord::kCols; ++col)
             all << record.LayoutCode(row, col) << record.Absorbance(row, col);

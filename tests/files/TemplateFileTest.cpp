@@ -1,5 +1,6 @@
 #include "files/TemplateFile.h"
 #include "base/Clock.h"
+#include "experiment/CountText.h"
 #include "files/ExperimentFile.h"
 #include "files/IniFile.h"
 #include "lang/Language.h"
@@ -126,7 +127,7 @@ TEST_F(TemplateFileTest, ImportTakesKitAndJudgmentAndLeavesTheRest)
     other.ResetToNew();
     other.SetText(R::KitLotNo, "mine");
     other.SetText(R::Tester, "me");
-    other.SetText(R::SampleCount, "5");
+    EnterCount(other, R::SampleCount, "5");
     other.SetSampleCell(0, R::RemarkColumn, "kept");
     other.SetLayoutCode(0, 0, "B");
     other.SetAbsorbance(0, 0, "0.1234");
@@ -169,7 +170,7 @@ TEST_F(TemplateFileTest, ConditionSetsTheSwitchAndMissingKeysEmptyTheTexts)
         EXPECT_EQ(record.AdditionalConditionSwitch(), c.switchOn) << qPrintable(c.body);
         EXPECT_EQ(record.Method().Index(), c.method) << qPrintable(c.body);
         EXPECT_EQ(record.Text(R::Reference1), "") << qPrintable(c.body);
-        EXPECT_EQ(record.Text(R::PositiveCtrlRepeats), "2") << qPrintable(c.body);
+        EXPECT_EQ(CountText(record.Count(R::PositiveCtrlRepeats)), "2") << qPrintable(c.body);
     }
 }
 

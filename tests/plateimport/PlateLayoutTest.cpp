@@ -3,6 +3,7 @@
 #include "XlsxBuilder.h"
 
 #include "base/NumberFormat.h"
+#include "experiment/Well.h"
 #include "plateimport/PlateFile.h"
 #include "plateimport/PlateImportMessages.h"
 
@@ -68,7 +69,7 @@ QString Text(const QStringList& lines)
             const PlateWell& well = plate.At(row, col);
             if (well.state != PlateWell::State::Value || std::abs(well.od - (FixtureOd(row, col) + offset)) > 1e-9)
                 return ::testing::AssertionFailure()
-                       << qPrintable(WellName(row, col)) << " holds " << well.od << " in state "
+                       << qPrintable((Well{row, col}.Name())) << " holds " << well.od << " in state "
                        << static_cast<int>(well.state) << ", not " << FixtureOd(row, col) + offset;
         }
     return ::testing::AssertionSuccess();

@@ -1,6 +1,7 @@
 // Reading plates from the text files that readers' software exports.
 #include "PlateFixtures.h"
 
+#include "experiment/Well.h"
 #include "plateimport/PlateFile.h"
 
 #include <QFile>
@@ -17,8 +18,8 @@ void ExpectFixturePlate(const PlateReading& plate, double offset = 0)
     for (int row = 0; row < 8; ++row)
         for (int col = 0; col < 12; ++col) {
             const PlateWell& well = plate.At(row, col);
-            ASSERT_EQ(well.state, PlateWell::State::Value) << qPrintable(WellName(row, col));
-            EXPECT_NEAR(well.od, FixtureOd(row, col) + offset, 1e-9) << qPrintable(WellName(row, col));
+            ASSERT_EQ(well.state, PlateWell::State::Value) << qPrintable((Well{row, col}.Name()));
+            EXPECT_NEAR(well.od, FixtureOd(row, col) + offset, 1e-9) << qPrintable((Well{row, col}.Name()));
         }
 }
 

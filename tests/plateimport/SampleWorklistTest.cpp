@@ -1,5 +1,6 @@
 // Sample worklists from a laboratory system or a spreadsheet: which lines become samples, and what is refused.
 #include "plateimport/SampleWorklist.h"
+#include "experiment/CountText.h"
 
 #include "XlsxBuilder.h"
 #include "experiment/ExperimentRecord.h"
@@ -106,11 +107,11 @@ TEST(WorklistImport, FillsTheSampleTable)
                     {QStringLiteral("PIG-002"), QString(), QString()}};
     QString error;
     ASSERT_TRUE(ApplySampleWorklist(record, list, &error));
-    EXPECT_EQ(record.Text(ExperimentRecord::SampleCount), QStringLiteral("2"));
+    EXPECT_EQ(CountText(record.Count(ExperimentRecord::SampleCount)), QStringLiteral("2"));
     ASSERT_EQ(record.SampleRowCount(), 2);
     EXPECT_EQ(record.SampleTable()[0].id, QStringLiteral("S1"));
     EXPECT_EQ(record.SampleTable()[0].remark, QStringLiteral("PIG-001 (1:40)"));
-    EXPECT_EQ(record.SampleTable()[0].repeats, QStringLiteral("2"));
+    EXPECT_EQ(CountText(record.SampleTable()[0].repeats), QStringLiteral("2"));
     EXPECT_EQ(record.SampleTable()[1].remark, QStringLiteral("PIG-002"));
     EXPECT_TRUE(record.IsModified());
 }
@@ -141,7 +142,7 @@ TEST(WorklistImport, StandardCurveDilutionsFillTheirColumn)
         ExperimentRecord other(services);
         other.ResetToNew();
         other.ApplyMethodPreset(JudgmentMethod::FromIndex(kStandardCurveIndex));
-        const QString countBefore = other.Text(ExperimentRecord::SampleCount);
+        const QString countBefore = CountText(other.Count(ExperimentRecord::SampleCount));
         SampleWorklist wrong;
         wrong.samples = {{QStringLiteral("COW-1"), QString(), QStringLiteral("2")},
                          {QStringLiteral("COW-9"), QString(), QString::fromLatin1(bad)}};
@@ -149,7 +150,7 @@ TEST(WorklistImport, StandardCurveDilutionsFillTheirColumn)
         EXPECT_FALSE(ApplySampleWorklist(other, wrong, &error)) << bad;
         EXPECT_TRUE(error.contains(QStringLiteral("COW-9")) && error.contains(QString::fromLatin1(bad)))
             << error.toStdString();
-        EXPECT_EQ(other.Text(ExperimentRecord::SampleCount), countBefore) << bad;
+        EXPECT_EQ(CountText(other.Count(ExperimentRecord::SampleCount)), countBefore) << bad;
     }
 }
 

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
+
 namespace {
 
 QByteArray Bytes(std::initializer_list<int> values)
@@ -175,7 +177,8 @@ TEST(ReaderModelsTest, LineSettingsAndWeights)
         {3, "科华 ST360", 4800, ReaderStopBits::One, 128},
         {4, "Bio-Tek ELx800", 9600, ReaderStopBits::Two, 128},
     };
-    ASSERT_EQ(ReaderModels().size(), 5);
+    // Files store a model by its index: a model added later goes at the end and leaves these where they are.
+    ASSERT_GE(ReaderModels().size(), static_cast<int>(std::size(cases)));
     for (const auto& c : cases) {
         EXPECT_EQ(ReaderModels().at(c.index).name, QString::fromUtf8(c.name));
         EXPECT_EQ(ReaderModels().at(c.index).k, c.k);

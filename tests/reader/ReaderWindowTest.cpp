@@ -1,6 +1,7 @@
 #include "reader/ReaderWindow.h"
 #include "experiment/ExperimentRecord.h"
 #include "lang/Language.h"
+#include "reader/ReaderModels.h"
 #include "support/FindChild.h"
 #include "support/GTestQt.h"
 #include "support/ScriptedServices.h"
@@ -51,7 +52,7 @@ TEST_F(ReaderWindowTest, StartsDisconnectedWithNothingSelected)
     EXPECT_FALSE(TrayButton()->isEnabled());
     EXPECT_FALSE(ReadButton()->isEnabled());
     EXPECT_EQ(Progress()->value(), 0);
-    EXPECT_EQ(ModelList()->count(), 5);
+    EXPECT_EQ(ModelList()->count(), ReaderModels().size());
     EXPECT_EQ(ModelList()->itemText(4), QStringLiteral("Bio-Tek ELx800"));
     ASSERT_GE(PortList()->count(), 9);
     for (int i = 0; i < 9; ++i)
@@ -93,7 +94,7 @@ TEST_F(ReaderWindowTest, SelectionsAsFilesKeepThem)
     EXPECT_EQ(window->Session().Target().device, ReaderPortList::FixedDevice(3));
     EXPECT_FALSE(window->SetPortName(QStringLiteral("no-such-port")));
     EXPECT_EQ(window->PortIndex(), 2);
-    EXPECT_EQ(window->ReaderModelCount(), 5);
+    EXPECT_EQ(window->ReaderModelCount(), ReaderModels().size());
     EXPECT_GE(window->PortCount(), 9);
 }
 

@@ -1,4 +1,5 @@
 #include "SpExample.h"
+#include "experiment/CountText.h"
 
 void FillSpExample(ExperimentRecord& record, const QString& kitName, const QString& kitLot)
 {
@@ -11,8 +12,8 @@ void FillSpExample(ExperimentRecord& record, const QString& kitName, const QStri
     record.SetTestDate(QDateTime(QDate(2024, 5, 14), QTime(10, 30, 0)));
     record.SetMethod(JudgmentMethod::FromIndex(0));
     record.ApplyMethodPreset(JudgmentMethod::FromIndex(0));
-    record.SetText(R::SampleRepeats, QStringLiteral("2"));
-    record.SetText(R::SampleCount, QStringLiteral("2"));
+    EnterCount(record, R::SampleRepeats, QStringLiteral("2"));
+    EnterCount(record, R::SampleCount, QStringLiteral("2"));
     record.SetSampleCell(0, R::RemarkColumn, QStringLiteral("猪场7 耳号1001"));
     const char* const codes[] = {"P", "P", "N", "N", "S1", "S1", "S2", "S2"};
     const char* const ods[] = {"1.25", "1.15", "0.11", "0.09", "0.50", "0.46", "0.20", "0.16"};

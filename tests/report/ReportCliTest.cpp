@@ -1,5 +1,6 @@
 // The command-line report on a machine without a display: no DISPLAY, no QT_QPA_PLATFORM.
 #include "ReportFixtures.h"
+#include "experiment/CountText.h"
 #include "support/ProgramRun.h"
 #include "support/ScratchMount.h"
 
@@ -47,8 +48,8 @@ protected:
             record.SetText(ExperimentRecord::KitName, kitName);
         if (!orderId.isEmpty())
             record.SetOrderId(orderId);
-        record.SetText(ExperimentRecord::SampleRepeats, QStringLiteral("1"));
-        record.SetText(ExperimentRecord::SampleCount, QStringLiteral("92"));
+        EnterCount(record, ExperimentRecord::SampleRepeats, QStringLiteral("1"));
+        EnterCount(record, ExperimentRecord::SampleCount, QStringLiteral("92"));
         int well = 0;
         const auto put = [&](const QString& code, double od) {
             record.SetLayoutCode(well % 8, well / 8, code);

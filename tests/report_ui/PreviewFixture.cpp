@@ -1,5 +1,6 @@
 #include "PreviewFixture.h"
 
+#include "experiment/CountText.h"
 #include "experiment/ExperimentRecord.h"
 #include "report/RenderedReport.h"
 
@@ -17,8 +18,8 @@ void FillCalculablePlate(ExperimentRecord& record, int samples, const QString& k
     record.SetText(F::Tester, QStringLiteral("Li Wei"));
     record.SetText(F::Reviewer, QStringLiteral("Zhang Min"));
     record.SetTestDate(QDateTime(QDate(2026, 12, 5), QTime(9, 30)));
-    record.SetText(F::SampleRepeats, QStringLiteral("1"));
-    record.SetText(F::SampleCount, QString::number(samples));
+    EnterCount(record, F::SampleRepeats, QStringLiteral("1"));
+    EnterCount(record, F::SampleCount, QString::number(samples));
     const char* const controls[][2] = {{"N", "0.1000"}, {"N", "0.1200"}, {"P", "1.1000"}, {"P", "1.2000"}};
     for (int well = 0; well < 4 + samples; ++well) {
         // Plate order: down the column first.
