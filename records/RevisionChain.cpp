@@ -1,5 +1,7 @@
 #include "records/RevisionChain.h"
 
+#include "records/RecordColumns.h"
+
 #include <QSqlError>
 #include <QSqlField>
 #include <QSqlQuery>
@@ -39,6 +41,16 @@ QByteArray ValueBytes(const QVariant& value)
     }
 }
 
+// The columns of a table a content hash leaves out: its row keys and list flags. Columns the table does not know
+// (added by a newer program) are hashed.
+template <typename Row> QStringList Unhashed(const RecordColumns::Table<Row>& table)
+{
+    QStringList names = RecordColumns::Names(table, RecordColumns::Pick::All);
+    for (const QString& hashed : RecordColumns::Names(table, RecordColumns::Pick::Hashed))
+        names.removeOne(hashed);
+    return names;
+}
+
 QString Hex(const QCryptographicHash& hash)
 {
     return QString::fromLatin1(hash.result().toHex());
@@ -48,44 +60,42 @@ QString Hex(const QCryptographicHash& hash)
 
 namespace RevisionChain {
 
-HashedColumns::HashedColumns(const QSqlRecord& record, std::initializer_list<const char*> skip)
+HashedColumns::HashedColumns(const QSqlRecord& record, const QStringList& skip)
 {
-    for (int i = 0; i < record.count(); ++i) {
-        const QByteArray name = record.fieldName(i).toLower().toUtf8();
-        if (std::none_of(skip.begin(), skip.end(), [&name](const char* column) { return name == column; }))
-            m_columns.append({name, i});
-    }
-    std::sort(m_columns.begin(), m_columns.end());
+    QStringList names;
+    for (int i = 0; i < record.count(); ++i)
+        names << record.fieldName(i);
+    *this = HashedColumns(names, skip);
 }
 
-HashedColumns::HashedColumns(const QStringList& names, std::initializer_list<const char*> skip)
+HashedColumns::HashedColumns(const QStringList& names, const QStringList& skip)
 {
     for (int i = 0; i < names.size(); ++i) {
-        const QByteArray name = names.at(i).toLower().toUtf8();
-        if (std::none_of(skip.begin(), skip.end(), [&name](const char* column) { return name == column; }))
-            m_columns.append({name, i});
+        const QString name = names.at(i).toLower();
+        if (!skip.contains(name))
+            m_columns.append({name.toUtf8(), i});
     }
     std::sort(m_columns.begin(), m_columns.end());
 }
 
 HashedColumns HashedColumns::OfExperiment(const QSqlRecord& record)
 {
-    return HashedColumns(record, {"id", "is_latest", "deleted"});
+    return HashedColumns(record, Unhashed(RecordColumns::Experiments()));
 }
 
 HashedColumns HashedColumns::OfResultRow(const QSqlRecord& record)
 {
-    return HashedColumns(record, {"experiment_id"});
+    return HashedColumns(record, Unhashed(RecordColumns::ResultRows()));
 }
 
 HashedColumns HashedColumns::OfExperiment(const QStringList& names)
 {
-    return HashedColumns(names, {"id", "is_latest", "deleted"});
+    return HashedColumns(names, Unhashed(RecordColumns::Experiments()));
 }
 
 HashedColumns HashedColumns::OfResultRow(const QStringList& names)
 {
-    return HashedColumns(names, {"experiment_id"});
+    return HashedColumns(names, Unhashed(RecordColumns::ResultRows()));
 }
 
 ContentHasher::ContentHasher() : m_hash(QCryptographicHash::Sha256)

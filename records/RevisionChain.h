@@ -27,9 +27,9 @@ namespace RevisionChain {
 class HashedColumns final
 {
 public:
-    HashedColumns(const QSqlRecord& record, std::initializer_list<const char*> skip);
+    HashedColumns(const QSqlRecord& record, const QStringList& skip);
     // The same for values given in the order of names, as they are written.
-    HashedColumns(const QStringList& names, std::initializer_list<const char*> skip);
+    HashedColumns(const QStringList& names, const QStringList& skip);
     // The columns of a revision's row and of a result row.
     static HashedColumns OfExperiment(const QSqlRecord& record);
     static HashedColumns OfResultRow(const QSqlRecord& record);
