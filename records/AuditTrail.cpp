@@ -609,15 +609,23 @@ std::optional<VerifyReport> AuditTrail::Verify()
         QVector<qint64> ids;
         // std::map builds each hasher in place: a hash in progress cannot be copied or moved.
         std::map<qint64, RevisionChain::ContentHasher> hashers;
+        // Each revision is hashed by the rule of its content version.
+        QHash<qint64, int> versions;
         const QSqlRecord columns = query.record();
-        const RevisionChain::HashedColumns experimentColumns = RevisionChain::HashedColumns::OfExperiment(columns);
+        const RevisionChain::HashedColumns experimentColumns[] = {
+            RevisionChain::HashedColumns::OfExperiment(columns, RecordColumns::kTextsContentVersion),
+            RevisionChain::HashedColumns::OfExperiment(columns, RecordColumns::kValuesContentVersion)};
         const int idColumn = columns.indexOf(QStringLiteral("id"));
         const int orderColumn = columns.indexOf(QStringLiteral("order_id"));
         const int revisionColumn = columns.indexOf(QStringLiteral("revision"));
+        const int versionColumn = columns.indexOf(QStringLiteral("content_version"));
         while (query.next()) {
             const qint64 id = query.value(idColumn).toLongLong();
             ids.append(id);
-            hashers[id].AddRow(query, experimentColumns);
+            const int version =
+                RevisionChain::ContentVersionOf(versionColumn < 0 ? QVariant() : query.value(versionColumn));
+            versions.insert(id, version);
+            hashers[id].AddRow(query, experimentColumns[version == RecordColumns::kTextsContentVersion ? 0 : 1]);
             contents.insert(
                 id, {query.value(orderColumn).toString(), query.value(revisionColumn).toInt(), QString(), false});
         }
@@ -633,15 +641,20 @@ std::optional<VerifyReport> AuditTrail::Verify()
             return std::nullopt;
         }
         const QSqlRecord rowRecord = query.record();
-        const RevisionChain::HashedColumns rowColumns = RevisionChain::HashedColumns::OfResultRow(rowRecord);
+        const RevisionChain::HashedColumns rowColumns[] = {
+            RevisionChain::HashedColumns::OfResultRow(rowRecord, RecordColumns::kTextsContentVersion),
+            RevisionChain::HashedColumns::OfResultRow(rowRecord, RecordColumns::kValuesContentVersion)};
         const int experimentColumn = rowRecord.indexOf(QStringLiteral("experiment_id"));
         auto hasher = hashers.end();
+        int rule = 0;
         while (query.next()) {
             const qint64 id = query.value(experimentColumn).toLongLong();
-            if (hasher == hashers.end() || hasher->first != id)
+            if (hasher == hashers.end() || hasher->first != id) {
                 hasher = hashers.find(id);
+                rule = versions.value(id) == RecordColumns::kTextsContentVersion ? 0 : 1;
+            }
             if (hasher != hashers.end())
-                hasher->second.AddRow(query, rowColumns);
+                hasher->second.AddRow(query, rowColumns[rule]);
         }
         query.finish();
         for (const qint64 id : ids)
@@ -649,6 +662,19 @@ std::optional<VerifyReport> AuditTrail::Verify()
         report.experiments += static_cast<int>(ids.size());
         after = ids.constLast();
     }
+
+    // Result rows recorded before they were kept as values carry values their fingerprint does not cover.
+    if (!query.exec(QStringLiteral("SELECT DISTINCT e.order_id, e.revision FROM result_rows r JOIN experiments e"
+                                   " ON e.id = r.experiment_id WHERE e.content_version IS NULL AND %1")
+                        .arg(RecordColumns::ValuesDifferFromShownTexts(m_engine)))) {
+        Fail(QStringLiteral("cannot read the result rows"), query);
+        return std::nullopt;
+    }
+    while (query.next()) {
+        report.problems.append({query.value(0).toString(), query.value(1).toInt(), 0,
+                                QStringLiteral("the values of its result rows differ from the texts its hash covers")});
+    }
+    query.finish();
 
     if (!query.exec(QStringLiteral("SELECT %1 FROM audit_trail ORDER BY id").arg(EntryColumns()))) {
         Fail(QStringLiteral("cannot read the audit trail"), query);

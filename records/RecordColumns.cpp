@@ -1,8 +1,12 @@
 #include "records/RecordColumns.h"
 
+#include "base/NumberFormat.h"
+#include "lang/Language.h"
 #include "records/RecordSql.h"
 
 #include <QSqlQuery>
+
+#include <cmath>
 
 using namespace RecordSql;
 
@@ -21,9 +25,38 @@ QString SearchText(const ExperimentFacts& facts)
     return parts.join(QChar(kSearchSeparator)).toLower();
 }
 
+struct JudgmentKeyOf
+{
+    Judgment judgment;
+    const char* key;
+};
+
+constexpr JudgmentKeyOf kJudgmentKeys[] = {{Judgment::Negative, "negative"},
+                                           {Judgment::Positive, "positive"},
+                                           {Judgment::Suspicious, "suspicious"},
+                                           {Judgment::Error, "error"}};
+
+// The condition that a text reads as a number written as the program writes them ("0.35", "-1.2000").
+QString IsNumber(const QString& text, RecordLocation::Engine engine)
+{
+    if (engine == RecordLocation::Engine::Sqlite)
+        return QStringLiteral("(%1 <> '' AND %1 NOT GLOB '*[^0-9.+-]*' AND %1 GLOB '*[0-9]*')").arg(text);
+    return QStringLiteral("(%1 ~ '^[-+]?[0-9]*[.]?[0-9]+$')").arg(text);
+}
+
+// A number as a row shows it, with so many decimals.
+std::optional<double> AsShown(const std::optional<double>& number, int decimals)
+{
+    if (!number || !std::isfinite(*number))
+        return number;
+    return RoundFixed(*number, decimals);
+}
+
 template <typename Row> bool Picked(const Column<Row>& column, Pick pick)
 {
     switch (pick) {
+    case Pick::AddedLater:
+        return true;
     case Pick::All:
         return true;
     case Pick::Written:
@@ -66,6 +99,88 @@ template <typename Row> bool Picked(const Column<Row>& column, Pick pick)
 
 } // namespace
 
+QString JudgmentKey(Judgment judgment)
+{
+    for (const JudgmentKeyOf& entry : kJudgmentKeys) {
+        if (entry.judgment == judgment)
+            return QLatin1String(entry.key);
+    }
+    return QString();
+}
+
+Judgment JudgmentFromKey(const QString& key)
+{
+    for (const JudgmentKeyOf& entry : kJudgmentKeys) {
+        if (key == QLatin1String(entry.key))
+            return entry.judgment;
+    }
+    return Judgment::None;
+}
+
+QString JudgmentText(Judgment judgment)
+{
+    switch (judgment) {
+    case Judgment::Positive:
+        return QStringLiteral("+");
+    case Judgment::Negative:
+        return QStringLiteral("-");
+    case Judgment::Suspicious:
+        return Translate(u"可疑");
+    case Judgment::Error:
+        return Translate(u"错误");
+    case Judgment::None:
+        break;
+    }
+    return QString();
+}
+
+QVector<std::pair<QString, QString>> ValuesOfShownTexts(RecordLocation::Engine engine)
+{
+    const QString real = TypeName(SqlType::Real, engine);
+    const QString value = QStringLiteral("rtrim(value, '%')");
+    const QString valueIsNumber = IsNumber(value, engine);
+    return {
+        {QStringLiteral("average_od_number"), QStringLiteral("CASE WHEN %1 THEN CAST(average_od AS %2) END")
+                                                  .arg(IsNumber(QStringLiteral("average_od"), engine), real)},
+        {QStringLiteral("value_number"),
+         QStringLiteral("CASE WHEN %1 THEN CAST(%2 AS %3) END").arg(valueIsNumber, value, real)},
+        {QStringLiteral("value_unit"),
+         QStringLiteral("CASE WHEN value LIKE '%!%' ESCAPE '!' AND %1 THEN '%' ELSE '' END").arg(valueIsNumber)},
+        {QStringLiteral("judgment_key"),
+         QStringLiteral("CASE WHEN value <> '' AND NOT %1 THEN 'error' WHEN judgment = '+' THEN 'positive'"
+                        " WHEN judgment = '-' THEN 'negative' WHEN judgment <> '' THEN 'suspicious' ELSE '' END")
+             .arg(valueIsNumber)},
+    };
+}
+
+QStringList FillValuesOfShownTexts(RecordLocation::Engine engine)
+{
+    QStringList assignments;
+    for (const auto& [column, expression] : ValuesOfShownTexts(engine))
+        assignments << column + QStringLiteral(" = ") + expression;
+    const QString fill = QStringLiteral("UPDATE result_rows SET %1 WHERE experiment_id IN"
+                                        " (SELECT id FROM experiments WHERE content_version IS NULL)")
+                             .arg(assignments.join(QStringLiteral(", ")));
+    if (engine == RecordLocation::Engine::Postgres) {
+        // The owner, who alone upgrades a database on a server, passes the append-only trigger.
+        return {fill};
+    }
+    const QString refuse = QStringLiteral("SELECT RAISE(ABORT, 'experiment records are append-only');");
+    return {
+        QStringLiteral("DROP TRIGGER result_rows_no_update"), fill,
+        QStringLiteral("CREATE TRIGGER result_rows_no_update BEFORE UPDATE ON result_rows BEGIN %1 END").arg(refuse)};
+}
+
+QString ValuesDifferFromShownTexts(RecordLocation::Engine engine)
+{
+    const QString same = engine == RecordLocation::Engine::Sqlite ? QStringLiteral("%1 IS %2")
+                                                                  : QStringLiteral("%1 IS NOT DISTINCT FROM %2");
+    QStringList conditions;
+    for (const auto& [column, expression] : ValuesOfShownTexts(engine))
+        conditions << same.arg(column, expression);
+    return QStringLiteral("NOT (%1)").arg(conditions.join(QStringLiteral(" AND ")));
+}
+
 RevisionRow RevisionRow::ToWrite(const StoredExperiment& experiment, int revision, const QString& recordedAt)
 {
     RevisionRow row;
@@ -75,6 +190,7 @@ RevisionRow RevisionRow::ToWrite(const StoredExperiment& experiment, int revisio
     for (const ResultRow& result : experiment.calculation.rows)
         row.resultSamples += result.IsControl() ? 0 : 1;
     row.searchText = SearchText(experiment.facts);
+    row.contentVersion = kValuesContentVersion;
     return row;
 }
 
@@ -93,16 +209,7 @@ ExperimentSummary RevisionRow::Summary() const
 
 ResultRowRecord ResultRowRecord::ToWrite(qint64 experimentId, int index, const ResultRow& row)
 {
-    return {experimentId, index, row, row.AverageOdText(), row.ValueText(), row.judgmentText};
-}
-
-void ResultRowRecord::Finish()
-{
-    ResultRow read = ResultRow::FromTexts(row.id, row.wells, shownAverageOd, shownValue, shownJudgment, row.remark);
-    read.concentration = row.concentration;
-    read.concentrationFlag = row.concentrationFlag;
-    read.dilution = row.dilution;
-    row = read;
+    return {experimentId, index, row, QString(), QString(), QString()};
 }
 
 const Table<RevisionRow>& Experiments()
@@ -169,6 +276,12 @@ const Table<RevisionRow>& Experiments()
             {"section_text", SqlType::Text, kNotNull, 1, Role::Content,
              [](const R& row) { return QVariant(row.experiment.sectionText); },
              [](R& row, const QVariant& value) { row.experiment.sectionText = value.toString(); }},
+            // How the revision's content is hashed; NULL before kValuesSchemaVersion.
+            {"content_version", SqlType::Integer, kNullable, kValuesSchemaVersion, Role::Content,
+             [](const R& row) { return QVariant(row.contentVersion); },
+             [](R& row, const QVariant& value) {
+                 row.contentVersion = value.isNull() ? kTextsContentVersion : value.toInt();
+             }},
         },
         "UNIQUE (order_id, revision)"};
     return table;
@@ -188,6 +301,7 @@ const Table<ResultRowRecord>& ResultRows()
              [](R& row, const QVariant& value) { row.index = value.toInt(); }},
             ROW_TEXT(R, "sample_id", 1, row.id),
             ROW_TEXT(R, "wells", 1, row.wells),
+            // The texts the row showed, for revisions recorded before kValuesSchemaVersion (see ResultRowRecord).
             ROW_TEXT(R, "average_od", 1, shownAverageOd),
             ROW_TEXT(R, "value", 1, shownValue),
             ROW_TEXT(R, "judgment", 1, shownJudgment),
@@ -205,6 +319,24 @@ const Table<ResultRowRecord>& ResultRows()
             {"dilution", SqlType::Real, kNullable, 3, Role::Content,
              [](const R& row) { return OptionalDouble(row.row.dilution); },
              [](R& row, const QVariant& value) { row.row.dilution = ReadOptionalDouble(value); }},
+            // The row's numbers and judgment as values: the blank-corrected average OD, the calculated value with
+            // its unit ("%" or empty) and the judgment's key. The numbers are those the row shows (four decimals for
+            // the average, two for the value), as the records have always given them back.
+            {"average_od_number", SqlType::Real, kNullable, kValuesSchemaVersion, Role::Content,
+             [](const R& row) { return OptionalDouble(AsShown(row.row.averageOd, 4)); },
+             [](R& row, const QVariant& value) { row.row.averageOd = ReadOptionalDouble(value); }},
+            {"value_number", SqlType::Real, kNullable, kValuesSchemaVersion, Role::Content,
+             [](const R& row) { return OptionalDouble(AsShown(row.row.value, 2)); },
+             [](R& row, const QVariant& value) { row.row.value = ReadOptionalDouble(value); }},
+            {"value_unit", SqlType::Text, "NOT NULL DEFAULT ''", kValuesSchemaVersion, Role::Content,
+             [](const R& row) { return QVariant(row.row.value ? row.row.valueSuffix : QString()); },
+             [](R& row, const QVariant& value) { row.row.valueSuffix = value.toString(); }},
+            {"judgment_key", SqlType::Text, "NOT NULL DEFAULT ''", kValuesSchemaVersion, Role::Content,
+             [](const R& row) { return QVariant(JudgmentKey(row.row.judgment)); },
+             [](R& row, const QVariant& value) {
+                 row.row.judgment = JudgmentFromKey(value.toString());
+                 row.row.judgmentText = JudgmentText(row.row.judgment);
+             }},
         },
         "PRIMARY KEY (experiment_id, row_index)"};
     return table;
@@ -322,7 +454,8 @@ template <typename Row> QStringList Names(const Table<Row>& table, Pick pick, in
 {
     QStringList names;
     for (const Column<Row>& column : table.columns) {
-        if (Picked(column, pick) && (version == 0 || column.since <= version))
+        const bool known = pick == Pick::AddedLater ? column.since > version : version == 0 || column.since <= version;
+        if (Picked(column, pick) && known)
             names << QLatin1String(column.name);
     }
     return names;

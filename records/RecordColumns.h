@@ -50,6 +50,20 @@ template <typename Row> struct Table
     const char* constraints; // the table's own constraints after its columns, or empty
 };
 
+// How a revision's content is hashed (experiments.content_version; none, read as 1, for revisions recorded before
+// result rows were kept as values). Version 1 hashes the columns a database had before then, result rows by the
+// texts they showed; version 2 every column, result rows by their values.
+constexpr int kTextsContentVersion = 1;
+constexpr int kValuesContentVersion = 2;
+// The schema version that keeps result rows as values.
+constexpr int kValuesSchemaVersion = 5;
+
+// The key a judgment is stored as ("negative", "positive", "suspicious", "error"; empty for none), and back.
+QString JudgmentKey(Judgment judgment);
+Judgment JudgmentFromKey(const QString& key);
+// The judgment as shown, in the current language: "+", "-", or the word for suspicious or error.
+QString JudgmentText(Judgment judgment);
+
 // One row of "experiments": a revision with what the table keeps beside it.
 struct RevisionRow
 {
@@ -61,27 +75,27 @@ struct RevisionRow
     QString storedTestDate;      // the test date as stored: where a list's next page goes on
     int resultSamples = 0;       // sample rows of the calculation
     QString searchText;
+    int contentVersion = kTextsContentVersion;
 
     // A new revision of the experiment, recorded at the time given.
     static RevisionRow ToWrite(const StoredExperiment& experiment, int revision, const QString& recordedAt);
     ExperimentSummary Summary() const;
 };
 
-// One row of "result_rows".
+// One row of "result_rows". Its numbers and judgment are kept as values; the texts are made when shown.
 struct ResultRowRecord
 {
     qint64 experimentId = 0;
     int index = 0;
     ResultRow row;
-    // Average OD, value and judgment as the row showed them when recorded: read back into row by Finish().
+    // Average OD, value and judgment as the row showed them when it was recorded, kept (and hashed) for the rows of
+    // revisions recorded before the values were; empty for later ones.
     QString shownAverageOd;
     QString shownValue;
     QString shownJudgment;
 
     // A row of the calculation as written.
     static ResultRowRecord ToWrite(qint64 experimentId, int index, const ResultRow& row);
-    // Makes row's numbers and judgment from the texts read.
-    void Finish();
 };
 
 const Table<RevisionRow>& Experiments();
@@ -92,6 +106,13 @@ QString TypeName(SqlType type, RecordLocation::Engine engine);
 // The PostgreSQL type of an array of the column's values (a statement that takes many rows in one parameter).
 QString ArrayTypeName(SqlType type);
 
+// The statements that give result rows recorded before kValuesSchemaVersion their values, read from the texts
+// they showed as the program read them then (a value that is neither empty nor a number marks the row in error).
+QStringList FillValuesOfShownTexts(RecordLocation::Engine engine);
+// The condition on a result row of such a revision that its values are not those its texts give: the values are
+// outside the revision's fingerprint, so the check of the trail compares them with the texts.
+QString ValuesDifferFromShownTexts(RecordLocation::Engine engine);
+
 // The table's statement with the columns it had at a schema version.
 template <typename Row> QString CreateTable(const Table<Row>& table, RecordLocation::Engine engine, int version);
 // The statements that add the columns a schema version added.
@@ -100,9 +121,10 @@ template <typename Row> QStringList AddColumns(const Table<Row>& table, RecordLo
 // Which columns a statement names.
 enum class Pick {
     All,
-    Written, // all but the row id the database gives
-    Frozen,  // all but the list flags: what the append-only trigger guards
-    Hashed,  // content only
+    Written,    // all but the row id the database gives
+    Frozen,     // all but the list flags: what the append-only trigger guards
+    Hashed,     // content only
+    AddedLater, // the columns added after the version given to Names
 };
 template <typename Row>
 QStringList Names(const Table<Row>& table, Pick pick, int version = 0); // version 0: the columns known now

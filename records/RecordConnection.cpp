@@ -2,6 +2,7 @@
 
 #include "records/AuditTrail.h"
 #include "records/PostgresClient.h"
+#include "records/RecordColumns.h"
 #include "records/RecordSchema.h"
 #include "records/RecordSql.h"
 
@@ -10,6 +11,7 @@
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QSqlRecord>
 #include <QUrl>
 #include <QVariant>
 
@@ -313,6 +315,8 @@ bool RecordConnection::Migrate()
                            : QStringLiteral("cannot bring the records database to version %1 (only its owner can: "
                                             "the owner opens it once with this version of the program)")
                                  .arg(version + 1);
+            if (version > 0 && !AddMissingColumns(version + 1, upgrading))
+                return false;
             for (const QString& statement : migrations.at(version)) {
                 if (!Run(query, statement, {}, upgrading))
                     return false;
@@ -332,6 +336,36 @@ bool RecordConnection::Migrate()
         }
         return true;
     });
+}
+
+bool RecordConnection::AddMissingColumns(int version, const QString& what)
+{
+    // The revisions and their result rows, made at version 1, gain columns in later versions. A column already
+    // there (a database taken back to an older version by hand) is kept as it is.
+    const auto add = [&](const QString& table, const QStringList& names, const QStringList& statements) {
+        QSqlQuery query(m_db);
+        if (!Run(query, QStringLiteral("SELECT * FROM %1 LIMIT 0").arg(table), {}, what))
+            return false;
+        const QSqlRecord present = query.record();
+        query.finish();
+        for (int i = 0; i < names.size(); ++i) {
+            if (present.indexOf(names.at(i)) < 0 && !Run(query, statements.at(i), {}, what))
+                return false;
+        }
+        return true;
+    };
+    const auto columnsOf = [version](const auto& table) {
+        QStringList names = RecordColumns::Names(table, RecordColumns::Pick::AddedLater, version - 1);
+        const QStringList later = RecordColumns::Names(table, RecordColumns::Pick::AddedLater, version);
+        for (const QString& name : later)
+            names.removeOne(name);
+        return names;
+    };
+    const RecordLocation::Engine engine = m_location.engine;
+    return add(QStringLiteral("experiments"), columnsOf(RecordColumns::Experiments()),
+               RecordColumns::AddColumns(RecordColumns::Experiments(), engine, version)) &&
+           add(QStringLiteral("result_rows"), columnsOf(RecordColumns::ResultRows()),
+               RecordColumns::AddColumns(RecordColumns::ResultRows(), engine, version));
 }
 
 bool RecordConnection::AddSearchIndex(QSqlQuery& query)

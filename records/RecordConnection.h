@@ -113,6 +113,8 @@ private:
     std::optional<int> CurrentVersion();
     std::optional<int> StoredVersion();
     bool Migrate();
+    // Adds the columns the tables' lists say a schema version added, where they are missing.
+    bool AddMissingColumns(int version, const QString& what);
     bool AddSearchIndex(QSqlQuery& query);
     void Rollback();
 

@@ -300,7 +300,6 @@ std::optional<QVector<ResultRow>> RecordReader::ResultRows(qint64 id)
     while (query.next()) {
         ResultRowRecord record;
         reader.Read(query, record);
-        record.Finish();
         rows.append(record.row);
     }
     if (!m_connection.ReadToEnd(query, what))

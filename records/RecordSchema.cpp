@@ -20,10 +20,16 @@ QStringList FirstSchema(RecordLocation::Engine engine)
     };
 }
 
-// Version 3: the standard-curve method's sample rows carry their concentration, its range flag and the dilution.
-QStringList ConcentrationColumns(RecordLocation::Engine engine)
+// Version 5: result rows keep their numbers and judgment as values (the columns come from the tables' lists);
+// the rows recorded before get theirs from the texts they showed, which stay for their fingerprints. On SQLite the
+// trigger that guards a revision's columns takes in the new one.
+QStringList ValueColumns(RecordLocation::Engine engine)
 {
-    return RecordColumns::AddColumns(RecordColumns::ResultRows(), engine, 3);
+    QStringList statements = RecordColumns::FillValuesOfShownTexts(engine);
+    if (engine == RecordLocation::Engine::Sqlite)
+        statements << QStringLiteral("DROP TRIGGER experiments_no_update")
+                   << AuditSchema::FrozenRevisionTrigger(RecordColumns::kValuesSchemaVersion);
+    return statements;
 }
 
 // Version 4: the list's range also takes the recording day; an index of the listed revisions by it carries the test
@@ -46,7 +52,8 @@ namespace RecordSchema {
 
 QVector<QStringList> Migrations(RecordLocation::Engine engine)
 {
-    return {FirstSchema(engine), AuditSchema::Statements(engine), ConcentrationColumns(engine), ListIndexes()};
+    // Version 3 only added the concentration columns of the result rows.
+    return {FirstSchema(engine), AuditSchema::Statements(engine), {}, ListIndexes(), ValueColumns(engine)};
 }
 
 QStringList SearchIndex(RecordLocation::Engine engine)

@@ -20,6 +20,9 @@ using namespace RecordSql;
 
 namespace {
 
+// The content version of the revisions this program writes.
+constexpr int kWritten = RecordColumns::kValuesContentVersion;
+
 bool IsFinite(const std::optional<double>& value)
 {
     return !value || std::isfinite(*value);
@@ -331,7 +334,8 @@ std::optional<bool> RecordWriter::HashesAsWritten(const QVector<StoredExperiment
         if (!IsFinite(calc.blank) || !IsFinite(calc.positive) || !IsFinite(calc.negative) || !IsFinite(calc.cv))
             return false;
         for (const ResultRow& row : calc.rows) {
-            if (!IsFinite(row.concentration) || !IsFinite(row.dilution))
+            if (!IsFinite(row.averageOd) || !IsFinite(row.value) || !IsFinite(row.concentration) ||
+                !IsFinite(row.dilution))
                 return false;
         }
     }
@@ -391,7 +395,7 @@ bool RecordWriter::InsertRevisions(const QVector<StoredExperiment>& experiments,
         return m_connection.Fail(QStringLiteral("%1: the database gave no row id").arg(what));
     if (hashers) {
         hashers->readBack = hashers->readBack || (m_connection.IsSqlite() && !SqliteGivesBackAsWritten(rows, types));
-        const RevisionChain::HashedColumns hashed = RevisionChain::HashedColumns::OfExperiment(columns);
+        const RevisionChain::HashedColumns hashed = RevisionChain::HashedColumns::OfExperiment(columns, kWritten);
         for (int k = 0; k < revisions.size(); ++k)
             hashers->byRevision[revisions.at(k).id].AddRow(rows.at(k), hashed);
     }
@@ -414,7 +418,7 @@ bool RecordWriter::InsertResultRows(const QVector<StoredExperiment>& experiments
     if (hashers) {
         hashers->readBack = hashers->readBack || (m_connection.IsSqlite() && !SqliteGivesBackAsWritten(rows, types));
         // Rows in the order of their revisions, each revision's in the order of its rows: as they are read back.
-        const RevisionChain::HashedColumns hashed = RevisionChain::HashedColumns::OfResultRow(columns);
+        const RevisionChain::HashedColumns hashed = RevisionChain::HashedColumns::OfResultRow(columns, kWritten);
         for (const QVariantList& row : rows)
             hashers->byRevision[row.at(0).toLongLong()].AddRow(row, hashed);
     }
@@ -434,8 +438,9 @@ bool RecordWriter::HashContents(QVector<NewRevision>& revisions)
     std::map<qint64, RevisionChain::ContentHasher> hashers;
     const auto hash = [&](QSqlQuery& query, bool experimentRows) {
         const QSqlRecord record = query.record();
-        const RevisionChain::HashedColumns columns = experimentRows ? RevisionChain::HashedColumns::OfExperiment(record)
-                                                                    : RevisionChain::HashedColumns::OfResultRow(record);
+        const RevisionChain::HashedColumns columns = experimentRows
+                                                         ? RevisionChain::HashedColumns::OfExperiment(record, kWritten)
+                                                         : RevisionChain::HashedColumns::OfResultRow(record, kWritten);
         const int idColumn = record.indexOf(experimentRows ? QStringLiteral("id") : QStringLiteral("experiment_id"));
         while (query.next())
             hashers[query.value(idColumn).toLongLong()].AddRow(query, columns);

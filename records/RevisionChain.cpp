@@ -43,11 +43,14 @@ QByteArray ValueBytes(const QVariant& value)
 
 // The columns of a table a content hash leaves out: its row keys and list flags. Columns the table does not know
 // (added by a newer program) are hashed.
-template <typename Row> QStringList Unhashed(const RecordColumns::Table<Row>& table)
+// Revisions hashed by the texts their result rows showed leave out the columns added since.
+template <typename Row> QStringList Unhashed(const RecordColumns::Table<Row>& table, int contentVersion)
 {
     QStringList names = RecordColumns::Names(table, RecordColumns::Pick::All);
     for (const QString& hashed : RecordColumns::Names(table, RecordColumns::Pick::Hashed))
         names.removeOne(hashed);
+    if (contentVersion == RecordColumns::kTextsContentVersion)
+        names << RecordColumns::Names(table, RecordColumns::Pick::AddedLater, RecordColumns::kValuesSchemaVersion - 1);
     return names;
 }
 
@@ -78,24 +81,24 @@ HashedColumns::HashedColumns(const QStringList& names, const QStringList& skip)
     std::sort(m_columns.begin(), m_columns.end());
 }
 
-HashedColumns HashedColumns::OfExperiment(const QSqlRecord& record)
+HashedColumns HashedColumns::OfExperiment(const QSqlRecord& record, int contentVersion)
 {
-    return HashedColumns(record, Unhashed(RecordColumns::Experiments()));
+    return HashedColumns(record, Unhashed(RecordColumns::Experiments(), contentVersion));
 }
 
-HashedColumns HashedColumns::OfResultRow(const QSqlRecord& record)
+HashedColumns HashedColumns::OfResultRow(const QSqlRecord& record, int contentVersion)
 {
-    return HashedColumns(record, Unhashed(RecordColumns::ResultRows()));
+    return HashedColumns(record, Unhashed(RecordColumns::ResultRows(), contentVersion));
 }
 
-HashedColumns HashedColumns::OfExperiment(const QStringList& names)
+HashedColumns HashedColumns::OfExperiment(const QStringList& names, int contentVersion)
 {
-    return HashedColumns(names, Unhashed(RecordColumns::Experiments()));
+    return HashedColumns(names, Unhashed(RecordColumns::Experiments(), contentVersion));
 }
 
-HashedColumns HashedColumns::OfResultRow(const QStringList& names)
+HashedColumns HashedColumns::OfResultRow(const QStringList& names, int contentVersion)
 {
-    return HashedColumns(names, Unhashed(RecordColumns::ResultRows()));
+    return HashedColumns(names, Unhashed(RecordColumns::ResultRows(), contentVersion));
 }
 
 ContentHasher::ContentHasher() : m_hash(QCryptographicHash::Sha256)
@@ -138,8 +141,10 @@ std::optional<QString> ContentHashOf(QSqlDatabase& db, qint64 experimentId, QStr
         *error = QStringLiteral("cannot read revision %1 back: %2").arg(experimentId).arg(query.lastError().text());
         return std::nullopt;
     }
+    const int versionColumn = query.record().indexOf(QStringLiteral("content_version"));
+    const int version = ContentVersionOf(versionColumn < 0 ? QVariant() : query.value(versionColumn));
     ContentHasher hasher;
-    hasher.AddRow(query, HashedColumns::OfExperiment(query.record()));
+    hasher.AddRow(query, HashedColumns::OfExperiment(query.record(), version));
     query.finish();
     query.prepare(QStringLiteral("SELECT * FROM result_rows WHERE experiment_id = ? ORDER BY row_index"));
     query.addBindValue(experimentId);
@@ -149,10 +154,15 @@ std::optional<QString> ContentHashOf(QSqlDatabase& db, qint64 experimentId, QStr
                      .arg(query.lastError().text());
         return std::nullopt;
     }
-    const HashedColumns rowColumns = HashedColumns::OfResultRow(query.record());
+    const HashedColumns rowColumns = HashedColumns::OfResultRow(query.record(), version);
     while (query.next())
         hasher.AddRow(query, rowColumns);
     return hasher.Finish();
+}
+
+int ContentVersionOf(const QVariant& stored)
+{
+    return stored.isNull() ? RecordColumns::kTextsContentVersion : stored.toInt();
 }
 
 QString EntryHash(const AuditEntry& entry)
