@@ -103,8 +103,9 @@ TEST_P(ReleaseDatabaseTest, IsUpgradedInPlaceAndKeepsEveryFingerprint)
     store.Close();
     {
         SideConnection side(m_location);
-        if (GetParam() == RecordLocation::Engine::Sqlite)
+        if (GetParam() == RecordLocation::Engine::Sqlite) {
             ASSERT_EQ(side.Exec("DROP TRIGGER result_rows_no_update"), QString());
+        }
         ASSERT_EQ(side.Exec("UPDATE result_rows SET judgment_key = 'positive' WHERE judgment_key = 'negative' AND"
                             " experiment_id IN (SELECT id FROM experiments WHERE order_id = '" +
                             kSuspicious + "')"),
