@@ -31,7 +31,6 @@ class SideConnection final
 public:
     explicit SideConnection(const RecordLocation& location);
     ~SideConnection();
-    QSqlDatabase& Database() { return m_db; }
     // The error text, empty when the statement ran.
     QString Exec(const QString& statement);
 
