@@ -1,39 +1,16 @@
 #include "records/AuditSchema.h"
 
+#include "records/RecordColumns.h"
+#include "records/RecordSchema.h"
+
 namespace {
 
-// The trail: one row per thing that happened to an experiment. experiment_id and revision name the content
-// revision concerned (for a signature or a deletion, the one that was current). Times are ISO 8601 UTC texts with
-// milliseconds, as the recording times are.
-QString TrailTable(RecordLocation::Engine engine)
-{
-    const bool sqlite = engine == RecordLocation::Engine::Sqlite;
-    return QStringLiteral("CREATE TABLE audit_trail ("
-                          " id %1,"
-                          " order_id TEXT NOT NULL,"
-                          " experiment_id %2 NOT NULL REFERENCES experiments(id),"
-                          " revision INTEGER NOT NULL,"
-                          " kind TEXT NOT NULL,"
-                          " acting_user TEXT NOT NULL,"
-                          " user_name TEXT NOT NULL,"
-                          " recorded_at TEXT NOT NULL,"
-                          " reason TEXT NOT NULL,"
-                          " meaning TEXT NOT NULL,"
-                          " identity_check TEXT NOT NULL,"
-                          " content_hash TEXT NOT NULL,"
-                          " previous_hash TEXT NOT NULL,"
-                          " hash TEXT NOT NULL,"
-                          " store_previous TEXT NOT NULL,"
-                          " chain_hash TEXT NOT NULL)")
-        .arg(sqlite ? QStringLiteral("INTEGER PRIMARY KEY AUTOINCREMENT")
-                    : QStringLiteral("BIGINT GENERATED ALWAYS AS IDENTITY PRIMARY KEY"),
-             sqlite ? QStringLiteral("INTEGER") : QStringLiteral("BIGINT"));
-}
+using RecordSchema::kAuditTrailVersion;
 
 QStringList CommonStatements(RecordLocation::Engine engine)
 {
     return {
-        TrailTable(engine),
+        RecordColumns::CreateTable(RecordColumns::Trail(), engine, kAuditTrailVersion),
         QStringLiteral("CREATE INDEX audit_trail_order ON audit_trail (order_id, id)"),
         QStringLiteral("CREATE INDEX audit_trail_experiment ON audit_trail (experiment_id)"),
         QStringLiteral("CREATE INDEX audit_trail_signatures ON audit_trail (order_id) WHERE kind = 'signed'"),
@@ -44,19 +21,12 @@ QStringList CommonStatements(RecordLocation::Engine engine)
 
 QStringList SqliteStatements()
 {
-    // Every column of a revision but its two list flags; a migration that adds a column must add it here too.
-    const QString content = QStringLiteral(
-        "id, order_id, revision, recorded_at, test_date, product_code, kit_name, kit_brand, kit_lot, test_method,"
-        " tester, reviewer, method_index, sample_count, sample_repeats, positive_repeats, negative_repeats,"
-        " blank_repeats, validity, blank_od, positive_od, negative_od, cv, result_samples, search_text,"
-        " section_text");
     const QString refuse = QStringLiteral("SELECT RAISE(ABORT, 'experiment records are append-only');");
     QStringList statements = CommonStatements(RecordLocation::Engine::Sqlite);
     statements << QStringLiteral("CREATE TRIGGER experiments_latest AFTER INSERT ON experiments BEGIN"
                                  " UPDATE experiments SET is_latest = 0"
                                  " WHERE order_id = NEW.order_id AND id <> NEW.id AND is_latest = 1; END")
-               << QStringLiteral("CREATE TRIGGER experiments_no_update BEFORE UPDATE OF %1 ON experiments BEGIN %2 END")
-                      .arg(content, refuse);
+               << AuditSchema::FrozenRevisionTrigger(kAuditTrailVersion);
     for (const char* table : {"experiments", "result_rows", "audit_trail"}) {
         statements << QStringLiteral("CREATE TRIGGER %1_no_delete BEFORE DELETE ON %1 BEGIN %2 END")
                           .arg(QLatin1String(table), refuse);
@@ -165,6 +135,14 @@ QStringList PostgresStatements()
 } // namespace
 
 namespace AuditSchema {
+
+QString FrozenRevisionTrigger(int version)
+{
+    return QStringLiteral("CREATE TRIGGER experiments_no_update BEFORE UPDATE OF %1 ON experiments BEGIN"
+                          " SELECT RAISE(ABORT, 'experiment records are append-only'); END")
+        .arg(RecordColumns::Names(RecordColumns::Experiments(), RecordColumns::Pick::Frozen, version)
+                 .join(QStringLiteral(", ")));
+}
 
 QStringList Statements(RecordLocation::Engine engine)
 {

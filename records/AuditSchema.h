@@ -15,6 +15,10 @@ namespace AuditSchema {
 
 QStringList Statements(RecordLocation::Engine engine);
 
+// SQLite: the trigger that refuses a change of a revision's columns as of a schema version (all but the two list
+// flags). A version that adds a column to the revisions drops it and makes it again.
+QString FrozenRevisionTrigger(int version);
+
 // The PostgreSQL advisory lock every append to the trail holds until its transaction ends, so the chain across the
 // store is written one entry at a time.
 constexpr qint64 kChainLock = 0x436f7277;

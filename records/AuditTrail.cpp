@@ -2,6 +2,9 @@
 
 #include "base/Clock.h"
 #include "records/AuditSchema.h"
+#include "records/RecordColumns.h"
+#include "records/RecordConnection.h"
+#include "records/RecordSql.h"
 #include "records/RevisionChain.h"
 
 #include <QSet>
@@ -16,40 +19,42 @@
 
 namespace {
 
-const QString kEntryColumns =
-    QStringLiteral("id, order_id, experiment_id, revision, kind, acting_user, user_name, recorded_at, reason, meaning,"
-                   " identity_check, content_hash, previous_hash, hash, store_previous, chain_hash");
 const QString kContentKinds = QStringLiteral("('created', 'calculated', 'saved', 'amended', 'restored', 'adopted')");
 const QString kSelfReleaseSetting = QStringLiteral("self_release");
 // Revisions hashed per round of the check: bounded memory whatever the size of the store.
 constexpr int kVerifyChunk = 500;
 
-// Reads the columns of kEntryColumns. known is false when the kind or meaning is none this program writes.
-AuditEntry ReadEntry(const QSqlQuery& query, bool* known)
+QString EntryColumns()
 {
-    AuditEntry entry;
-    entry.id = query.value(0).toLongLong();
-    entry.orderId = query.value(1).toString();
-    entry.experimentId = query.value(2).toLongLong();
-    entry.revision = query.value(3).toInt();
-    const std::optional<RevisionKind> kind = RevisionKindFromKey(query.value(4).toString());
-    entry.kind = kind.value_or(RevisionKind::Created);
-    entry.user.login = query.value(5).toString();
-    entry.user.fullName = query.value(6).toString();
-    entry.recordedAt = query.value(7).toString();
-    entry.reason = query.value(8).toString();
-    const QString meaning = query.value(9).toString();
-    entry.meaning = SignatureMeaningFromKey(meaning);
-    entry.identityCheck = query.value(10).toString();
-    entry.contentHash = query.value(11).toString();
-    entry.previousHash = query.value(12).toString();
-    entry.hash = query.value(13).toString();
-    entry.storePrevious = query.value(14).toString();
-    entry.chainHash = query.value(15).toString();
-    if (known)
-        *known = kind && (meaning.isEmpty() || entry.meaning);
-    return entry;
+    return RecordColumns::Names(RecordColumns::Trail(), RecordColumns::Pick::All).join(QStringLiteral(", "));
 }
+
+// Reads trail entries by the names of the columns a query selects.
+class EntryReader final
+{
+public:
+    explicit EntryReader(const QSqlRecord& record)
+        : m_reader(RecordColumns::Trail(), record), m_kind(record.indexOf(QStringLiteral("kind"))),
+          m_meaning(record.indexOf(QStringLiteral("meaning")))
+    {}
+
+    // known is false when the kind or meaning is none this program writes.
+    AuditEntry Read(const QSqlQuery& query, bool* known = nullptr) const
+    {
+        AuditEntry entry;
+        m_reader.Read(query, entry);
+        if (known) {
+            const QString meaning = query.value(m_meaning).toString();
+            *known = RevisionKindFromKey(query.value(m_kind).toString()) && (meaning.isEmpty() || entry.meaning);
+        }
+        return entry;
+    }
+
+private:
+    RecordColumns::Reader<AuditEntry> m_reader;
+    int m_kind;
+    int m_meaning;
+};
 
 // The keys and values of an experiment-file section, in the order they stand.
 QVector<std::pair<QString, QString>> SectionFields(const QString& sectionText)
@@ -97,7 +102,9 @@ QString SignedBy(const AuditEntry& signature)
 
 } // namespace
 
-AuditTrail::AuditTrail(QSqlDatabase& db, RecordLocation::Engine engine) : m_db(db), m_engine(engine) {}
+AuditTrail::AuditTrail(QSqlDatabase& db, RecordLocation::Engine engine, RecordConnection* connection)
+    : m_db(db), m_engine(engine), m_connection(connection)
+{}
 
 bool AuditTrail::Fail(const QString& what, const QSqlQuery& query)
 {
@@ -142,7 +149,7 @@ std::optional<QVector<AuditEntry>> AuditTrail::Entries(const QString& where, con
 {
     QSqlQuery query(m_db);
     query.setForwardOnly(true);
-    query.prepare(QStringLiteral("SELECT %1 FROM audit_trail WHERE %2 ORDER BY id").arg(kEntryColumns, where));
+    query.prepare(QStringLiteral("SELECT %1 FROM audit_trail WHERE %2 ORDER BY id").arg(EntryColumns(), where));
     for (const QVariant& value : values)
         query.addBindValue(value);
     if (!query.exec()) {
@@ -150,8 +157,9 @@ std::optional<QVector<AuditEntry>> AuditTrail::Entries(const QString& where, con
         return std::nullopt;
     }
     QVector<AuditEntry> entries;
+    const EntryReader reader(query.record());
     while (query.next())
-        entries.append(ReadEntry(query, nullptr));
+        entries.append(reader.Read(query));
     return entries;
 }
 
@@ -254,34 +262,64 @@ bool AuditTrail::Append(AuditEntry& entry)
     entry.hash = RevisionChain::EntryHash(entry);
     entry.chainHash = RevisionChain::ChainHash(entry.hash, entry.storePrevious);
 
+    const RecordColumns::Table<AuditEntry>& table = RecordColumns::Trail();
+    const QStringList columns = RecordColumns::Names(table, RecordColumns::Pick::Written);
     query.prepare(
-        QStringLiteral("INSERT INTO audit_trail (order_id, experiment_id, revision, kind, acting_user,"
-                       " user_name, recorded_at, reason, meaning, identity_check, content_hash, previous_hash,"
-                       " hash, store_previous, chain_hash)"
-                       " VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?) RETURNING id"));
-    const QVariantList values = {entry.orderId,
-                                 entry.experimentId,
-                                 entry.revision,
-                                 RevisionKindKey(entry.kind),
-                                 entry.user.login,
-                                 entry.user.fullName,
-                                 entry.recordedAt,
-                                 entry.reason,
-                                 entry.meaning ? SignatureMeaningKey(*entry.meaning) : QString(),
-                                 entry.identityCheck,
-                                 entry.contentHash,
-                                 entry.previousHash,
-                                 entry.hash,
-                                 entry.storePrevious,
-                                 entry.chainHash};
-    for (const QVariant& value : values) {
-        // A null text would reach the database as NULL; the columns hold empty texts.
-        const bool nullText = value.typeId() == QMetaType::QString && value.toString().isNull();
-        query.addBindValue(nullText ? QVariant(QString(QLatin1String(""))) : value);
-    }
+        QStringLiteral("INSERT INTO audit_trail (%1) VALUES (%2) RETURNING id")
+            .arg(columns.join(QStringLiteral(", ")), QStringList(columns.size(), QStringLiteral("?")).join(u',')));
+    RecordSql::BindAll(query, RecordColumns::Values(table, entry, RecordColumns::Pick::Written));
     if (!query.exec() || !query.next())
         return Fail(QStringLiteral("cannot write the audit trail"), query);
     entry.id = query.value(0).toLongLong();
+    return true;
+}
+
+bool AuditTrail::AppendRevisions(QVector<AuditEntry>& entries)
+{
+    if (entries.isEmpty())
+        return true;
+    if (!m_connection)
+        return Fail(QStringLiteral("cannot write the audit trail: not the store's connection"));
+    const auto failed = [this] { return Fail(m_connection->LastError()); };
+    // Who writes and when, and the store chain's last hash, read once for all the entries.
+    const QString what = QStringLiteral("cannot read the end of the audit trail");
+    const QString last = QStringLiteral("(SELECT chain_hash FROM audit_trail ORDER BY id DESC LIMIT 1)");
+    const bool postgres = m_engine == RecordLocation::Engine::Postgres;
+    QSqlQuery query = m_connection->NewQuery();
+    if (!m_connection->Run(
+            query,
+            postgres ? QStringLiteral("SELECT %1, session_user, corvane_user_name(), corvane_audit_now()").arg(last)
+                     : QStringLiteral("SELECT ") + last,
+            {}, what))
+        return failed();
+    if (!query.next()) {
+        if (m_connection->ReadToEnd(query, what))
+            m_connection->Fail(what);
+        return failed();
+    }
+    QString chainHash = query.value(0).toString();
+    // PostgreSQL: the server's time of the transaction; SQLite: the clock's at each entry.
+    const ActingUser user =
+        postgres ? ActingUser{query.value(1).toString(), query.value(2).toString()} : LocalActingUser();
+    const QString serverTime = postgres ? query.value(3).toString() : QString();
+    query.finish();
+
+    const RecordColumns::Table<AuditEntry>& table = RecordColumns::Trail();
+    QVector<QVariantList> rows;
+    for (AuditEntry& entry : entries) {
+        entry.user = user;
+        entry.recordedAt = postgres ? serverTime : Clock::Now().toUTC().toString(Qt::ISODateWithMs);
+        entry.storePrevious = chainHash;
+        entry.hash = RevisionChain::EntryHash(entry);
+        entry.chainHash = RevisionChain::ChainHash(entry.hash, entry.storePrevious);
+        chainHash = entry.chainHash;
+        rows.append(RecordColumns::Values(table, entry, RecordColumns::Pick::Written));
+    }
+    if (!m_connection->InsertRows(QStringLiteral("audit_trail"),
+                                  RecordColumns::Names(table, RecordColumns::Pick::Written),
+                                  RecordColumns::TypeNames(table, RecordColumns::Pick::Written), rows, QString(), {},
+                                  QStringLiteral("cannot write the audit trail")))
+        return failed();
     return true;
 }
 
@@ -571,15 +609,23 @@ std::optional<VerifyReport> AuditTrail::Verify()
         QVector<qint64> ids;
         // std::map builds each hasher in place: a hash in progress cannot be copied or moved.
         std::map<qint64, RevisionChain::ContentHasher> hashers;
+        // Each revision is hashed by the rule of its content version.
+        QHash<qint64, int> versions;
         const QSqlRecord columns = query.record();
-        const RevisionChain::HashedColumns experimentColumns = RevisionChain::HashedColumns::OfExperiment(columns);
+        const RevisionChain::HashedColumns experimentColumns[] = {
+            RevisionChain::HashedColumns::OfExperiment(columns, RecordColumns::kTextsContentVersion),
+            RevisionChain::HashedColumns::OfExperiment(columns, RecordColumns::kValuesContentVersion)};
         const int idColumn = columns.indexOf(QStringLiteral("id"));
         const int orderColumn = columns.indexOf(QStringLiteral("order_id"));
         const int revisionColumn = columns.indexOf(QStringLiteral("revision"));
+        const int versionColumn = columns.indexOf(QStringLiteral("content_version"));
         while (query.next()) {
             const qint64 id = query.value(idColumn).toLongLong();
             ids.append(id);
-            hashers[id].AddRow(query, experimentColumns);
+            const int version =
+                RevisionChain::ContentVersionOf(versionColumn < 0 ? QVariant() : query.value(versionColumn));
+            versions.insert(id, version);
+            hashers[id].AddRow(query, experimentColumns[version == RecordColumns::kTextsContentVersion ? 0 : 1]);
             contents.insert(
                 id, {query.value(orderColumn).toString(), query.value(revisionColumn).toInt(), QString(), false});
         }
@@ -595,15 +641,20 @@ std::optional<VerifyReport> AuditTrail::Verify()
             return std::nullopt;
         }
         const QSqlRecord rowRecord = query.record();
-        const RevisionChain::HashedColumns rowColumns = RevisionChain::HashedColumns::OfResultRow(rowRecord);
+        const RevisionChain::HashedColumns rowColumns[] = {
+            RevisionChain::HashedColumns::OfResultRow(rowRecord, RecordColumns::kTextsContentVersion),
+            RevisionChain::HashedColumns::OfResultRow(rowRecord, RecordColumns::kValuesContentVersion)};
         const int experimentColumn = rowRecord.indexOf(QStringLiteral("experiment_id"));
         auto hasher = hashers.end();
+        int rule = 0;
         while (query.next()) {
             const qint64 id = query.value(experimentColumn).toLongLong();
-            if (hasher == hashers.end() || hasher->first != id)
+            if (hasher == hashers.end() || hasher->first != id) {
                 hasher = hashers.find(id);
+                rule = versions.value(id) == RecordColumns::kTextsContentVersion ? 0 : 1;
+            }
             if (hasher != hashers.end())
-                hasher->second.AddRow(query, rowColumns);
+                hasher->second.AddRow(query, rowColumns[rule]);
         }
         query.finish();
         for (const qint64 id : ids)
@@ -612,16 +663,30 @@ std::optional<VerifyReport> AuditTrail::Verify()
         after = ids.constLast();
     }
 
-    if (!query.exec(QStringLiteral("SELECT %1 FROM audit_trail ORDER BY id").arg(kEntryColumns))) {
+    // Result rows recorded before they were kept as values carry values their fingerprint does not cover.
+    if (!query.exec(QStringLiteral("SELECT DISTINCT e.order_id, e.revision FROM result_rows r JOIN experiments e"
+                                   " ON e.id = r.experiment_id WHERE e.content_version IS NULL AND %1")
+                        .arg(RecordColumns::ValuesDifferFromShownTexts(m_engine)))) {
+        Fail(QStringLiteral("cannot read the result rows"), query);
+        return std::nullopt;
+    }
+    while (query.next()) {
+        report.problems.append({query.value(0).toString(), query.value(1).toInt(), 0,
+                                QStringLiteral("the values of its result rows differ from the texts its hash covers")});
+    }
+    query.finish();
+
+    if (!query.exec(QStringLiteral("SELECT %1 FROM audit_trail ORDER BY id").arg(EntryColumns()))) {
         Fail(QStringLiteral("cannot read the audit trail"), query);
         return std::nullopt;
     }
     QHash<QString, QString> lastHash;
     QString lastChain;
     QSet<qint64> contentReported;
+    const EntryReader reader(query.record());
     while (query.next()) {
         bool known = false;
-        const AuditEntry entry = ReadEntry(query, &known);
+        const AuditEntry entry = reader.Read(query, &known);
         ++report.entries;
         const auto problem = [&report, &entry](const QString& what) {
             report.problems.append({entry.orderId, entry.revision, entry.id, what});

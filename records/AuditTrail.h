@@ -11,9 +11,12 @@
 #include <optional>
 
 class QSqlQuery;
+class RecordConnection;
 
 // The audit trail of a records database, on one connection: appends entries inside the caller's write transaction
-// and reads the trail back (an experiment's standing and history, and the check of every hash).
+// and reads the trail back (an experiment's standing and history, and the check of every hash). Entries and their
+// hashes are made here and nowhere else. The store hands it out (RecordConnection::Trail); a signature on a
+// connection of its own makes one on that.
 //
 // The person an entry names and its time are not the caller's to choose: on SQLite they are this program's
 // operating-system account and the clock, on PostgreSQL the role the server authenticated and the server's time,
@@ -21,7 +24,8 @@ class QSqlQuery;
 class AuditTrail final
 {
 public:
-    AuditTrail(QSqlDatabase& db, RecordLocation::Engine engine);
+    // connection: the store's connection that db belongs to, needed by AppendRevisions.
+    AuditTrail(QSqlDatabase& db, RecordLocation::Engine engine, RecordConnection* connection = nullptr);
     QString LastError() const { return m_error; }
 
     // --- inside a write transaction ---
@@ -32,7 +36,11 @@ public:
     // The kind a new content revision of the order ID gets, or nothing when it must be refused: a signed experiment
     // only accepts an amendment, and an amendment needs a reason.
     std::optional<RevisionKind> KindOfNewRevision(const QString& orderId, const RevisionNote& note);
-    // The entry of a content revision just inserted.
+    // The entries of content revisions just written, in order, each given its revision, kind, reason, content hash and
+    // the hash of its experiment's last entry: who, when and the hashes are filled in here. Written together, in one
+    // statement on PostgreSQL. On failure the reason is in the connection's LastError() too.
+    bool AppendRevisions(QVector<AuditEntry>& entries);
+    // The entry of a content revision just inserted, its content read back.
     bool AppendRevision(qint64 experimentId, const QString& orderId, int revision, RevisionKind kind,
                         const QString& reason);
     // Marks the experiment deleted through an entry; nothing happens when it is unknown or deleted already.
@@ -81,5 +89,6 @@ private:
 
     QSqlDatabase& m_db;
     RecordLocation::Engine m_engine;
+    RecordConnection* m_connection;
     QString m_error;
 };

@@ -20,13 +20,13 @@ bool IsPlainRoleName(const QString& name)
 class RoleSetup
 {
 public:
-    RoleSetup(QSqlDatabase& db, QString* error) : m_db(db), m_error(error) {}
+    RoleSetup(RecordConnection& connection, QString* error) : m_connection(connection), m_error(error) {}
 
-    QString Quoted(const QString& name) const { return m_db.driver()->escapeIdentifier(name, QSqlDriver::FieldName); }
+    QString Quoted(const QString& name) const { return m_connection.QuotedName(name); }
 
     bool Exec(const QString& statement)
     {
-        QSqlQuery query(m_db);
+        QSqlQuery query = m_connection.NewQuery();
         if (query.exec(statement))
             return true;
         *m_error = QStringLiteral("%1: %2").arg(statement, query.lastError().text());
@@ -35,7 +35,7 @@ public:
 
     std::optional<bool> RoleExists(const QString& name)
     {
-        QSqlQuery query(m_db);
+        QSqlQuery query = m_connection.NewQuery();
         query.prepare(QStringLiteral("SELECT 1 FROM pg_roles WHERE rolname = ?"));
         query.addBindValue(name);
         if (!query.exec()) {
@@ -47,7 +47,7 @@ public:
 
     std::optional<QString> CurrentName(const char* function)
     {
-        QSqlQuery query(m_db);
+        QSqlQuery query = m_connection.NewQuery();
         if (!query.exec(QStringLiteral("SELECT %1()").arg(QLatin1String(function))) || !query.next()) {
             *m_error = QStringLiteral("cannot ask the server for %1: %2")
                            .arg(QLatin1String(function), query.lastError().text());
@@ -57,7 +57,7 @@ public:
     }
 
 private:
-    QSqlDatabase& m_db;
+    RecordConnection& m_connection;
     QString* m_error;
 };
 
@@ -77,7 +77,7 @@ bool SetUpLabRoles(RecordStore& store, const LabRoleMembers& members, QString* e
             }
         }
     }
-    RoleSetup setup(store.Database(), error);
+    RoleSetup setup(store.Connection(), error);
     const std::optional<QString> database = setup.CurrentName("current_database");
     const std::optional<QString> schema = database ? setup.CurrentName("current_schema") : std::nullopt;
     if (!schema)

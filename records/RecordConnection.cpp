@@ -2,6 +2,7 @@
 
 #include "records/AuditTrail.h"
 #include "records/PostgresClient.h"
+#include "records/RecordColumns.h"
 #include "records/RecordSchema.h"
 #include "records/RecordSql.h"
 
@@ -10,6 +11,7 @@
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QSqlRecord>
 #include <QUrl>
 #include <QVariant>
 
@@ -313,6 +315,8 @@ bool RecordConnection::Migrate()
                            : QStringLiteral("cannot bring the records database to version %1 (only its owner can: "
                                             "the owner opens it once with this version of the program)")
                                  .arg(version + 1);
+            if (version > 0 && !AddMissingColumns(version + 1, upgrading))
+                return false;
             for (const QString& statement : migrations.at(version)) {
                 if (!Run(query, statement, {}, upgrading))
                     return false;
@@ -320,7 +324,7 @@ bool RecordConnection::Migrate()
             if (version + 1 == RecordSchema::kSearchIndexVersion && !AddSearchIndex(query))
                 return false;
             if (version + 1 == RecordSchema::kAuditTrailVersion) {
-                AuditTrail trail(m_db, m_location.engine);
+                AuditTrail trail = Trail();
                 if (!trail.AdoptExisting())
                     return Fail(QStringLiteral("cannot bring the records database to version %1: %2")
                                     .arg(version + 1)
@@ -332,6 +336,36 @@ bool RecordConnection::Migrate()
         }
         return true;
     });
+}
+
+bool RecordConnection::AddMissingColumns(int version, const QString& what)
+{
+    // The revisions and their result rows, made at version 1, gain columns in later versions. A column already
+    // there (a database taken back to an older version by hand) is kept as it is.
+    const auto add = [&](const QString& table, const QStringList& names, const QStringList& statements) {
+        QSqlQuery query(m_db);
+        if (!Run(query, QStringLiteral("SELECT * FROM %1 LIMIT 0").arg(table), {}, what))
+            return false;
+        const QSqlRecord present = query.record();
+        query.finish();
+        for (int i = 0; i < names.size(); ++i) {
+            if (present.indexOf(names.at(i)) < 0 && !Run(query, statements.at(i), {}, what))
+                return false;
+        }
+        return true;
+    };
+    const auto columnsOf = [version](const auto& table) {
+        QStringList names = RecordColumns::Names(table, RecordColumns::Pick::AddedLater, version - 1);
+        const QStringList later = RecordColumns::Names(table, RecordColumns::Pick::AddedLater, version);
+        for (const QString& name : later)
+            names.removeOne(name);
+        return names;
+    };
+    const RecordLocation::Engine engine = m_location.engine;
+    return add(QStringLiteral("experiments"), columnsOf(RecordColumns::Experiments()),
+               RecordColumns::AddColumns(RecordColumns::Experiments(), engine, version)) &&
+           add(QStringLiteral("result_rows"), columnsOf(RecordColumns::ResultRows()),
+               RecordColumns::AddColumns(RecordColumns::ResultRows(), engine, version));
 }
 
 bool RecordConnection::AddSearchIndex(QSqlQuery& query)
@@ -481,6 +515,71 @@ bool RecordConnection::Copy(const QString& table, const QStringList& columns, co
     if (done)
         return true;
     return Fail(what, QSqlError(message, message, QSqlError::StatementError, code));
+}
+
+QSqlQuery RecordConnection::NewQuery() const
+{
+    return QSqlQuery(m_db);
+}
+
+AuditTrail RecordConnection::Trail()
+{
+    return AuditTrail(m_db, m_location.engine, this);
+}
+
+QString RecordConnection::QuotedName(const QString& name) const
+{
+    return m_db.driver()->escapeIdentifier(name, QSqlDriver::FieldName);
+}
+
+bool RecordConnection::InsertRows(const QString& table, const QStringList& columns, const QStringList& types,
+                                  const QVector<QVariantList>& rows, const QString& returning,
+                                  const std::function<void(const QSqlQuery&)>& returned, const QString& what)
+{
+    const QString tail = returning.isEmpty() ? QString() : QStringLiteral(" RETURNING ") + returning;
+    const auto readReturned = [&](QSqlQuery& query) {
+        if (returning.isEmpty())
+            return true;
+        while (query.next())
+            returned(query);
+        const bool ended = ReadToEnd(query, what);
+        query.finish();
+        return ended;
+    };
+    if (IsSqlite()) {
+        // SQLite runs in this process: one prepared statement per row costs no round trip.
+        QSqlQuery* query =
+            Statement(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)%4")
+                          .arg(table, columns.join(QStringLiteral(", ")),
+                               QStringList(columns.size(), QStringLiteral("?")).join(QStringLiteral(", ")), tail),
+                      what);
+        if (!query)
+            return false;
+        for (const QVariantList& row : rows) {
+            if (!Exec(*query, row, what) || !readReturned(*query))
+                return false;
+        }
+        return true;
+    }
+    // One parameter per column, holding that column of every row: one statement, whatever the number of rows.
+    QStringList arrays;
+    for (const QString& type : types)
+        arrays << QStringLiteral("CAST(? AS %1[])").arg(type);
+    const QString names = columns.join(QStringLiteral(", "));
+    QSqlQuery* query = Statement(QStringLiteral("INSERT INTO %1 (%2) SELECT %2 FROM unnest(%3) AS v(%2)%4")
+                                     .arg(table, names, arrays.join(QStringLiteral(", ")), tail),
+                                 what);
+    if (!query)
+        return false;
+    QVariantList values;
+    for (int column = 0; column < columns.size(); ++column) {
+        QVariantList cells;
+        cells.reserve(rows.size());
+        for (const QVariantList& row : rows)
+            cells << row.at(column);
+        values << RecordSql::ArrayLiteral(cells);
+    }
+    return Exec(*query, values, what) && readReturned(*query);
 }
 
 bool RecordConnection::Run(QSqlQuery& query, const QString& sql, const QVariantList& values, const QString& what)

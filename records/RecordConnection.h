@@ -13,6 +13,7 @@
 #include <optional>
 #include <unordered_map>
 
+class AuditTrail;
 class QSqlError;
 class QSqlQuery;
 
@@ -47,8 +48,13 @@ public:
     void Close();
     const RecordLocation& Location() const { return m_location; }
     bool IsSqlite() const { return m_location.engine == RecordLocation::Engine::Sqlite; }
-    QSqlDatabase& Database() { return m_db; }
     QString LastError() const { return m_lastError; }
+    // A statement on this connection, for a read or write of the store's own classes.
+    QSqlQuery NewQuery() const;
+    // The audit trail on this connection.
+    AuditTrail Trail();
+    // A name quoted for SQL as the server takes an identifier.
+    QString QuotedName(const QString& name) const;
     // 0 when it cannot be read.
     int SchemaVersion();
     // True when the search text has its trigram index (an FTS5 table on SQLite, a pg_trgm index on PostgreSQL), as
@@ -77,6 +83,12 @@ public:
     // PostgreSQL: sends the rows (values in the order of columns) into the table with COPY, inside the transaction
     // that is open, as fast as the server takes rows. Not for SQLite.
     bool Copy(const QString& table, const QStringList& columns, const QVector<QVariantList>& rows, const QString& what);
+    // Inserts rows (values in the order of columns, types the PostgreSQL types of the columns' arrays) with one
+    // statement on PostgreSQL, one prepared statement per row on SQLite; each row the statement returns goes to
+    // returned.
+    bool InsertRows(const QString& table, const QStringList& columns, const QStringList& types,
+                    const QVector<QVariantList>& rows, const QString& returning,
+                    const std::function<void(const QSqlQuery&)>& returned, const QString& what);
     // Call when next() returned false: false after Fail when the rows ended by an error rather than at their end.
     bool ReadToEnd(const QSqlQuery& query, const QString& what);
 
@@ -101,6 +113,8 @@ private:
     std::optional<int> CurrentVersion();
     std::optional<int> StoredVersion();
     bool Migrate();
+    // Adds the columns the tables' lists say a schema version added, where they are missing.
+    bool AddMissingColumns(int version, const QString& what);
     bool AddSearchIndex(QSqlQuery& query);
     void Rollback();
 

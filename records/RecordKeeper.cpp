@@ -63,7 +63,7 @@ bool RecordKeeper::RecordExperiment(const StoredExperiment& experiment, const Re
     if ((!m_store || !m_store->IsOpen()) && m_retryAfter.hasExpired() && !OpenStore(&error))
         m_retryAfter.setRemainingTime(kRetryDelayMs);
     if (m_store && m_store->IsOpen()) {
-        if (m_store->Record(experiment, note)) {
+        if (m_store->AddRevision(experiment, note)) {
             m_failureShown = false;
             return true;
         }

@@ -1,15 +1,19 @@
 #include "records/RecordReader.h"
 
+#include "records/RecordColumns.h"
 #include "records/RecordConnection.h"
 #include "records/RecordSchema.h"
 #include "records/RecordSql.h"
 
 #include <QSqlQuery>
+#include <QSqlRecord>
 #include <QVariant>
 
 #include <algorithm>
 
 using namespace RecordSql;
+using RecordColumns::ResultRowRecord;
+using RecordColumns::RevisionRow;
 
 namespace {
 
@@ -96,6 +100,15 @@ QString StateCondition(ExperimentState state)
         break;
     }
     return signedAny + QStringLiteral(" AND NOT ") + signedLatest.arg(QString());
+}
+
+// What a list reads of each revision: all but the two wide texts.
+QString SummaryColumns()
+{
+    QStringList names = RecordColumns::Names(RecordColumns::Experiments(), RecordColumns::Pick::All);
+    names.removeAll(QStringLiteral("search_text"));
+    names.removeAll(QStringLiteral("section_text"));
+    return names.join(QStringLiteral(", "));
 }
 
 } // namespace
@@ -193,21 +206,25 @@ std::optional<QVector<ExperimentSummary>> RecordReader::Find(const RecordQuery& 
             branch.where += QLatin1String(" AND (test_date, order_id) < (?, ?)");
             branch.values << request.after->storedTestDate << request.after->orderId;
         }
-        QString select = QStringLiteral("SELECT %1 FROM %2 WHERE %3").arg(kFactColumns, branch.from, branch.where);
+        QString select = QStringLiteral("SELECT %1 FROM %2 WHERE %3").arg(SummaryColumns(), branch.from, branch.where);
         if (branches.size() > 1 && !limit.isEmpty())
             select = QStringLiteral("SELECT * FROM (%1%2%3) AS part%4").arg(select, order, limit).arg(selects.size());
         selects << select;
         values << branch.values;
     }
     const QString sql = selects.join(QStringLiteral(" UNION ALL ")) + order + limit;
-    QSqlQuery query(m_connection.Database());
+    QSqlQuery query = m_connection.NewQuery();
     query.setForwardOnly(true);
     const QString what = QStringLiteral("cannot search the records database");
     if (!m_connection.Run(query, sql, values, what))
         return std::nullopt;
     QVector<ExperimentSummary> found;
-    while (query.next())
-        found << ReadSummary(query);
+    const RecordColumns::Reader<RevisionRow> reader(RecordColumns::Experiments(), query.record());
+    while (query.next()) {
+        RevisionRow row;
+        reader.Read(query, row);
+        found << row.Summary();
+    }
     if (!m_connection.ReadToEnd(query, what))
         return std::nullopt;
     return found;
@@ -219,23 +236,29 @@ std::optional<RecordTotals> RecordReader::Totals(const RecordQuery& request)
     QStringList selects;
     QVariantList values;
     for (const Branch& branch : Branches(request)) {
-        selects << QStringLiteral("SELECT sample_count, COUNT(*), MIN(NULLIF(test_date, '')), MAX(test_date)"
+        selects << QStringLiteral("SELECT sample_count, COUNT(*) AS experiments,"
+                                  " MIN(NULLIF(test_date, '')) AS first_test_date, MAX(test_date) AS last_test_date"
                                   " FROM %1 WHERE %2 GROUP BY sample_count")
                        .arg(branch.from, branch.where);
         values << branch.values;
     }
-    QSqlQuery query(m_connection.Database());
+    QSqlQuery query = m_connection.NewQuery();
     query.setForwardOnly(true);
     const QString what = QStringLiteral("cannot search the records database");
     if (!m_connection.Run(query, selects.join(QStringLiteral(" UNION ALL ")), values, what))
         return std::nullopt;
     RecordTotals totals;
+    const QSqlRecord record = query.record();
+    const int samples = record.indexOf(QStringLiteral("sample_count"));
+    const int count = record.indexOf(QStringLiteral("experiments"));
+    const int firstDate = record.indexOf(QStringLiteral("first_test_date"));
+    const int lastDate = record.indexOf(QStringLiteral("last_test_date"));
     while (query.next()) {
-        const int experiments = query.value(1).toInt();
+        const int experiments = query.value(count).toInt();
         totals.experiments += experiments;
-        totals.samples += std::max(0, query.value(0).toString().toInt()) * experiments;
-        const QDate first = ReadDate(query.value(2)).date();
-        const QDate last = ReadDate(query.value(3)).date();
+        totals.samples += std::max(0, query.value(samples).toString().toInt()) * experiments;
+        const QDate first = ReadDate(query.value(firstDate)).date();
+        const QDate last = ReadDate(query.value(lastDate)).date();
         if (first.isValid() && (!totals.firstTestDay.isValid() || first < totals.firstTestDay))
             totals.firstTestDay = first;
         if (last.isValid() && (!totals.lastTestDay.isValid() || last > totals.lastTestDay))
@@ -248,7 +271,7 @@ std::optional<RecordTotals> RecordReader::Totals(const RecordQuery& request)
 
 std::optional<bool> RecordReader::ContainsSection(const QString& orderId, const QString& sectionText)
 {
-    QSqlQuery query(m_connection.Database());
+    QSqlQuery query = m_connection.NewQuery();
     const QString what = QStringLiteral("cannot search the records database");
     if (!m_connection.Run(query,
                           QStringLiteral("SELECT 1 FROM experiments WHERE order_id = ? AND section_text = ? LIMIT 1"),
@@ -263,24 +286,21 @@ std::optional<bool> RecordReader::ContainsSection(const QString& orderId, const 
 
 std::optional<QVector<ResultRow>> RecordReader::ResultRows(qint64 id)
 {
-    QSqlQuery query(m_connection.Database());
+    QSqlQuery query = m_connection.NewQuery();
     query.setForwardOnly(true);
     const QString what = QStringLiteral("cannot read the experiment's results");
+    const RecordColumns::Table<ResultRowRecord>& table = RecordColumns::ResultRows();
     if (!m_connection.Run(query,
-                          QStringLiteral("SELECT sample_id, wells, average_od, value, judgment, remark, concentration,"
-                                         " concentration_flag, dilution FROM result_rows"
-                                         " WHERE experiment_id = ? ORDER BY row_index"),
+                          QStringLiteral("SELECT %1 FROM result_rows WHERE experiment_id = ? ORDER BY row_index")
+                              .arg(RecordColumns::Names(table, RecordColumns::Pick::All).join(QStringLiteral(", "))),
                           {id}, what))
         return std::nullopt;
     QVector<ResultRow> rows;
+    const RecordColumns::Reader<ResultRowRecord> reader(table, query.record());
     while (query.next()) {
-        ResultRow row =
-            ResultRow::FromTexts(query.value(0).toString(), query.value(1).toString(), query.value(2).toString(),
-                                 query.value(3).toString(), query.value(4).toString(), query.value(5).toString());
-        row.concentration = ReadOptionalDouble(query.value(6));
-        row.concentrationFlag = ConcentrationFlagFromText(query.value(7).toString());
-        row.dilution = ReadOptionalDouble(query.value(8));
-        rows.append(row);
+        ResultRowRecord record;
+        reader.Read(query, record);
+        rows.append(record.row);
     }
     if (!m_connection.ReadToEnd(query, what))
         return std::nullopt;
@@ -289,30 +309,22 @@ std::optional<QVector<ResultRow>> RecordReader::ResultRows(qint64 id)
 
 std::optional<QVector<StoredExperiment>> RecordReader::ReadRevisions(const QString& where, const QVariantList& values)
 {
-    QSqlQuery query(m_connection.Database());
+    QSqlQuery query = m_connection.NewQuery();
     query.setForwardOnly(true);
     const QString what = QStringLiteral("cannot read the experiment records");
+    QStringList columns = RecordColumns::Names(RecordColumns::Experiments(), RecordColumns::Pick::All);
+    columns.removeAll(QStringLiteral("search_text"));
     if (!m_connection.Run(query,
-                          QStringLiteral("SELECT %1, section_text, blank_od, positive_od, negative_od, cv FROM"
-                                         " experiments WHERE %2 ORDER BY revision")
-                              .arg(kFactColumns, where),
+                          QStringLiteral("SELECT %1 FROM experiments WHERE %2 ORDER BY revision")
+                              .arg(columns.join(QStringLiteral(", ")), where),
                           values, what))
         return std::nullopt;
     QVector<std::pair<qint64, StoredExperiment>> read;
+    const RecordColumns::Reader<RevisionRow> reader(RecordColumns::Experiments(), query.record());
     while (query.next()) {
-        const ExperimentSummary summary = ReadSummary(query);
-        StoredExperiment experiment;
-        experiment.facts = summary.facts;
-        experiment.revision = summary.revision;
-        experiment.recordedAt = summary.recordedAt;
-        experiment.sectionText = query.value(kFactColumnCount).toString();
-        StoredCalculation& calc = experiment.calculation;
-        calc.validity = summary.validity;
-        calc.blank = ReadOptionalDouble(query.value(kFactColumnCount + 1));
-        calc.positive = ReadOptionalDouble(query.value(kFactColumnCount + 2));
-        calc.negative = ReadOptionalDouble(query.value(kFactColumnCount + 3));
-        calc.cv = ReadOptionalDouble(query.value(kFactColumnCount + 4));
-        read.append({summary.id, experiment});
+        RevisionRow row;
+        reader.Read(query, row);
+        read.append({row.id, row.experiment});
     }
     if (!m_connection.ReadToEnd(query, what))
         return std::nullopt;
@@ -369,7 +381,7 @@ std::optional<QVector<ControlTrendPoint>> RecordReader::ControlTrend(const Contr
         }
     }
     AddDateRange(where, values, request.from, request.to);
-    QSqlQuery query(m_connection.Database());
+    QSqlQuery query = m_connection.NewQuery();
     query.setForwardOnly(true);
     const QString what = QStringLiteral("cannot read the control trend");
     if (!m_connection.Run(query,
@@ -380,17 +392,14 @@ std::optional<QVector<ControlTrendPoint>> RecordReader::ControlTrend(const Contr
                           values, what))
         return std::nullopt;
     QVector<ControlTrendPoint> points;
+    const RecordColumns::Reader<RevisionRow> reader(RecordColumns::Experiments(), query.record());
     while (query.next()) {
-        ControlTrendPoint point;
-        point.orderId = query.value(0).toString();
-        point.testDate = ReadDate(query.value(1));
-        point.productCode = query.value(2).toString();
-        point.kitName = query.value(3).toString();
-        point.kitLot = query.value(4).toString();
-        point.validity = ToValidity(query.value(5).toInt());
-        point.positive = ReadOptionalDouble(query.value(6));
-        point.negative = ReadOptionalDouble(query.value(7));
-        point.blank = ReadOptionalDouble(query.value(8));
+        RevisionRow row;
+        reader.Read(query, row);
+        const ExperimentFacts& facts = row.experiment.facts;
+        const StoredCalculation& calc = row.experiment.calculation;
+        ControlTrendPoint point{facts.orderId, facts.testDate, facts.productCode, facts.kitName, facts.kitLot,
+                                calc.validity, calc.positive,  calc.negative,     calc.blank};
         points << point;
     }
     if (!m_connection.ReadToEnd(query, what))
@@ -400,20 +409,25 @@ std::optional<QVector<ControlTrendPoint>> RecordReader::ControlTrend(const Contr
 
 std::optional<QVector<RecordedKit>> RecordReader::RecordedKits()
 {
-    QSqlQuery query(m_connection.Database());
+    QSqlQuery query = m_connection.NewQuery();
     query.setForwardOnly(true);
     const QString what = QStringLiteral("cannot list the recorded kits");
-    if (!m_connection.Run(query,
-                          QStringLiteral("SELECT product_code, kit_name, kit_lot, COUNT(*) FROM experiments WHERE ") +
-                              kListed +
-                              QStringLiteral(" AND validity <> 0 GROUP BY product_code, kit_name, kit_lot"
-                                             " ORDER BY product_code, kit_name, kit_lot"),
-                          {}, what))
+    if (!m_connection.Run(
+            query,
+            QStringLiteral("SELECT product_code, kit_name, kit_lot, COUNT(*) AS experiments FROM experiments WHERE ") +
+                kListed +
+                QStringLiteral(" AND validity <> 0 GROUP BY product_code, kit_name, kit_lot"
+                               " ORDER BY product_code, kit_name, kit_lot"),
+            {}, what))
         return std::nullopt;
     QVector<RecordedKit> kits;
+    const RecordColumns::Reader<RevisionRow> reader(RecordColumns::Experiments(), query.record());
+    const int count = query.record().indexOf(QStringLiteral("experiments"));
     while (query.next()) {
-        kits.append(
-            {query.value(0).toString(), query.value(1).toString(), query.value(2).toString(), query.value(3).toInt()});
+        RevisionRow row;
+        reader.Read(query, row);
+        const ExperimentFacts& facts = row.experiment.facts;
+        kits.append({facts.productCode, facts.kitName, facts.kitLot, query.value(count).toInt()});
     }
     if (!m_connection.ReadToEnd(query, what))
         return std::nullopt;

@@ -1,61 +1,16 @@
 #include "records/RecordSchema.h"
 
 #include "records/AuditSchema.h"
+#include "records/RecordColumns.h"
 
 namespace {
 
-// Version 1. Dates are texts "yyyy-MM-dd HH:mm:ss" (test date, local as typed) and ISO 8601 UTC (recording time),
-// which sort as they compare on both engines. search_text is the lower-cased text a search matches against.
+// Version 1: the revisions and their result rows, with the columns they had then.
 QStringList FirstSchema(RecordLocation::Engine engine)
 {
-    const bool sqlite = engine == RecordLocation::Engine::Sqlite;
-    const QString id = sqlite ? QStringLiteral("INTEGER PRIMARY KEY AUTOINCREMENT")
-                              : QStringLiteral("BIGINT GENERATED ALWAYS AS IDENTITY PRIMARY KEY");
-    const QString real = sqlite ? QStringLiteral("REAL") : QStringLiteral("DOUBLE PRECISION");
-    const QString key = sqlite ? QStringLiteral("INTEGER") : QStringLiteral("BIGINT");
     return {
-        QStringLiteral("CREATE TABLE experiments ("
-                       " id %1,"
-                       " order_id TEXT NOT NULL,"
-                       " revision INTEGER NOT NULL,"
-                       " is_latest INTEGER NOT NULL,"
-                       " deleted INTEGER NOT NULL DEFAULT 0,"
-                       " recorded_at TEXT NOT NULL,"
-                       " test_date TEXT NOT NULL,"
-                       " product_code TEXT NOT NULL,"
-                       " kit_name TEXT NOT NULL,"
-                       " kit_brand TEXT NOT NULL,"
-                       " kit_lot TEXT NOT NULL,"
-                       " test_method TEXT NOT NULL,"
-                       " tester TEXT NOT NULL,"
-                       " reviewer TEXT NOT NULL,"
-                       " method_index INTEGER NOT NULL,"
-                       " sample_count TEXT NOT NULL,"
-                       " sample_repeats TEXT NOT NULL,"
-                       " positive_repeats TEXT NOT NULL,"
-                       " negative_repeats TEXT NOT NULL,"
-                       " blank_repeats TEXT NOT NULL,"
-                       " validity INTEGER NOT NULL,"
-                       " blank_od %2,"
-                       " positive_od %2,"
-                       " negative_od %2,"
-                       " cv %2,"
-                       " result_samples INTEGER NOT NULL,"
-                       " search_text TEXT NOT NULL,"
-                       " section_text TEXT NOT NULL,"
-                       " UNIQUE (order_id, revision))")
-            .arg(id, real),
-        QStringLiteral("CREATE TABLE result_rows ("
-                       " experiment_id %1 NOT NULL REFERENCES experiments(id) ON DELETE CASCADE,"
-                       " row_index INTEGER NOT NULL,"
-                       " sample_id TEXT NOT NULL,"
-                       " wells TEXT NOT NULL,"
-                       " average_od TEXT NOT NULL,"
-                       " value TEXT NOT NULL,"
-                       " judgment TEXT NOT NULL,"
-                       " remark TEXT NOT NULL,"
-                       " PRIMARY KEY (experiment_id, row_index))")
-            .arg(key),
+        RecordColumns::CreateTable(RecordColumns::Experiments(), engine, 1),
+        RecordColumns::CreateTable(RecordColumns::ResultRows(), engine, 1),
         // The list and the trend read only latest, undeleted revisions: partial indexes keep them small.
         QStringLiteral("CREATE INDEX experiments_listed ON experiments (test_date, order_id)"
                        " WHERE is_latest = 1 AND deleted = 0"),
@@ -65,17 +20,16 @@ QStringList FirstSchema(RecordLocation::Engine engine)
     };
 }
 
-// Version 3: the standard-curve method's sample rows carry their concentration (the dilution applied; NULL without
-// one), its range flag ("<LLOQ", ">ULOQ" or empty) and the dilution factor (NULL for the other methods' rows).
-QStringList ConcentrationColumns(RecordLocation::Engine engine)
+// Version 5: result rows keep their numbers and judgment as values (the columns come from the tables' lists);
+// the rows recorded before get theirs from the texts they showed, which stay for their fingerprints. On SQLite the
+// trigger that guards a revision's columns takes in the new one.
+QStringList ValueColumns(RecordLocation::Engine engine)
 {
-    const QString real =
-        engine == RecordLocation::Engine::Sqlite ? QStringLiteral("REAL") : QStringLiteral("DOUBLE PRECISION");
-    return {
-        QStringLiteral("ALTER TABLE result_rows ADD COLUMN concentration %1").arg(real),
-        QStringLiteral("ALTER TABLE result_rows ADD COLUMN concentration_flag TEXT NOT NULL DEFAULT ''"),
-        QStringLiteral("ALTER TABLE result_rows ADD COLUMN dilution %1").arg(real),
-    };
+    QStringList statements = RecordColumns::FillValuesOfShownTexts(engine);
+    if (engine == RecordLocation::Engine::Sqlite)
+        statements << QStringLiteral("DROP TRIGGER experiments_no_update")
+                   << AuditSchema::FrozenRevisionTrigger(RecordColumns::kValuesSchemaVersion);
+    return statements;
 }
 
 // Version 4: the list's range also takes the recording day; an index of the listed revisions by it carries the test
@@ -98,7 +52,8 @@ namespace RecordSchema {
 
 QVector<QStringList> Migrations(RecordLocation::Engine engine)
 {
-    return {FirstSchema(engine), AuditSchema::Statements(engine), ConcentrationColumns(engine), ListIndexes()};
+    // Version 3 only added the concentration columns of the result rows.
+    return {FirstSchema(engine), AuditSchema::Statements(engine), {}, ListIndexes(), ValueColumns(engine)};
 }
 
 QStringList SearchIndex(RecordLocation::Engine engine)

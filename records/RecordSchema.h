@@ -6,8 +6,9 @@
 #include <QVector>
 
 // The versioned schema of the records database. Migration i (counted from 1) brings a database from version i - 1
-// to version i; each is a list of statements run in one transaction. Released migrations are never changed: a
-// change of the schema is a new migration at the end.
+// to version i; each is a list of statements run in one transaction, after the columns the tables' lists
+// (RecordColumns) say version i added are added to the tables that lack them. Released migrations are never
+// changed: a change of the schema is a new migration at the end.
 namespace RecordSchema {
 
 QVector<QStringList> Migrations(RecordLocation::Engine engine);

@@ -50,11 +50,6 @@ std::optional<QTime> FixedTime(const QString& text, int at)
 
 namespace RecordSql {
 
-const QString kFactColumns = QStringLiteral(
-    "id, order_id, test_date, product_code, kit_name, kit_brand, kit_lot, test_method, tester, reviewer,"
-    " method_index, sample_count, sample_repeats, positive_repeats, negative_repeats, blank_repeats, validity,"
-    " revision, recorded_at, result_samples");
-
 const QString kListed = QStringLiteral("is_latest = 1 AND deleted = 0");
 
 QString DateText(const QDateTime& date)
@@ -144,34 +139,6 @@ QString ArrayLiteral(const QVariantList& values)
         literal += u'"' + text + u'"';
     }
     return literal + u'}';
-}
-
-ExperimentSummary ReadSummary(const QSqlQuery& query)
-{
-    ExperimentSummary summary;
-    summary.id = query.value(0).toLongLong();
-    ExperimentFacts& facts = summary.facts;
-    facts.orderId = query.value(1).toString();
-    facts.testDate = ReadDate(query.value(2));
-    facts.productCode = query.value(3).toString();
-    facts.kitName = query.value(4).toString();
-    facts.kitBrand = query.value(5).toString();
-    facts.kitLot = query.value(6).toString();
-    facts.testMethod = query.value(7).toString();
-    facts.tester = query.value(8).toString();
-    facts.reviewer = query.value(9).toString();
-    facts.methodIndex = query.value(10).toInt();
-    facts.sampleCount = query.value(11).toString();
-    facts.sampleRepeats = query.value(12).toString();
-    facts.positiveRepeats = query.value(13).toString();
-    facts.negativeRepeats = query.value(14).toString();
-    facts.blankRepeats = query.value(15).toString();
-    summary.validity = ToValidity(query.value(16).toInt());
-    summary.revision = query.value(17).toInt();
-    summary.recordedAt = ReadRecordingTime(query.value(18));
-    summary.resultSampleCount = query.value(19).toInt();
-    summary.storedTestDate = query.value(2).toString();
-    return summary;
 }
 
 } // namespace RecordSql

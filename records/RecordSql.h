@@ -36,11 +36,6 @@ void BindAt(QSqlQuery& query, const QVariantList& values);
 // text becomes an empty one, as BindAll binds it.
 QString ArrayLiteral(const QVariantList& values);
 
-// The columns every read of an experiment row starts with, in the order ReadSummary expects.
-extern const QString kFactColumns;
-constexpr int kFactColumnCount = 20;
-ExperimentSummary ReadSummary(const QSqlQuery& query);
-
 // Joins the parts of an experiment's search text: a character no one types, so a search never matches across two
 // parts.
 constexpr char16_t kSearchSeparator = 0x1F;

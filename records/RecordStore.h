@@ -1,6 +1,7 @@
 #pragma once
 
 #include "records/AuditEntry.h"
+#include "records/AuditTrail.h"
 #include "records/RecordConnection.h"
 #include "records/RecordLocation.h"
 #include "records/RecordReader.h"
@@ -45,15 +46,15 @@ public:
     int SchemaVersion() { return m_connection.SchemaVersion(); }
 
     RecordConnection& Connection() { return m_connection; }
-    // The open connection, for the audit trail's reads and signatures.
-    QSqlDatabase& Database() { return m_connection.Database(); }
+    // The audit trail of the open store: its reads, signatures and the check of every hash.
+    AuditTrail Trail() { return m_connection.Trail(); }
     RecordWriter& Writer() { return m_writer; }
     RecordReader& Reader() { return m_reader; }
 
     // --- writing (see RecordWriter) ---
-    std::optional<qint64> Record(const StoredExperiment& experiment, const RevisionNote& note = {})
+    std::optional<qint64> AddRevision(const StoredExperiment& experiment, const RevisionNote& note = {})
     {
-        return m_writer.Record(experiment, note);
+        return m_writer.AddRevision(experiment, note);
     }
     bool MarkDeleted(const QStringList& orderIds) { return m_writer.MarkDeleted(orderIds); }
     std::optional<int> PurgeDeleted() { return m_writer.PurgeDeleted(); }

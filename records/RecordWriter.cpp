@@ -3,11 +3,9 @@
 #include "base/Clock.h"
 #include "files/TextLengthLimit.h"
 #include "records/AuditTrail.h"
+#include "records/RecordColumns.h"
 #include "records/RecordConnection.h"
-#include "records/RecordReader.h"
 #include "records/RecordSql.h"
-
-#include "records/RevisionChain.h"
 
 #include <QSet>
 #include <QSqlQuery>
@@ -22,81 +20,8 @@ using namespace RecordSql;
 
 namespace {
 
-// Result rows per INSERT on PostgreSQL, where each statement is a round trip to the server. SQLite runs in this
-// process and looks up every positional parameter by number, which grows with the parameter count: there one row
-// per statement, prepared once, is fastest.
-constexpr int kRowsPerInsert = 100;
-// Order IDs whose lock keys one statement reads.
-constexpr int kKeysPerQuery = 500;
-
-// The lower-cased text a search matches: kit, product code, lot, people, sample IDs and remarks.
-QString SearchText(const ExperimentFacts& facts)
-{
-    QStringList parts = {facts.kitName, facts.productCode, facts.kitLot, facts.tester, facts.reviewer};
-    parts << facts.sampleIds << facts.remarks;
-    return parts.join(QChar(kSearchSeparator)).toLower();
-}
-
-// An experiment's row from recorded_at to section_text, in the columns' order; recorded now.
-QVariantList ExperimentColumnValues(const StoredExperiment& experiment)
-{
-    const ExperimentFacts& facts = experiment.facts;
-    const StoredCalculation& calc = experiment.calculation;
-    int resultSamples = 0;
-    for (const ResultRow& row : calc.rows)
-        resultSamples += row.IsControl() ? 0 : 1;
-    return {Clock::Now().toUTC().toString(Qt::ISODateWithMs),
-            DateText(facts.testDate),
-            facts.productCode,
-            facts.kitName,
-            facts.kitBrand,
-            facts.kitLot,
-            facts.testMethod,
-            facts.tester,
-            facts.reviewer,
-            facts.methodIndex,
-            facts.sampleCount,
-            facts.sampleRepeats,
-            facts.positiveRepeats,
-            facts.negativeRepeats,
-            facts.blankRepeats,
-            static_cast<int>(calc.validity),
-            OptionalDouble(calc.blank),
-            OptionalDouble(calc.positive),
-            OptionalDouble(calc.negative),
-            OptionalDouble(calc.cv),
-            resultSamples,
-            SearchText(facts),
-            experiment.sectionText};
-}
-
-// The columns an import writes into a revision's row (all but its id) and into a result row, in the order of their
-// values.
-const QStringList& RevisionColumns()
-{
-    static const QStringList columns = {
-        QStringLiteral("order_id"),       QStringLiteral("revision"),         QStringLiteral("is_latest"),
-        QStringLiteral("deleted"),        QStringLiteral("recorded_at"),      QStringLiteral("test_date"),
-        QStringLiteral("product_code"),   QStringLiteral("kit_name"),         QStringLiteral("kit_brand"),
-        QStringLiteral("kit_lot"),        QStringLiteral("test_method"),      QStringLiteral("tester"),
-        QStringLiteral("reviewer"),       QStringLiteral("method_index"),     QStringLiteral("sample_count"),
-        QStringLiteral("sample_repeats"), QStringLiteral("positive_repeats"), QStringLiteral("negative_repeats"),
-        QStringLiteral("blank_repeats"),  QStringLiteral("validity"),         QStringLiteral("blank_od"),
-        QStringLiteral("positive_od"),    QStringLiteral("negative_od"),      QStringLiteral("cv"),
-        QStringLiteral("result_samples"), QStringLiteral("search_text"),      QStringLiteral("section_text")};
-    return columns;
-}
-
-const QStringList& ResultRowColumns()
-{
-    static const QStringList columns = {QStringLiteral("experiment_id"), QStringLiteral("row_index"),
-                                        QStringLiteral("sample_id"),     QStringLiteral("wells"),
-                                        QStringLiteral("average_od"),    QStringLiteral("value"),
-                                        QStringLiteral("judgment"),      QStringLiteral("remark"),
-                                        QStringLiteral("concentration"), QStringLiteral("concentration_flag"),
-                                        QStringLiteral("dilution")};
-    return columns;
-}
+// The content version of the revisions this program writes.
+constexpr int kWritten = RecordColumns::kValuesContentVersion;
 
 bool IsFinite(const std::optional<double>& value)
 {
@@ -178,21 +103,6 @@ bool RecordWriter::LockOrderIds(const QStringList& orderIds)
     return read;
 }
 
-std::optional<qint64> RecordWriter::Record(const StoredExperiment& experiment, const RevisionNote& note)
-{
-    const QString problem = OrderIdProblem(experiment.facts.orderId);
-    if (!problem.isEmpty()) {
-        m_connection.Fail(problem);
-        return std::nullopt;
-    }
-    std::optional<qint64> id;
-    const bool done = m_connection.Transaction([&] {
-        id = LockChain() && LockOrderIds({experiment.facts.orderId}) ? Insert(experiment, note) : std::nullopt;
-        return id.has_value();
-    });
-    return done ? id : std::nullopt;
-}
-
 bool RecordWriter::MakeDeferredDurable()
 {
     if (m_connection.IsSqlite())
@@ -202,6 +112,42 @@ bool RecordWriter::MakeDeferredDurable()
         QSqlQuery* query = m_connection.Statement(QStringLiteral("SELECT txid_current()"), what);
         return query && m_connection.Exec(*query, {}, what);
     });
+}
+
+std::optional<qint64> RecordWriter::AddRevision(const StoredExperiment& experiment, const RevisionNote& note)
+{
+    const QString problem = OrderIdProblem(experiment.facts.orderId);
+    if (!problem.isEmpty()) {
+        m_connection.Fail(problem);
+        return std::nullopt;
+    }
+    const QVector<StoredExperiment> experiments{experiment};
+    std::optional<qint64> id;
+    const bool done = m_connection.Transaction([&] {
+        id.reset();
+        if (!LockChain() || !LockOrderIds({experiment.facts.orderId}))
+            return false;
+        const std::optional<QVector<Standing>> standings = Standings(experiments, 0, 1);
+        if (!standings)
+            return false;
+        const Standing& standing = standings->constFirst();
+        if (standing.known && standing.latestHoldsSection &&
+            standing.latestValidity == experiment.calculation.validity && !standing.deleted) {
+            id = standing.id;
+            return true;
+        }
+        AuditTrail trail = m_connection.Trail();
+        const std::optional<RevisionKind> kind = trail.KindOfNewRevision(experiment.facts.orderId, note);
+        if (!kind)
+            return m_connection.Fail(trail.LastError());
+        QVector<NewRevision> revisions{
+            {0, standing.revision + 1, *kind, note.reason.trimmed(), standing.lastHash, 0, QString()}};
+        if (!WriteRevisions(experiments, revisions))
+            return false;
+        id = revisions.constFirst().id;
+        return true;
+    });
+    return done ? id : std::nullopt;
 }
 
 std::optional<QVector<RecordWriter::ImportOutcome>> RecordWriter::Import(const QVector<StoredExperiment>& experiments,
@@ -228,9 +174,6 @@ std::optional<QVector<RecordWriter::ImportOutcome>> RecordWriter::Import(const Q
             if (!deferred || !m_connection.Exec(*deferred, {}, what))
                 return false;
         }
-        std::optional<TrailEnd> trail = ReadTrailEnd();
-        if (!trail)
-            return false;
         // Runs of experiments whose order IDs differ are looked up and written together; a repeated order ID
         // starts the next run, which then sees what the earlier one wrote.
         for (int first = 0; first < experiments.size();) {
@@ -238,7 +181,7 @@ std::optional<QVector<RecordWriter::ImportOutcome>> RecordWriter::Import(const Q
             int last = first;
             while (last < experiments.size() && !inRun.contains(orderIds.at(last)))
                 inRun.insert(orderIds.at(last++));
-            if (!ImportDistinct(experiments, first, last, *trail, outcomes))
+            if (!ImportDistinct(experiments, first, last, outcomes))
                 return false;
             first = last;
         }
@@ -247,7 +190,7 @@ std::optional<QVector<RecordWriter::ImportOutcome>> RecordWriter::Import(const Q
     return done ? std::optional(outcomes) : std::nullopt;
 }
 
-bool RecordWriter::ImportDistinct(const QVector<StoredExperiment>& experiments, int first, int last, TrailEnd& trail,
+bool RecordWriter::ImportDistinct(const QVector<StoredExperiment>& experiments, int first, int last,
                                   QVector<ImportOutcome>& outcomes)
 {
     const std::optional<QVector<Standing>> standings = Standings(experiments, first, last);
@@ -266,10 +209,14 @@ bool RecordWriter::ImportDistinct(const QVector<StoredExperiment>& experiments, 
             const RevisionKind kind = !standing.known    ? RevisionKind::Created
                                       : standing.deleted ? RevisionKind::Restored
                                                          : RevisionKind::Saved;
-            revisions.append(
-                {i, experiments.at(i).facts.orderId, standing.revision + 1, kind, standing.lastHash, 0, QString()});
+            revisions.append({i, standing.revision + 1, kind, QString(), standing.lastHash, 0, QString()});
         }
     }
+    return WriteRevisions(experiments, revisions);
+}
+
+bool RecordWriter::WriteRevisions(const QVector<StoredExperiment>& experiments, QVector<NewRevision>& revisions)
+{
     if (revisions.isEmpty())
         return true;
     const std::optional<bool> asWritten = HashesAsWritten(experiments, revisions);
@@ -277,12 +224,35 @@ bool RecordWriter::ImportDistinct(const QVector<StoredExperiment>& experiments, 
         return false;
     if (!*asWritten) {
         return InsertRevisions(experiments, revisions, nullptr) && InsertResultRows(experiments, revisions, nullptr) &&
-               HashContents(revisions) && AppendEntries(revisions, trail);
+               HashContents(revisions) && AppendEntries(experiments, revisions);
     }
     Hashers hashers;
     return InsertRevisions(experiments, revisions, &hashers) && InsertResultRows(experiments, revisions, &hashers) &&
            (hashers.readBack ? HashContents(revisions) : FinishHashes(revisions, hashers)) &&
-           AppendEntries(revisions, trail);
+           AppendEntries(experiments, revisions);
+}
+
+bool RecordWriter::AppendEntries(const QVector<StoredExperiment>& experiments, const QVector<NewRevision>& revisions)
+{
+    QVector<AuditEntry> entries;
+    for (const NewRevision& revision : revisions) {
+        AuditEntry entry;
+        entry.orderId = experiments.at(revision.index).facts.orderId;
+        entry.experimentId = revision.id;
+        entry.revision = revision.revision;
+        entry.kind = revision.kind;
+        entry.reason = revision.reason;
+        entry.contentHash = revision.contentHash;
+        entry.previousHash = revision.previousHash;
+        entries.append(entry);
+    }
+    return m_connection.Trail().AppendRevisions(entries);
+}
+
+bool RecordWriter::LockChain()
+{
+    AuditTrail trail = m_connection.Trail();
+    return trail.LockChain() || m_connection.Fail(trail.LastError());
 }
 
 std::optional<QVector<RecordWriter::Standing>> RecordWriter::Standings(const QVector<StoredExperiment>& experiments,
@@ -291,26 +261,37 @@ std::optional<QVector<RecordWriter::Standing>> RecordWriter::Standings(const QVe
     const QString what = QStringLiteral("cannot read the experiments' records");
     // One row per order ID asked about, numbered as asked: the latest revision and the trail's last entry.
     const QString standing = QStringLiteral(
-        "SELECT i.n, e.id, e.revision, e.deleted,"
-        " EXISTS (SELECT 1 FROM experiments x WHERE x.order_id = i.order_id AND x.section_text = i.section_text),"
-        " EXISTS (SELECT 1 FROM audit_trail a WHERE a.experiment_id = e.id AND a.kind = 'signed'),"
-        " (SELECT a.hash FROM audit_trail a WHERE a.order_id = i.order_id ORDER BY a.id DESC LIMIT 1)"
+        "SELECT i.n AS n, e.id AS id, e.revision AS revision, e.deleted AS deleted, e.validity AS validity,"
+        " CASE WHEN e.section_text = i.section_text THEN 1 ELSE 0 END AS latest_holds_section,"
+        " CASE WHEN EXISTS (SELECT 1 FROM experiments x WHERE x.order_id = i.order_id"
+        "  AND x.section_text = i.section_text) THEN 1 ELSE 0 END AS holds_section,"
+        " CASE WHEN EXISTS (SELECT 1 FROM audit_trail a WHERE a.experiment_id = e.id AND a.kind = 'signed')"
+        "  THEN 1 ELSE 0 END AS is_signed,"
+        " (SELECT a.hash FROM audit_trail a WHERE a.order_id = i.order_id ORDER BY a.id DESC LIMIT 1) AS last_hash"
         " FROM %1 LEFT JOIN experiments e ON e.order_id = i.order_id"
         " AND e.revision = (SELECT MAX(l.revision) FROM experiments l WHERE l.order_id = i.order_id)");
     QVector<Standing> standings(last - first);
     const auto read = [&](QSqlQuery& query, int offset) {
+        const QSqlRecord record = query.record();
+        const auto column = [&record](const char* name) { return record.indexOf(QLatin1String(name)); };
+        const int n = column("n"), id = column("id"), revision = column("revision"), deleted = column("deleted"),
+                  validity = column("validity"), latestHolds = column("latest_holds_section"),
+                  holds = column("holds_section"), isSigned = column("is_signed"), lastHash = column("last_hash");
         while (query.next()) {
-            const int at = static_cast<int>(query.value(0).toLongLong()) - offset;
+            const int at = static_cast<int>(query.value(n).toLongLong()) - offset;
             if (at < 0 || at >= standings.size())
                 return m_connection.Fail(
                     QStringLiteral("%1: the database answered about another experiment").arg(what));
             Standing& s = standings[at];
-            s.known = !query.value(1).isNull();
-            s.revision = query.value(2).toInt();
-            s.deleted = query.value(3).toInt() != 0;
-            s.holdsSection = query.value(4).toBool();
-            s.isSigned = query.value(5).toBool();
-            s.lastHash = query.value(6).toString();
+            s.known = !query.value(id).isNull();
+            s.id = query.value(id).toLongLong();
+            s.revision = query.value(revision).toInt();
+            s.deleted = query.value(deleted).toInt() != 0;
+            s.latestValidity = ToValidity(query.value(validity).toInt());
+            s.latestHoldsSection = query.value(latestHolds).toInt() != 0;
+            s.holdsSection = query.value(holds).toInt() != 0;
+            s.isSigned = query.value(isSigned).toInt() != 0;
+            s.lastHash = query.value(lastHash).toString();
         }
         const bool ended = m_connection.ReadToEnd(query, what);
         query.finish();
@@ -345,86 +326,6 @@ std::optional<QVector<RecordWriter::Standing>> RecordWriter::Standings(const QVe
     return standings;
 }
 
-std::optional<RecordWriter::TrailEnd> RecordWriter::ReadTrailEnd()
-{
-    const QString what = QStringLiteral("cannot read the end of the audit trail");
-    const QString last = QStringLiteral("(SELECT chain_hash FROM audit_trail ORDER BY id DESC LIMIT 1)");
-    const bool postgres = !m_connection.IsSqlite();
-    QSqlQuery query(m_connection.Database());
-    if (!m_connection.Run(
-            query,
-            postgres ? QStringLiteral("SELECT %1, session_user, corvane_user_name(), corvane_audit_now()").arg(last)
-                     : QStringLiteral("SELECT ") + last,
-            {}, what))
-        return std::nullopt;
-    if (!query.next()) {
-        if (m_connection.ReadToEnd(query, what))
-            m_connection.Fail(what);
-        return std::nullopt;
-    }
-    TrailEnd trail;
-    trail.chainHash = query.value(0).toString();
-    if (postgres) {
-        trail.user = ActingUser{query.value(1).toString(), query.value(2).toString()};
-        trail.recordedAt = query.value(3).toString();
-    } else {
-        trail.user = LocalActingUser();
-    }
-    return trail;
-}
-
-bool RecordWriter::InsertRows(const QString& table, const QStringList& columns, const QStringList& types,
-                              const QVector<QVariantList>& rows, const QString& returning,
-                              const std::function<void(const QSqlQuery&)>& returned, const QString& what)
-{
-    const QString tail = returning.isEmpty() ? QString() : QStringLiteral(" RETURNING ") + returning;
-    const auto readReturned = [&](QSqlQuery& query) {
-        if (returning.isEmpty())
-            return true;
-        while (query.next())
-            returned(query);
-        const bool ended = m_connection.ReadToEnd(query, what);
-        query.finish();
-        return ended;
-    };
-    if (m_connection.IsSqlite()) {
-        // SQLite runs in this process: one prepared statement per row costs no round trip.
-        QStringList marks;
-        for (int i = 0; i < columns.size(); ++i)
-            marks << QStringLiteral("?");
-        QSqlQuery* query = m_connection.Statement(
-            QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)%4")
-                .arg(table, columns.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")), tail),
-            what);
-        if (!query)
-            return false;
-        for (const QVariantList& row : rows) {
-            if (!m_connection.Exec(*query, row, what) || !readReturned(*query))
-                return false;
-        }
-        return true;
-    }
-    // One parameter per column, holding that column of every row: one statement, whatever the number of rows.
-    QStringList arrays;
-    for (const QString& type : types)
-        arrays << QStringLiteral("CAST(? AS %1[])").arg(type);
-    const QString names = columns.join(QStringLiteral(", "));
-    QSqlQuery* query = m_connection.Statement(QStringLiteral("INSERT INTO %1 (%2) SELECT %2 FROM unnest(%3) AS v(%2)%4")
-                                                  .arg(table, names, arrays.join(QStringLiteral(", ")), tail),
-                                              what);
-    if (!query)
-        return false;
-    QVariantList values;
-    for (int column = 0; column < columns.size(); ++column) {
-        QVariantList cells;
-        cells.reserve(rows.size());
-        for (const QVariantList& row : rows)
-            cells << row.at(column);
-        values << ArrayLiteral(cells);
-    }
-    return m_connection.Exec(*query, values, what) && readReturned(*query);
-}
-
 std::optional<bool> RecordWriter::HashesAsWritten(const QVector<StoredExperiment>& experiments,
                                                   const QVector<NewRevision>& revisions)
 {
@@ -433,14 +334,15 @@ std::optional<bool> RecordWriter::HashesAsWritten(const QVector<StoredExperiment
         if (!IsFinite(calc.blank) || !IsFinite(calc.positive) || !IsFinite(calc.negative) || !IsFinite(calc.cv))
             return false;
         for (const ResultRow& row : calc.rows) {
-            if (!IsFinite(row.concentration) || !IsFinite(row.dilution))
+            if (!IsFinite(row.averageOd) || !IsFinite(row.value) || !IsFinite(row.concentration) ||
+                !IsFinite(row.dilution))
                 return false;
         }
     }
     // A column added since this program was made would be in the hash read back.
     const QString what = QStringLiteral("cannot read the columns of the records tables");
     const auto columnsAre = [&](const QString& table, QStringList expected) -> std::optional<bool> {
-        QSqlQuery query(m_connection.Database());
+        QSqlQuery query = m_connection.NewQuery();
         if (!m_connection.Run(query, QStringLiteral("SELECT * FROM %1 LIMIT 0").arg(table), {}, what))
             return std::nullopt;
         const QSqlRecord record = query.record();
@@ -451,35 +353,34 @@ std::optional<bool> RecordWriter::HashesAsWritten(const QVector<StoredExperiment
         expected.sort();
         return names == expected;
     };
-    const std::optional<bool> experimentColumns =
-        columnsAre(QStringLiteral("experiments"), RevisionColumns() + QStringList{QStringLiteral("id")});
+    const std::optional<bool> experimentColumns = columnsAre(
+        QStringLiteral("experiments"), RecordColumns::Names(RecordColumns::Experiments(), RecordColumns::Pick::All));
     if (!experimentColumns || !*experimentColumns)
         return experimentColumns;
-    return columnsAre(QStringLiteral("result_rows"), ResultRowColumns());
+    return columnsAre(QStringLiteral("result_rows"),
+                      RecordColumns::Names(RecordColumns::ResultRows(), RecordColumns::Pick::All));
 }
 
 bool RecordWriter::InsertRevisions(const QVector<StoredExperiment>& experiments, QVector<NewRevision>& revisions,
                                    Hashers* hashers)
 {
-    const QStringList& columns = RevisionColumns();
-    const QString text = QStringLiteral("TEXT");
-    const QString integer = QStringLiteral("INTEGER");
-    const QString real = QStringLiteral("DOUBLE PRECISION");
-    static const QStringList types = {text, integer, integer, integer, text,    text, text,    text, text,
-                                      text, text,    text,    text,    integer, text, text,    text, text,
-                                      text, integer, real,    real,    real,    real, integer, text, text};
+    using namespace RecordColumns;
+    const Table<RevisionRow>& table = Experiments();
+    const QStringList columns = Names(table, Pick::Written);
+    const QStringList types = TypeNames(table, Pick::Written);
     QVector<QVariantList> rows;
     QHash<QString, int> byOrderId;
     for (int k = 0; k < revisions.size(); ++k) {
         const StoredExperiment& experiment = experiments.at(revisions.at(k).index);
-        const ExperimentFacts& facts = experiment.facts;
         // The older revisions stop being the latest by a trigger, so the lab's roles need no UPDATE.
-        rows.append(QVariantList{facts.orderId, revisions.at(k).revision, 1, 0} + ExperimentColumnValues(experiment));
-        byOrderId.insert(facts.orderId, k);
+        const RevisionRow row = RevisionRow::ToWrite(experiment, revisions.at(k).revision,
+                                                     Clock::Now().toUTC().toString(Qt::ISODateWithMs));
+        rows.append(Values(table, row, Pick::Written));
+        byOrderId.insert(experiment.facts.orderId, k);
     }
     const QString what = QStringLiteral("cannot record the experiment");
     int given = 0;
-    if (!InsertRows(
+    if (!m_connection.InsertRows(
             QStringLiteral("experiments"), columns, types, rows, QStringLiteral("id, order_id"),
             [&](const QSqlQuery& query) {
                 const auto k = byOrderId.constFind(query.value(1).toString());
@@ -494,7 +395,7 @@ bool RecordWriter::InsertRevisions(const QVector<StoredExperiment>& experiments,
         return m_connection.Fail(QStringLiteral("%1: the database gave no row id").arg(what));
     if (hashers) {
         hashers->readBack = hashers->readBack || (m_connection.IsSqlite() && !SqliteGivesBackAsWritten(rows, types));
-        const RevisionChain::HashedColumns hashed = RevisionChain::HashedColumns::OfExperiment(columns);
+        const RevisionChain::HashedColumns hashed = RevisionChain::HashedColumns::OfExperiment(columns, kWritten);
         for (int k = 0; k < revisions.size(); ++k)
             hashers->byRevision[revisions.at(k).id].AddRow(rows.at(k), hashed);
     }
@@ -504,25 +405,20 @@ bool RecordWriter::InsertRevisions(const QVector<StoredExperiment>& experiments,
 bool RecordWriter::InsertResultRows(const QVector<StoredExperiment>& experiments, const QVector<NewRevision>& revisions,
                                     Hashers* hashers)
 {
-    const QStringList& columns = ResultRowColumns();
-    const QString text = QStringLiteral("TEXT");
-    const QString real = QStringLiteral("DOUBLE PRECISION");
-    static const QStringList types = {
-        QStringLiteral("BIGINT"), QStringLiteral("INTEGER"), text, text, text, text, text, text, real, text, real};
+    using namespace RecordColumns;
+    const Table<ResultRowRecord>& table = ResultRows();
+    const QStringList columns = Names(table, Pick::Written);
+    const QStringList types = TypeNames(table, Pick::Written);
     QVector<QVariantList> rows;
     for (const NewRevision& revision : revisions) {
         const QVector<ResultRow>& results = experiments.at(revision.index).calculation.rows;
-        for (int i = 0; i < results.size(); ++i) {
-            const ResultRow& row = results.at(i);
-            rows.append({revision.id, i, row.id, row.wells, row.AverageOdText(), row.ValueText(), row.judgmentText,
-                         row.remark, OptionalDouble(row.concentration), ConcentrationFlagText(row.concentrationFlag),
-                         OptionalDouble(row.dilution)});
-        }
+        for (int i = 0; i < results.size(); ++i)
+            rows.append(Values(table, ResultRowRecord::ToWrite(revision.id, i, results.at(i)), Pick::Written));
     }
     if (hashers) {
         hashers->readBack = hashers->readBack || (m_connection.IsSqlite() && !SqliteGivesBackAsWritten(rows, types));
         // Rows in the order of their revisions, each revision's in the order of its rows: as they are read back.
-        const RevisionChain::HashedColumns hashed = RevisionChain::HashedColumns::OfResultRow(columns);
+        const RevisionChain::HashedColumns hashed = RevisionChain::HashedColumns::OfResultRow(columns, kWritten);
         for (const QVariantList& row : rows)
             hashers->byRevision[row.at(0).toLongLong()].AddRow(row, hashed);
     }
@@ -532,7 +428,7 @@ bool RecordWriter::InsertResultRows(const QVector<StoredExperiment>& experiments
     // Most of an import's rows: on PostgreSQL they go as a COPY does.
     if (!m_connection.IsSqlite())
         return m_connection.Copy(QStringLiteral("result_rows"), columns, rows, what);
-    return InsertRows(QStringLiteral("result_rows"), columns, types, rows, QString(), {}, what);
+    return m_connection.InsertRows(QStringLiteral("result_rows"), columns, types, rows, QString(), {}, what);
 }
 
 bool RecordWriter::HashContents(QVector<NewRevision>& revisions)
@@ -542,8 +438,9 @@ bool RecordWriter::HashContents(QVector<NewRevision>& revisions)
     std::map<qint64, RevisionChain::ContentHasher> hashers;
     const auto hash = [&](QSqlQuery& query, bool experimentRows) {
         const QSqlRecord record = query.record();
-        const RevisionChain::HashedColumns columns = experimentRows ? RevisionChain::HashedColumns::OfExperiment(record)
-                                                                    : RevisionChain::HashedColumns::OfResultRow(record);
+        const RevisionChain::HashedColumns columns = experimentRows
+                                                         ? RevisionChain::HashedColumns::OfExperiment(record, kWritten)
+                                                         : RevisionChain::HashedColumns::OfResultRow(record, kWritten);
         const int idColumn = record.indexOf(experimentRows ? QStringLiteral("id") : QStringLiteral("experiment_id"));
         while (query.next())
             hashers[query.value(idColumn).toLongLong()].AddRow(query, columns);
@@ -568,7 +465,7 @@ bool RecordWriter::HashContents(QVector<NewRevision>& revisions)
         for (const NewRevision& revision : revisions)
             ids << QString::number(revision.id);
         const QString list = ids.join(u',');
-        QSqlQuery query(m_connection.Database());
+        QSqlQuery query = m_connection.NewQuery();
         if (!m_connection.Run(query, QStringLiteral("SELECT * FROM experiments WHERE id IN (%1)").arg(list), {},
                               what) ||
             !hash(query, true) ||
@@ -600,151 +497,10 @@ bool RecordWriter::FinishHashes(QVector<NewRevision>& revisions, Hashers& hasher
     return true;
 }
 
-bool RecordWriter::AppendEntries(const QVector<NewRevision>& revisions, TrailEnd& trail)
-{
-    static const QStringList columns = {
-        QStringLiteral("order_id"),       QStringLiteral("experiment_id"),  QStringLiteral("revision"),
-        QStringLiteral("kind"),           QStringLiteral("acting_user"),    QStringLiteral("user_name"),
-        QStringLiteral("recorded_at"),    QStringLiteral("reason"),         QStringLiteral("meaning"),
-        QStringLiteral("identity_check"), QStringLiteral("content_hash"),   QStringLiteral("previous_hash"),
-        QStringLiteral("hash"),           QStringLiteral("store_previous"), QStringLiteral("chain_hash")};
-    const QString text = QStringLiteral("TEXT");
-    static const QStringList types = {text,
-                                      QStringLiteral("BIGINT"),
-                                      QStringLiteral("INTEGER"),
-                                      text,
-                                      text,
-                                      text,
-                                      text,
-                                      text,
-                                      text,
-                                      text,
-                                      text,
-                                      text,
-                                      text,
-                                      text,
-                                      text};
-    QVector<QVariantList> rows;
-    for (const NewRevision& revision : revisions) {
-        AuditEntry entry;
-        entry.orderId = revision.orderId;
-        entry.experimentId = revision.id;
-        entry.revision = revision.revision;
-        entry.kind = revision.kind;
-        entry.user = trail.user;
-        entry.recordedAt =
-            m_connection.IsSqlite() ? Clock::Now().toUTC().toString(Qt::ISODateWithMs) : trail.recordedAt;
-        entry.contentHash = revision.contentHash;
-        entry.previousHash = revision.previousHash;
-        entry.storePrevious = trail.chainHash;
-        entry.hash = RevisionChain::EntryHash(entry);
-        entry.chainHash = RevisionChain::ChainHash(entry.hash, entry.storePrevious);
-        trail.chainHash = entry.chainHash;
-        rows.append({entry.orderId, entry.experimentId, entry.revision, RevisionKindKey(entry.kind), entry.user.login,
-                     entry.user.fullName, entry.recordedAt, entry.reason, QString(), entry.identityCheck,
-                     entry.contentHash, entry.previousHash, entry.hash, entry.storePrevious, entry.chainHash});
-    }
-    return InsertRows(QStringLiteral("audit_trail"), columns, types, rows, QString(), {},
-                      QStringLiteral("cannot write the audit trail"));
-}
-
-bool RecordWriter::LockChain()
-{
-    AuditTrail trail(m_connection.Database(), m_connection.Location().engine);
-    return trail.LockChain() || m_connection.Fail(trail.LastError());
-}
-
-std::optional<qint64> RecordWriter::Insert(const StoredExperiment& experiment, const RevisionNote& note)
-{
-    AuditTrail trail(m_connection.Database(), m_connection.Location().engine);
-    const ExperimentFacts& facts = experiment.facts;
-    QSqlQuery query(m_connection.Database());
-    const QString reading = QStringLiteral("cannot read the experiment's records");
-    if (!m_connection.Run(query,
-                          QStringLiteral("SELECT id, revision, section_text, validity, deleted FROM experiments"
-                                         " WHERE order_id = ? ORDER BY revision DESC LIMIT 1"),
-                          {facts.orderId}, reading))
-        return std::nullopt;
-    int revision = 1;
-    if (query.next()) {
-        const bool unchanged = query.value(2).toString() == experiment.sectionText &&
-                               ToValidity(query.value(3).toInt()) == experiment.calculation.validity &&
-                               query.value(4).toInt() == 0;
-        if (unchanged)
-            return query.value(0).toLongLong();
-        revision = query.value(1).toInt() + 1;
-    } else if (!m_connection.ReadToEnd(query, reading)) {
-        return std::nullopt;
-    }
-    query.finish();
-    // The older revisions stop being the latest by a trigger, so the lab's roles need no UPDATE.
-    const std::optional<RevisionKind> kind = trail.KindOfNewRevision(facts.orderId, note);
-    if (!kind) {
-        m_connection.Fail(trail.LastError());
-        return std::nullopt;
-    }
-    const QString recording = QStringLiteral("cannot record the experiment");
-
-    if (!m_connection.Run(
-            query,
-            QStringLiteral(
-                "INSERT INTO experiments (order_id, revision, is_latest, deleted, recorded_at, test_date, product_code,"
-                " kit_name, kit_brand, kit_lot, test_method, tester, reviewer, method_index, sample_count,"
-                " sample_repeats, positive_repeats, negative_repeats, blank_repeats, validity, blank_od, positive_od,"
-                " negative_od, cv, result_samples, search_text, section_text)"
-                " VALUES (?, ?, 1, 0, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"
-                " RETURNING id"),
-            QVariantList{facts.orderId, revision} + ExperimentColumnValues(experiment), recording))
-        return std::nullopt;
-    if (!query.next()) {
-        if (m_connection.ReadToEnd(query, recording))
-            m_connection.Fail(QStringLiteral("%1: the database gave no row id").arg(recording));
-        return std::nullopt;
-    }
-    const qint64 id = query.value(0).toLongLong();
-    query.finish();
-
-    const StoredCalculation& calc = experiment.calculation;
-    const QString results = QStringLiteral("cannot record the experiment's results");
-    const int perInsert = m_connection.IsSqlite() ? 1 : kRowsPerInsert;
-    int preparedFor = 0;
-    for (int first = 0; first < calc.rows.size(); first += perInsert) {
-        const int count = std::min(perInsert, static_cast<int>(calc.rows.size()) - first);
-        if (count != preparedFor) {
-            QStringList tuples;
-            for (int i = 0; i < count; ++i)
-                tuples << QStringLiteral("(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
-            if (!m_connection.Prepare(query,
-                                      QStringLiteral("INSERT INTO result_rows (experiment_id, row_index, sample_id,"
-                                                     " wells, average_od, value, judgment, remark, concentration,"
-                                                     " concentration_flag, dilution) VALUES ") +
-                                          tuples.join(u','),
-                                      results))
-                return std::nullopt;
-            preparedFor = count;
-        }
-        QVariantList values;
-        for (int i = first; i < first + count; ++i) {
-            const ResultRow& row = calc.rows.at(i);
-            values << id << i << row.id << row.wells << row.AverageOdText() << row.ValueText() << row.judgmentText
-                   << row.remark << OptionalDouble(row.concentration) << ConcentrationFlagText(row.concentrationFlag)
-                   << OptionalDouble(row.dilution);
-        }
-        BindAt(query, values);
-        if (!m_connection.Exec(query, results))
-            return std::nullopt;
-    }
-    if (!trail.AppendRevision(id, facts.orderId, revision, *kind, note.reason)) {
-        m_connection.Fail(trail.LastError());
-        return std::nullopt;
-    }
-    return id;
-}
-
 bool RecordWriter::MarkDeleted(const QStringList& orderIds)
 {
     return m_connection.Transaction([&] {
-        AuditTrail trail(m_connection.Database(), m_connection.Location().engine);
+        AuditTrail trail = m_connection.Trail();
         bool marked = trail.LockChain();
         for (int i = 0; marked && i < orderIds.size(); ++i)
             marked = trail.AppendDeletion(orderIds.at(i));

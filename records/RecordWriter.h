@@ -1,21 +1,15 @@
 #pragma once
 
 #include "records/AuditEntry.h"
+#include "records/RevisionChain.h"
 #include "records/StoredExperiment.h"
 
 #include <QString>
 #include <QStringList>
 #include <QVector>
 
-#include <functional>
 #include <map>
 #include <optional>
-
-class QSqlQuery;
-
-namespace RevisionChain {
-class ContentHasher;
-}
 
 class RecordConnection;
 
@@ -33,10 +27,10 @@ public:
     static QString OrderIdProblem(const QString& orderId);
 
     // Adds a revision of experiment.facts.orderId (the revision number and recording time are given here) with its
-    // audit entry and returns its row id. When the newest revision already holds the same section text and validity
-    // (and is not deleted), nothing is added and its row id is returned. A signed experiment takes a changed revision
-    // only as an amendment with a reason.
-    std::optional<qint64> Record(const StoredExperiment& experiment, const RevisionNote& note = {});
+    // audit entry and returns its row id: an import of one experiment under the rules of a recording. When the
+    // newest revision already holds the same section text and validity (and is not deleted), nothing is added and
+    // its row id is returned. A signed experiment takes a changed revision only as an amendment with a reason.
+    std::optional<qint64> AddRevision(const StoredExperiment& experiment, const RevisionNote& note = {});
 
     // What importing did with one experiment.
     enum class ImportOutcome { Recorded, AlreadyPresent, Signed };
@@ -64,40 +58,31 @@ public:
     std::optional<int> PurgeDeleted();
 
 private:
+    // Where an order ID stands before a write.
     struct Standing
     {
         bool known = false; // some revision of the order ID is recorded
-        int revision = 0;   // the latest one's
+        qint64 id = 0;      // the latest one's row
+        int revision = 0;   // and number
         bool deleted = false;
-        bool holdsSection = false; // some revision holds exactly the section text
-        bool isSigned = false;     // the latest revision is signed
-        QString lastHash;          // of the experiment's last audit entry
+        bool holdsSection = false;       // some revision holds exactly the section text
+        bool latestHoldsSection = false; // the latest one does
+        Validity latestValidity = Validity::NotCalculated;
+        bool isSigned = false; // the latest revision is signed
+        QString lastHash;      // of the experiment's last audit entry
     };
 
     struct NewRevision
     {
         int index = 0; // of the experiment
-        QString orderId;
         int revision = 0;
         RevisionKind kind = RevisionKind::Created;
+        QString reason;
         QString previousHash;
         qint64 id = 0;
         QString contentHash;
     };
 
-    // Who writes the audit entries of a transaction, when, and the store chain's last hash.
-    struct TrailEnd
-    {
-        ActingUser user;
-        QString recordedAt; // PostgreSQL: the server's time of the transaction; SQLite: the clock's at each entry
-        QString chainHash;
-    };
-
-    // Imports experiments [first, last), whose order IDs differ, inside Import's transaction.
-    bool ImportDistinct(const QVector<StoredExperiment>& experiments, int first, int last, TrailEnd& trail,
-                        QVector<ImportOutcome>& outcomes);
-    std::optional<QVector<Standing>> Standings(const QVector<StoredExperiment>& experiments, int first, int last);
-    std::optional<TrailEnd> ReadTrailEnd();
     // The content hashes of new revisions by their row id, built from the values as they are written.
     struct Hashers
     {
@@ -105,6 +90,13 @@ private:
         // Set when some value written may come back in another form (SQLite): the revisions are then read back.
         bool readBack = false;
     };
+
+    // Imports experiments [first, last), whose order IDs differ, inside Import's transaction.
+    bool ImportDistinct(const QVector<StoredExperiment>& experiments, int first, int last,
+                        QVector<ImportOutcome>& outcomes);
+    std::optional<QVector<Standing>> Standings(const QVector<StoredExperiment>& experiments, int first, int last);
+    // Writes the new revisions, their result rows and their audit entries: the one way a revision is written.
+    bool WriteRevisions(const QVector<StoredExperiment>& experiments, QVector<NewRevision>& revisions);
     // True when the revisions can be hashed from the values written: tables with no column but those written, no
     // double that is not finite, and (on SQLite, checked as the rows are made) every value of its column's kind.
     std::optional<bool> HashesAsWritten(const QVector<StoredExperiment>& experiments,
@@ -117,17 +109,11 @@ private:
     // Reads the new revisions back and hashes them as the check of the trail reads them.
     bool HashContents(QVector<NewRevision>& revisions);
     bool FinishHashes(QVector<NewRevision>& revisions, Hashers& hashers);
-    bool AppendEntries(const QVector<NewRevision>& revisions, TrailEnd& trail);
-    // Inserts rows (values in the order of columns) with one statement on PostgreSQL, one prepared statement per
-    // row on SQLite; each row the statement returns goes to returned.
-    bool InsertRows(const QString& table, const QStringList& columns, const QStringList& types,
-                    const QVector<QVariantList>& rows, const QString& returning,
-                    const std::function<void(const QSqlQuery&)>& returned, const QString& what);
+    bool AppendEntries(const QVector<StoredExperiment>& experiments, const QVector<NewRevision>& revisions);
 
     // The audit trail's store-wide lock, taken before the order IDs' locks.
     bool LockChain();
     bool LockOrderIds(const QStringList& orderIds);
-    std::optional<qint64> Insert(const StoredExperiment& experiment, const RevisionNote& note);
 
     RecordConnection& m_connection;
 };

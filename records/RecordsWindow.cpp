@@ -249,7 +249,7 @@ void RecordsWindow::Refresh()
     }
     if (const int state = m_stateFilter->currentData().toInt(); state >= 0)
         query.state = static_cast<ExperimentState>(state);
-    AuditTrail trail(store->Database(), store->Location().engine);
+    AuditTrail trail = store->Trail();
     std::optional<QHash<QString, ExperimentState>> states = trail.SignedStates();
     if (!states) {
         m_records.ShowStoreFailure(trail.LastError());
@@ -331,7 +331,7 @@ void RecordsWindow::ShowHistory()
     RecordStore* store = m_records.Store();
     if (!store)
         return;
-    AuditTrail trail(store->Database(), store->Location().engine);
+    AuditTrail trail = store->Trail();
     const std::optional<QVector<HistoryItem>> history = trail.History(ids.first());
     if (!history) {
         m_records.ShowStoreFailure(trail.LastError());

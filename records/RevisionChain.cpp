@@ -1,5 +1,7 @@
 #include "records/RevisionChain.h"
 
+#include "records/RecordColumns.h"
+
 #include <QSqlError>
 #include <QSqlField>
 #include <QSqlQuery>
@@ -39,6 +41,19 @@ QByteArray ValueBytes(const QVariant& value)
     }
 }
 
+// The columns of a table a content hash leaves out: its row keys and list flags. Columns the table does not know
+// (added by a newer program) are hashed.
+// Revisions hashed by the texts their result rows showed leave out the columns added since.
+template <typename Row> QStringList Unhashed(const RecordColumns::Table<Row>& table, int contentVersion)
+{
+    QStringList names = RecordColumns::Names(table, RecordColumns::Pick::All);
+    for (const QString& hashed : RecordColumns::Names(table, RecordColumns::Pick::Hashed))
+        names.removeOne(hashed);
+    if (contentVersion == RecordColumns::kTextsContentVersion)
+        names << RecordColumns::Names(table, RecordColumns::Pick::AddedLater, RecordColumns::kValuesSchemaVersion - 1);
+    return names;
+}
+
 QString Hex(const QCryptographicHash& hash)
 {
     return QString::fromLatin1(hash.result().toHex());
@@ -48,44 +63,42 @@ QString Hex(const QCryptographicHash& hash)
 
 namespace RevisionChain {
 
-HashedColumns::HashedColumns(const QSqlRecord& record, std::initializer_list<const char*> skip)
+HashedColumns::HashedColumns(const QSqlRecord& record, const QStringList& skip)
 {
-    for (int i = 0; i < record.count(); ++i) {
-        const QByteArray name = record.fieldName(i).toLower().toUtf8();
-        if (std::none_of(skip.begin(), skip.end(), [&name](const char* column) { return name == column; }))
-            m_columns.append({name, i});
-    }
-    std::sort(m_columns.begin(), m_columns.end());
+    QStringList names;
+    for (int i = 0; i < record.count(); ++i)
+        names << record.fieldName(i);
+    *this = HashedColumns(names, skip);
 }
 
-HashedColumns::HashedColumns(const QStringList& names, std::initializer_list<const char*> skip)
+HashedColumns::HashedColumns(const QStringList& names, const QStringList& skip)
 {
     for (int i = 0; i < names.size(); ++i) {
-        const QByteArray name = names.at(i).toLower().toUtf8();
-        if (std::none_of(skip.begin(), skip.end(), [&name](const char* column) { return name == column; }))
-            m_columns.append({name, i});
+        const QString name = names.at(i).toLower();
+        if (!skip.contains(name))
+            m_columns.append({name.toUtf8(), i});
     }
     std::sort(m_columns.begin(), m_columns.end());
 }
 
-HashedColumns HashedColumns::OfExperiment(const QSqlRecord& record)
+HashedColumns HashedColumns::OfExperiment(const QSqlRecord& record, int contentVersion)
 {
-    return HashedColumns(record, {"id", "is_latest", "deleted"});
+    return HashedColumns(record, Unhashed(RecordColumns::Experiments(), contentVersion));
 }
 
-HashedColumns HashedColumns::OfResultRow(const QSqlRecord& record)
+HashedColumns HashedColumns::OfResultRow(const QSqlRecord& record, int contentVersion)
 {
-    return HashedColumns(record, {"experiment_id"});
+    return HashedColumns(record, Unhashed(RecordColumns::ResultRows(), contentVersion));
 }
 
-HashedColumns HashedColumns::OfExperiment(const QStringList& names)
+HashedColumns HashedColumns::OfExperiment(const QStringList& names, int contentVersion)
 {
-    return HashedColumns(names, {"id", "is_latest", "deleted"});
+    return HashedColumns(names, Unhashed(RecordColumns::Experiments(), contentVersion));
 }
 
-HashedColumns HashedColumns::OfResultRow(const QStringList& names)
+HashedColumns HashedColumns::OfResultRow(const QStringList& names, int contentVersion)
 {
-    return HashedColumns(names, {"experiment_id"});
+    return HashedColumns(names, Unhashed(RecordColumns::ResultRows(), contentVersion));
 }
 
 ContentHasher::ContentHasher() : m_hash(QCryptographicHash::Sha256)
@@ -128,8 +141,10 @@ std::optional<QString> ContentHashOf(QSqlDatabase& db, qint64 experimentId, QStr
         *error = QStringLiteral("cannot read revision %1 back: %2").arg(experimentId).arg(query.lastError().text());
         return std::nullopt;
     }
+    const int versionColumn = query.record().indexOf(QStringLiteral("content_version"));
+    const int version = ContentVersionOf(versionColumn < 0 ? QVariant() : query.value(versionColumn));
     ContentHasher hasher;
-    hasher.AddRow(query, HashedColumns::OfExperiment(query.record()));
+    hasher.AddRow(query, HashedColumns::OfExperiment(query.record(), version));
     query.finish();
     query.prepare(QStringLiteral("SELECT * FROM result_rows WHERE experiment_id = ? ORDER BY row_index"));
     query.addBindValue(experimentId);
@@ -139,10 +154,15 @@ std::optional<QString> ContentHashOf(QSqlDatabase& db, qint64 experimentId, QStr
                      .arg(query.lastError().text());
         return std::nullopt;
     }
-    const HashedColumns rowColumns = HashedColumns::OfResultRow(query.record());
+    const HashedColumns rowColumns = HashedColumns::OfResultRow(query.record(), version);
     while (query.next())
         hasher.AddRow(query, rowColumns);
     return hasher.Finish();
+}
+
+int ContentVersionOf(const QVariant& stored)
+{
+    return stored.isNull() ? RecordColumns::kTextsContentVersion : stored.toInt();
 }
 
 QString EntryHash(const AuditEntry& entry)

@@ -17,7 +17,9 @@ class QSqlRecord;
 //
 // A content revision's hash covers its stored row and result rows as the database gives them back: every column by
 // name, in name order, except the row ids and the two list flags. NULLs and empty texts count as absent, so a column
-// added later with no value leaves the hashes of older revisions as they were. An entry's hash covers its own fields,
+// added later with no value leaves the hashes of older revisions as they were. Revisions recorded before result rows
+// were kept as values (content version 1) are hashed without the columns added since, by the texts their rows
+// showed; later ones (version 2) by every column. An entry's hash covers its own fields,
 // its content hash and the hash of the experiment's previous entry; its chain hash covers that and the chain hash of
 // the store's previous entry.
 namespace RevisionChain {
@@ -27,14 +29,14 @@ namespace RevisionChain {
 class HashedColumns final
 {
 public:
-    HashedColumns(const QSqlRecord& record, std::initializer_list<const char*> skip);
+    HashedColumns(const QSqlRecord& record, const QStringList& skip);
     // The same for values given in the order of names, as they are written.
-    HashedColumns(const QStringList& names, std::initializer_list<const char*> skip);
-    // The columns of a revision's row and of a result row.
-    static HashedColumns OfExperiment(const QSqlRecord& record);
-    static HashedColumns OfResultRow(const QSqlRecord& record);
-    static HashedColumns OfExperiment(const QStringList& names);
-    static HashedColumns OfResultRow(const QStringList& names);
+    HashedColumns(const QStringList& names, const QStringList& skip);
+    // The columns of a revision's row and of a result row, as a revision of the content version is hashed.
+    static HashedColumns OfExperiment(const QSqlRecord& record, int contentVersion);
+    static HashedColumns OfResultRow(const QSqlRecord& record, int contentVersion);
+    static HashedColumns OfExperiment(const QStringList& names, int contentVersion);
+    static HashedColumns OfResultRow(const QStringList& names, int contentVersion);
 
 private:
     friend class ContentHasher;
@@ -55,6 +57,9 @@ public:
 private:
     QCryptographicHash m_hash;
 };
+
+// The content version of a revision from its stored content_version (NULL, or no such column: the first).
+int ContentVersionOf(const QVariant& stored);
 
 // Reads a content revision back from the database (inside the caller's transaction, so a revision just inserted is
 // seen) and hashes it. Nothing, with error set, when it cannot be read.

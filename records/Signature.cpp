@@ -113,12 +113,24 @@ std::optional<AuditEntry> SignExperiment(RecordStore& store, SignRequest& reques
     if (store.Location().engine == RecordLocation::Engine::Postgres)
         return SignOnServer(store, request, error);
     Forget(request.password);
-    return SignOn(store.Database(), RecordLocation::Engine::Sqlite, request, kIdentityLocal, error);
+    std::optional<AuditEntry> signature;
+    RecordConnection& connection = store.Connection();
+    const bool signedNow = connection.Transaction([&] {
+        AuditTrail trail = connection.Trail();
+        if (trail.LockChain())
+            signature = trail.AppendSignature(request.orderId, request.meaning, kIdentityLocal);
+        return signature || connection.Fail(trail.LastError());
+    });
+    if (!signedNow) {
+        *error = connection.LastError();
+        return std::nullopt;
+    }
+    return signature;
 }
 
 std::optional<bool> SelfReleaseAllowed(RecordStore& store, QString* error)
 {
-    AuditTrail trail(store.Database(), store.Location().engine);
+    AuditTrail trail = store.Trail();
     const std::optional<bool> allowed = trail.SelfReleaseAllowed();
     if (!allowed)
         *error = trail.LastError();
@@ -127,7 +139,7 @@ std::optional<bool> SelfReleaseAllowed(RecordStore& store, QString* error)
 
 bool SetSelfReleaseAllowed(RecordStore& store, bool allowed, QString* error)
 {
-    AuditTrail trail(store.Database(), store.Location().engine);
+    AuditTrail trail = store.Trail();
     if (trail.SetSelfReleaseAllowed(allowed))
         return true;
     *error = trail.LastError();

@@ -34,7 +34,7 @@ void ExperimentSession::RefreshSignOff(RecordStore* store)
     m_signOff.reset();
     const QString& orderId = m_record->OrderId();
     if (store && !orderId.isEmpty()) {
-        AuditTrail trail(store->Database(), store->Location().engine);
+        AuditTrail trail = store->Trail();
         m_signOff = trail.Status(orderId);
         // A deleted experiment is no longer in the records' lists; what is on screen is a draft again.
         if (m_signOff && m_signOff->deleted)

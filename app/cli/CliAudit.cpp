@@ -94,7 +94,7 @@ int History(QStringList args)
     if (args.size() != 1)
         return Usage(QStringLiteral("records history takes one order ID"));
     const QString orderId = args.first();
-    AuditTrail trail(store.Database(), store.Location().engine);
+    AuditTrail trail = store.Trail();
     const std::optional<ExperimentStatus> status = trail.Status(orderId);
     if (!status)
         return Refused(trail.LastError().isEmpty()
@@ -177,7 +177,7 @@ int Verify(QStringList args)
         return Usage(error);
     if (!args.isEmpty())
         return Usage(QStringLiteral("unknown argument: ") + args.first());
-    AuditTrail trail(store.Database(), store.Location().engine);
+    AuditTrail trail = store.Trail();
     const std::optional<VerifyReport> report = trail.Verify();
     if (!report)
         return Usage(trail.LastError());

@@ -107,7 +107,7 @@ int List(QStringList args)
     const std::optional<QVector<ExperimentSummary>> found = store.Find(query);
     if (!found)
         return Usage(store.LastError());
-    AuditTrail trail(store.Database(), store.Location().engine);
+    AuditTrail trail = store.Trail();
     const std::optional<QHash<QString, ExperimentState>> states = trail.SignedStates();
     if (!states)
         return Usage(trail.LastError());

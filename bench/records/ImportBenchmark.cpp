@@ -220,7 +220,7 @@ public:
             return std::nullopt;
         }
         if (!m_verified) {
-            AuditTrail trail(store.Database(), location->engine);
+            AuditTrail trail = store.Trail();
             const std::optional<VerifyReport> report = trail.Verify();
             if (!report || !report->problems.isEmpty() || report->experiments != m_files) {
                 *error = QStringLiteral("the imported records do not verify: %1").arg(trail.LastError());

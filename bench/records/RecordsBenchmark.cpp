@@ -138,7 +138,7 @@ int main(int argc, char** argv)
     if (present < experiments) {
         const double ms = TimeMs([&] {
             for (int i = present; i < experiments; ++i) {
-                if (!store.Record(Generated(i)))
+                if (!store.AddRevision(Generated(i)))
                     Fail(store.LastError());
             }
         });

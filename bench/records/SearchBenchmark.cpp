@@ -108,7 +108,7 @@ bool Generate(RecordStore& store, int from, int experiments)
     const QString marks = QStringLiteral("(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
     RecordConnection& connection = store.Connection();
     return connection.Transaction([&] {
-        QSqlQuery query(connection.Database());
+        QSqlQuery query = connection.NewQuery();
         for (int first = from; first < experiments; first += kRowsPerInsert) {
             const int count = std::min(kRowsPerInsert, experiments - first);
             QVariantList values;
@@ -207,7 +207,7 @@ int main(int argc, char** argv)
             // A server that has run a while has analysed and vacuumed its tables (its autovacuum does); a new SQLite
             // file is used as it comes.
             if (!store.Connection().IsSqlite())
-                QSqlQuery(store.Database()).exec(QStringLiteral("VACUUM ANALYZE experiments"));
+                store.Connection().NewQuery().exec(QStringLiteral("VACUUM ANALYZE experiments"));
         }
     }
     RecordStore store;

@@ -123,7 +123,7 @@ int main(int argc, char** argv)
     std::printf("sign %d experiments one by one: %.1f s; per signature median %.2f ms, 95th percentile %.2f ms\n",
                 count, signSeconds, each[each.size() / 2], each[each.size() * 95 / 100]);
 
-    AuditTrail trail(store.Database(), location->engine);
+    AuditTrail trail = store.Trail();
     std::vector<double> states;
     std::vector<double> verifies;
     for (int run = 0; run < 3; ++run) {

@@ -50,7 +50,7 @@ private:
 class AuditTrailTest : public StoreFixture
 {
 protected:
-    AuditTrail Trail() { return AuditTrail(m_store.Database(), GetParam()); }
+    AuditTrail Trail() { return m_store.Trail(); }
 
     QString Me() const
     {
@@ -85,15 +85,15 @@ QStringList Kinds(const QVector<HistoryItem>& history)
 TEST_P(AuditTrailTest, EveryRevisionNamesWhoWhenWhatAndWhy)
 {
     StoredExperiment experiment = MakeExperiment("A", kJune3, "PRRS", "L1");
-    ASSERT_TRUE(m_store.Record(experiment, {RevisionKind::Calculated, {}})) << m_store.LastError().toStdString();
+    ASSERT_TRUE(m_store.AddRevision(experiment, {RevisionKind::Calculated, {}})) << m_store.LastError().toStdString();
     experiment.sectionText += "Tester=Wang\r\n";
-    ASSERT_TRUE(m_store.Record(experiment, {RevisionKind::Saved, {}}));
+    ASSERT_TRUE(m_store.AddRevision(experiment, {RevisionKind::Saved, {}}));
     experiment.sectionText.replace("Tester=Wang", "Tester=Wang Fang");
-    ASSERT_TRUE(m_store.Record(experiment, {RevisionKind::Amended, "  typo in the name "}));
+    ASSERT_TRUE(m_store.AddRevision(experiment, {RevisionKind::Amended, "  typo in the name "}));
     ASSERT_TRUE(m_store.MarkDeleted({"A"}));
     ASSERT_TRUE(m_store.MarkDeleted({"A"})) << "deleting again adds nothing";
     experiment.sectionText += "Remark=back\r\n";
-    ASSERT_TRUE(m_store.Record(experiment));
+    ASSERT_TRUE(m_store.AddRevision(experiment));
 
     const QVector<HistoryItem> history = History("A");
     EXPECT_EQ(Kinds(history), (QStringList{"created", "saved", "amended", "deleted", "restored"}));
@@ -202,8 +202,8 @@ TEST_P(AuditTrailTest, VerifyNamesEveryRevisionChangedBehindTheProgramsBack)
         RecordStore store;
         ASSERT_TRUE(store.Open(location)) << store.LastError().toStdString();
         for (const StoredExperiment& experiment : experiments)
-            ASSERT_TRUE(store.Record(experiment)) << store.LastError().toStdString();
-        AuditTrail trail(store.Database(), GetParam());
+            ASSERT_TRUE(store.AddRevision(experiment)) << store.LastError().toStdString();
+        AuditTrail trail = store.Trail();
         ASSERT_TRUE(trail.Verify()->Intact());
         {
             OwnerConnection owner(location);
@@ -269,7 +269,7 @@ TEST_P(AuditTrailTest, AnOlderDatabaseIsUpgradedWithItsRevisionsAdopted)
     ASSERT_TRUE(store.Open(older)) << store.LastError().toStdString();
     EXPECT_EQ(store.SchemaVersion(), RecordSchema::LatestVersion(GetParam()));
     EXPECT_EQ(store.Revisions("old")->size(), 2) << "the older revisions stay readable";
-    AuditTrail trail(store.Database(), GetParam());
+    AuditTrail trail = store.Trail();
     const auto old = trail.History("old");
     ASSERT_TRUE(old);
     EXPECT_EQ(Kinds(*old), (QStringList{"adopted", "adopted"}));
@@ -282,7 +282,7 @@ TEST_P(AuditTrailTest, AnOlderDatabaseIsUpgradedWithItsRevisionsAdopted)
     EXPECT_TRUE(report->Intact());
     EXPECT_EQ(report->experiments, 3);
 
-    ASSERT_TRUE(store.Record(MakeExperiment("old", kJune3, "PRRS", "L1")));
+    ASSERT_TRUE(store.AddRevision(MakeExperiment("old", kJune3, "PRRS", "L1")));
     EXPECT_EQ(Kinds(*trail.History("old")).last(), "saved");
     EXPECT_TRUE(trail.Verify()->Intact());
 }
@@ -297,7 +297,8 @@ TEST_P(AuditTrailTest, AnImportOfManyExperimentsAtOnceKeepsEveryChain)
     };
     // Recorded before: A (to change), D (deleted), S (signed).
     for (const char* orderId : {"A", "D", "S"})
-        ASSERT_TRUE(m_store.Record(MakeExperiment(orderId, kJune3, "PRRS", "L1"))) << m_store.LastError().toStdString();
+        ASSERT_TRUE(m_store.AddRevision(MakeExperiment(orderId, kJune3, "PRRS", "L1")))
+            << m_store.LastError().toStdString();
     ASSERT_TRUE(m_store.MarkDeleted({"D"}));
     ASSERT_TRUE(m_store.Connection().Transaction([this] {
         AuditTrail trail = Trail();

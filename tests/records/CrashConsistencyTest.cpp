@@ -69,7 +69,7 @@ TEST_P(CrashConsistencyTest, KillingAWriterMidWriteLeavesTheDatabaseConsistent)
     const auto found = m_store.Find({});
     ASSERT_TRUE(found);
     EXPECT_GE(found->size(), 6);
-    EXPECT_TRUE(m_store.Record(MakeExperiment("after", QDateTime::currentDateTime(), "PRRS", "L1")))
+    EXPECT_TRUE(m_store.AddRevision(MakeExperiment("after", QDateTime::currentDateTime(), "PRRS", "L1")))
         << m_store.LastError().toStdString();
 }
 

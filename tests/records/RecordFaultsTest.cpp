@@ -56,9 +56,9 @@ protected:
             RecordStore store;
             ASSERT_TRUE(store.Open(m_location)) << store.LastError().toStdString();
             for (int i = 0; i < kExperiments; ++i) {
-                ASSERT_TRUE(
-                    store.Record(MakeExperiment(QStringLiteral("ORDER-%1").arg(i, 3, 10, QLatin1Char('0')),
-                                                kMay3.addDays(i), QStringLiteral("PRRS"), QStringLiteral("L1"), 20)))
+                ASSERT_TRUE(store.AddRevision(MakeExperiment(QStringLiteral("ORDER-%1").arg(i, 3, 10, QLatin1Char('0')),
+                                                             kMay3.addDays(i), QStringLiteral("PRRS"),
+                                                             QStringLiteral("L1"), 20)))
                     << store.LastError().toStdString();
             }
         }
@@ -268,7 +268,7 @@ TEST(ReadOnlyDatabaseTest, ReadsFromAReadOnlyMountAndRefusesToWrite)
         RecordStore store;
         ASSERT_TRUE(store.Open(location)) << store.LastError().toStdString();
         for (const char* orderId : {"A", "B", "C"})
-            ASSERT_TRUE(store.Record(MakeExperiment(QLatin1String(orderId), kMay3, "PRRS", "L1")));
+            ASSERT_TRUE(store.AddRevision(MakeExperiment(QLatin1String(orderId), kMay3, "PRRS", "L1")));
     }
     ASSERT_TRUE(disk->MakeReadOnly());
 
@@ -281,7 +281,7 @@ TEST(ReadOnlyDatabaseTest, ReadsFromAReadOnlyMountAndRefusesToWrite)
     EXPECT_TRUE(reader.Connection().QuickCheck()) << reader.LastError().toStdString();
 
     RecordStore writer;
-    EXPECT_FALSE(writer.Open(location) && writer.Record(MakeExperiment("D", kMay3, "PRRS", "L1")));
+    EXPECT_FALSE(writer.Open(location) && writer.AddRevision(MakeExperiment("D", kMay3, "PRRS", "L1")));
     EXPECT_FALSE(writer.LastError().isEmpty());
 }
 

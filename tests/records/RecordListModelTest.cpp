@@ -42,8 +42,8 @@ protected:
                 " 'PC', 'Kit ' || (i % 10), 'Corvane', 'L1', 'ELISA', 'Li', 'Zhang', 0,"
                 " CASE i % 3 WHEN 0 THEN 'x' ELSE '4' END, '1', '2', '2', '0', 1, 4, 'kit ' || (i % 10), '' FROM n")
                 .arg(m_experiments - 1);
-        QSqlQuery query(m_store.Database());
-        ASSERT_TRUE(query.exec(fill)) << query.lastError().text().toStdString();
+        SideConnection side(m_location);
+        ASSERT_EQ(side.Exec(fill), QString());
     }
 
     int m_experiments = 0;

@@ -31,7 +31,7 @@ TEST_P(RecordStoreTest, KeepsEverythingOfAnExperiment)
 {
     const StoredExperiment written =
         MakeExperiment("20230503151842123", kMay3, "猪瘟抗体", "L2305", 3, {"farm 7", "", "复检"});
-    ASSERT_TRUE(m_store.Record(written)) << m_store.LastError().toStdString();
+    ASSERT_TRUE(m_store.AddRevision(written)) << m_store.LastError().toStdString();
 
     const std::optional<StoredExperiment> read = m_store.Latest("20230503151842123");
     ASSERT_TRUE(read);
@@ -54,7 +54,7 @@ TEST_P(RecordStoreTest, KeepsEverythingOfAnExperiment)
 TEST_P(RecordStoreTest, KeepsConcentrationsFlagsAndDilutions)
 {
     const StoredExperiment written = MakeCurveExperiment("C", kMay3);
-    ASSERT_TRUE(m_store.Record(written)) << m_store.LastError().toStdString();
+    ASSERT_TRUE(m_store.AddRevision(written)) << m_store.LastError().toStdString();
     const std::optional<StoredExperiment> read = m_store.Latest("C");
     ASSERT_TRUE(read);
     EXPECT_EQ(read->calculation.rows, written.calculation.rows);
@@ -67,7 +67,7 @@ TEST_P(RecordStoreTest, KeepsConcentrationsFlagsAndDilutions)
 TEST_P(RecordStoreTest, AnOlderDatabaseGainsTheConcentrationColumnsAndTheSearchIndex)
 {
     const StoredExperiment written = MakeExperiment("A", kMay3, "PRRS", "L1");
-    ASSERT_TRUE(m_store.Record(written));
+    ASSERT_TRUE(m_store.AddRevision(written));
     m_store.Close();
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(GetParam() == RecordLocation::Engine::Sqlite ? "QSQLITE" : "QPSQL",
@@ -106,10 +106,10 @@ TEST_P(RecordStoreTest, AnOlderDatabaseGainsTheConcentrationColumnsAndTheSearchI
     kit.text = "prrs";
     EXPECT_EQ(OrderIds(*m_store.Find(kit)), QStringList{"A"});
     const StoredExperiment curve = MakeCurveExperiment("C", kMay3);
-    ASSERT_TRUE(m_store.Record(curve)) << m_store.LastError().toStdString();
+    ASSERT_TRUE(m_store.AddRevision(curve)) << m_store.LastError().toStdString();
     EXPECT_EQ(m_store.Latest("C")->calculation.rows, curve.calculation.rows);
     // The rows recorded before keep their fingerprints; the new ones are checked with their concentrations.
-    AuditTrail trail(m_store.Database(), GetParam());
+    AuditTrail trail = m_store.Trail();
     const std::optional<VerifyReport> report = trail.Verify();
     ASSERT_TRUE(report) << trail.LastError().toStdString();
     EXPECT_TRUE(report->Intact());
@@ -118,12 +118,12 @@ TEST_P(RecordStoreTest, AnOlderDatabaseGainsTheConcentrationColumnsAndTheSearchI
 TEST_P(RecordStoreTest, EachChangedRecordingIsANewRevisionAndTheListShowsTheLatest)
 {
     StoredExperiment experiment = MakeExperiment("20230503151842123", kMay3, "PRRS", "L1");
-    ASSERT_TRUE(m_store.Record(experiment));
-    const auto again = m_store.Record(experiment);
+    ASSERT_TRUE(m_store.AddRevision(experiment));
+    const auto again = m_store.AddRevision(experiment);
     ASSERT_TRUE(again);
     experiment.sectionText += "Tester=Wang\r\n";
     experiment.facts.tester = "Wang";
-    const auto changed = m_store.Record(experiment);
+    const auto changed = m_store.AddRevision(experiment);
     ASSERT_TRUE(changed);
     EXPECT_NE(*again, *changed);
 
@@ -161,7 +161,7 @@ protected:
         if (IsSkipped() || HasFatalFailure())
             return;
         const auto record = [this](const StoredExperiment& experiment) {
-            ASSERT_TRUE(m_store.Record(experiment)) << m_store.LastError().toStdString();
+            ASSERT_TRUE(m_store.AddRevision(experiment)) << m_store.LastError().toStdString();
         };
         record(MakeExperiment("A", QDateTime(QDate(2024, 3, 1), QTime(0, 0)), "猪瘟抗体", "L-100", 2, {"Farm_7"}));
         record(MakeExperiment("B", QDateTime(QDate(2024, 3, 5), QTime(23, 59, 59)), "PRRS Antibody", "L-200", 2,
@@ -177,9 +177,11 @@ protected:
             GetParam() == RecordLocation::Engine::Sqlite
                 ? QStringList{"DROP TRIGGER experiments_search_add", "DROP TABLE experiments_search"}
                 : QStringList{"DROP INDEX experiments_search"};
-        for (const QString& statement : statements) {
-            QSqlQuery query(m_store.Database());
-            ASSERT_TRUE(query.exec(statement)) << query.lastError().text().toStdString();
+        m_store.Close();
+        {
+            SideConnection side(m_location);
+            for (const QString& statement : statements)
+                ASSERT_EQ(side.Exec(statement), QString());
         }
         ASSERT_TRUE(m_store.Open(m_location)) << m_store.LastError().toStdString();
     }
@@ -248,7 +250,7 @@ TEST_P(RecordStoreTest, ARangeOfTestOrRecordingDays)
 {
     const auto recordAt = [this](const char* orderId, const QDate& tested, const QDateTime& recorded) {
         Clock::SetFixed(recorded);
-        ASSERT_TRUE(m_store.Record(MakeExperiment(orderId, QDateTime(tested, QTime(9, 0)), "PRRS", "L1")))
+        ASSERT_TRUE(m_store.AddRevision(MakeExperiment(orderId, QDateTime(tested, QTime(9, 0)), "PRRS", "L1")))
             << m_store.LastError().toStdString();
     };
     recordAt("TestedInMay", QDate(2024, 5, 20), QDateTime(QDate(2024, 5, 20), QTime(10, 0)));
@@ -296,11 +298,11 @@ TEST_P(RecordStoreTest, ARangeOfTestOrRecordingDays)
 
 TEST_P(RecordStoreTest, DeletedRecordsLeaveTheListButStayForGood)
 {
-    ASSERT_TRUE(m_store.Record(MakeExperiment("A", kMay3, "PRRS", "L1")));
-    ASSERT_TRUE(m_store.Record(MakeExperiment("B", kMay3, "PRRS", "L1")));
+    ASSERT_TRUE(m_store.AddRevision(MakeExperiment("A", kMay3, "PRRS", "L1")));
+    ASSERT_TRUE(m_store.AddRevision(MakeExperiment("B", kMay3, "PRRS", "L1")));
     StoredExperiment second = MakeExperiment("B", kMay3, "PRRS", "L1");
     second.sectionText += "Reviewer=X\r\n";
-    ASSERT_TRUE(m_store.Record(second));
+    ASSERT_TRUE(m_store.AddRevision(second));
 
     ASSERT_TRUE(m_store.MarkDeleted({"B"})) << m_store.LastError().toStdString();
     EXPECT_EQ(OrderIds(*m_store.Find({})), QStringList{"A"});
@@ -311,7 +313,7 @@ TEST_P(RecordStoreTest, DeletedRecordsLeaveTheListButStayForGood)
     EXPECT_TRUE(m_store.LastError().contains("kept for good")) << m_store.LastError().toStdString();
     EXPECT_EQ(m_store.Revisions("B")->size(), 2);
 
-    ASSERT_TRUE(m_store.Record(second));
+    ASSERT_TRUE(m_store.AddRevision(second));
     EXPECT_EQ(OrderIds(*m_store.Find({})), (QStringList{"B", "A"}))
         << "saving a deleted experiment again brings it back";
     EXPECT_EQ(m_store.Revisions("B")->size(), 3);
@@ -331,7 +333,7 @@ TEST_P(RecordStoreTest, ControlTrendOfAKitAndLotInTestDateOrder)
     for (const StoredExperiment& experiment :
          {late, invalid, layoutError, MakeExperiment("early", day(1), "PRRS", "L1"),
           MakeExperiment("other lot", day(2), "PRRS", "L2"), MakeExperiment("other kit", day(3), "CSFV", "L1")})
-        ASSERT_TRUE(m_store.Record(experiment)) << m_store.LastError().toStdString();
+        ASSERT_TRUE(m_store.AddRevision(experiment)) << m_store.LastError().toStdString();
 
     ControlTrendQuery query;
     query.kitName = "PRRS";
@@ -364,14 +366,14 @@ TEST_P(RecordStoreTest, KnowsASectionItHoldsAlready)
 {
     const StoredExperiment experiment = MakeExperiment("A", kMay3, "PRRS", "L1");
     EXPECT_EQ(m_store.ContainsSection("A", experiment.sectionText), false);
-    ASSERT_TRUE(m_store.Record(experiment));
+    ASSERT_TRUE(m_store.AddRevision(experiment));
     EXPECT_EQ(m_store.ContainsSection("A", experiment.sectionText), true);
     EXPECT_EQ(m_store.ContainsSection("A", experiment.sectionText + "x"), false);
 }
 
 TEST_P(RecordStoreTest, OpeningAgainKeepsTheRecordsAndANewerSchemaIsRefused)
 {
-    ASSERT_TRUE(m_store.Record(MakeExperiment("A", kMay3, "PRRS", "L1")));
+    ASSERT_TRUE(m_store.AddRevision(MakeExperiment("A", kMay3, "PRRS", "L1")));
     m_store.Close();
     ASSERT_TRUE(m_store.Open(m_location)) << m_store.LastError().toStdString();
     EXPECT_EQ(m_store.Find({})->size(), 1);
@@ -421,7 +423,8 @@ TEST_P(RecordStoreTest, TwoWritersAtOnceLoseNothing)
         for (int i = 0; *ok && i < kEach; ++i) {
             StoredExperiment shared = MakeExperiment("shared", kMay3, "PRRS", prefix);
             shared.sectionText += QStringLiteral("Tester=%1-%2\r\n").arg(prefix).arg(i);
-            *ok = store.Record(shared) && store.Record(MakeExperiment(prefix + QString::number(i), kMay3, "PRRS", "L"));
+            *ok = store.AddRevision(shared) &&
+                  store.AddRevision(MakeExperiment(prefix + QString::number(i), kMay3, "PRRS", "L"));
             if (!*ok)
                 ADD_FAILURE() << store.LastError().toStdString();
         }
@@ -456,13 +459,13 @@ TEST(RecordStoreLockTest, ALockedDatabaseGivesAClearMessageAfterTheBusyTimeout)
         ASSERT_TRUE(holder.open());
         QSqlQuery lock(holder);
         ASSERT_TRUE(lock.exec("BEGIN EXCLUSIVE"));
-        EXPECT_FALSE(store.Record(MakeExperiment("A", kMay3, "PRRS", "L1")));
+        EXPECT_FALSE(store.AddRevision(MakeExperiment("A", kMay3, "PRRS", "L1")));
         EXPECT_TRUE(store.LastError().contains("busy or locked")) << store.LastError().toStdString();
         lock.exec("ROLLBACK");
         holder.close();
     }
     QSqlDatabase::removeDatabase("lock-holder");
-    EXPECT_TRUE(store.Record(MakeExperiment("A", kMay3, "PRRS", "L1"))) << "works again once the lock is gone";
+    EXPECT_TRUE(store.AddRevision(MakeExperiment("A", kMay3, "PRRS", "L1"))) << "works again once the lock is gone";
 }
 
 TEST_P(RecordStoreTest, AnImportIsRecordedWholeOrNotAtAll)
@@ -477,9 +480,9 @@ TEST_P(RecordStoreTest, AnImportIsRecordedWholeOrNotAtAll)
             : QStringList{"CREATE FUNCTION refuse() RETURNS trigger AS $$ BEGIN IF NEW.order_id = 'B' THEN"
                           " RAISE EXCEPTION 'refused by a trigger'; END IF; RETURN NEW; END $$ LANGUAGE plpgsql",
                           "CREATE TRIGGER refuse BEFORE INSERT ON experiments FOR EACH ROW EXECUTE FUNCTION refuse()"};
-    QSqlQuery raw(m_store.Connection().Database());
+    SideConnection side(m_location);
     for (const QString& statement : refuse)
-        ASSERT_TRUE(raw.exec(statement)) << raw.lastError().text().toStdString();
+        ASSERT_EQ(side.Exec(statement), QString());
 
     RecordWriter& writer = m_store.Writer();
     const QVector<StoredExperiment> both = {MakeExperiment("A", kMay3, "PRRS", "L1"),
@@ -488,7 +491,7 @@ TEST_P(RecordStoreTest, AnImportIsRecordedWholeOrNotAtAll)
     EXPECT_TRUE(m_store.LastError().contains("refused by a trigger")) << m_store.LastError().toStdString();
     EXPECT_EQ(m_store.Find({})->size(), 0) << "the first experiment went with the second";
 
-    ASSERT_TRUE(raw.exec("DROP TRIGGER refuse" + QString(sqlite ? "" : " ON experiments")));
+    ASSERT_EQ(side.Exec("DROP TRIGGER refuse" + QString(sqlite ? "" : " ON experiments")), QString());
     EXPECT_EQ(writer.Import(both), QVector<Outcome>({Outcome::Recorded, Outcome::Recorded}));
     EXPECT_EQ(writer.Import({both[1], MakeExperiment("C", kMay3, "PRRS", "L1")}),
               QVector<Outcome>({Outcome::AlreadyPresent, Outcome::Recorded}));
@@ -497,7 +500,7 @@ TEST_P(RecordStoreTest, AnImportIsRecordedWholeOrNotAtAll)
 
 TEST_P(RecordStoreTest, RefusesAnExperimentWithoutOrderId)
 {
-    EXPECT_FALSE(m_store.Record(MakeExperiment("", kMay3, "PRRS", "L1")));
+    EXPECT_FALSE(m_store.AddRevision(MakeExperiment("", kMay3, "PRRS", "L1")));
     EXPECT_FALSE(m_store.LastError().isEmpty());
 }
 

@@ -20,7 +20,7 @@ int main(int argc, char** argv)
         const QString orderId = i % 2 ? QStringLiteral("shared") : QStringLiteral("child-%1").arg(i);
         StoredExperiment experiment = MakeExperiment(orderId, day, QStringLiteral("PRRS"), QStringLiteral("L1"), 90);
         experiment.sectionText += QStringLiteral("Tester=%1\r\n").arg(i);
-        if (!store.Record(experiment)) {
+        if (!store.AddRevision(experiment)) {
             std::fprintf(stderr, "%s\n", qPrintable(store.LastError()));
             return 1;
         }

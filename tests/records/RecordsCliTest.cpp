@@ -223,9 +223,9 @@ TEST(RecordsCliDamageTest, ExportAndCheckRefuseADamagedFileAndSayHowToRestore)
         RecordStore store;
         ASSERT_TRUE(store.Open(location));
         for (int i = 0; i < 200; ++i) {
-            ASSERT_TRUE(
-                store.Record(MakeExperiment(QStringLiteral("ORDER-%1").arg(i),
-                                            QDateTime(QDate(2024, 1, 1), QTime(9, 0)).addDays(i), "PRRS", "L1", 20)));
+            ASSERT_TRUE(store.AddRevision(MakeExperiment(QStringLiteral("ORDER-%1").arg(i),
+                                                         QDateTime(QDate(2024, 1, 1), QTime(9, 0)).addDays(i), "PRRS",
+                                                         "L1", 20)));
         }
     }
     ASSERT_TRUE(DamageMiddleOf(location.path));
@@ -281,7 +281,8 @@ TEST(RecordsCliMountTest, ListsFromAReadOnlyMountAndExportsOntoAFillingDisk)
         RecordStore store;
         ASSERT_TRUE(store.Open(location));
         // About 8 kB of sample rows, more than the output disk has room for.
-        ASSERT_TRUE(store.Record(MakeExperiment("BIG", QDateTime(QDate(2024, 1, 1), QTime(9, 0)), "PRRS", "L1", 150)));
+        ASSERT_TRUE(
+            store.AddRevision(MakeExperiment("BIG", QDateTime(QDate(2024, 1, 1), QTime(9, 0)), "PRRS", "L1", 150)));
     }
     ASSERT_TRUE(records->MakeReadOnly());
     const QStringList db = {"--db", location.ToText()};

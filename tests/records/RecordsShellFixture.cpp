@@ -33,5 +33,5 @@ void RecordsShellFixture::RecordInStore(ExperimentRecord& record)
 {
     const auto snapshot = SnapshotOfRecord(record, nullptr, nullptr);
     ASSERT_TRUE(snapshot);
-    ASSERT_TRUE(m_window->Session().Keeper().Store()->Record(*snapshot));
+    ASSERT_TRUE(m_window->Session().Keeper().Store()->AddRevision(*snapshot));
 }

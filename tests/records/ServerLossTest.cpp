@@ -33,18 +33,18 @@ TEST(ServerLossTest, OnlyTheProgramsOwnMessageTellsOfAStoppedServer)
     {
         RecordStore store;
         ASSERT_TRUE(store.Open(location)) << store.LastError().toStdString();
-        ASSERT_TRUE(store.Record(MakeExperiment("A", day, "PRRS", "L1")));
+        ASSERT_TRUE(store.AddRevision(MakeExperiment("A", day, "PRRS", "L1")));
         ASSERT_TRUE(store.Find({}));
 
         // A statement prepared on the server when it stops, as in the middle of an import.
-        QSqlQuery pending(store.Connection().Database());
+        QSqlQuery pending = store.Connection().NewQuery();
         ASSERT_TRUE(
             store.Connection().Prepare(pending, "SELECT COUNT(*) FROM experiments WHERE order_id = ?", "count"));
         server->Stop();
         pending.bindValue(0, QStringLiteral("A"));
         EXPECT_FALSE(store.Connection().Exec(pending, "count"));
         EXPECT_FALSE(store.Connection().LastError().isEmpty());
-        EXPECT_FALSE(store.Record(MakeExperiment("B", day, "PRRS", "L1")));
+        EXPECT_FALSE(store.AddRevision(MakeExperiment("B", day, "PRRS", "L1")));
         EXPECT_FALSE(store.LastError().isEmpty());
         EXPECT_FALSE(store.Find({}));
         EXPECT_FALSE(store.Latest("A"));

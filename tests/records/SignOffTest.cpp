@@ -31,7 +31,7 @@ std::optional<AuditEntry> Sign(RecordStore& store, const QString& orderId, Signa
 
 ExperimentStatus StatusOf(RecordStore& store, const QString& orderId)
 {
-    AuditTrail trail(store.Database(), store.Location().engine);
+    AuditTrail trail = store.Trail();
     const std::optional<ExperimentStatus> status = trail.Status(orderId);
     EXPECT_TRUE(status) << trail.LastError().toStdString();
     return status.value_or(ExperimentStatus());
@@ -39,7 +39,7 @@ ExperimentStatus StatusOf(RecordStore& store, const QString& orderId)
 
 bool Intact(RecordStore& store)
 {
-    AuditTrail trail(store.Database(), store.Location().engine);
+    AuditTrail trail = store.Trail();
     const std::optional<VerifyReport> report = trail.Verify();
     return report && report->Intact();
 }
@@ -51,7 +51,7 @@ void KillWhileSigning(const RecordLocation& location, RecordStore& recorder, con
     QStringList orderIds;
     for (int i = 0; i < 40; ++i) {
         orderIds << QStringLiteral("K%1").arg(i, 2, 10, QLatin1Char('0'));
-        ASSERT_TRUE(recorder.Record(MakeExperiment(orderIds.last(), kJune3, "PRRS", "L1", 90)))
+        ASSERT_TRUE(recorder.AddRevision(MakeExperiment(orderIds.last(), kJune3, "PRRS", "L1", 90)))
             << recorder.LastError().toStdString();
     }
     QProcess child;
@@ -69,7 +69,7 @@ void KillWhileSigning(const RecordLocation& location, RecordStore& recorder, con
     RecordStore store;
     ASSERT_TRUE(store.Open(location)) << store.LastError().toStdString();
     EXPECT_TRUE(Intact(store));
-    AuditTrail trail(store.Database(), location.engine);
+    AuditTrail trail = store.Trail();
     int signedCount = 0;
     for (const QString& orderId : orderIds) {
         const auto history = trail.History(orderId);
@@ -105,7 +105,7 @@ protected:
 TEST_F(SqliteSignOffTest, ALocalSignatureFollowsTheRulesAndAnAmendmentClearsIt)
 {
     StoredExperiment experiment = MakeExperiment("A", kJune3, "PRRS", "L1");
-    ASSERT_TRUE(m_store.Record(experiment, {RevisionKind::Calculated, {}}));
+    ASSERT_TRUE(m_store.AddRevision(experiment, {RevisionKind::Calculated, {}}));
     QString error;
 
     const auto reviewed = Sign(m_store, "A", SignatureMeaning::Reviewed, &error);
@@ -127,21 +127,22 @@ TEST_F(SqliteSignOffTest, ALocalSignatureFollowsTheRulesAndAnAmendmentClearsIt)
     EXPECT_EQ(status.Fingerprint(), released->hash.left(12));
 
     experiment.sectionText += "Tester=Wang\r\n";
-    EXPECT_FALSE(m_store.Record(experiment, {RevisionKind::Saved, {}})) << "no silent change of a signed experiment";
+    EXPECT_FALSE(m_store.AddRevision(experiment, {RevisionKind::Saved, {}}))
+        << "no silent change of a signed experiment";
     EXPECT_TRUE(m_store.LastError().contains("amendment")) << m_store.LastError().toStdString();
-    EXPECT_FALSE(m_store.Record(experiment, {RevisionKind::Amended, "  "}));
+    EXPECT_FALSE(m_store.AddRevision(experiment, {RevisionKind::Amended, "  "}));
     EXPECT_TRUE(m_store.LastError().contains("reason")) << m_store.LastError().toStdString();
     EXPECT_EQ(m_store.Revisions("A")->size(), 1);
-    EXPECT_TRUE(m_store.Record(MakeExperiment("A", kJune3, "PRRS", "L1"))) << "an unchanged save adds nothing";
+    EXPECT_TRUE(m_store.AddRevision(MakeExperiment("A", kJune3, "PRRS", "L1"))) << "an unchanged save adds nothing";
 
-    ASSERT_TRUE(m_store.Record(experiment, {RevisionKind::Amended, "tester's name was missing"}))
+    ASSERT_TRUE(m_store.AddRevision(experiment, {RevisionKind::Amended, "tester's name was missing"}))
         << m_store.LastError().toStdString();
     status = StatusOf(m_store, "A");
     EXPECT_EQ(status.state, ExperimentState::Amended);
     EXPECT_FALSE(status.signature);
     EXPECT_EQ(status.revision, 2);
     experiment.sectionText += "Remark=x\r\n";
-    EXPECT_TRUE(m_store.Record(experiment)) << "after the amendment it is a draft again until signed";
+    EXPECT_TRUE(m_store.AddRevision(experiment)) << "after the amendment it is a draft again until signed";
     ASSERT_TRUE(Sign(m_store, "A", SignatureMeaning::Released, &error)) << error.toStdString();
     EXPECT_EQ(StatusOf(m_store, "A").state, ExperimentState::Released);
     EXPECT_TRUE(Intact(m_store));
@@ -154,7 +155,7 @@ TEST_F(SqliteSignOffTest, OnlyTheLatestRevisionOfACalculatedValidExperimentIsSig
     StoredExperiment uncalculated = MakeExperiment("uncalculated", kJune3, "PRRS", "L1");
     uncalculated.calculation = StoredCalculation();
     for (const StoredExperiment& experiment : {invalid, uncalculated, MakeExperiment("deleted", kJune3, "PRRS", "L1")})
-        ASSERT_TRUE(m_store.Record(experiment));
+        ASSERT_TRUE(m_store.AddRevision(experiment));
     ASSERT_TRUE(m_store.MarkDeleted({"deleted"}));
     const std::pair<const char*, const char*> refusals[] = {
         {"invalid", "calculated, valid"},
@@ -167,7 +168,7 @@ TEST_F(SqliteSignOffTest, OnlyTheLatestRevisionOfACalculatedValidExperimentIsSig
         EXPECT_FALSE(Sign(m_store, orderId, SignatureMeaning::Reviewed, &error)) << orderId;
         EXPECT_TRUE(error.contains(reason)) << error.toStdString();
     }
-    AuditTrail trail(m_store.Database(), RecordLocation::Engine::Sqlite);
+    AuditTrail trail = m_store.Trail();
     EXPECT_TRUE(trail.SignedStates()->isEmpty());
 }
 
@@ -234,7 +235,7 @@ protected:
 TEST_F(LabServerTest, TheTechnicianRecordsAndTheReviewerSignsWithAPassword)
 {
     StoredExperiment experiment = MakeExperiment("T1", kJune3, "PRRS", "L1");
-    ASSERT_TRUE(m_technician.Record(experiment, {RevisionKind::Calculated, {}}))
+    ASSERT_TRUE(m_technician.AddRevision(experiment, {RevisionKind::Calculated, {}}))
         << m_technician.LastError().toStdString();
     QString error;
     EXPECT_FALSE(Sign(m_technician, "T1", SignatureMeaning::Released, &error, kTechnicianPassword));
@@ -261,9 +262,9 @@ TEST_F(LabServerTest, TheTechnicianRecordsAndTheReviewerSignsWithAPassword)
     EXPECT_GE(released->RecordedAt(), reviewed->RecordedAt()) << "the server's clock";
 
     experiment.sectionText += "Tester=Wang\r\n";
-    EXPECT_FALSE(m_technician.Record(experiment, {RevisionKind::Saved, {}}));
+    EXPECT_FALSE(m_technician.AddRevision(experiment, {RevisionKind::Saved, {}}));
     EXPECT_TRUE(m_technician.LastError().contains("amendment")) << m_technician.LastError().toStdString();
-    ASSERT_TRUE(m_technician.Record(experiment, {RevisionKind::Amended, "tester added"}))
+    ASSERT_TRUE(m_technician.AddRevision(experiment, {RevisionKind::Amended, "tester added"}))
         << m_technician.LastError().toStdString();
     EXPECT_EQ(StatusOf(reviewer, "T1").state, ExperimentState::Amended);
     EXPECT_TRUE(Intact(m_technician));
@@ -273,7 +274,7 @@ TEST_F(LabServerTest, AReviewerWhoCalculatedReleasesOnlyWhenTheLabAllowsIt)
 {
     RecordStore reviewer;
     ASSERT_TRUE(reviewer.Open(As(kReviewer))) << reviewer.LastError().toStdString();
-    ASSERT_TRUE(reviewer.Record(MakeExperiment("R1", kJune3, "PRRS", "L1"), {RevisionKind::Calculated, {}}));
+    ASSERT_TRUE(reviewer.AddRevision(MakeExperiment("R1", kJune3, "PRRS", "L1"), {RevisionKind::Calculated, {}}));
     QString error;
     EXPECT_FALSE(Sign(reviewer, "R1", SignatureMeaning::Released, &error, kReviewerPassword));
     EXPECT_TRUE(error.contains("ran the calculation")) << error.toStdString();
@@ -285,7 +286,7 @@ TEST_F(LabServerTest, AReviewerWhoCalculatedReleasesOnlyWhenTheLabAllowsIt)
 
 TEST_F(LabServerTest, TheServerRefusesALabRoleChangingTheRecords)
 {
-    ASSERT_TRUE(m_technician.Record(MakeExperiment("T1", kJune3, "PRRS", "L1")));
+    ASSERT_TRUE(m_technician.AddRevision(MakeExperiment("T1", kJune3, "PRRS", "L1")));
     const std::pair<QString, const char*> refused[] = {
         {"UPDATE experiments SET tester = 'x'", "permission denied"},
         {"UPDATE experiments SET is_latest = 0", "permission denied"},
@@ -330,9 +331,10 @@ TEST_F(LabServerTest, TheServerRefusesALabRoleChangingTheRecords)
     // A grant made by mistake still meets the trigger; setting the roles up again takes it back.
     QString why;
     {
-        QSqlQuery grant(m_ownerStore.Database());
-        ASSERT_TRUE(grant.exec(QStringLiteral("GRANT UPDATE, DELETE ON experiments, audit_trail TO %1")
-                                   .arg(AuditSchema::kTechnicianRole)));
+        SideConnection owner(m_owner);
+        ASSERT_EQ(owner.Exec(QStringLiteral("GRANT UPDATE, DELETE ON experiments, audit_trail TO %1")
+                                 .arg(AuditSchema::kTechnicianRole)),
+                  QString());
     }
     EXPECT_TRUE(tryAs(kTechnician, "UPDATE experiments SET tester = 'x'").contains("append-only"));
     EXPECT_TRUE(tryAs(kTechnician, "DELETE FROM audit_trail").contains("append-only"));

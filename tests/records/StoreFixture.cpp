@@ -4,6 +4,8 @@
 #include "experiment/ExperimentRecord.h"
 
 #include <QFile>
+#include <QSqlError>
+#include <QSqlQuery>
 
 #include <cstdio>
 
@@ -29,6 +31,33 @@ std::unique_ptr<RecordStore> StoreFixture::OpenAnother() const
     if (!store->Open(m_location))
         ADD_FAILURE() << store->LastError().toStdString();
     return store;
+}
+
+SideConnection::SideConnection(const RecordLocation& location)
+{
+    static int counter = 0;
+    m_name = QStringLiteral("side-connection-%1").arg(++counter);
+    const bool sqlite = location.engine == RecordLocation::Engine::Sqlite;
+    m_db = QSqlDatabase::addDatabase(sqlite ? QStringLiteral("QSQLITE") : QStringLiteral("QPSQL"), m_name);
+    m_db.setDatabaseName(sqlite ? location.path : location.database);
+    m_db.setHostName(location.host);
+    m_db.setPort(location.port);
+    m_db.setUserName(location.user);
+    if (!m_db.open())
+        ADD_FAILURE() << m_db.lastError().text().toStdString();
+}
+
+SideConnection::~SideConnection()
+{
+    m_db.close();
+    m_db = QSqlDatabase();
+    QSqlDatabase::removeDatabase(m_name);
+}
+
+QString SideConnection::Exec(const QString& statement)
+{
+    QSqlQuery query(m_db);
+    return query.exec(statement) ? QString() : query.lastError().text() + QStringLiteral(" ");
 }
 
 std::string EngineName(const ::testing::TestParamInfo<RecordLocation::Engine>& info)

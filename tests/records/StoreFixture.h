@@ -2,6 +2,7 @@
 
 #include "records/RecordStore.h"
 
+#include <QSqlDatabase>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -21,6 +22,21 @@ protected:
     QTemporaryDir m_folder;
     RecordLocation m_location;
     RecordStore m_store;
+};
+
+// A connection of its own to the database at a location, as sqlite3 or psql would open it: for changes the
+// program never makes (tampering, dropping an index, filling a table in bulk). Closed when it goes.
+class SideConnection final
+{
+public:
+    explicit SideConnection(const RecordLocation& location);
+    ~SideConnection();
+    // The error text, empty when the statement ran.
+    QString Exec(const QString& statement);
+
+private:
+    QString m_name;
+    QSqlDatabase m_db;
 };
 
 std::string EngineName(const ::testing::TestParamInfo<RecordLocation::Engine>& info);

@@ -44,10 +44,7 @@ protected:
         const auto revisions = Store().Revisions(orderId);
         return revisions ? static_cast<int>(revisions->size()) : -1;
     }
-    std::optional<ExperimentStatus> StoredStatus(const QString& orderId)
-    {
-        return AuditTrail(Store().Database(), Store().Location().engine).Status(orderId);
-    }
+    std::optional<ExperimentStatus> StoredStatus(const QString& orderId) { return Store().Trail().Status(orderId); }
 
     // Calculates the example plate, saves it to FilePath() and signs it as reviewed: its order ID.
     QString SignedExperiment()
@@ -199,7 +196,7 @@ TEST_F(SessionSignOffTest, AnAmendmentWithAReasonIsANewRevisionThatClearsTheSign
     EXPECT_FALSE(m_session.AmendmentReason()) << "the amendment is recorded";
     EXPECT_FALSE(m_session.IsReadOnly());
     EXPECT_TRUE(m_session.ReportSignOffNow().signature.isEmpty());
-    const auto history = AuditTrail(Store().Database(), Store().Location().engine).History(orderId);
+    const auto history = Store().Trail().History(orderId);
     ASSERT_TRUE(history);
     EXPECT_EQ(history->last().entry.kind, RevisionKind::Amended);
     EXPECT_EQ(history->last().entry.reason, "lot number mistyped");
