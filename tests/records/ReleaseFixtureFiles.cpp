@@ -37,8 +37,8 @@ int main(int argc, char** argv)
         // The percent-inhibition method on controls swapped to suit it: values with "%".
         save(QStringLiteral("20240512090000003"), 12,
              [](ExperimentRecord& record) {
-                 record.SetJudgmentMethodIndex(1);
-                 record.ApplyMethodPreset(1);
+                 record.SetMethod(JudgmentMethod::FromIndex(1));
+                 record.ApplyMethodPreset(JudgmentMethod::FromIndex(1));
                  const char* const ods[] = {"0.11", "0.09", "1.25", "1.15"};
                  for (int row = 0; row < 4; ++row)
                      record.SetAbsorbance(row, 0, QString::fromLatin1(ods[row]));
