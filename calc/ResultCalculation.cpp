@@ -361,8 +361,8 @@ bool Calculation::AddControlRows()
         double sum = 0;
         for (const auto& well : wells)
             sum += WellOd(m_record, well.row, well.col);
-        m_b = sum / blankCount;
-        if (!Calculable(m_b, [] { return Translate(QStringLiteral("空白孔的平均OD过大，无法计算！")); }))
+        m_blankOd = sum / blankCount;
+        if (!Calculable(m_blankOd, [] { return Translate(QStringLiteral("空白孔的平均OD过大，无法计算！")); }))
             return false;
         AppendControlRow(QStringLiteral("B"), wells, m_blankOd);
     }
@@ -518,7 +518,7 @@ bool Calculation::FitStandards()
 bool Calculation::AddSampleRow(const SampleRow& sample, int index)
 {
     const auto wells = m_wells.value(sample.id);
-    const double s = CorrectedAverage(m_record, wells, sample.repeats.value_or(1), m_b);
+    const double s = CorrectedAverage(m_record, wells, sample.repeats.value_or(1), m_blankOd);
     if (!Calculable(s, [&sample] {
             return Translate(QStringLiteral("样本%s的平均OD过大，无法计算！")).replace(QLatin1String("%s"), sample.id);
         }))
