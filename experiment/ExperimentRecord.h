@@ -29,9 +29,9 @@ struct SampleRow
     }
 };
 
-// The one open experiment: its texts as typed, its counts as numbers. Every change of a field runs that field's rule
-// and marks the record changed; setting a field to the value it already holds does nothing at all, as the editor's
-// controls behave. Messages (the well limit) go to the services given at construction.
+// The one open experiment: its texts as typed, its counts as numbers, its standard-curve settings read. Every change of
+// a field runs that field's rule and marks the record changed; setting a field to the value it already holds does
+// nothing at all, as the editor's controls behave. Messages (the well limit) go to the services given at construction.
 //
 // Observers (the editor window) follow the signals to show values set from code without running a rule again.
 class ExperimentRecord final : public QObject
