@@ -16,72 +16,58 @@ QString Tr(const char16_t* chinese)
 
 } // namespace
 
-std::optional<CurveSettings> ReadCurveSettings(const ExperimentRecord& record, QString& message)
+std::optional<PlateCurveSetup> ReadPlateCurveSetup(const ExperimentRecord& record, QString& message)
 {
-    CurveSettings settings;
-    settings.levels = record.StandardLevelCount();
-    settings.wellsPerLevel = record.StandardWellsPerLevel();
-    settings.unit = record.Text(R::ConcentrationUnit).trimmed();
+    const CurveSettings& curve = record.Curve();
+    PlateCurveSetup setup;
+    setup.levels = record.StandardLevelCount();
+    setup.wellsPerLevel = record.StandardWellsPerLevel();
+    setup.unit = curve.Unit().trimmed();
 
-    const QString modelText = record.Text(R::CurveModel);
-    if (!modelText.trimmed().isEmpty()) {
-        const std::optional<CurveModel> model = CurveModelFromKey(modelText);
-        if (!model) {
-            message = Tr(u"未知的曲线模型：“%1”").arg(modelText);
-            return std::nullopt;
-        }
-        settings.model = *model;
+    if (curve.Model().IsInvalid()) {
+        message = Tr(u"未知的曲线模型：“%1”").arg(curve.Model().text);
+        return std::nullopt;
     }
-    const QString weightingText = record.Text(R::CurveWeighting);
-    if (!weightingText.trimmed().isEmpty()) {
-        const std::optional<CurveWeighting> weighting = CurveWeightingFromKey(weightingText);
-        if (!weighting) {
-            message = Tr(u"未知的曲线加权方式：“%1”").arg(weightingText);
-            return std::nullopt;
-        }
-        settings.weighting = *weighting;
+    setup.model = curve.ModelOrDefault();
+    if (curve.Weighting().IsInvalid()) {
+        message = Tr(u"未知的曲线加权方式：“%1”").arg(curve.Weighting().text);
+        return std::nullopt;
     }
-    const QString r2Text = record.Text(R::CurveMinR2);
-    if (!r2Text.trimmed().isEmpty()) {
-        bool ok = false;
-        settings.minimumR2 = ParseDecimal(r2Text, &ok);
-        if (!ok || settings.minimumR2 < 0 || settings.minimumR2 > 1) {
-            message = Tr(u"R²下限须为0到1之间的数字：“%1”").arg(r2Text);
-            return std::nullopt;
-        }
+    setup.weighting = curve.WeightingOrDefault();
+    if (curve.MinimumR2().IsInvalid()) {
+        message = Tr(u"R²下限须为0到1之间的数字：“%1”").arg(curve.MinimumR2().text);
+        return std::nullopt;
     }
+    setup.minimumR2 = curve.MinimumR2OrDefault();
 
-    const int needed = MinimumLevels(settings.model);
-    if (settings.levels < needed || settings.wellsPerLevel < 1) {
-        message = Tr(u"%1曲线至少需要%2个标准品浓度水平，每个水平至少1个孔。")
-                      .arg(CurveModelName(settings.model))
-                      .arg(needed);
+    const int needed = MinimumLevels(setup.model);
+    if (setup.levels < needed || setup.wellsPerLevel < 1) {
+        message =
+            Tr(u"%1曲线至少需要%2个标准品浓度水平，每个水平至少1个孔。").arg(CurveModelName(setup.model)).arg(needed);
         return std::nullopt;
     }
 
-    const QString concentrationsText = record.Text(R::StandardConcentrations);
-    const QStringList parts = concentrationsText.split(QLatin1Char(';'));
-    if (concentrationsText.trimmed().isEmpty() || parts.size() != settings.levels) {
-        message = Tr(u"标准品浓度须为%1个以“;”分隔的数字，现为“%2”。").arg(settings.levels).arg(concentrationsText);
+    const QString concentrationsText = curve.ConcentrationsText();
+    if (concentrationsText.trimmed().isEmpty() || curve.Concentrations().size() != setup.levels) {
+        message = Tr(u"标准品浓度须为%1个以“;”分隔的数字，现为“%2”。").arg(setup.levels).arg(concentrationsText);
         return std::nullopt;
     }
-    for (const QString& part : parts) {
-        bool ok = false;
-        const double value = ParseDecimal(part, &ok);
-        if (!ok) {
-            message = Tr(u"标准品浓度“%1”不是数字。").arg(part.trimmed());
+    for (const EnteredValue<double>& concentration : curve.Concentrations()) {
+        if (!concentration.value) {
+            message = Tr(u"标准品浓度“%1”不是数字。").arg(concentration.text.trimmed());
             return std::nullopt;
         }
-        if (value < 0 || (!settings.concentrations.isEmpty() && value <= settings.concentrations.last())) {
+        const double value = *concentration.value;
+        if (value < 0 || (!setup.concentrations.isEmpty() && value <= setup.concentrations.last())) {
             message = Tr(u"标准品浓度须从STD1起逐级递增且不小于0：%1").arg(concentrationsText);
             return std::nullopt;
         }
-        settings.concentrations.append(value);
+        setup.concentrations.append(value);
     }
-    return settings;
+    return setup;
 }
 
-QString StandardLayoutError(const ExperimentRecord& record, const CurveSettings& settings)
+QString StandardLayoutError(const ExperimentRecord& record, const PlateCurveSetup& settings)
 {
     for (int level = 1; level <= settings.levels; ++level) {
         const QString code = R::StandardCode(level);
@@ -95,8 +81,8 @@ QString StandardLayoutError(const ExperimentRecord& record, const CurveSettings&
     return QString();
 }
 
-std::optional<StandardCurve> FitPlateCurve(const ExperimentRecord& record, const CurveSettings& settings, double blank,
-                                           QString& message)
+std::optional<StandardCurve> FitPlateCurve(const ExperimentRecord& record, const PlateCurveSetup& settings,
+                                           double blank, QString& message)
 {
     QVector<StandardLevel> levels;
     for (int level = 1; level <= settings.levels; ++level)
@@ -145,7 +131,7 @@ std::optional<StandardCurve> FitPlateCurve(const ExperimentRecord& record, const
     return fit.curve;
 }
 
-QString CurveAcceptanceError(const StandardCurve& curve, const CurveSettings& settings)
+QString CurveAcceptanceError(const StandardCurve& curve, const PlateCurveSetup& settings)
 {
     if (curve.rSquared >= settings.minimumR2)
         return QString();

@@ -182,7 +182,7 @@ private:
     const QHash<QString, WellPositions> m_wells;
     const bool m_throughText;
     const bool m_curveMethod;
-    std::optional<CurveSettings> m_curveSettings;
+    std::optional<PlateCurveSetup> m_curveSettings;
     QVector<double> m_dilutions; // one per sample row, standard-curve method only
     CalculationResult m_result;
     // The controls' average ODs, the blank's subtracted from the others; the rows that show them.
@@ -293,7 +293,7 @@ bool Calculation::EveryUsedWellHasANumber()
 bool Calculation::ReadCurveSetup()
 {
     QString message;
-    m_curveSettings = ReadCurveSettings(m_record, message);
+    m_curveSettings = ReadPlateCurveSetup(m_record, message);
     if (!m_curveSettings) {
         Show(message);
         return false;

@@ -1,7 +1,6 @@
 #include "experiment/CurveSettingsPanel.h"
 
 #include "base/CommandRunner.h"
-#include "base/NumberFormat.h"
 #include "base/UiServices.h"
 #include "experiment/CurveModel.h"
 #include "lang/Language.h"
@@ -178,29 +177,27 @@ void CurveSettingsPanel::FieldChanged(R::Field field)
 
 void CurveSettingsPanel::ShowModel()
 {
-    const QString& text = m_record.Text(R::CurveModel);
-    const std::optional<CurveModel> model = CurveModelFromKey(text);
-    SelectKey(m_models, text, model ? CurveModelKey(*model) : QString());
+    const EnteredValue<CurveModel>& model = m_record.Curve().Model();
+    SelectKey(m_models, model.text, model.value ? CurveModelKey(*model.value) : QString());
 }
 
 void CurveSettingsPanel::ShowWeighting()
 {
-    const QString& text = m_record.Text(R::CurveWeighting);
-    const std::optional<CurveWeighting> weighting = CurveWeightingFromKey(text);
-    SelectKey(m_weightings, text, weighting ? CurveWeightingKey(*weighting) : QString());
+    const EnteredValue<CurveWeighting>& weighting = m_record.Curve().Weighting();
+    SelectKey(m_weightings, weighting.text, weighting.value ? CurveWeightingKey(*weighting.value) : QString());
 }
 
 void CurveSettingsPanel::ShowConcentrations()
 {
     m_showing = true;
     const int levels = std::clamp(m_record.Count(R::StandardCount).value_or(0), 0, R::kWells);
-    const QStringList values = m_record.Text(R::StandardConcentrations).split(QLatin1Char(';'));
+    const QVector<EnteredValue<double>>& values = m_record.Curve().Concentrations();
     m_concentrations->setColumnCount(levels);
     QStringList heads;
     for (int level = 0; level < levels; ++level) {
         heads << R::StandardCode(level + 1);
         // Cells are updated in place: this runs while a cell's own edit is being committed.
-        const QString value = values.value(level).trimmed();
+        const QString value = values.value(level).text.trimmed();
         if (QTableWidgetItem* cell = m_concentrations->item(0, level)) {
             if (cell->text() != value)
                 cell->setText(value);
@@ -216,21 +213,18 @@ void CurveSettingsPanel::ConcentrationEdited(QTableWidgetItem* item)
 {
     if (m_showing)
         return;
-    const QString typed = item->text().trimmed();
-    bool ok = typed.isEmpty();
-    if (!ok) {
-        const double value = ParseDecimal(typed, &ok);
-        ok = ok && value >= 0;
-    }
-    if (!ok) {
-        m_services.ShowMessage(Translate(u"标准品浓度须为不小于0的数字：“%1”").arg(typed));
+    const EnteredValue<double> typed = CurveSettings::ReadConcentration(item->text().trimmed());
+    if (typed.IsInvalid() || typed.value.value_or(0) < 0) {
+        m_services.ShowMessage(Translate(u"标准品浓度须为不小于0的数字：“%1”").arg(typed.text));
         ShowConcentrations();
         return;
     }
-    QStringList values;
+    QVector<EnteredValue<double>> values;
     for (int level = 0; level < m_concentrations->columnCount(); ++level) {
         const QTableWidgetItem* cell = m_concentrations->item(0, level);
-        values << (cell ? cell->text().trimmed() : QString());
+        values << CurveSettings::ReadConcentration(cell ? cell->text().trimmed() : QString());
     }
-    RunCommand(m_services, [&] { m_record.SetText(R::StandardConcentrations, values.join(QLatin1Char(';'))); });
+    CurveSettings settings = m_record.Curve();
+    settings.SetConcentrations(values);
+    RunCommand(m_services, [&] { m_record.SetCurve(settings); });
 }

@@ -26,13 +26,69 @@ ExperimentRecord::ExperimentRecord(UiServices& services, QObject* parent)
     m_layout.fill(QStringLiteral("-"));
 }
 
+QString ExperimentRecord::Text(Field field) const
+{
+    return IsCurveField(field) ? CurveText(m_curve, field) : m_texts[field];
+}
+
 void ExperimentRecord::SetText(Field field, const QString& text)
 {
+    if (IsCurveField(field)) {
+        CurveSettings settings = m_curve;
+        switch (field) {
+        case StandardConcentrations:
+            settings.SetConcentrations(text);
+            break;
+        case ConcentrationUnit:
+            settings.SetUnit(text);
+            break;
+        case CurveModel:
+            settings.SetModel(text);
+            break;
+        case CurveWeighting:
+            settings.SetWeighting(text);
+            break;
+        default:
+            settings.SetMinimumR2(text);
+            break;
+        }
+        SetCurve(settings);
+        return;
+    }
     if (m_texts[field] == text)
         return;
     m_texts[field] = text;
     Q_EMIT textChanged(field);
     MarkChanged();
+}
+
+void ExperimentRecord::SetCurve(const CurveSettings& settings)
+{
+    if (m_curve == settings)
+        return;
+    const CurveSettings before = m_curve;
+    m_curve = settings;
+    for (Field field : {StandardConcentrations, ConcentrationUnit, CurveModel, CurveWeighting, CurveMinR2}) {
+        if (CurveText(before, field) != CurveText(m_curve, field))
+            Q_EMIT textChanged(field);
+    }
+    MarkChanged();
+}
+
+QString ExperimentRecord::CurveText(const CurveSettings& settings, Field field)
+{
+    switch (field) {
+    case StandardConcentrations:
+        return settings.ConcentrationsText();
+    case ConcentrationUnit:
+        return settings.Unit();
+    case CurveModel:
+        return settings.Model().text;
+    case CurveWeighting:
+        return settings.Weighting().text;
+    default:
+        return settings.MinimumR2().text;
+    }
 }
 
 void ExperimentRecord::SetCount(CountField field, std::optional<int> count)
@@ -335,10 +391,10 @@ void ExperimentRecord::ResetToNew()
     SetTestDate(Clock::Now());
     SetText(TestMethod, QStringLiteral("ELISA"));
     SetMethod(JudgmentMethod::None());
-    for (Field field :
-         {Reference1, Reference2, ThresholdFormula, NegativeJudgment, PositiveJudgment, TiterSlope, TiterIntercept,
-          TiterGroups, StandardConcentrations, ConcentrationUnit, CurveModel, CurveWeighting, CurveMinR2})
+    for (Field field : {Reference1, Reference2, ThresholdFormula, NegativeJudgment, PositiveJudgment, TiterSlope,
+                        TiterIntercept, TiterGroups})
         SetText(field, QString());
+    SetCurve(CurveSettings());
     SetCount(StandardCount, std::nullopt);
     SetCount(StandardRepeats, std::nullopt);
     SetAdditionalConditionSwitch(false);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "experiment/AbsorbanceReading.h"
+#include "experiment/CurveSettings.h"
 #include "experiment/JudgmentMethod.h"
 #include "experiment/Well.h"
 
@@ -28,9 +29,9 @@ struct SampleRow
     }
 };
 
-// The one open experiment: its texts as typed, its counts as numbers. Every change of a field runs that field's rule
-// and marks the record changed; setting a field to the value it already holds does nothing at all, as the editor's
-// controls behave. Messages (the well limit) go to the services given at construction.
+// The one open experiment: its texts as typed, its counts as numbers, its standard-curve settings read. Every change of
+// a field runs that field's rule and marks the record changed; setting a field to the value it already holds does
+// nothing at all, as the editor's controls behave. Messages (the well limit) go to the services given at construction.
 //
 // Observers (the editor window) follow the signals to show values set from code without running a rule again.
 class ExperimentRecord final : public QObject
@@ -59,10 +60,10 @@ public:
         TiterSlope,
         TiterIntercept,
         TiterGroups,
-        // The standard-curve method's settings: the levels' concentrations (";"-separated, "." decimals, in level
-        // order) and their unit, the curve model and its weighting ("4PL", "5PL", "linear", "semilog", "loglog",
-        // "p2p"; "none", "1/y", "1/y2") and the least R^2 that accepts the curve. Empty texts read as the defaults:
-        // 4PL, no weighting, 0.98.
+        // The standard-curve method's settings as texts (the files' and the editor's view of Curve()): the levels'
+        // concentrations (";"-separated, "." decimals, in level order) and their unit, the curve model and its
+        // weighting ("4PL", "5PL", "linear", "semilog", "loglog", "p2p"; "none", "1/y", "1/y2") and the least R^2
+        // that accepts the curve. Setting one reads it into Curve(); reading one gives it back as it was set.
         StandardConcentrations,
         ConcentrationUnit,
         CurveModel,
@@ -102,9 +103,14 @@ public:
     explicit ExperimentRecord(UiServices& services, QObject* parent = nullptr);
 
     // --- text fields ---
-    const QString& Text(Field field) const { return m_texts[field]; }
+    QString Text(Field field) const;
     // Stores the text and marks the record changed.
     void SetText(Field field, const QString& text);
+
+    // --- the standard curve ---
+    const CurveSettings& Curve() const { return m_curve; }
+    // Stores the settings, marks the record changed and signals each text field that changed.
+    void SetCurve(const CurveSettings& settings);
 
     // --- counts ---
     std::optional<int> Count(CountField field) const { return m_counts[field]; }
@@ -206,9 +212,12 @@ private:
     void RefuseOverLimit(CountField field);
     void ResetSampleTable(QVector<SampleRow> rows);
     void RememberRows();
+    static bool IsCurveField(Field field) { return field >= StandardConcentrations && field <= CurveMinR2; }
+    static QString CurveText(const CurveSettings& settings, Field field);
 
     UiServices& m_services;
-    std::array<QString, FieldCount> m_texts;
+    std::array<QString, FieldCount> m_texts; // the curve's fields are held by m_curve
+    CurveSettings m_curve;
     std::array<std::optional<int>, CountFieldCount> m_counts;
     QDateTime m_testDate;
     const JudgmentMethod* m_method = &JudgmentMethod::None();

@@ -11,12 +11,25 @@ namespace {
 
 using R = ExperimentRecord;
 
-const std::pair<const char*, R::Field> kSettings[] = {
-    {"StandardConcentrations", R::StandardConcentrations},
-    {"ConcentrationUnit", R::ConcentrationUnit},
-    {"CurveModel", R::CurveModel},
-    {"CurveWeighting", R::CurveWeighting},
-    {"CurveMinR2", R::CurveMinR2},
+// Each setting's key, how the file writes it and how a text read from the file enters the settings.
+struct SettingKey
+{
+    const char* key;
+    QString (*write)(const CurveSettings& settings);
+    void (*read)(CurveSettings& settings, const QString& text);
+};
+
+const SettingKey kSettings[] = {
+    {"StandardConcentrations", [](const CurveSettings& s) { return s.ConcentrationsText(); },
+     [](CurveSettings& s, const QString& text) { s.SetConcentrations(text); }},
+    {"ConcentrationUnit", [](const CurveSettings& s) { return s.Unit(); },
+     [](CurveSettings& s, const QString& text) { s.SetUnit(text); }},
+    {"CurveModel", [](const CurveSettings& s) { return s.Model().text; },
+     [](CurveSettings& s, const QString& text) { s.SetModel(text); }},
+    {"CurveWeighting", [](const CurveSettings& s) { return s.Weighting().text; },
+     [](CurveSettings& s, const QString& text) { s.SetWeighting(text); }},
+    {"CurveMinR2", [](const CurveSettings& s) { return s.MinimumR2().text; },
+     [](CurveSettings& s, const QString& text) { s.SetMinimumR2(text); }},
 };
 
 // Repeats before the count: the count's well-limit rule then sees the file's own wells per level.
@@ -39,16 +52,18 @@ void WriteCurveKeys(IniFile& ini, const QString& section, const ExperimentRecord
 {
     WriteIfSet(ini, section, QStringLiteral("StandardCount"), CountText(record.Count(R::StandardCount)));
     WriteIfSet(ini, section, QStringLiteral("StandardRepeats"), CountText(record.Count(R::StandardRepeats)));
-    for (const auto& [key, field] : kSettings)
-        WriteIfSet(ini, section, QLatin1String(key), record.Text(field));
+    for (const SettingKey& setting : kSettings)
+        WriteIfSet(ini, section, QLatin1String(setting.key), setting.write(record.Curve()));
 }
 
 void ReadCurveKeys(const IniFile& ini, const QString& section, ExperimentRecord& record, TextLengthLimit& limit)
 {
-    for (const auto& [key, field] : kSettings) {
-        const QString name = QLatin1String(key);
-        record.SetText(field, limit.Apply(name, ini.ReadString(section, name)));
+    CurveSettings settings;
+    for (const SettingKey& setting : kSettings) {
+        const QString name = QLatin1String(setting.key);
+        setting.read(settings, limit.Apply(name, ini.ReadString(section, name)));
     }
+    record.SetCurve(settings);
 }
 
 void ReadStandardCounts(const IniFile& ini, const QString& section, ExperimentRecord& record, TextLengthLimit& limit)

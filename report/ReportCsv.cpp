@@ -59,7 +59,7 @@ QByteArray ResultRowsCsv(const ExperimentRecord& record, const CalculationResult
 {
     using F = ExperimentRecord;
     const bool withConcentrations = record.Method().Columns() == JudgmentMethod::AddedColumns::Concentration;
-    const QString unit = record.Text(F::ConcentrationUnit).trimmed();
+    const QString unit = record.Curve().Unit().trimmed();
     QString out = ResultRowsCsvHeadLine(result.withTiters, withConcentrations);
     const QStringList fixed = {
         CsvCell(record.OrderId()),

@@ -38,10 +38,10 @@ struct PlateCurveFixture : CalcFixture
                {"E2", "B", "0.0500"}});
     }
 
-    std::optional<CurveSettings> Settings()
+    std::optional<PlateCurveSetup> Settings()
     {
         message.clear();
-        return ReadCurveSettings(record, message);
+        return ReadPlateCurveSetup(record, message);
     }
 
     QString message;
@@ -72,7 +72,7 @@ TEST_P(CurveSettingsTexts, AreReadOrRefusedByName)
     PlateCurveFixture f;
     const SettingsCase& c = GetParam();
     std::visit([&](auto field) { f.Set(field, c.text); }, c.field);
-    const std::optional<CurveSettings> settings = f.Settings();
+    const std::optional<PlateCurveSetup> settings = f.Settings();
     EXPECT_EQ(f.message, QString::fromUtf8(c.message));
     EXPECT_EQ(settings.has_value(), f.message.isEmpty());
 }
@@ -109,7 +109,7 @@ TEST(PlateCurve, SettingsCarryTheRecordsValues)
     f.Set(R::CurveModel, "loglog");
     f.Set(R::CurveWeighting, "1/y2");
     f.Set(R::CurveMinR2, "0.95");
-    const std::optional<CurveSettings> s = f.Settings();
+    const std::optional<PlateCurveSetup> s = f.Settings();
     ASSERT_TRUE(s);
     EXPECT_EQ(s->levels, 6);
     EXPECT_EQ(s->wellsPerLevel, 2);
@@ -123,7 +123,7 @@ TEST(PlateCurve, SettingsCarryTheRecordsValues)
 TEST(PlateCurve, EveryLevelNeedsItsWells)
 {
     PlateCurveFixture f;
-    const CurveSettings settings = *f.Settings();
+    const PlateCurveSetup settings = *f.Settings();
     EXPECT_TRUE(StandardLayoutError(f.record, settings).isEmpty());
     f.Plate({{"D2", "-", "1.6061"}});
     EXPECT_EQ(StandardLayoutError(f.record, settings),
@@ -173,7 +173,7 @@ TEST_P(PlateFitStops, NameTheirCause)
         std::visit([&, text = text](auto setting) { f.Set(setting, text); }, field);
     for (const WellEntry& well : GetParam().wells)
         f.Plate({well});
-    const std::optional<CurveSettings> settings = f.Settings();
+    const std::optional<PlateCurveSetup> settings = f.Settings();
     ASSERT_TRUE(settings) << f.message.toStdString();
     QString message;
     EXPECT_FALSE(FitPlateCurve(f.record, *settings, 0.05, message));

@@ -134,6 +134,22 @@ TEST_F(CurveKeysTest, FilesWithoutThemGainNoKeysWriteAsBeforeAndClearThem)
     EXPECT_EQ(Bytes(Path("again.ezz")), Bytes(Path("plain.ezz")));
 }
 
+TEST_F(CurveKeysTest, SettingsWriteBackAsTheFileSpellsThem)
+{
+    R record(m_services);
+    FillCurveExperiment(record);
+    const char* texts[] = {"0; 0.50;1;2.5;5;1e1", "ng/mL", "5pl", "1/Y2", "0.990"};
+    for (int i = 0; i < 5; ++i)
+        record.SetText(kCurveFields[i], QLatin1String(texts[i]));
+    ASSERT_TRUE(SaveToFile(record, Path("spelled.ezz"), m_services));
+
+    R loaded(m_services);
+    ASSERT_TRUE(LoadFromIni(loaded, Path("spelled.ezz"), m_services));
+    EXPECT_EQ(loaded.Curve().Concentrations().at(1).value, 0.5);
+    ASSERT_TRUE(SaveToFile(loaded, Path("again.ezz"), m_services));
+    EXPECT_EQ(Bytes(Path("again.ezz")), Bytes(Path("spelled.ezz")));
+}
+
 TEST_F(CurveKeysTest, ClearedSettingsAreEmptiedInPlace)
 {
     R record(m_services);
