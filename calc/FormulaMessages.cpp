@@ -225,22 +225,21 @@ FormulaValue SubstitutedFormula::EvaluateText(const double* values, UiServices& 
 QString FormulaFailureMessage(ExperimentRecord::Field field, const QString& typed, int typedPosition,
                               const QString& reason)
 {
-    using R = ExperimentRecord;
     QString label;
     switch (field) {
-    case R::ThresholdFormula:
+    case ExperimentRecord::ThresholdFormula:
         label = Translate(QStringLiteral("阈值公式："));
         break;
-    case R::NegativeJudgment:
+    case ExperimentRecord::NegativeJudgment:
         label = Translate(QStringLiteral("阴性判断："));
         break;
-    case R::PositiveJudgment:
+    case ExperimentRecord::PositiveJudgment:
         label = Translate(QStringLiteral("阳性判断："));
         break;
-    case R::Reference1:
+    case ExperimentRecord::Reference1:
         label = Translate(QStringLiteral("参考1："));
         break;
-    case R::Reference2:
+    case ExperimentRecord::Reference2:
         label = Translate(QStringLiteral("参考2："));
         break;
     default:

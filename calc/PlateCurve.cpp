@@ -7,8 +7,6 @@
 
 namespace {
 
-using R = ExperimentRecord;
-
 QString Tr(const char16_t* chinese)
 {
     return Translate(QString::fromUtf16(chinese));
@@ -70,10 +68,10 @@ std::optional<PlateCurveSetup> ReadPlateCurveSetup(const ExperimentRecord& recor
 QString StandardLayoutError(const ExperimentRecord& record, const PlateCurveSetup& settings)
 {
     for (int level = 1; level <= settings.levels; ++level) {
-        const QString code = R::StandardCode(level);
+        const QString code = ExperimentRecord::StandardCode(level);
         int wells = 0;
-        for (int row = 0; row < R::kRows; ++row)
-            for (int col = 0; col < R::kCols; ++col)
+        for (int row = 0; row < ExperimentRecord::kRows; ++row)
+            for (int col = 0; col < ExperimentRecord::kCols; ++col)
                 wells += record.LayoutCode(row, col) == code ? 1 : 0;
         if (wells != settings.wellsPerLevel)
             return Tr(u"标准品%1布板错误：应有%2个孔，板上有%3个。").arg(code).arg(settings.wellsPerLevel).arg(wells);
@@ -86,14 +84,14 @@ std::optional<StandardCurve> FitPlateCurve(const ExperimentRecord& record, const
 {
     QVector<StandardLevel> levels;
     for (int level = 1; level <= settings.levels; ++level)
-        levels.append({R::StandardCode(level), settings.concentrations.value(level - 1), {}, {}});
-    for (int col = 0; col < R::kCols; ++col) {
-        for (int row = 0; row < R::kRows; ++row) {
+        levels.append({ExperimentRecord::StandardCode(level), settings.concentrations.value(level - 1), {}, {}});
+    for (int col = 0; col < ExperimentRecord::kCols; ++col) {
+        for (int row = 0; row < ExperimentRecord::kRows; ++row) {
             const QString& code = record.LayoutCode(row, col);
             if (!code.startsWith(QLatin1String("STD")))
                 continue;
-            const int level = R::ParseInt(code.mid(3)).value_or(0);
-            if (level < 1 || level > settings.levels || code != R::StandardCode(level))
+            const int level = ExperimentRecord::ParseInt(code.mid(3)).value_or(0);
+            if (level < 1 || level > settings.levels || code != ExperimentRecord::StandardCode(level))
                 continue;
             const std::optional<double> od = record.Reading(row, col).Value();
             if (!od) {

@@ -24,8 +24,6 @@
 
 namespace {
 
-using R = ExperimentRecord;
-
 // Forwards to the real services but shows each message text once per calculation: a faulty formula must not open
 // one box per sample row. Keeps what it showed, in order.
 class OnceServices final : public UiServices
@@ -54,7 +52,7 @@ private:
     QStringList m_inOrder;
 };
 
-double WellOd(const R& record, int row, int col)
+double WellOd(const ExperimentRecord& record, int row, int col)
 {
     return record.Reading(row, col).ValueOr(0);
 }
@@ -62,11 +60,11 @@ double WellOd(const R& record, int row, int col)
 using WellPositions = QVector<Well>;
 
 // Every layout code with its wells in plate order (column by column), gathered in one walk over the plate.
-QHash<QString, WellPositions> WellsByCode(const R& record)
+QHash<QString, WellPositions> WellsByCode(const ExperimentRecord& record)
 {
     QHash<QString, WellPositions> wells;
-    for (int col = 0; col < R::kCols; ++col)
-        for (int row = 0; row < R::kRows; ++row)
+    for (int col = 0; col < ExperimentRecord::kCols; ++col)
+        for (int row = 0; row < ExperimentRecord::kRows; ++row)
             wells[record.LayoutCode(row, col)].append({row, col});
     return wells;
 }
@@ -84,7 +82,7 @@ QString WellList(const WellPositions& wells)
 }
 
 // Blank-corrected average whose running sum never drops below zero; 0 when count is not positive.
-double CorrectedAverage(const R& record, const WellPositions& wells, int count, double blank)
+double CorrectedAverage(const ExperimentRecord& record, const WellPositions& wells, int count, double blank)
 {
     double sum = 0;
     for (const auto& well : wells) {
@@ -128,7 +126,7 @@ double NumberOf(const FormulaValue& value, TextRoundTripCache& roundTrips, bool 
 
 // The message of a formula step that failed, naming the field and the place in the typed text; empty when the
 // failure's message was shown already.
-QString FailureMessage(R::Field field, const QString& typed, const FormulaFailure& failure)
+QString FailureMessage(ExperimentRecord::Field field, const QString& typed, const FormulaFailure& failure)
 {
     if (failure.message.isEmpty() && failure.reason.isEmpty())
         return QString();
@@ -139,7 +137,7 @@ QString FailureMessage(R::Field field, const QString& typed, const FormulaFailur
 class Calculation
 {
 public:
-    Calculation(const R& record, UiServices& services, bool throughText)
+    Calculation(const ExperimentRecord& record, UiServices& services, bool throughText)
         : m_record(record), m_services(services), m_wells(WellsByCode(record)), m_throughText(throughText),
           m_curveMethod(record.Method().JudgedBy() == JudgmentMethod::Kind::StandardCurve)
     {}
@@ -164,7 +162,7 @@ private:
     void JudgeConcentration(ResultRow& row, double s, double dilution);
     void PrepareSampleFormulas();
     std::optional<double> ThresholdValue(double s);
-    std::optional<bool> CriterionHolds(R::Field field, std::unique_ptr<SubstitutedFormula>& formula,
+    std::optional<bool> CriterionHolds(ExperimentRecord::Field field, std::unique_ptr<SubstitutedFormula>& formula,
                                        const char16_t* emptyMessage, double value, double s);
     std::optional<std::pair<Judgment, QString>> JudgmentOf(double value, double s);
     void ComputeCv();
@@ -177,7 +175,7 @@ private:
             Show(text);
     }
 
-    const R& m_record;
+    const ExperimentRecord& m_record;
     OnceServices m_services;
     const QHash<QString, WellPositions> m_wells;
     const bool m_throughText;
@@ -398,7 +396,7 @@ bool Calculation::Calculable(double average, const std::function<QString()>& mes
 // Returns false when the command must end (the condition did not compile).
 bool Calculation::ApplyAdditionalRule()
 {
-    const QString rule = m_record.Text(R::AdditionalCondition);
+    const QString rule = m_record.Text(ExperimentRecord::AdditionalCondition);
     if (rule.isEmpty())
         return true;
     static const QRegularExpression pattern(QStringLiteral("if\\s+(.+?)\\s+then\\s+([^=\\s]+)\\s*=\\s*([\\d.]+)"),
@@ -429,8 +427,8 @@ bool Calculation::ApplyAdditionalRule()
         parser.SetExpression(condition);
         parser.Compile();
     } catch (const FormulaError& error) {
-        Show(FormulaFailureMessage(R::AdditionalCondition, rule, prepared.TypedPosition(error.Position()),
-                                   error.Reason()));
+        Show(FormulaFailureMessage(ExperimentRecord::AdditionalCondition, rule,
+                                   prepared.TypedPosition(error.Position()), error.Reason()));
         return false;
     } catch (const SilentAbort&) {
         return false;
@@ -459,7 +457,7 @@ bool Calculation::ApplyAdditionalRule()
 
 bool Calculation::ValidityHolds()
 {
-    const R::Field references[] = {R::Reference1, R::Reference2};
+    const ExperimentRecord::Field references[] = {ExperimentRecord::Reference1, ExperimentRecord::Reference2};
     QStringList falseConditions;
     for (int i = 0; i < 2; ++i) {
         const QString typed = m_record.Text(references[i]);
@@ -566,7 +564,7 @@ void Calculation::PrepareSampleFormulas()
         return;
     }
     // The threshold's name stands before the first "=", blanks around it removed.
-    const QString& formula = m_record.Text(R::ThresholdFormula);
+    const QString& formula = m_record.Text(ExperimentRecord::ThresholdFormula);
     const int equals = formula.indexOf(QLatin1Char('='));
     m_thresholdName = equals < 0 ? QString() : formula.left(equals).trimmed();
     const QString expression = equals < 0 ? formula : formula.mid(equals + 1);
@@ -587,8 +585,8 @@ void Calculation::JudgeConcentration(ResultRow& row, double s, double dilution)
     row.concentration = concentration.value;
     row.concentrationFlag = concentration.flag;
     row.dilution = dilution;
-    const bool withCriteria = !m_record.Text(R::NegativeJudgment).trimmed().isEmpty() ||
-                              !m_record.Text(R::PositiveJudgment).trimmed().isEmpty();
+    const bool withCriteria = !m_record.Text(ExperimentRecord::NegativeJudgment).trimmed().isEmpty() ||
+                              !m_record.Text(ExperimentRecord::PositiveJudgment).trimmed().isEmpty();
     if (!withCriteria || !concentration.value)
         return;
     if (const std::optional<std::pair<Judgment, QString>> judged = JudgmentOf(*concentration.value, s)) {
@@ -620,14 +618,16 @@ std::optional<double> Calculation::ThresholdValue(double s)
             return std::nullopt;
         return value;
     } catch (const FormulaFailure& failure) {
-        ShowFailure(FailureMessage(R::ThresholdFormula, m_record.Text(R::ThresholdFormula), failure));
+        ShowFailure(FailureMessage(ExperimentRecord::ThresholdFormula,
+                                   m_record.Text(ExperimentRecord::ThresholdFormula), failure));
         return std::nullopt;
     }
 }
 
 // Whether one criterion holds for the threshold value (under the formula's name) and the sample's average S; nothing
 // after the reason was shown.
-std::optional<bool> Calculation::CriterionHolds(R::Field field, std::unique_ptr<SubstitutedFormula>& formula,
+std::optional<bool> Calculation::CriterionHolds(ExperimentRecord::Field field,
+                                                std::unique_ptr<SubstitutedFormula>& formula,
                                                 const char16_t* emptyMessage, double value, double s)
 {
     const QString& typed = m_record.Text(field);
@@ -654,11 +654,11 @@ std::optional<bool> Calculation::CriterionHolds(R::Field field, std::unique_ptr<
 std::optional<std::pair<Judgment, QString>> Calculation::JudgmentOf(double value, double s)
 {
     const std::optional<bool> negative =
-        CriterionHolds(R::NegativeJudgment, m_negativeFormula, u"阴性条件为空", value, s);
+        CriterionHolds(ExperimentRecord::NegativeJudgment, m_negativeFormula, u"阴性条件为空", value, s);
     if (!negative)
         return std::nullopt;
     const std::optional<bool> positive =
-        CriterionHolds(R::PositiveJudgment, m_positiveFormula, u"阳性条件为空", value, s);
+        CriterionHolds(ExperimentRecord::PositiveJudgment, m_positiveFormula, u"阳性条件为空", value, s);
     if (!positive)
         return std::nullopt;
     if (*positive)
@@ -671,8 +671,9 @@ std::optional<std::pair<Judgment, QString>> Calculation::JudgmentOf(double value
 void Calculation::ReadTiterSettings()
 {
     TiterSettings::Problem problem = TiterSettings::Problem::None;
-    m_titers = TiterSettings::Parse(m_record.Text(R::TiterSlope), m_record.Text(R::TiterIntercept),
-                                    m_record.Text(R::TiterGroups), &problem);
+    m_titers = TiterSettings::Parse(m_record.Text(ExperimentRecord::TiterSlope),
+                                    m_record.Text(ExperimentRecord::TiterIntercept),
+                                    m_record.Text(ExperimentRecord::TiterGroups), &problem);
     switch (problem) {
     case TiterSettings::Problem::None:
         break;

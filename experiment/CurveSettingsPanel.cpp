@@ -17,8 +17,6 @@
 
 namespace {
 
-using R = ExperimentRecord;
-
 const CurveModel kModels[] = {CurveModel::FourParameter, CurveModel::FiveParameter, CurveModel::Linear,
                               CurveModel::SemiLog,       CurveModel::LogLog,        CurveModel::PointToPoint};
 const CurveWeighting kWeightings[] = {CurveWeighting::None, CurveWeighting::InverseResponse,
@@ -44,12 +42,12 @@ CurveSettingsPanel::CurveSettingsPanel(ExperimentRecord& record, UiServices& ser
     grid->addWidget(AddLabel("standardsLabel"), 0, 0);
     auto* counts = new QHBoxLayout();
     counts->setSpacing(4);
-    counts->addWidget(AddEdit(R::StandardCount, "standardCountEdit", 32));
+    counts->addWidget(AddEdit(ExperimentRecord::StandardCount, "standardCountEdit", 32));
     counts->addWidget(new QLabel(QStringLiteral("×"), this));
-    counts->addWidget(AddEdit(R::StandardRepeats, "standardRepeatsEdit", 32));
+    counts->addWidget(AddEdit(ExperimentRecord::StandardRepeats, "standardRepeatsEdit", 32));
     counts->addStretch(1);
     counts->addWidget(AddLabel("concentrationUnitLabel"));
-    counts->addWidget(AddEdit(R::ConcentrationUnit, "concentrationUnitEdit", 60));
+    counts->addWidget(AddEdit(ExperimentRecord::ConcentrationUnit, "concentrationUnitEdit", 60));
     grid->addLayout(counts, 0, 1);
 
     // The model, its weights and the least R^2 share a row: the box is narrow.
@@ -70,11 +68,11 @@ CurveSettingsPanel::CurveSettingsPanel(ExperimentRecord& record, UiServices& ser
     fit->addWidget(m_weightings);
     fit->addStretch(1);
     fit->addWidget(new QLabel(QStringLiteral("R²≥"), this));
-    fit->addWidget(AddEdit(R::CurveMinR2, "curveMinR2Edit", 40));
+    fit->addWidget(AddEdit(ExperimentRecord::CurveMinR2, "curveMinR2Edit", 40));
     grid->addLayout(fit, 1, 1);
     // Empty texts read as these defaults.
-    m_countEdits.value(R::StandardRepeats)->setPlaceholderText(QStringLiteral("2"));
-    m_edits.value(R::CurveMinR2)->setPlaceholderText(QStringLiteral("0.98"));
+    m_countEdits.value(ExperimentRecord::StandardRepeats)->setPlaceholderText(QStringLiteral("2"));
+    m_edits.value(ExperimentRecord::CurveMinR2)->setPlaceholderText(QStringLiteral("0.98"));
 
     // One row, a column per level; the row needs no caption of its own.
     m_concentrations = new QTableWidget(1, 0, this);
@@ -87,15 +85,18 @@ CurveSettingsPanel::CurveSettingsPanel(ExperimentRecord& record, UiServices& ser
     grid->setColumnStretch(1, 1);
 
     connect(m_models, qOverload<int>(&QComboBox::activated), this, [this](int index) {
-        RunCommand(m_services, [&] { m_record.SetText(R::CurveModel, m_models->itemData(index).toString()); });
+        RunCommand(m_services,
+                   [&] { m_record.SetText(ExperimentRecord::CurveModel, m_models->itemData(index).toString()); });
     });
     connect(m_weightings, qOverload<int>(&QComboBox::activated), this, [this](int index) {
-        RunCommand(m_services, [&] { m_record.SetText(R::CurveWeighting, m_weightings->itemData(index).toString()); });
+        RunCommand(m_services, [&] {
+            m_record.SetText(ExperimentRecord::CurveWeighting, m_weightings->itemData(index).toString());
+        });
     });
     connect(m_concentrations, &QTableWidget::itemChanged, this, &CurveSettingsPanel::ConcentrationEdited);
-    connect(&m_record, &R::textChanged, this, &CurveSettingsPanel::FieldChanged);
-    connect(&m_record, &R::countChanged, this, [this](R::CountField field) {
-        if (field == R::StandardCount)
+    connect(&m_record, &ExperimentRecord::textChanged, this, &CurveSettingsPanel::FieldChanged);
+    connect(&m_record, &ExperimentRecord::countChanged, this, [this](ExperimentRecord::CountField field) {
+        if (field == ExperimentRecord::StandardCount)
             ShowConcentrations();
     });
 
@@ -105,7 +106,7 @@ CurveSettingsPanel::CurveSettingsPanel(ExperimentRecord& record, UiServices& ser
     Retranslate();
 }
 
-QLineEdit* CurveSettingsPanel::AddEdit(R::Field field, const char* name, int width)
+QLineEdit* CurveSettingsPanel::AddEdit(ExperimentRecord::Field field, const char* name, int width)
 {
     auto* edit = new QLineEdit(this);
     edit->setObjectName(QString::fromLatin1(name));
@@ -114,7 +115,7 @@ QLineEdit* CurveSettingsPanel::AddEdit(R::Field field, const char* name, int wid
     return edit;
 }
 
-QLineEdit* CurveSettingsPanel::AddEdit(R::CountField field, const char* name, int width)
+QLineEdit* CurveSettingsPanel::AddEdit(ExperimentRecord::CountField field, const char* name, int width)
 {
     auto* edit = new QLineEdit(this);
     edit->setObjectName(QString::fromLatin1(name));
@@ -153,25 +154,25 @@ void CurveSettingsPanel::Retranslate()
     m_weightings->setItemText(2, QStringLiteral("w = 1/y²"));
 
     const std::pair<QWidget*, const char16_t*> hints[] = {
-        {m_countEdits.value(R::StandardCount), u"标准品浓度水平数，板上编号为STD1、STD2…"},
-        {m_countEdits.value(R::StandardRepeats), u"每个浓度水平的孔数，默认2"},
-        {m_edits.value(R::ConcentrationUnit), u"浓度单位，如 ng/mL"},
+        {m_countEdits.value(ExperimentRecord::StandardCount), u"标准品浓度水平数，板上编号为STD1、STD2…"},
+        {m_countEdits.value(ExperimentRecord::StandardRepeats), u"每个浓度水平的孔数，默认2"},
+        {m_edits.value(ExperimentRecord::ConcentrationUnit), u"浓度单位，如 ng/mL"},
         {m_models, u"标准曲线模型：夹心法常用4PL，竞争法的曲线随浓度下降，同样可用4PL"},
         {m_weightings, u"按各孔OD y加权：不加权（w = 1）、1/y 或 1/y²"},
-        {m_edits.value(R::CurveMinR2), u"曲线的R²低于此值时实验不成立，默认0.98"},
+        {m_edits.value(ExperimentRecord::CurveMinR2), u"曲线的R²低于此值时实验不成立，默认0.98"},
         {m_concentrations, u"各浓度水平的标准品浓度，自STD1起逐级递增，如 0、0.5、1、2.5、5、10、25、50"},
     };
     for (const auto& [control, text] : hints)
         control->setStatusTip(Translate(text));
 }
 
-void CurveSettingsPanel::FieldChanged(R::Field field)
+void CurveSettingsPanel::FieldChanged(ExperimentRecord::Field field)
 {
-    if (field == R::CurveModel)
+    if (field == ExperimentRecord::CurveModel)
         ShowModel();
-    else if (field == R::CurveWeighting)
+    else if (field == ExperimentRecord::CurveWeighting)
         ShowWeighting();
-    else if (field == R::StandardConcentrations)
+    else if (field == ExperimentRecord::StandardConcentrations)
         ShowConcentrations();
 }
 
@@ -190,12 +191,13 @@ void CurveSettingsPanel::ShowWeighting()
 void CurveSettingsPanel::ShowConcentrations()
 {
     m_showing = true;
-    const int levels = std::clamp(m_record.Count(R::StandardCount).value_or(0), 0, R::kWells);
+    const int levels =
+        std::clamp(m_record.Count(ExperimentRecord::StandardCount).value_or(0), 0, ExperimentRecord::kWells);
     const QVector<EnteredValue<double>>& values = m_record.Curve().Concentrations();
     m_concentrations->setColumnCount(levels);
     QStringList heads;
     for (int level = 0; level < levels; ++level) {
-        heads << R::StandardCode(level + 1);
+        heads << ExperimentRecord::StandardCode(level + 1);
         // Cells are updated in place: this runs while a cell's own edit is being committed.
         const QString value = values.value(level).text.trimmed();
         if (QTableWidgetItem* cell = m_concentrations->item(0, level)) {

@@ -39,8 +39,6 @@
 
 namespace {
 
-using R = ExperimentRecord;
-
 // Keeps a button in the top-right corner of a group box, on the line of its title, so that it takes no height from
 // the box's contents; it follows the box's size and its own (a caption in another language).
 class TitleCornerPlacer final : public QObject
@@ -180,38 +178,38 @@ void ExperimentEditor::SetTabOrder()
 {
     // Down each column, left to right, as the work goes: kit and judgment, controls and samples, the two plates, and
     // the calculate button last. The order the widgets were made in follows the layout's construction instead.
-    const QList<QWidget*> chain = {FieldEdit(R::ProductCode),
+    const QList<QWidget*> chain = {FieldEdit(ExperimentRecord::ProductCode),
                                    m_import,
-                                   FieldEdit(R::KitName),
-                                   FieldEdit(R::KitBrand),
-                                   FieldEdit(R::KitLotNo),
+                                   FieldEdit(ExperimentRecord::KitName),
+                                   FieldEdit(ExperimentRecord::KitBrand),
+                                   FieldEdit(ExperimentRecord::KitLotNo),
                                    m_methods,
-                                   FieldEdit(R::ThresholdFormula),
-                                   FieldEdit(R::NegativeJudgment),
-                                   FieldEdit(R::PositiveJudgment),
-                                   FieldEdit(R::Reference1),
-                                   FieldEdit(R::Reference2),
+                                   FieldEdit(ExperimentRecord::ThresholdFormula),
+                                   FieldEdit(ExperimentRecord::NegativeJudgment),
+                                   FieldEdit(ExperimentRecord::PositiveJudgment),
+                                   FieldEdit(ExperimentRecord::Reference1),
+                                   FieldEdit(ExperimentRecord::Reference2),
                                    m_additional,
-                                   FieldEdit(R::AdditionalCondition),
-                                   FieldEdit(R::TiterSlope),
-                                   FieldEdit(R::TiterIntercept),
-                                   FieldEdit(R::TiterGroups),
+                                   FieldEdit(ExperimentRecord::AdditionalCondition),
+                                   FieldEdit(ExperimentRecord::TiterSlope),
+                                   FieldEdit(ExperimentRecord::TiterIntercept),
+                                   FieldEdit(ExperimentRecord::TiterGroups),
                                    m_date,
-                                   FieldEdit(R::TestMethod),
-                                   FieldEdit(R::Tester),
-                                   FieldEdit(R::Reviewer),
-                                   FieldEdit(R::PositiveCtrlRepeats),
-                                   FieldEdit(R::NegativeCtrlRepeats),
-                                   FieldEdit(R::BlankRepeats),
-                                   FieldEdit(R::SampleCount),
-                                   FieldEdit(R::SampleRepeats),
+                                   FieldEdit(ExperimentRecord::TestMethod),
+                                   FieldEdit(ExperimentRecord::Tester),
+                                   FieldEdit(ExperimentRecord::Reviewer),
+                                   FieldEdit(ExperimentRecord::PositiveCtrlRepeats),
+                                   FieldEdit(ExperimentRecord::NegativeCtrlRepeats),
+                                   FieldEdit(ExperimentRecord::BlankRepeats),
+                                   FieldEdit(ExperimentRecord::SampleCount),
+                                   FieldEdit(ExperimentRecord::SampleRepeats),
                                    m_samples,
-                                   FieldEdit(R::StandardCount),
-                                   FieldEdit(R::StandardRepeats),
-                                   FieldEdit(R::ConcentrationUnit),
+                                   FieldEdit(ExperimentRecord::StandardCount),
+                                   FieldEdit(ExperimentRecord::StandardRepeats),
+                                   FieldEdit(ExperimentRecord::ConcentrationUnit),
                                    m_curve->ModelList(),
                                    m_curve->WeightingList(),
-                                   FieldEdit(R::CurveMinR2),
+                                   FieldEdit(ExperimentRecord::CurveMinR2),
                                    m_curve->ConcentrationTable(),
                                    m_layoutGrid,
                                    m_absorbanceImport,
@@ -226,7 +224,7 @@ void ExperimentEditor::SetTabOrder()
 QList<QWidget*> ExperimentEditor::TabChain() const
 {
     QList<QWidget*> chain;
-    QWidget* first = FieldEdit(R::ProductCode);
+    QWidget* first = FieldEdit(ExperimentRecord::ProductCode);
     QWidget* widget = first;
     do {
         // A control's inner part (the date picker's text) stands for the control; a disabled one takes no Tab.
@@ -243,7 +241,7 @@ QSize ExperimentEditor::FullSize() const
     return m_content->minimumSizeHint();
 }
 
-QLineEdit* ExperimentEditor::AddEdit(R::Field field, const char* name)
+QLineEdit* ExperimentEditor::AddEdit(ExperimentRecord::Field field, const char* name)
 {
     auto* edit = new QLineEdit(this);
     edit->setObjectName(QString::fromLatin1(name));
@@ -251,7 +249,7 @@ QLineEdit* ExperimentEditor::AddEdit(R::Field field, const char* name)
     return edit;
 }
 
-QLineEdit* ExperimentEditor::AddEdit(R::CountField field, const char* name)
+QLineEdit* ExperimentEditor::AddEdit(ExperimentRecord::CountField field, const char* name)
 {
     auto* edit = new QLineEdit(this);
     edit->setObjectName(QString::fromLatin1(name));
@@ -295,14 +293,14 @@ QWidget* ExperimentEditor::BuildLeftColumn()
     m_import->setFixedWidth(28);
     connect(m_import, &QToolButton::clicked, this, &ExperimentEditor::ImportTemplate);
     kitGrid->addWidget(AddLabel("productCodeLabel"), 0, 0);
-    kitGrid->addWidget(AddEdit(R::ProductCode, "productCodeEdit"), 0, 1);
+    kitGrid->addWidget(AddEdit(ExperimentRecord::ProductCode, "productCodeEdit"), 0, 1);
     kitGrid->addWidget(m_import, 0, 2);
     kitGrid->addWidget(AddLabel("kitNameLabel"), 1, 0);
-    kitGrid->addWidget(AddEdit(R::KitName, "kitNameEdit"), 1, 1, 1, 2);
+    kitGrid->addWidget(AddEdit(ExperimentRecord::KitName, "kitNameEdit"), 1, 1, 1, 2);
     kitGrid->addWidget(AddLabel("kitBrandLabel"), 2, 0);
-    kitGrid->addWidget(AddEdit(R::KitBrand, "kitBrandEdit"), 2, 1, 1, 2);
+    kitGrid->addWidget(AddEdit(ExperimentRecord::KitBrand, "kitBrandEdit"), 2, 1, 1, 2);
     kitGrid->addWidget(AddLabel("kitLotLabel"), 3, 0);
-    kitGrid->addWidget(AddEdit(R::KitLotNo, "kitLotEdit"), 3, 1, 1, 2);
+    kitGrid->addWidget(AddEdit(ExperimentRecord::KitLotNo, "kitLotEdit"), 3, 1, 1, 2);
 
     QGroupBox* judgment = group("judgmentGroup", kJudgmentHeight);
     QGridLayout* judgmentGrid = GridIn(judgment);
@@ -314,31 +312,31 @@ QWidget* ExperimentEditor::BuildLeftColumn()
     judgmentGrid->addWidget(AddLabel("methodLabel"), 0, 0);
     judgmentGrid->addWidget(m_methods, 0, 1);
     judgmentGrid->addWidget(AddLabel("thresholdFormulaLabel"), 1, 0);
-    judgmentGrid->addWidget(AddEdit(R::ThresholdFormula, "thresholdFormulaEdit"), 1, 1);
+    judgmentGrid->addWidget(AddEdit(ExperimentRecord::ThresholdFormula, "thresholdFormulaEdit"), 1, 1);
     judgmentGrid->addWidget(AddLabel("negativeCriterionLabel"), 2, 0);
-    judgmentGrid->addWidget(AddEdit(R::NegativeJudgment, "negativeCriterionEdit"), 2, 1);
+    judgmentGrid->addWidget(AddEdit(ExperimentRecord::NegativeJudgment, "negativeCriterionEdit"), 2, 1);
     judgmentGrid->addWidget(AddLabel("positiveCriterionLabel"), 3, 0);
-    judgmentGrid->addWidget(AddEdit(R::PositiveJudgment, "positiveCriterionEdit"), 3, 1);
+    judgmentGrid->addWidget(AddEdit(ExperimentRecord::PositiveJudgment, "positiveCriterionEdit"), 3, 1);
     judgmentGrid->addWidget(AddLabel("reference1Label"), 4, 0);
-    judgmentGrid->addWidget(AddEdit(R::Reference1, "reference1Edit"), 4, 1);
+    judgmentGrid->addWidget(AddEdit(ExperimentRecord::Reference1, "reference1Edit"), 4, 1);
     judgmentGrid->addWidget(AddLabel("reference2Label"), 5, 0);
-    judgmentGrid->addWidget(AddEdit(R::Reference2, "reference2Edit"), 5, 1);
+    judgmentGrid->addWidget(AddEdit(ExperimentRecord::Reference2, "reference2Edit"), 5, 1);
     m_additional = new QCheckBox(judgment);
     m_additional->setObjectName(QStringLiteral("additionalConditionSwitch"));
     judgmentGrid->addWidget(m_additional, 6, 0);
-    judgmentGrid->addWidget(AddEdit(R::AdditionalCondition, "additionalConditionEdit"), 6, 1);
+    judgmentGrid->addWidget(AddEdit(ExperimentRecord::AdditionalCondition, "additionalConditionEdit"), 6, 1);
     // The kit's optional titer equation and groups on one row across the box, so the group edges get room:
     // caption, slope, intercept, then the edges.
     auto* titers = new QHBoxLayout();
     titers->setSpacing(4);
     titers->addWidget(AddLabel("titerLabel"));
-    QLineEdit* slope = AddEdit(R::TiterSlope, "titerSlopeEdit");
-    QLineEdit* intercept = AddEdit(R::TiterIntercept, "titerInterceptEdit");
+    QLineEdit* slope = AddEdit(ExperimentRecord::TiterSlope, "titerSlopeEdit");
+    QLineEdit* intercept = AddEdit(ExperimentRecord::TiterIntercept, "titerInterceptEdit");
     for (QLineEdit* number : {slope, intercept}) {
         number->setFixedWidth(62);
         titers->addWidget(number);
     }
-    titers->addWidget(AddEdit(R::TiterGroups, "titerGroupsEdit"), 1);
+    titers->addWidget(AddEdit(ExperimentRecord::TiterGroups, "titerGroupsEdit"), 1);
     judgmentGrid->addLayout(titers, 7, 0, 1, 2);
     judgmentGrid->setColumnStretch(1, 1);
 
@@ -351,11 +349,11 @@ QWidget* ExperimentEditor::BuildLeftColumn()
     experimentGrid->addWidget(AddLabel("testDateLabel"), 0, 0);
     experimentGrid->addWidget(m_date, 0, 1);
     experimentGrid->addWidget(AddLabel("testMethodLabel"), 0, 2);
-    experimentGrid->addWidget(AddEdit(R::TestMethod, "testMethodEdit"), 0, 3);
+    experimentGrid->addWidget(AddEdit(ExperimentRecord::TestMethod, "testMethodEdit"), 0, 3);
     experimentGrid->addWidget(AddLabel("testerLabel"), 1, 0);
-    experimentGrid->addWidget(AddEdit(R::Tester, "testerEdit"), 1, 1);
+    experimentGrid->addWidget(AddEdit(ExperimentRecord::Tester, "testerEdit"), 1, 1);
     experimentGrid->addWidget(AddLabel("reviewerLabel"), 1, 2);
-    experimentGrid->addWidget(AddEdit(R::Reviewer, "reviewerEdit"), 1, 3);
+    experimentGrid->addWidget(AddEdit(ExperimentRecord::Reviewer, "reviewerEdit"), 1, 3);
     experimentGrid->setColumnStretch(1, 1);
     experimentGrid->setColumnStretch(3, 1);
 
@@ -378,10 +376,10 @@ QWidget* ExperimentEditor::BuildMiddleColumn()
     controls->setFixedHeight(78);
     m_groups.insert(controls->objectName(), controls);
     auto* controlsGrid = GridIn(controls);
-    const std::pair<const char*, std::pair<R::CountField, const char*>> repeats[] = {
-        {"positiveRepeatsLabel", {R::PositiveCtrlRepeats, "positiveRepeatsEdit"}},
-        {"negativeRepeatsLabel", {R::NegativeCtrlRepeats, "negativeRepeatsEdit"}},
-        {"blankRepeatsLabel", {R::BlankRepeats, "blankRepeatsEdit"}},
+    const std::pair<const char*, std::pair<ExperimentRecord::CountField, const char*>> repeats[] = {
+        {"positiveRepeatsLabel", {ExperimentRecord::PositiveCtrlRepeats, "positiveRepeatsEdit"}},
+        {"negativeRepeatsLabel", {ExperimentRecord::NegativeCtrlRepeats, "negativeRepeatsEdit"}},
+        {"blankRepeatsLabel", {ExperimentRecord::BlankRepeats, "blankRepeatsEdit"}},
     };
     // Each caption above its edit, so the three long English captions fit beside each other.
     controlsGrid->setVerticalSpacing(1);
@@ -401,10 +399,10 @@ QWidget* ExperimentEditor::BuildMiddleColumn()
     samplesLayout->setContentsMargins(8, 4, 8, 8);
     auto* countRow = new QHBoxLayout;
     countRow->addWidget(AddLabel("sampleCountLabel"));
-    QLineEdit* count = AddEdit(R::SampleCount, "sampleCountEdit");
+    QLineEdit* count = AddEdit(ExperimentRecord::SampleCount, "sampleCountEdit");
     countRow->addWidget(count);
     countRow->addWidget(AddLabel("sampleRepeatsLabel"));
-    QLineEdit* sampleRepeats = AddEdit(R::SampleRepeats, "sampleRepeatsEdit");
+    QLineEdit* sampleRepeats = AddEdit(ExperimentRecord::SampleRepeats, "sampleRepeatsEdit");
     countRow->addWidget(sampleRepeats);
     samplesLayout->addLayout(countRow);
     // Digits only, typed: Ctrl+C/V/X are dropped too (Ctrl+A passes); text pasted from the field's own menu is not
@@ -521,30 +519,30 @@ QWidget* ExperimentEditor::BuildRightPart()
 void ExperimentEditor::BindRecord()
 {
     for (auto it = m_edits.cbegin(); it != m_edits.cend(); ++it) {
-        const R::Field field = it.key();
+        const ExperimentRecord::Field field = it.key();
         connect(it.value(), &QLineEdit::textEdited, this, [this, field](const QString& text) {
             RunCommand(m_services, [&] { m_record->SetText(field, text); });
         });
         ShowText(field);
     }
-    connect(m_record, &R::textChanged, this, &ExperimentEditor::ShowText);
+    connect(m_record, &ExperimentRecord::textChanged, this, &ExperimentEditor::ShowText);
     for (auto it = m_countEdits.cbegin(); it != m_countEdits.cend(); ++it) {
-        const R::CountField field = it.key();
+        const ExperimentRecord::CountField field = it.key();
         connect(it.value(), &QLineEdit::textEdited, this, [this, field](const QString& text) {
             RunCommand(m_services, [&] { EnterCount(*m_record, field, text); });
         });
         ShowCount(field);
     }
-    connect(m_record, &R::countChanged, this, &ExperimentEditor::ShowCount);
+    connect(m_record, &ExperimentRecord::countChanged, this, &ExperimentEditor::ShowCount);
 
     connect(m_methods, qOverload<int>(&QComboBox::activated), this, [this](int index) {
         RunCommand(m_services, [&] { m_record->ApplyMethodPreset(JudgmentMethod::FromIndex(index)); });
     });
-    connect(m_record, &R::methodChanged, this, &ExperimentEditor::ShowMethod);
+    connect(m_record, &ExperimentRecord::methodChanged, this, &ExperimentEditor::ShowMethod);
 
     connect(m_additional, &QCheckBox::clicked, this,
             [this](bool on) { RunCommand(m_services, [&] { m_record->SetAdditionalConditionSwitch(on); }); });
-    connect(m_record, &R::additionalSwitchChanged, this, &ExperimentEditor::ShowAdditionalSwitch);
+    connect(m_record, &ExperimentRecord::additionalSwitchChanged, this, &ExperimentEditor::ShowAdditionalSwitch);
 
     connect(m_date, &QDateEdit::dateChanged, this, [this](const QDate& date) {
         if (date == m_record->TestDate().date())
@@ -552,26 +550,26 @@ void ExperimentEditor::BindRecord()
         // The picker shows the date only; the time of day stays as it was.
         m_record->SetTestDate(QDateTime(date, m_record->TestDate().time()));
     });
-    connect(m_record, &R::testDateChanged, this, &ExperimentEditor::ShowDate);
+    connect(m_record, &ExperimentRecord::testDateChanged, this, &ExperimentEditor::ShowDate);
 
     ShowMethod();
     ShowAdditionalSwitch();
     ShowDate();
 }
 
-void ExperimentEditor::ShowText(R::Field field)
+void ExperimentEditor::ShowText(ExperimentRecord::Field field)
 {
     QLineEdit* edit = m_edits.value(field);
     if (edit && edit->text() != m_record->Text(field))
         edit->setText(m_record->Text(field));
 }
 
-void ExperimentEditor::ShowCount(R::CountField field)
+void ExperimentEditor::ShowCount(ExperimentRecord::CountField field)
 {
     // A number typed another way ("02") stays as typed: rewriting it would move the cursor under the user's hands.
     QLineEdit* edit = m_countEdits.value(field);
     const std::optional<int> count = m_record->Count(field);
-    if (edit && edit->text() != CountText(count) && !(count && R::ParseInt(edit->text()) == count))
+    if (edit && edit->text() != CountText(count) && !(count && ExperimentRecord::ParseInt(edit->text()) == count))
         edit->setText(CountText(count));
 }
 
@@ -586,26 +584,26 @@ void ExperimentEditor::ShowMethod()
     const bool curve = m_record->Method().JudgedBy() == JudgmentMethod::Kind::StandardCurve;
     m_groups.value(QStringLiteral("curveGroup"))->setVisible(curve);
     for (QWidget* unused : std::initializer_list<QWidget*>{
-             m_labels.value(QStringLiteral("thresholdFormulaLabel")), m_edits.value(R::ThresholdFormula),
-             m_labels.value(QStringLiteral("titerLabel")), m_edits.value(R::TiterSlope),
-             m_edits.value(R::TiterIntercept), m_edits.value(R::TiterGroups)})
+             m_labels.value(QStringLiteral("thresholdFormulaLabel")), m_edits.value(ExperimentRecord::ThresholdFormula),
+             m_labels.value(QStringLiteral("titerLabel")), m_edits.value(ExperimentRecord::TiterSlope),
+             m_edits.value(ExperimentRecord::TiterIntercept), m_edits.value(ExperimentRecord::TiterGroups)})
         unused->setVisible(!curve);
 }
 
 void ExperimentEditor::ShowAdditionalSwitch()
 {
     m_additional->setChecked(m_record->AdditionalConditionSwitch());
-    m_edits.value(R::AdditionalCondition)->setVisible(m_record->AdditionalConditionSwitch());
+    m_edits.value(ExperimentRecord::AdditionalCondition)->setVisible(m_record->AdditionalConditionSwitch());
 }
 
 bool ExperimentEditor::eventFilter(QObject* watched, QEvent* event)
 {
     // A count is typed digit by digit; rows the digits on the way removed come back until the user leaves the field.
-    if (watched == m_countEdits.value(R::SampleCount) &&
+    if (watched == m_countEdits.value(ExperimentRecord::SampleCount) &&
         (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut))
         m_record->RememberRemovedSampleRows(event->type() == QEvent::FocusIn);
-    if (event->type() == QEvent::KeyPress &&
-        (watched == m_countEdits.value(R::SampleCount) || watched == m_countEdits.value(R::SampleRepeats))) {
+    if (event->type() == QEvent::KeyPress && (watched == m_countEdits.value(ExperimentRecord::SampleCount) ||
+                                              watched == m_countEdits.value(ExperimentRecord::SampleRepeats))) {
         const auto* key = static_cast<QKeyEvent*>(event);
         const QString text = key->text();
         // Moving on and leaving pass: the filter is about what a count may contain.

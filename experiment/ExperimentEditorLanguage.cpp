@@ -22,8 +22,6 @@
 
 namespace {
 
-using R = ExperimentRecord;
-
 // The caption for the current language, chosen without the dictionary.
 QString Pick(const char* english, const char16_t* chinese)
 {
@@ -90,52 +88,55 @@ void ExperimentEditor::RetranslateUi()
     m_samples->setStatusTip(Pick("Sample Settings", u"样本设置"));
 
     // Only a default brand follows the language; a brand the user typed or loaded stays.
-    const QString& brand = m_record->Text(R::KitBrand);
+    const QString& brand = m_record->Text(ExperimentRecord::KitBrand);
     const QString english = QStringLiteral("Corvane");
     const QString chinese = QStringLiteral("岱禾");
     if (brand == (IsEnglish() ? chinese : english))
-        m_record->SetText(R::KitBrand, IsEnglish() ? english : chinese);
+        m_record->SetText(ExperimentRecord::KitBrand, IsEnglish() ? english : chinese);
 
     const std::pair<QWidget*, const char16_t*> hints[] = {
         {m_import, u"导入项目配置文件"},
-        {FieldEdit(R::ProductCode), u"输入产品货号"},
-        {FieldEdit(R::KitName), u"输入试剂盒名称"},
-        {FieldEdit(R::KitLotNo), u"输入试剂盒批号"},
-        {FieldEdit(R::KitBrand), u"输入试剂盒品牌"},
-        {FieldEdit(R::Tester), u"输入检测人姓名"},
-        {FieldEdit(R::Reviewer), u"输入复核人姓名"},
-        {FieldEdit(R::TestMethod), u"输入检测方法，默认ELISA法"},
+        {FieldEdit(ExperimentRecord::ProductCode), u"输入产品货号"},
+        {FieldEdit(ExperimentRecord::KitName), u"输入试剂盒名称"},
+        {FieldEdit(ExperimentRecord::KitLotNo), u"输入试剂盒批号"},
+        {FieldEdit(ExperimentRecord::KitBrand), u"输入试剂盒品牌"},
+        {FieldEdit(ExperimentRecord::Tester), u"输入检测人姓名"},
+        {FieldEdit(ExperimentRecord::Reviewer), u"输入复核人姓名"},
+        {FieldEdit(ExperimentRecord::TestMethod), u"输入检测方法，默认ELISA法"},
         {m_date, u"选择检测日期"},
         {m_groups.value(QStringLiteral("judgmentGroup")),
          u"备注：N表示阴性对照；P表示阳性对照；B表示空白孔；S表示样本孔"},
-        {FieldEdit(R::NegativeJudgment), u"阴性样本满足的条件"},
-        {FieldEdit(R::PositiveJudgment), u"阳性样本满足的条件"},
+        {FieldEdit(ExperimentRecord::NegativeJudgment), u"阴性样本满足的条件"},
+        {FieldEdit(ExperimentRecord::PositiveJudgment), u"阳性样本满足的条件"},
         {m_methods, u"选择判断方法"},
-        {FieldEdit(R::ThresholdFormula), u"输入阈值公式"},
-        {FieldEdit(R::AdditionalCondition), u"输入附加条件"},
+        {FieldEdit(ExperimentRecord::ThresholdFormula), u"输入阈值公式"},
+        {FieldEdit(ExperimentRecord::AdditionalCondition), u"输入附加条件"},
         {m_additional, u"是否为附加条件"},
-        {FieldEdit(R::Reference1), u"实验成立条件1"},
-        {FieldEdit(R::Reference2), u"实验成立条件2"},
-        {FieldEdit(R::SampleCount), u"输入样本数量，下面表格会自动更改行数"},
-        {FieldEdit(R::SampleRepeats), u"样本重复次数"},
-        {FieldEdit(R::BlankRepeats), u"空白重复："},
-        {FieldEdit(R::NegativeCtrlRepeats), u"阴对重复："},
-        {FieldEdit(R::PositiveCtrlRepeats), u"阳对重复："},
+        {FieldEdit(ExperimentRecord::Reference1), u"实验成立条件1"},
+        {FieldEdit(ExperimentRecord::Reference2), u"实验成立条件2"},
+        {FieldEdit(ExperimentRecord::SampleCount), u"输入样本数量，下面表格会自动更改行数"},
+        {FieldEdit(ExperimentRecord::SampleRepeats), u"样本重复次数"},
+        {FieldEdit(ExperimentRecord::BlankRepeats), u"空白重复："},
+        {FieldEdit(ExperimentRecord::NegativeCtrlRepeats), u"阴对重复："},
+        {FieldEdit(ExperimentRecord::PositiveCtrlRepeats), u"阳对重复："},
         {m_calculate, u"点击开始计算并生成报告"},
         {m_calculate->Icon(), u"点击开始计算并生成报告"},
         {m_calculate->Caption(), u"点击开始计算并生成报告"},
         {m_layoutGrid, u"框选孔位，按空白B、阳性P、阴性N、样本S1、S2…的顺序自动标号，已编号的孔再次点击取消编号"},
         {m_absorbanceGrid, u"输入吸光度值，可以用复制、粘贴快捷键"},
         {m_absorbanceImport, u"读入酶标仪软件导出的文件（CSV、TXT、XLSX），也可以把文件拖到吸光度表格上"},
-        {FieldEdit(R::TiterSlope), u"滴度公式 log10(滴度) = 斜率 × log10(S/P) + 截距，留空则不计算滴度"},
-        {FieldEdit(R::TiterIntercept), u"滴度公式 log10(滴度) = 斜率 × log10(S/P) + 截距，留空则不计算滴度"},
-        {FieldEdit(R::TiterGroups), u"滴度分组的上限，以逗号分隔，如 396,1000,3000"},
+        {FieldEdit(ExperimentRecord::TiterSlope), u"滴度公式 log10(滴度) = 斜率 × log10(S/P) + 截距，留空则不计算滴度"},
+        {FieldEdit(ExperimentRecord::TiterIntercept),
+         u"滴度公式 log10(滴度) = 斜率 × log10(S/P) + 截距，留空则不计算滴度"},
+        {FieldEdit(ExperimentRecord::TiterGroups), u"滴度分组的上限，以逗号分隔，如 396,1000,3000"},
     };
     for (const auto& [control, text] : hints)
         control->setStatusTip(Translate(text));
     // The titer fields name their part inside the box and explain the equation in a tooltip.
-    const std::pair<R::Field, const char16_t*> titerPlaceholders[] = {
-        {R::TiterSlope, u"斜率"}, {R::TiterIntercept, u"截距"}, {R::TiterGroups, u"分组上限"}};
+    const std::pair<ExperimentRecord::Field, const char16_t*> titerPlaceholders[] = {
+        {ExperimentRecord::TiterSlope, u"斜率"},
+        {ExperimentRecord::TiterIntercept, u"截距"},
+        {ExperimentRecord::TiterGroups, u"分组上限"}};
     for (const auto& [field, text] : titerPlaceholders) {
         FieldEdit(field)->setPlaceholderText(Translate(text));
         FieldEdit(field)->setToolTip(FieldEdit(field)->statusTip());

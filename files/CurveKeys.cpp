@@ -9,8 +9,6 @@
 
 namespace {
 
-using R = ExperimentRecord;
-
 // Each setting's key, how the file writes it and how a text read from the file enters the settings.
 struct SettingKey
 {
@@ -33,9 +31,9 @@ const SettingKey kSettings[] = {
 };
 
 // Repeats before the count: the count's well-limit rule then sees the file's own wells per level.
-const std::pair<const char*, R::CountField> kCounts[] = {
-    {"StandardRepeats", R::StandardRepeats},
-    {"StandardCount", R::StandardCount},
+const std::pair<const char*, ExperimentRecord::CountField> kCounts[] = {
+    {"StandardRepeats", ExperimentRecord::StandardRepeats},
+    {"StandardCount", ExperimentRecord::StandardCount},
 };
 
 const QString kDilutionsKey = QStringLiteral("SampleDilutions");
@@ -50,8 +48,9 @@ void WriteIfSet(IniFile& ini, const QString& section, const QString& key, const 
 
 void WriteCurveKeys(IniFile& ini, const QString& section, const ExperimentRecord& record)
 {
-    WriteIfSet(ini, section, QStringLiteral("StandardCount"), CountText(record.Count(R::StandardCount)));
-    WriteIfSet(ini, section, QStringLiteral("StandardRepeats"), CountText(record.Count(R::StandardRepeats)));
+    WriteIfSet(ini, section, QStringLiteral("StandardCount"), CountText(record.Count(ExperimentRecord::StandardCount)));
+    WriteIfSet(ini, section, QStringLiteral("StandardRepeats"),
+               CountText(record.Count(ExperimentRecord::StandardRepeats)));
     for (const SettingKey& setting : kSettings)
         WriteIfSet(ini, section, QLatin1String(setting.key), setting.write(record.Curve()));
 }
@@ -92,5 +91,6 @@ void ReadSampleDilutions(const IniFile& ini, const QString& section, ExperimentR
         return;
     const QStringList factors = value.split(QLatin1Char(';'));
     for (int row = 0; row < record.SampleRowCount() && row < factors.size(); ++row)
-        record.SetSampleCell(row, R::DilutionColumn, limit.Apply(kDilutionsKey, factors.at(row).trimmed()));
+        record.SetSampleCell(row, ExperimentRecord::DilutionColumn,
+                             limit.Apply(kDilutionsKey, factors.at(row).trimmed()));
 }

@@ -2,8 +2,8 @@
 
 #include "base/Clock.h"
 #include "base/UiServices.h"
-#include "experiment/JudgmentMethod.h"
 #include "experiment/CountText.h"
+#include "experiment/JudgmentMethod.h"
 #include "files/CurveKeys.h"
 #include "files/FileMessages.h"
 #include "files/IniFile.h"

@@ -17,23 +17,22 @@ const QString kDateFormat = QStringLiteral("yyyy-MM-dd HH:mm:ss");
 
 ExperimentFacts FactsOf(const ExperimentRecord& record)
 {
-    using F = ExperimentRecord;
     ExperimentFacts facts;
     facts.orderId = record.OrderId();
     facts.testDate = record.TestDate();
-    facts.productCode = record.Text(F::ProductCode);
-    facts.kitName = record.Text(F::KitName);
-    facts.kitBrand = record.Text(F::KitBrand);
-    facts.kitLot = record.Text(F::KitLotNo);
-    facts.testMethod = record.Text(F::TestMethod);
-    facts.tester = record.Text(F::Tester);
-    facts.reviewer = record.Text(F::Reviewer);
+    facts.productCode = record.Text(ExperimentRecord::ProductCode);
+    facts.kitName = record.Text(ExperimentRecord::KitName);
+    facts.kitBrand = record.Text(ExperimentRecord::KitBrand);
+    facts.kitLot = record.Text(ExperimentRecord::KitLotNo);
+    facts.testMethod = record.Text(ExperimentRecord::TestMethod);
+    facts.tester = record.Text(ExperimentRecord::Tester);
+    facts.reviewer = record.Text(ExperimentRecord::Reviewer);
     facts.methodIndex = record.Method().Index();
-    facts.sampleCount = CountText(record.Count(F::SampleCount));
-    facts.sampleRepeats = CountText(record.Count(F::SampleRepeats));
-    facts.positiveRepeats = CountText(record.Count(F::PositiveCtrlRepeats));
-    facts.negativeRepeats = CountText(record.Count(F::NegativeCtrlRepeats));
-    facts.blankRepeats = CountText(record.Count(F::BlankRepeats));
+    facts.sampleCount = CountText(record.Count(ExperimentRecord::SampleCount));
+    facts.sampleRepeats = CountText(record.Count(ExperimentRecord::SampleRepeats));
+    facts.positiveRepeats = CountText(record.Count(ExperimentRecord::PositiveCtrlRepeats));
+    facts.negativeRepeats = CountText(record.Count(ExperimentRecord::NegativeCtrlRepeats));
+    facts.blankRepeats = CountText(record.Count(ExperimentRecord::BlankRepeats));
     for (const SampleRow& row : record.SampleTable()) {
         if (!row.id.isEmpty())
             facts.sampleIds << row.id;

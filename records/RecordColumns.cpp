@@ -214,33 +214,32 @@ ResultRowRecord ResultRowRecord::ToWrite(qint64 experimentId, int index, const R
 
 const Table<RevisionRow>& Experiments()
 {
-    using R = RevisionRow;
     static const Table<RevisionRow> table{
         "experiments",
         {
-            {"id", SqlType::RowId, kNullable, 1, Role::RowKey, [](const R& row) { return QVariant(row.id); },
-             [](R& row, const QVariant& value) { row.id = value.toLongLong(); }},
+            {"id", SqlType::RowId, kNullable, 1, Role::RowKey, [](const RevisionRow& row) { return QVariant(row.id); },
+             [](RevisionRow& row, const QVariant& value) { row.id = value.toLongLong(); }},
             FACT_TEXT("order_id", orderId),
             {"revision", SqlType::Integer, kNotNull, 1, Role::Content,
-             [](const R& row) { return QVariant(row.experiment.revision); },
-             [](R& row, const QVariant& value) { row.experiment.revision = value.toInt(); }},
+             [](const RevisionRow& row) { return QVariant(row.experiment.revision); },
+             [](RevisionRow& row, const QVariant& value) { row.experiment.revision = value.toInt(); }},
             {"is_latest", SqlType::Integer, kNotNull, 1, Role::ListFlag,
-             [](const R& row) { return QVariant(row.latest ? 1 : 0); },
-             [](R& row, const QVariant& value) { row.latest = value.toInt() == 1; }},
+             [](const RevisionRow& row) { return QVariant(row.latest ? 1 : 0); },
+             [](RevisionRow& row, const QVariant& value) { row.latest = value.toInt() == 1; }},
             {"deleted", SqlType::Integer, "NOT NULL DEFAULT 0", 1, Role::ListFlag,
-             [](const R& row) { return QVariant(row.deleted ? 1 : 0); },
-             [](R& row, const QVariant& value) { row.deleted = value.toInt() != 0; }},
+             [](const RevisionRow& row) { return QVariant(row.deleted ? 1 : 0); },
+             [](RevisionRow& row, const QVariant& value) { row.deleted = value.toInt() != 0; }},
             // Recording times as ISO 8601 UTC texts, test dates as "yyyy-MM-dd HH:mm:ss" (local, as typed): both
             // sort as they compare on both engines.
             {"recorded_at", SqlType::Text, kNotNull, 1, Role::Content,
-             [](const R& row) { return QVariant(row.recordedAt); },
-             [](R& row, const QVariant& value) {
+             [](const RevisionRow& row) { return QVariant(row.recordedAt); },
+             [](RevisionRow& row, const QVariant& value) {
                  row.recordedAt = value.toString();
                  row.experiment.recordedAt = ReadRecordingTime(value);
              }},
             {"test_date", SqlType::Text, kNotNull, 1, Role::Content,
-             [](const R& row) { return QVariant(DateText(row.experiment.facts.testDate)); },
-             [](R& row, const QVariant& value) {
+             [](const RevisionRow& row) { return QVariant(DateText(row.experiment.facts.testDate)); },
+             [](RevisionRow& row, const QVariant& value) {
                  row.storedTestDate = value.toString();
                  row.experiment.facts.testDate = ReadDate(value);
              }},
@@ -252,34 +251,36 @@ const Table<RevisionRow>& Experiments()
             FACT_TEXT("tester", tester),
             FACT_TEXT("reviewer", reviewer),
             {"method_index", SqlType::Integer, kNotNull, 1, Role::Content,
-             [](const R& row) { return QVariant(row.experiment.facts.methodIndex); },
-             [](R& row, const QVariant& value) { row.experiment.facts.methodIndex = value.toInt(); }},
+             [](const RevisionRow& row) { return QVariant(row.experiment.facts.methodIndex); },
+             [](RevisionRow& row, const QVariant& value) { row.experiment.facts.methodIndex = value.toInt(); }},
             FACT_TEXT("sample_count", sampleCount),
             FACT_TEXT("sample_repeats", sampleRepeats),
             FACT_TEXT("positive_repeats", positiveRepeats),
             FACT_TEXT("negative_repeats", negativeRepeats),
             FACT_TEXT("blank_repeats", blankRepeats),
             {"validity", SqlType::Integer, kNotNull, 1, Role::Content,
-             [](const R& row) { return QVariant(static_cast<int>(row.experiment.calculation.validity)); },
-             [](R& row, const QVariant& value) { row.experiment.calculation.validity = ToValidity(value.toInt()); }},
+             [](const RevisionRow& row) { return QVariant(static_cast<int>(row.experiment.calculation.validity)); },
+             [](RevisionRow& row, const QVariant& value) {
+                 row.experiment.calculation.validity = ToValidity(value.toInt());
+             }},
             CALCULATION_NUMBER("blank_od", blank),
             CALCULATION_NUMBER("positive_od", positive),
             CALCULATION_NUMBER("negative_od", negative),
             CALCULATION_NUMBER("cv", cv),
             {"result_samples", SqlType::Integer, kNotNull, 1, Role::Content,
-             [](const R& row) { return QVariant(row.resultSamples); },
-             [](R& row, const QVariant& value) { row.resultSamples = value.toInt(); }},
+             [](const RevisionRow& row) { return QVariant(row.resultSamples); },
+             [](RevisionRow& row, const QVariant& value) { row.resultSamples = value.toInt(); }},
             // The lower-cased text a search matches against; written, never read back.
             {"search_text", SqlType::Text, kNotNull, 1, Role::Content,
-             [](const R& row) { return QVariant(row.searchText); },
-             [](R& row, const QVariant& value) { row.searchText = value.toString(); }},
+             [](const RevisionRow& row) { return QVariant(row.searchText); },
+             [](RevisionRow& row, const QVariant& value) { row.searchText = value.toString(); }},
             {"section_text", SqlType::Text, kNotNull, 1, Role::Content,
-             [](const R& row) { return QVariant(row.experiment.sectionText); },
-             [](R& row, const QVariant& value) { row.experiment.sectionText = value.toString(); }},
+             [](const RevisionRow& row) { return QVariant(row.experiment.sectionText); },
+             [](RevisionRow& row, const QVariant& value) { row.experiment.sectionText = value.toString(); }},
             // How the revision's content is hashed; NULL before kValuesSchemaVersion.
             {"content_version", SqlType::Integer, kNullable, kValuesSchemaVersion, Role::Content,
-             [](const R& row) { return QVariant(row.contentVersion); },
-             [](R& row, const QVariant& value) {
+             [](const RevisionRow& row) { return QVariant(row.contentVersion); },
+             [](RevisionRow& row, const QVariant& value) {
                  row.contentVersion = value.isNull() ? kTextsContentVersion : value.toInt();
              }},
         },
@@ -289,51 +290,50 @@ const Table<RevisionRow>& Experiments()
 
 const Table<ResultRowRecord>& ResultRows()
 {
-    using R = ResultRowRecord;
     static const Table<ResultRowRecord> table{
         "result_rows",
         {
             {"experiment_id", SqlType::Reference, "NOT NULL REFERENCES experiments(id) ON DELETE CASCADE", 1,
-             Role::RowKey, [](const R& row) { return QVariant(row.experimentId); },
-             [](R& row, const QVariant& value) { row.experimentId = value.toLongLong(); }},
+             Role::RowKey, [](const ResultRowRecord& row) { return QVariant(row.experimentId); },
+             [](ResultRowRecord& row, const QVariant& value) { row.experimentId = value.toLongLong(); }},
             {"row_index", SqlType::Integer, kNotNull, 1, Role::Content,
-             [](const R& row) { return QVariant(row.index); },
-             [](R& row, const QVariant& value) { row.index = value.toInt(); }},
-            ROW_TEXT(R, "sample_id", 1, row.id),
-            ROW_TEXT(R, "wells", 1, row.wells),
+             [](const ResultRowRecord& row) { return QVariant(row.index); },
+             [](ResultRowRecord& row, const QVariant& value) { row.index = value.toInt(); }},
+            ROW_TEXT(ResultRowRecord, "sample_id", 1, row.id),
+            ROW_TEXT(ResultRowRecord, "wells", 1, row.wells),
             // The texts the row showed, for revisions recorded before kValuesSchemaVersion (see ResultRowRecord).
-            ROW_TEXT(R, "average_od", 1, shownAverageOd),
-            ROW_TEXT(R, "value", 1, shownValue),
-            ROW_TEXT(R, "judgment", 1, shownJudgment),
-            ROW_TEXT(R, "remark", 1, row.remark),
+            ROW_TEXT(ResultRowRecord, "average_od", 1, shownAverageOd),
+            ROW_TEXT(ResultRowRecord, "value", 1, shownValue),
+            ROW_TEXT(ResultRowRecord, "judgment", 1, shownJudgment),
+            ROW_TEXT(ResultRowRecord, "remark", 1, row.remark),
             // The standard-curve method's samples: the concentration (dilution applied; NULL without one), its range
             // flag ("<LLOQ", ">ULOQ" or empty) and the dilution factor (NULL for the other methods' rows).
             {"concentration", SqlType::Real, kNullable, 3, Role::Content,
-             [](const R& row) { return OptionalDouble(row.row.concentration); },
-             [](R& row, const QVariant& value) { row.row.concentration = ReadOptionalDouble(value); }},
+             [](const ResultRowRecord& row) { return OptionalDouble(row.row.concentration); },
+             [](ResultRowRecord& row, const QVariant& value) { row.row.concentration = ReadOptionalDouble(value); }},
             {"concentration_flag", SqlType::Text, "NOT NULL DEFAULT ''", 3, Role::Content,
-             [](const R& row) { return QVariant(ConcentrationFlagText(row.row.concentrationFlag)); },
-             [](R& row, const QVariant& value) {
+             [](const ResultRowRecord& row) { return QVariant(ConcentrationFlagText(row.row.concentrationFlag)); },
+             [](ResultRowRecord& row, const QVariant& value) {
                  row.row.concentrationFlag = ConcentrationFlagFromText(value.toString());
              }},
             {"dilution", SqlType::Real, kNullable, 3, Role::Content,
-             [](const R& row) { return OptionalDouble(row.row.dilution); },
-             [](R& row, const QVariant& value) { row.row.dilution = ReadOptionalDouble(value); }},
+             [](const ResultRowRecord& row) { return OptionalDouble(row.row.dilution); },
+             [](ResultRowRecord& row, const QVariant& value) { row.row.dilution = ReadOptionalDouble(value); }},
             // The row's numbers and judgment as values: the blank-corrected average OD, the calculated value with
             // its unit ("%" or empty) and the judgment's key. The numbers are those the row shows (four decimals for
             // the average, two for the value), as the records have always given them back.
             {"average_od_number", SqlType::Real, kNullable, kValuesSchemaVersion, Role::Content,
-             [](const R& row) { return OptionalDouble(AsShown(row.row.averageOd, 4)); },
-             [](R& row, const QVariant& value) { row.row.averageOd = ReadOptionalDouble(value); }},
+             [](const ResultRowRecord& row) { return OptionalDouble(AsShown(row.row.averageOd, 4)); },
+             [](ResultRowRecord& row, const QVariant& value) { row.row.averageOd = ReadOptionalDouble(value); }},
             {"value_number", SqlType::Real, kNullable, kValuesSchemaVersion, Role::Content,
-             [](const R& row) { return OptionalDouble(AsShown(row.row.value, 2)); },
-             [](R& row, const QVariant& value) { row.row.value = ReadOptionalDouble(value); }},
+             [](const ResultRowRecord& row) { return OptionalDouble(AsShown(row.row.value, 2)); },
+             [](ResultRowRecord& row, const QVariant& value) { row.row.value = ReadOptionalDouble(value); }},
             {"value_unit", SqlType::Text, "NOT NULL DEFAULT ''", kValuesSchemaVersion, Role::Content,
-             [](const R& row) { return QVariant(row.row.value ? row.row.valueSuffix : QString()); },
-             [](R& row, const QVariant& value) { row.row.valueSuffix = value.toString(); }},
+             [](const ResultRowRecord& row) { return QVariant(row.row.value ? row.row.valueSuffix : QString()); },
+             [](ResultRowRecord& row, const QVariant& value) { row.row.valueSuffix = value.toString(); }},
             {"judgment_key", SqlType::Text, "NOT NULL DEFAULT ''", kValuesSchemaVersion, Role::Content,
-             [](const R& row) { return QVariant(JudgmentKey(row.row.judgment)); },
-             [](R& row, const QVariant& value) {
+             [](const ResultRowRecord& row) { return QVariant(JudgmentKey(row.row.judgment)); },
+             [](ResultRowRecord& row, const QVariant& value) {
                  row.row.judgment = JudgmentFromKey(value.toString());
                  row.row.judgmentText = JudgmentText(row.row.judgment);
              }},
@@ -344,40 +344,44 @@ const Table<ResultRowRecord>& ResultRows()
 
 const Table<AuditEntry>& Trail()
 {
-    using E = AuditEntry;
     // One row per thing that happened to an experiment. experiment_id and revision name the content revision
     // concerned (for a signature or a deletion, the one that was current). Times are ISO 8601 UTC texts with
     // milliseconds, as the recording times are.
     static const Table<AuditEntry> table{
         "audit_trail",
         {
-            {"id", SqlType::RowId, kNullable, 2, Role::RowKey, [](const E& entry) { return QVariant(entry.id); },
-             [](E& entry, const QVariant& value) { entry.id = value.toLongLong(); }},
-            ROW_TEXT(E, "order_id", 2, orderId),
+            {"id", SqlType::RowId, kNullable, 2, Role::RowKey,
+             [](const AuditEntry& entry) { return QVariant(entry.id); },
+             [](AuditEntry& entry, const QVariant& value) { entry.id = value.toLongLong(); }},
+            ROW_TEXT(AuditEntry, "order_id", 2, orderId),
             {"experiment_id", SqlType::Reference, "NOT NULL REFERENCES experiments(id)", 2, Role::Content,
-             [](const E& entry) { return QVariant(entry.experimentId); },
-             [](E& entry, const QVariant& value) { entry.experimentId = value.toLongLong(); }},
+             [](const AuditEntry& entry) { return QVariant(entry.experimentId); },
+             [](AuditEntry& entry, const QVariant& value) { entry.experimentId = value.toLongLong(); }},
             {"revision", SqlType::Integer, kNotNull, 2, Role::Content,
-             [](const E& entry) { return QVariant(entry.revision); },
-             [](E& entry, const QVariant& value) { entry.revision = value.toInt(); }},
+             [](const AuditEntry& entry) { return QVariant(entry.revision); },
+             [](AuditEntry& entry, const QVariant& value) { entry.revision = value.toInt(); }},
             {"kind", SqlType::Text, kNotNull, 2, Role::Content,
-             [](const E& entry) { return QVariant(RevisionKindKey(entry.kind)); },
-             [](E& entry, const QVariant& value) {
+             [](const AuditEntry& entry) { return QVariant(RevisionKindKey(entry.kind)); },
+             [](AuditEntry& entry, const QVariant& value) {
                  entry.kind = RevisionKindFromKey(value.toString()).value_or(RevisionKind::Created);
              }},
-            ROW_TEXT(E, "acting_user", 2, user.login),
-            ROW_TEXT(E, "user_name", 2, user.fullName),
-            ROW_TEXT(E, "recorded_at", 2, recordedAt),
-            ROW_TEXT(E, "reason", 2, reason),
+            ROW_TEXT(AuditEntry, "acting_user", 2, user.login),
+            ROW_TEXT(AuditEntry, "user_name", 2, user.fullName),
+            ROW_TEXT(AuditEntry, "recorded_at", 2, recordedAt),
+            ROW_TEXT(AuditEntry, "reason", 2, reason),
             {"meaning", SqlType::Text, kNotNull, 2, Role::Content,
-             [](const E& entry) { return QVariant(entry.meaning ? SignatureMeaningKey(*entry.meaning) : QString()); },
-             [](E& entry, const QVariant& value) { entry.meaning = SignatureMeaningFromKey(value.toString()); }},
-            ROW_TEXT(E, "identity_check", 2, identityCheck),
-            ROW_TEXT(E, "content_hash", 2, contentHash),
-            ROW_TEXT(E, "previous_hash", 2, previousHash),
-            ROW_TEXT(E, "hash", 2, hash),
-            ROW_TEXT(E, "store_previous", 2, storePrevious),
-            ROW_TEXT(E, "chain_hash", 2, chainHash),
+             [](const AuditEntry& entry) {
+                 return QVariant(entry.meaning ? SignatureMeaningKey(*entry.meaning) : QString());
+             },
+             [](AuditEntry& entry, const QVariant& value) {
+                 entry.meaning = SignatureMeaningFromKey(value.toString());
+             }},
+            ROW_TEXT(AuditEntry, "identity_check", 2, identityCheck),
+            ROW_TEXT(AuditEntry, "content_hash", 2, contentHash),
+            ROW_TEXT(AuditEntry, "previous_hash", 2, previousHash),
+            ROW_TEXT(AuditEntry, "hash", 2, hash),
+            ROW_TEXT(AuditEntry, "store_previous", 2, storePrevious),
+            ROW_TEXT(AuditEntry, "chain_hash", 2, chainHash),
         },
         ""};
     return table;

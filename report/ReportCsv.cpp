@@ -57,15 +57,14 @@ QString ResultRowsCsvHeadLine(bool withTiters, bool withConcentrations)
 
 QByteArray ResultRowsCsv(const ExperimentRecord& record, const CalculationResult& result)
 {
-    using F = ExperimentRecord;
     const bool withConcentrations = record.Method().Columns() == JudgmentMethod::AddedColumns::Concentration;
     const QString unit = record.Curve().Unit().trimmed();
     QString out = ResultRowsCsvHeadLine(result.withTiters, withConcentrations);
     const QStringList fixed = {
         CsvCell(record.OrderId()),
-        CsvCell(record.Text(F::ProductCode)),
-        CsvCell(record.Text(F::KitName)),
-        CsvCell(record.Text(F::KitLotNo)),
+        CsvCell(record.Text(ExperimentRecord::ProductCode)),
+        CsvCell(record.Text(ExperimentRecord::KitName)),
+        CsvCell(record.Text(ExperimentRecord::KitLotNo)),
         record.TestDate().date().toString(QStringLiteral("yyyy-MM-dd")),
     };
     for (const ResultRow& row : result.rows) {

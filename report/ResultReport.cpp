@@ -241,7 +241,6 @@ ReportTemplate ResultReportTemplate()
 
 void FillResultReport(ResultReport& report, const ExperimentRecord& record, const CalculationResult& result)
 {
-    using F = ExperimentRecord;
     ReportTemplate& design = report.design;
     report.result = result;
     report.histogramTitle = Translate(QStringLiteral("OD分布直方图"));
@@ -249,26 +248,29 @@ void FillResultReport(ResultReport& report, const ExperimentRecord& record, cons
 
     design.recordCount = result.RowCount();
     SetText(design, "TestDateValue", ReportDateText(report.testDate));
-    SetText(design, "TestMethodValue", record.Text(F::TestMethod));
-    SetText(design, "TesterValue", record.Text(F::Tester));
-    SetText(design, "ReviewerValue", record.Text(F::Reviewer));
-    SetText(design, "ProductCodeValue", record.Text(F::ProductCode));
-    SetText(design, "KitBrandValue", record.Text(F::KitBrand));
-    SetText(design, "KitLotValue", record.Text(F::KitLotNo));
+    SetText(design, "TestMethodValue", record.Text(ExperimentRecord::TestMethod));
+    SetText(design, "TesterValue", record.Text(ExperimentRecord::Tester));
+    SetText(design, "ReviewerValue", record.Text(ExperimentRecord::Reviewer));
+    SetText(design, "ProductCodeValue", record.Text(ExperimentRecord::ProductCode));
+    SetText(design, "KitBrandValue", record.Text(ExperimentRecord::KitBrand));
+    SetText(design, "KitLotValue", record.Text(ExperimentRecord::KitLotNo));
     SetText(design, "JudgmentMethodValue", record.Method().Name());
-    SetText(design, "KitNameValue", record.Text(F::KitName));
+    SetText(design, "KitNameValue", record.Text(ExperimentRecord::KitName));
     // A method whose plates may stand without validity conditions shows none; the others always show the separator.
-    const bool noConditions = record.Method().ConditionsOptional() && record.Text(F::Reference1).isEmpty() &&
-                              record.Text(F::Reference2).isEmpty();
+    const bool noConditions = record.Method().ConditionsOptional() &&
+                              record.Text(ExperimentRecord::Reference1).isEmpty() &&
+                              record.Text(ExperimentRecord::Reference2).isEmpty();
     SetText(design, "ValidityValue",
-            noConditions ? QString() : record.Text(F::Reference1) + QLatin1Char(';') + record.Text(F::Reference2));
-    SetText(design, "ThresholdValue", record.Text(F::ThresholdFormula));
-    SetText(design, "NegativeValue", record.Text(F::NegativeJudgment));
-    SetText(design, "PositiveValue", record.Text(F::PositiveJudgment));
+            noConditions ? QString()
+                         : record.Text(ExperimentRecord::Reference1) + QLatin1Char(';') +
+                               record.Text(ExperimentRecord::Reference2));
+    SetText(design, "ThresholdValue", record.Text(ExperimentRecord::ThresholdFormula));
+    SetText(design, "NegativeValue", record.Text(ExperimentRecord::NegativeJudgment));
+    SetText(design, "PositiveValue", record.Text(ExperimentRecord::PositiveJudgment));
     SetText(design, "DispersionValue", CvText(result.cv));
-    report.title = ReportTitle(record.Text(F::KitName));
+    report.title = ReportTitle(record.Text(ExperimentRecord::KitName));
     SetText(design, "ReportTitle", report.title);
-    SetText(design, "ValueHead", CalculatedValueHead(record.Text(F::ThresholdFormula)));
+    SetText(design, "ValueHead", CalculatedValueHead(record.Text(ExperimentRecord::ThresholdFormula)));
     for (const auto& [name, chinese] : kLabelTexts)
         SetText(design, name, Translate(Chinese(chinese)));
     SetReportSignOff(report, {});

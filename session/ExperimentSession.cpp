@@ -13,8 +13,6 @@
 
 namespace {
 
-using R = ExperimentRecord;
-
 const char16_t kUnsavedQuestion[] = u"你辛辛苦苦填入的数据没有保存，现在保存吗？";
 
 } // namespace
@@ -26,16 +24,16 @@ ExperimentSession::ExperimentSession(UiServices& services, QObject* parent)
     // Any change of what the calculation reads makes the last calculation stale; a new order ID or the saved state
     // does not.
     const auto stale = [this] { ForgetCalculation(); };
-    R* record = m_record.get();
-    connect(record, &R::textChanged, this, stale);
-    connect(record, &R::countChanged, this, stale);
-    connect(record, &R::testDateChanged, this, stale);
-    connect(record, &R::methodChanged, this, stale);
-    connect(record, &R::additionalSwitchChanged, this, stale);
-    connect(record, &R::sampleTableChanged, this, stale);
-    connect(record, &R::layoutCodeChanged, this, stale);
-    connect(record, &R::absorbanceChanged, this, stale);
-    connect(record, &R::modifiedChanged, this, &ExperimentSession::modifiedChanged);
+    ExperimentRecord* record = m_record.get();
+    connect(record, &ExperimentRecord::textChanged, this, stale);
+    connect(record, &ExperimentRecord::countChanged, this, stale);
+    connect(record, &ExperimentRecord::testDateChanged, this, stale);
+    connect(record, &ExperimentRecord::methodChanged, this, stale);
+    connect(record, &ExperimentRecord::additionalSwitchChanged, this, stale);
+    connect(record, &ExperimentRecord::sampleTableChanged, this, stale);
+    connect(record, &ExperimentRecord::layoutCodeChanged, this, stale);
+    connect(record, &ExperimentRecord::absorbanceChanged, this, stale);
+    connect(record, &ExperimentRecord::modifiedChanged, this, &ExperimentSession::modifiedChanged);
 }
 
 ExperimentSession::~ExperimentSession()
@@ -195,12 +193,12 @@ void ExperimentSession::SaveTemplate()
         request.filter = Translate(u"项目配置文件 (*.etm)");
         request.defaultExt = QStringLiteral("etm");
         request.initialDir = ImportFolder();
-        const QString& kitName = m_record->Text(R::KitName);
+        const QString& kitName = m_record->Text(ExperimentRecord::KitName);
         // The dialog appends ".etm".
-        request.fileName =
-            ::ProposedFileName(kitName.isEmpty() ? QStringLiteral("Template")
-                                                 : m_record->Text(R::ProductCode) + QLatin1Char('-') + kitName,
-                               QString(), 4);
+        request.fileName = ::ProposedFileName(kitName.isEmpty() ? QStringLiteral("Template")
+                                                                : m_record->Text(ExperimentRecord::ProductCode) +
+                                                                      QLatin1Char('-') + kitName,
+                                              QString(), 4);
         const QString path = m_services.SaveFileName(request);
         if (!path.isEmpty())
             ::SaveTemplate(*m_record, path, m_services);

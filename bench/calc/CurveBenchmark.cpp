@@ -59,20 +59,19 @@ BENCHMARK(BM_FiveParameterFit)->Unit(benchmark::kMicrosecond);
 // criteria on the concentration, judged through the whole calculation.
 void CurvePlate(ExperimentRecord& record)
 {
-    using R = ExperimentRecord;
     const QVector<StandardLevel> levels = EightLevels();
     record.ResetToNew();
     record.ApplyMethodPreset(JudgmentMethod::FromIndex(5)); // the standard curve
-    record.SetCount(R::BlankRepeats, 1);
-    record.SetCount(R::StandardCount, 8);
-    record.SetText(R::StandardConcentrations, QStringLiteral("0;0.5;1;2.5;5;10;25;50"));
-    record.SetText(R::NegativeJudgment, QStringLiteral("C<5"));
-    record.SetText(R::PositiveJudgment, QStringLiteral("C>=5"));
-    record.SetCount(R::SampleCount, 79);
+    record.SetCount(ExperimentRecord::BlankRepeats, 1);
+    record.SetCount(ExperimentRecord::StandardCount, 8);
+    record.SetText(ExperimentRecord::StandardConcentrations, QStringLiteral("0;0.5;1;2.5;5;10;25;50"));
+    record.SetText(ExperimentRecord::NegativeJudgment, QStringLiteral("C<5"));
+    record.SetText(ExperimentRecord::PositiveJudgment, QStringLiteral("C>=5"));
+    record.SetCount(ExperimentRecord::SampleCount, 79);
     int sample = 0;
-    for (int col = 0; col < R::kCols; ++col) {
-        for (int row = 0; row < R::kRows; ++row) {
-            const int well = col * R::kRows + row;
+    for (int col = 0; col < ExperimentRecord::kCols; ++col) {
+        for (int row = 0; row < ExperimentRecord::kRows; ++row) {
+            const int well = col * ExperimentRecord::kRows + row;
             double od = 0.05;
             if (well < 16) {
                 record.SetLayoutCode(row, col, levels[well / 2].id);

@@ -92,20 +92,19 @@ double TimeMs(const std::function<void()>& work)
 // A plate of 90 samples as the editor holds it.
 void FillPlate(ExperimentRecord& record, int i)
 {
-    using R = ExperimentRecord;
     record.ResetToNew();
-    record.SetText(R::KitName, QString::fromLatin1(kKitNames[i % kKits]));
-    record.SetText(R::KitLotNo, QStringLiteral("L2405"));
+    record.SetText(ExperimentRecord::KitName, QString::fromLatin1(kKitNames[i % kKits]));
+    record.SetText(ExperimentRecord::KitLotNo, QStringLiteral("L2405"));
     record.ApplyMethodPreset(JudgmentMethod::FromIndex(0));
     record.SetMethod(JudgmentMethod::FromIndex(0));
-    record.SetCount(R::SampleRepeats, 1);
-    record.SetCount(R::SampleCount, kSamples);
+    record.SetCount(ExperimentRecord::SampleRepeats, 1);
+    record.SetCount(ExperimentRecord::SampleCount, kSamples);
     QStringList codes = {QStringLiteral("P"), QStringLiteral("P"), QStringLiteral("N"), QStringLiteral("N")};
     for (int k = 1; k <= kSamples; ++k)
         codes << QStringLiteral("S%1").arg(k);
     for (int w = 0; w < codes.size(); ++w) {
-        const int row = w % R::kRows;
-        const int col = w / R::kRows;
+        const int row = w % ExperimentRecord::kRows;
+        const int col = w / ExperimentRecord::kRows;
         record.SetLayoutCode(row, col, codes[w]);
         const double od = codes[w] == QLatin1String("P") ? 1.2 : codes[w] == QLatin1String("N") ? 0.1 : 0.05 + w * 0.01;
         record.SetAbsorbance(row, col, QString::number(od, 'f', 4));

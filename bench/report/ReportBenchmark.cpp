@@ -23,13 +23,12 @@ struct FullPlate
 
     FullPlate()
     {
-        using F = ExperimentRecord;
-        record.SetText(F::ProductCode, QStringLiteral("DH-0421"));
-        record.SetText(F::KitName, QStringLiteral("猪瘟病毒抗体快速检测试剂盒"));
-        record.SetText(F::KitLotNo, QStringLiteral("L2026-11"));
-        record.SetText(F::Tester, QStringLiteral("李伟"));
-        record.SetText(F::Reviewer, QStringLiteral("张敏"));
-        record.SetText(F::ThresholdFormula, QStringLiteral("SP=(S-N)/(P-N)"));
+        record.SetText(ExperimentRecord::ProductCode, QStringLiteral("DH-0421"));
+        record.SetText(ExperimentRecord::KitName, QStringLiteral("猪瘟病毒抗体快速检测试剂盒"));
+        record.SetText(ExperimentRecord::KitLotNo, QStringLiteral("L2026-11"));
+        record.SetText(ExperimentRecord::Tester, QStringLiteral("李伟"));
+        record.SetText(ExperimentRecord::Reviewer, QStringLiteral("张敏"));
+        record.SetText(ExperimentRecord::ThresholdFormula, QStringLiteral("SP=(S-N)/(P-N)"));
         for (const char* control : {"B", "N", "P"}) {
             result.rows << ResultRow::FromTexts(QLatin1String(control), QStringLiteral("A1"), QStringLiteral("0.1234"),
                                                 QString(), QString(), QString());

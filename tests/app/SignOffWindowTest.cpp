@@ -29,8 +29,6 @@
 
 namespace {
 
-using R = ExperimentRecord;
-
 TEST(SignOffWindowTest, SigningFromTheReportUpdatesItsFooterAndLocksTheEditorUntilAmended)
 {
     SetEnglish(true);
@@ -44,8 +42,8 @@ TEST(SignOffWindowTest, SigningFromTheReportUpdatesItsFooterAndLocksTheEditorUnt
     window->Session().Keeper().SetLocation(records);
     ExperimentEditor& editor = *window->Editor();
     const auto editable = [&editor] {
-        return QVector<bool>{editor.FieldEdit(R::KitLotNo)->isEnabled(), editor.LayoutGrid()->isEnabled(),
-                             editor.AbsorbanceGrid()->isEnabled(),
+        return QVector<bool>{editor.FieldEdit(ExperimentRecord::KitLotNo)->isEnabled(),
+                             editor.LayoutGrid()->isEnabled(), editor.AbsorbanceGrid()->isEnabled(),
                              editor.AbsorbanceGrid()->ImportFileAction()->isEnabled()};
     };
 

@@ -26,16 +26,15 @@ struct CurvePlate
 
     static void Lay(CalcFixture& f)
     {
-        using R = ExperimentRecord;
         f.record.ApplyMethodPreset(JudgmentMethod::FromIndex(kStandardCurveIndex));
-        f.Set(R::KitName, "Progesterone ELISA Kit");
-        f.Set(R::BlankRepeats, "1");
-        f.Set(R::StandardCount, "8");
-        f.Set(R::StandardRepeats, "2");
-        f.Set(R::StandardConcentrations, "0;0.5;1;2.5;5;10;25;50");
-        f.Set(R::ConcentrationUnit, "ng/mL");
-        f.Set(R::NegativeJudgment, "C<5");
-        f.Set(R::PositiveJudgment, "C>=5");
+        f.Set(ExperimentRecord::KitName, "Progesterone ELISA Kit");
+        f.Set(ExperimentRecord::BlankRepeats, "1");
+        f.Set(ExperimentRecord::StandardCount, "8");
+        f.Set(ExperimentRecord::StandardRepeats, "2");
+        f.Set(ExperimentRecord::StandardConcentrations, "0;0.5;1;2.5;5;10;25;50");
+        f.Set(ExperimentRecord::ConcentrationUnit, "ng/mL");
+        f.Set(ExperimentRecord::NegativeJudgment, "C<5");
+        f.Set(ExperimentRecord::PositiveJudgment, "C>=5");
         f.Samples(4, "2");
         f.record.SetSampleDilution(1, QStringLiteral("10"));
 
@@ -44,8 +43,8 @@ struct CurvePlate
             const int col = level / 4;
             const int row = 2 * (level % 4);
             const double y = Response(levels[level]);
-            Put(f, row, col, R::StandardCode(level + 1), y * 1.02);
-            Put(f, row + 1, col, R::StandardCode(level + 1), y * 0.98);
+            Put(f, row, col, ExperimentRecord::StandardCode(level + 1), y * 1.02);
+            Put(f, row + 1, col, ExperimentRecord::StandardCode(level + 1), y * 0.98);
         }
         Put(f, 0, 2, QStringLiteral("B"), 0);
         const double samples[] = {Response(3), Response(6), kD + 0.2, Response(0.2)};

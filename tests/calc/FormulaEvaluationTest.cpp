@@ -321,7 +321,6 @@ QString Describe(const CalculationResult& result)
 
 TEST(FormulaEvaluationTest, CompiledPlatesCalculateAsThroughText)
 {
-    using R = ExperimentRecord;
     static const char* const thresholds[] = {"S/N=S/N",           "S/P=(S-N)/(P-N)", "OD=S",  "x=2S+N",
                                              "S/N=S%N*100%",      "PI=(N-S)/N*100%", "v=S-P", "=S",
                                              "t=ifthen(S>N,S,-S)"};
@@ -330,23 +329,23 @@ TEST(FormulaEvaluationTest, CompiledPlatesCalculateAsThroughText)
     int reachedSamples = 0;
     for (int plate = 0; plate < 60; ++plate) {
         CalcFixture fixture;
-        R& record = fixture.record;
+        ExperimentRecord& record = fixture.record;
         record.ApplyMethodPreset(JudgmentMethod::FromIndex(0));
         const int samples = 1 + generate.Below(91);
-        EnterCount(record, R::BlankRepeats, QString::number(generate.Below(2)));
-        EnterCount(record, R::SampleCount, QString::number(samples));
-        const int blanks = record.Count(R::BlankRepeats).value_or(0);
+        EnterCount(record, ExperimentRecord::BlankRepeats, QString::number(generate.Below(2)));
+        EnterCount(record, ExperimentRecord::SampleCount, QString::number(samples));
+        const int blanks = record.Count(ExperimentRecord::BlankRepeats).value_or(0);
         QStringList codes;
         for (int b = 0; b < blanks; ++b)
             codes << QStringLiteral("B");
         codes << QStringLiteral("P") << QStringLiteral("N");
         for (int s = 1; s <= samples; ++s)
             codes << QStringLiteral("S%1").arg(s);
-        EnterCount(record, R::PositiveCtrlRepeats, QStringLiteral("1"));
-        EnterCount(record, R::NegativeCtrlRepeats, QStringLiteral("1"));
-        for (int well = 0; well < codes.size() && well < R::kWells; ++well) {
-            const int row = well % R::kRows;
-            const int col = well / R::kRows;
+        EnterCount(record, ExperimentRecord::PositiveCtrlRepeats, QStringLiteral("1"));
+        EnterCount(record, ExperimentRecord::NegativeCtrlRepeats, QStringLiteral("1"));
+        for (int well = 0; well < codes.size() && well < ExperimentRecord::kWells; ++well) {
+            const int row = well % ExperimentRecord::kRows;
+            const int col = well / ExperimentRecord::kRows;
             record.SetLayoutCode(row, col, codes.at(well));
             const double od = generate.Below(10) == 0 ? generate.Number() : generate.Below(30000) / 10000.0;
             record.SetAbsorbance(row, col, QString::number(od, 'g', generate.Below(2) ? 17 : 4));
@@ -354,19 +353,20 @@ TEST(FormulaEvaluationTest, CompiledPlatesCalculateAsThroughText)
         // Formulas from the presets' kind, and generated ones over the same names.
         const QString threshold = generate.Below(2) ? QString::fromLatin1(generate.Pick(thresholds))
                                                     : QStringLiteral("v=") + generate.Formula({"S", "N", "P"});
-        record.SetText(R::ThresholdFormula, threshold);
+        record.SetText(ExperimentRecord::ThresholdFormula, threshold);
         const int equals = threshold.indexOf(QLatin1Char('='));
         const QStringList names = {threshold.left(equals).trimmed(), QStringLiteral("S")};
-        for (R::Field field : {R::NegativeJudgment, R::PositiveJudgment}) {
+        for (ExperimentRecord::Field field : {ExperimentRecord::NegativeJudgment, ExperimentRecord::PositiveJudgment}) {
             record.SetText(field,
                            generate.Below(2) ? QString::fromLatin1(generate.Pick(criteria)) : generate.Formula(names));
         }
-        record.SetText(R::Reference1, QStringLiteral("N<5"));
-        record.SetText(R::Reference2, generate.Below(4) ? QStringLiteral("P>=0") : QStringLiteral("P-N>0.1"));
+        record.SetText(ExperimentRecord::Reference1, QStringLiteral("N<5"));
+        record.SetText(ExperimentRecord::Reference2,
+                       generate.Below(4) ? QStringLiteral("P>=0") : QStringLiteral("P-N>0.1"));
         if (generate.Below(3) == 0) {
-            record.SetText(R::TiterSlope, QStringLiteral("1.464"));
-            record.SetText(R::TiterIntercept, QStringLiteral("3.197"));
-            record.SetText(R::TiterGroups, QStringLiteral("396,1000,3000,6000"));
+            record.SetText(ExperimentRecord::TiterSlope, QStringLiteral("1.464"));
+            record.SetText(ExperimentRecord::TiterIntercept, QStringLiteral("3.197"));
+            record.SetText(ExperimentRecord::TiterGroups, QStringLiteral("396,1000,3000,6000"));
         }
         SetEnglish(generate.Below(2));
 
@@ -376,8 +376,8 @@ TEST(FormulaEvaluationTest, CompiledPlatesCalculateAsThroughText)
         const CalculationResult text = CalculateResultsThroughText(record, textServices);
         reachedSamples += compiled.ReachedReport();
         ASSERT_EQ(Describe(compiled), Describe(text))
-            << threshold.toStdString() << " | " << record.Text(R::NegativeJudgment).toStdString() << " | "
-            << record.Text(R::PositiveJudgment).toStdString();
+            << threshold.toStdString() << " | " << record.Text(ExperimentRecord::NegativeJudgment).toStdString()
+            << " | " << record.Text(ExperimentRecord::PositiveJudgment).toStdString();
     }
     EXPECT_GT(reachedSamples, 20);
 }

@@ -11,18 +11,16 @@
 
 namespace {
 
-using R = ExperimentRecord;
-
 // Six levels 0 ... 10 ng/mL in duplicate on A1..D3 in plate order, a blank of 0.05 in E3.
 struct PlateCurveFixture : CalcFixture
 {
     PlateCurveFixture()
     {
         record.ApplyMethodPreset(JudgmentMethod::FromIndex(kStandardCurveIndex));
-        Set(R::BlankRepeats, "1");
-        Set(R::StandardCount, "6");
-        Set(R::StandardConcentrations, "0;0.5;1;2.5;5;10");
-        Set(R::ConcentrationUnit, "ng/mL");
+        Set(ExperimentRecord::BlankRepeats, "1");
+        Set(ExperimentRecord::StandardCount, "6");
+        Set(ExperimentRecord::StandardConcentrations, "0;0.5;1;2.5;5;10");
+        Set(ExperimentRecord::ConcentrationUnit, "ng/mL");
         Plate({{"A1", "STD1", "0.1119"},
                {"B1", "STD1", "0.1086"},
                {"C1", "STD2", "0.1862"},
@@ -48,7 +46,7 @@ struct PlateCurveFixture : CalcFixture
 };
 
 // A text field or a count, set as typed.
-using Setting = std::variant<R::Field, R::CountField>;
+using Setting = std::variant<ExperimentRecord::Field, ExperimentRecord::CountField>;
 
 struct SettingsCase
 {
@@ -80,35 +78,38 @@ TEST_P(CurveSettingsTexts, AreReadOrRefusedByName)
 INSTANTIATE_TEST_SUITE_P(
     Record, CurveSettingsTexts,
     ::testing::Values(
-        SettingsCase{"Defaults", R::CurveModel, "", ""}, SettingsCase{"ModelInAnyCase", R::CurveModel, "5pl", ""},
-        SettingsCase{"UnknownModel", R::CurveModel, "spline", "Unknown curve model: \"spline\""},
-        SettingsCase{"UnknownWeighting", R::CurveWeighting, "1/x", "Unknown curve weighting: \"1/x\""},
-        SettingsCase{"R2AboveOne", R::CurveMinR2, "1.5", "The minimum R² must be a number from 0 to 1: \"1.5\""},
-        SettingsCase{"R2NoNumber", R::CurveMinR2, "0,98", "The minimum R² must be a number from 0 to 1: \"0,98\""},
-        SettingsCase{"TooFewLevelsFor4PL", R::StandardCount, "3",
+        SettingsCase{"Defaults", ExperimentRecord::CurveModel, "", ""},
+        SettingsCase{"ModelInAnyCase", ExperimentRecord::CurveModel, "5pl", ""},
+        SettingsCase{"UnknownModel", ExperimentRecord::CurveModel, "spline", "Unknown curve model: \"spline\""},
+        SettingsCase{"UnknownWeighting", ExperimentRecord::CurveWeighting, "1/x", "Unknown curve weighting: \"1/x\""},
+        SettingsCase{"R2AboveOne", ExperimentRecord::CurveMinR2, "1.5",
+                     "The minimum R² must be a number from 0 to 1: \"1.5\""},
+        SettingsCase{"R2NoNumber", ExperimentRecord::CurveMinR2, "0,98",
+                     "The minimum R² must be a number from 0 to 1: \"0,98\""},
+        SettingsCase{"TooFewLevelsFor4PL", ExperimentRecord::StandardCount, "3",
                      "A 4PL curve needs at least 4 standard levels with at least 1 well each."},
-        SettingsCase{"NoWellsPerLevel", R::StandardRepeats, "0",
+        SettingsCase{"NoWellsPerLevel", ExperimentRecord::StandardRepeats, "0",
                      "A 4PL curve needs at least 4 standard levels with at least 1 well each."},
-        SettingsCase{"FewerConcentrationsThanLevels", R::StandardConcentrations, "0;0.5;1;2.5;5",
+        SettingsCase{"FewerConcentrationsThanLevels", ExperimentRecord::StandardConcentrations, "0;0.5;1;2.5;5",
                      "The standard concentrations must be 6 numbers separated by \";\", not \"0;0.5;1;2.5;5\"."},
-        SettingsCase{"NoConcentrations", R::StandardConcentrations, "",
+        SettingsCase{"NoConcentrations", ExperimentRecord::StandardConcentrations, "",
                      "The standard concentrations must be 6 numbers separated by \";\", not \"\"."},
-        SettingsCase{"DecimalComma", R::StandardConcentrations, "0;0,5;1;2.5;5;10",
+        SettingsCase{"DecimalComma", ExperimentRecord::StandardConcentrations, "0;0,5;1;2.5;5;10",
                      "The standard concentration \"0,5\" is not a number."},
-        SettingsCase{"NotIncreasing", R::StandardConcentrations, "0;1;0.5;2.5;5;10",
+        SettingsCase{"NotIncreasing", ExperimentRecord::StandardConcentrations, "0;1;0.5;2.5;5;10",
                      "The standard concentrations must rise from STD1 on and not be below 0: 0;1;0.5;2.5;5;10"},
-        SettingsCase{"RepeatedLevel", R::StandardConcentrations, "0;1;1;2.5;5;10",
+        SettingsCase{"RepeatedLevel", ExperimentRecord::StandardConcentrations, "0;1;1;2.5;5;10",
                      "The standard concentrations must rise from STD1 on and not be below 0: 0;1;1;2.5;5;10"},
-        SettingsCase{"Negative", R::StandardConcentrations, "-1;0.5;1;2.5;5;10",
+        SettingsCase{"Negative", ExperimentRecord::StandardConcentrations, "-1;0.5;1;2.5;5;10",
                      "The standard concentrations must rise from STD1 on and not be below 0: -1;0.5;1;2.5;5;10"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(PlateCurve, SettingsCarryTheRecordsValues)
 {
     PlateCurveFixture f;
-    f.Set(R::CurveModel, "loglog");
-    f.Set(R::CurveWeighting, "1/y2");
-    f.Set(R::CurveMinR2, "0.95");
+    f.Set(ExperimentRecord::CurveModel, "loglog");
+    f.Set(ExperimentRecord::CurveWeighting, "1/y2");
+    f.Set(ExperimentRecord::CurveMinR2, "0.95");
     const std::optional<PlateCurveSetup> s = f.Settings();
     ASSERT_TRUE(s);
     EXPECT_EQ(s->levels, 6);
@@ -188,11 +189,11 @@ INSTANTIATE_TEST_SUITE_P(
                     {{"B2", "STD5", "1.0x"}},
                     "The absorbance of standard well B2 is not a number: \"1.0x\""},
         FitStopCase{"WeightedOverAZeroOd",
-                    {{R::CurveWeighting, "1/y"}},
+                    {{ExperimentRecord::CurveWeighting, "1/y"}},
                     {{"A1", "STD1", "0.0500"}},
                     "A weighted fit needs standard ODs above 0; well A1 is 0 or below after the blank."},
         FitStopCase{"FlatStandards",
-                    {{R::CurveModel, "linear"}},
+                    {{ExperimentRecord::CurveModel, "linear"}},
                     {{"A1", "STD1", "0.5"},
                      {"B1", "STD1", "0.5"},
                      {"C1", "STD2", "0.5"},
@@ -207,7 +208,7 @@ INSTANTIATE_TEST_SUITE_P(
                      {"D2", "STD6", "0.5"}},
                     "The standard curve is flat: the standards' ODs do not change with the concentration."},
         FitStopCase{"StraightLineFor4PL",
-                    {{R::StandardConcentrations, "1;2;3;4;5;6"}},
+                    {{ExperimentRecord::StandardConcentrations, "1;2;3;4;5;6"}},
                     {{"A1", "STD1", "0.15"},
                      {"B1", "STD1", "0.15"},
                      {"C1", "STD2", "0.25"},
@@ -222,11 +223,13 @@ INSTANTIATE_TEST_SUITE_P(
                      {"D2", "STD6", "0.65"}},
                     "The standard curve fit does not converge; check the standards' ODs or choose another model."},
         FitStopCase{"MeansUpAndDown",
-                    {{R::CurveModel, "p2p"}},
+                    {{ExperimentRecord::CurveModel, "p2p"}},
                     {{"C2", "STD6", "0.9"}, {"D2", "STD6", "0.9"}},
                     "A point-to-point curve needs level means that rise, or fall, from level to level."},
         FitStopCase{"LogModelWithoutEnoughLevels",
-                    {{R::CurveModel, "semilog"}, {R::StandardCount, "2"}, {R::StandardConcentrations, "0;5"}},
+                    {{ExperimentRecord::CurveModel, "semilog"},
+                     {ExperimentRecord::StandardCount, "2"},
+                     {ExperimentRecord::StandardConcentrations, "0;5"}},
                     {},
                     "A Semi-log curve needs at least 2 usable standard levels (log models cannot use a level of "
                     "concentration 0)."}),
@@ -235,12 +238,12 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(PlateCurve, ACurveBelowTheMinimumR2IsNotAccepted)
 {
     PlateCurveFixture f;
-    f.Set(R::CurveModel, "linear");
+    f.Set(ExperimentRecord::CurveModel, "linear");
     QString message;
     const std::optional<StandardCurve> curve = FitPlateCurve(f.record, *f.Settings(), 0.05, message);
     ASSERT_TRUE(curve) << message.toStdString();
     EXPECT_EQ(CurveAcceptanceError(*curve, *f.Settings()), QString());
-    f.Set(R::CurveMinR2, "0.999");
+    f.Set(ExperimentRecord::CurveMinR2, "0.999");
     EXPECT_EQ(CurveAcceptanceError(*curve, *f.Settings()),
               QStringLiteral("Standard curve not accepted: R² = 0.9879 is below the minimum 0.999."));
 }

@@ -5,8 +5,6 @@
 
 namespace {
 
-using R = ExperimentRecord;
-
 using Outcome = CalculationResult::Outcome;
 
 // A row's cells as they are shown.
@@ -54,7 +52,7 @@ TEST(Calculation, SpExampleGivesRowsInPlateOrderAndCv)
 {
     CalcFixture f;
     SpPlate(f);
-    f.record.SetSampleCell(0, R::RemarkColumn, QStringLiteral("sow 17"));
+    f.record.SetSampleCell(0, ExperimentRecord::RemarkColumn, QStringLiteral("sow 17"));
     const CalculationResult r = CalculateResults(f.record, f.services);
     ASSERT_TRUE(r.IsCompleted());
     EXPECT_TRUE(f.services.messages.isEmpty()) << f.services.messages.join('|').toStdString();
@@ -94,11 +92,11 @@ TEST_P(SampleRows, GiveValueAndJudgment)
     CalcFixture f;
     f.record.ApplyMethodPreset(JudgmentMethod::FromIndex(c.method));
     if (c.formula)
-        f.Set(R::ThresholdFormula, c.formula);
+        f.Set(ExperimentRecord::ThresholdFormula, c.formula);
     if (c.negative)
-        f.Set(R::NegativeJudgment, c.negative);
+        f.Set(ExperimentRecord::NegativeJudgment, c.negative);
     if (c.positive)
-        f.Set(R::PositiveJudgment, c.positive);
+        f.Set(ExperimentRecord::PositiveJudgment, c.positive);
     f.Samples(1, "1");
     f.Plate({{"A1", "P", c.pOd}, {"B1", "P", c.pOd}, {"C1", "N", c.nOd}, {"D1", "N", c.nOd}, {"E1", "S1", c.sOd}});
     const CalculationResult r = CalculateResults(f.record, f.services);
@@ -129,14 +127,14 @@ TEST(Calculation, JudgmentWordsFollowTheCurrentLanguage)
 {
     CalcFixture f;
     f.record.ApplyMethodPreset(JudgmentMethod::FromIndex(0));
-    f.Set(R::PositiveJudgment, "SP>=0.3");
+    f.Set(ExperimentRecord::PositiveJudgment, "SP>=0.3");
     f.Samples(1, "1");
     f.Plate({{"A1", "P", "1.1"}, {"B1", "P", "1.1"}, {"C1", "N", "0.1"}, {"D1", "N", "0.1"}, {"E1", "S1", "0.35"}});
     SetEnglish(false);
     const CalculationResult suspicious = CalculateResults(f.record, f.services);
     ASSERT_TRUE(suspicious.IsCompleted());
     EXPECT_EQ(suspicious.rows.at(2).judgmentText, QStringLiteral("可疑"));
-    f.Set(R::ThresholdFormula, "SP=(S-N)/(P-N");
+    f.Set(ExperimentRecord::ThresholdFormula, "SP=(S-N)/(P-N");
     const CalculationResult failed = CalculateResults(f.record, f.services);
     EXPECT_EQ(failed.outcome, Outcome::FormulaFailed);
     EXPECT_EQ(failed.rows.at(2).ValueText(), QStringLiteral("错误"));
@@ -147,7 +145,7 @@ TEST(Calculation, BlankCorrectionFloorsTheRunningSum)
 {
     CalcFixture f;
     f.record.ApplyMethodPreset(JudgmentMethod::FromIndex(3)); // one blank well
-    f.Set(R::Reference2, "P>=0");
+    f.Set(ExperimentRecord::Reference2, "P>=0");
     f.Samples(1, "1");
     // N wells in plate order: C1 = 0.04 first, then A2 = 0.08; blank 0.05 gives sums 0 and 0.03.
     f.Plate({{"A1", "B", "0.05"},
@@ -183,12 +181,12 @@ TEST_P(LayoutErrors, StopBeforeTheResultsChange)
     const LayoutCase& c = GetParam();
     CalcFixture f;
     SpPlate(f);
-    f.Set(R::PositiveCtrlRepeats, c.pCount);
-    f.Set(R::BlankRepeats, c.blankCount);
+    f.Set(ExperimentRecord::PositiveCtrlRepeats, c.pCount);
+    f.Set(ExperimentRecord::BlankRepeats, c.blankCount);
     if (c.samples >= 0)
         f.Samples(c.samples, "2");
     else
-        f.Set(R::SampleCount, ""); // one empty row with replicates from SampleRepeats
+        f.Set(ExperimentRecord::SampleCount, ""); // one empty row with replicates from SampleRepeats
     const CalculationResult result = CalculateResults(f.record, f.services);
     EXPECT_EQ(result.outcome, Outcome::LayoutError);
     EXPECT_EQ(f.services.messages, QStringList{QString::fromUtf8(c.message)});
@@ -296,8 +294,8 @@ TEST_P(RulesAndValidity, ShowTheirMessageAndStopOrGoOn)
     const StopCase& c = GetParam();
     CalcFixture f;
     SpPlate(f);
-    f.Set(R::Reference1, c.reference1);
-    f.Set(R::AdditionalCondition, c.additional);
+    f.Set(ExperimentRecord::Reference1, c.reference1);
+    f.Set(ExperimentRecord::AdditionalCondition, c.additional);
     const CalculationResult result = CalculateResults(f.record, f.services);
     EXPECT_EQ(result.outcome, c.stop);
     EXPECT_EQ(f.services.messages, c.message ? QStringList{QString::fromUtf8(c.message)} : QStringList());
@@ -341,7 +339,7 @@ INSTANTIATE_TEST_SUITE_P(
 struct FormulaFault
 {
     const char* name;
-    R::Field field;
+    ExperimentRecord::Field field;
     const char* typed;
     const char* message;
 };
@@ -363,19 +361,19 @@ TEST_P(FormulaFaults, NameTheFieldAndThePlaceTheUserTyped)
 INSTANTIATE_TEST_SUITE_P(
     Fields, FormulaFaults,
     ::testing::Values(
-        FormulaFault{"Reference2", R::Reference2, "P>=0.5 & N<0.3",
+        FormulaFault{"Reference2", ExperimentRecord::Reference2, "P>=0.5 & N<0.3",
                      "Reference 2: A character the formula language does not know! (near character 8 of \"P>=0.5 & "
                      "N<0.3\")"},
-        FormulaFault{"Threshold", R::ThresholdFormula, "SP=(S-N)/(P-N",
+        FormulaFault{"Threshold", ExperimentRecord::ThresholdFormula, "SP=(S-N)/(P-N",
                      "Thr. Formula: The brackets do not match! (near character 10 of \"SP=(S-N)/(P-N\")"},
-        FormulaFault{"ThresholdDivision", R::ThresholdFormula, "SP=(S-N)/(N-N)",
+        FormulaFault{"ThresholdDivision", ExperimentRecord::ThresholdFormula, "SP=(S-N)/(N-N)",
                      "Thr. Formula: Division by zero! (near character 9 of \"SP=(S-N)/(N-N)\")"},
         // A comparison gives True or False, which must not pass for a value of 0.
-        FormulaFault{"ThresholdNotANumber", R::ThresholdFormula, "SP=S>N",
+        FormulaFault{"ThresholdNotANumber", ExperimentRecord::ThresholdFormula, "SP=S>N",
                      "Thr. Formula: 'True' is not a valid number"},
-        FormulaFault{"NegativeCriterion", R::NegativeJudgment, "SP<0.2 S",
+        FormulaFault{"NegativeCriterion", ExperimentRecord::NegativeJudgment, "SP<0.2 S",
                      "Negative Criterion: The expression has an error! (near character 8 of \"SP<0.2 S\")"},
-        FormulaFault{"PositiveCriterion", R::PositiveJudgment, "SP>=0.2 and",
+        FormulaFault{"PositiveCriterion", ExperimentRecord::PositiveJudgment, "SP>=0.2 and",
                      "Positive Criterion: An operand is missing! (near character 12 of \"SP>=0.2 and\")"}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -383,7 +381,7 @@ TEST(FormulaFaults, AreShownInChinese)
 {
     CalcFixture f;
     SpPlate(f);
-    f.Set(R::Reference1, "(N<=0.3");
+    f.Set(ExperimentRecord::Reference1, "(N<=0.3");
     SetEnglish(false);
     CalculateResults(f.record, f.services);
     EXPECT_EQ(f.services.messages, QStringList{QStringLiteral("参考1：括号没有匹配！（在“(N<=0.3”的第1个字符附近）")});
@@ -393,7 +391,7 @@ TEST(Calculation, AdditionalRuleChangesTheControlAndItsRow)
 {
     CalcFixture f;
     SpPlate(f);
-    f.Set(R::AdditionalCondition, "  IF N<0.2 THEN N = 0.25 and more text");
+    f.Set(ExperimentRecord::AdditionalCondition, "  IF N<0.2 THEN N = 0.25 and more text");
     const CalculationResult r = CalculateResults(f.record, f.services);
     ASSERT_TRUE(r.IsCompleted());
     EXPECT_EQ(r.rows.at(1).AverageOdText(), QStringLiteral("0.2500"));
@@ -422,11 +420,11 @@ TEST_P(FormulaFailures, LeaveEverySampleUnjudgedWithOneMessage)
     CalcFixture f;
     SpPlate(f);
     if (c.formula)
-        f.Set(R::ThresholdFormula, c.formula);
+        f.Set(ExperimentRecord::ThresholdFormula, c.formula);
     if (c.negative)
-        f.Set(R::NegativeJudgment, c.negative);
+        f.Set(ExperimentRecord::NegativeJudgment, c.negative);
     if (c.positive)
-        f.Set(R::PositiveJudgment, c.positive);
+        f.Set(ExperimentRecord::PositiveJudgment, c.positive);
     const CalculationResult r = CalculateResults(f.record, f.services);
     EXPECT_EQ(r.outcome, Outcome::FormulaFailed);
     EXPECT_FALSE(r.IsCompleted());
@@ -462,7 +460,7 @@ TEST(Calculation, OnlyTheFailingSampleIsLeftUnjudged)
     CalcFixture f;
     SpPlate(f);
     // S1 (0.48) divides by a number, S2 (0.18) by zero.
-    f.Set(R::ThresholdFormula, "SP=S/(S-0.18)");
+    f.Set(ExperimentRecord::ThresholdFormula, "SP=S/(S-0.18)");
     const CalculationResult r = CalculateResults(f.record, f.services);
     EXPECT_EQ(r.outcome, Outcome::FormulaFailed);
     EXPECT_EQ(Row(r, 2), (QStringList{"S1", "E1,F1", "0.4800", "1.60", "+", ""}));
@@ -488,9 +486,9 @@ TEST_P(Overflow, StopsNamingTheAverage)
     const OverflowCase& c = GetParam();
     CalcFixture f;
     f.record.ApplyMethodPreset(JudgmentMethod::FromIndex(3)); // one blank well
-    f.Set(R::BlankRepeats, "2");
-    f.Set(R::Reference1, "P>=0");
-    f.Set(R::Reference2, "N>=0");
+    f.Set(ExperimentRecord::BlankRepeats, "2");
+    f.Set(ExperimentRecord::Reference1, "P>=0");
+    f.Set(ExperimentRecord::Reference2, "N>=0");
     f.Samples(1, "2");
     f.Plate({{"A1", "B", "0.05"},
              {"B1", "B", "0.05"},
@@ -526,7 +524,7 @@ TEST(Calculation, SampleWithoutWellsAveragesZero)
     SpPlate(f);
     f.Samples(3, "2");
     f.record.SetSampleReplicates(2, 0);
-    f.record.SetSampleCell(2, R::RemarkColumn, QStringLiteral("no serum"));
+    f.record.SetSampleCell(2, ExperimentRecord::RemarkColumn, QStringLiteral("no serum"));
     const CalculationResult r = CalculateResults(f.record, f.services);
     ASSERT_TRUE(r.IsCompleted()) << f.services.messages.join('|').toStdString();
     EXPECT_EQ(Row(r, 4), (QStringList{"S3", "", "0.0000", "-0.09", "-", "no serum"}));

@@ -10,7 +10,6 @@
 
 namespace {
 
-using R = ExperimentRecord;
 using Outcome = CalculationResult::Outcome;
 
 struct ExpectedRow
@@ -76,8 +75,8 @@ TEST(StandardCurveCalculation, WithoutCriteriaTheConcentrationsStandUnjudged)
 {
     CalcFixture f;
     CurvePlate::Lay(f);
-    f.Set(R::NegativeJudgment, "");
-    f.Set(R::PositiveJudgment, "");
+    f.Set(ExperimentRecord::NegativeJudgment, "");
+    f.Set(ExperimentRecord::PositiveJudgment, "");
     const CalculationResult result = CalculateResults(f.record, f.services);
     EXPECT_EQ(result.outcome, Outcome::Completed);
     ASSERT_EQ(result.RowCount(), 5);
@@ -138,38 +137,39 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         StopCase{"TooFewLevelsFor5PL",
                  [](CalcFixture& f) {
-                     f.Set(R::CurveModel, "5PL");
-                     f.Set(R::StandardCount, "4");
-                     f.Set(R::StandardConcentrations, "0;0.5;1;2.5");
+                     f.Set(ExperimentRecord::CurveModel, "5PL");
+                     f.Set(ExperimentRecord::StandardCount, "4");
+                     f.Set(ExperimentRecord::StandardConcentrations, "0;0.5;1;2.5");
                  },
                  Outcome::CurveFailed, "A 5PL curve needs at least 5 standard levels with at least 1 well each."},
         StopCase{"ConcentrationsNotIncreasing",
-                 [](CalcFixture& f) { f.Set(R::StandardConcentrations, "0;0.5;1;2.5;5;10;50;25"); },
+                 [](CalcFixture& f) { f.Set(ExperimentRecord::StandardConcentrations, "0;0.5;1;2.5;5;10;50;25"); },
                  Outcome::CurveFailed,
                  "The standard concentrations must rise from STD1 on and not be below 0: 0;0.5;1;2.5;5;10;50;25"},
         StopCase{"MissingLevelWells", [](CalcFixture& f) { f.record.SetLayoutCode(7, 1, QStringLiteral("-")); },
                  Outcome::LayoutError, "Standard STD8 plate layout error: 2 wells wanted, 1 on the plate."},
-        StopCase{"NonPositiveDilution",
-                 [](CalcFixture& f) { f.record.SetSampleCell(2, R::DilutionColumn, QStringLiteral("0")); },
-                 Outcome::CurveFailed, "The dilution of sample S3 must be a number above 0: \"0\""},
+        StopCase{
+            "NonPositiveDilution",
+            [](CalcFixture& f) { f.record.SetSampleCell(2, ExperimentRecord::DilutionColumn, QStringLiteral("0")); },
+            Outcome::CurveFailed, "The dilution of sample S3 must be a number above 0: \"0\""},
         StopCase{"FlatStandards", [](CalcFixture& f) { AllStandardsAt(f, 0.8); }, Outcome::CurveFailed,
                  "The standard curve is flat"},
         StopCase{"CurveBelowTheMinimumR2",
                  [](CalcFixture& f) {
-                     f.Set(R::CurveModel, "linear");
-                     f.Set(R::CurveMinR2, "0.999");
+                     f.Set(ExperimentRecord::CurveModel, "linear");
+                     f.Set(ExperimentRecord::CurveMinR2, "0.999");
                  },
                  Outcome::InvalidResult, "Standard curve not accepted: R² = "},
         StopCase{"ValidityConditionThatFails",
                  [](CalcFixture& f) {
-                     f.Set(R::Reference1, "N>=1");
-                     f.Set(R::NegativeCtrlRepeats, "1");
+                     f.Set(ExperimentRecord::Reference1, "N>=1");
+                     f.Set(ExperimentRecord::NegativeCtrlRepeats, "1");
                      f.record.SetLayoutCode(0, 11, QStringLiteral("N"));
                      f.record.SetAbsorbance(0, 11, QStringLiteral("0.5"));
                  },
                  Outcome::InvalidResult, "Conditions not met"},
-        StopCase{"OneCriterionOnly", [](CalcFixture& f) { f.Set(R::NegativeJudgment, ""); }, Outcome::FormulaFailed,
-                 "Negative criterion is empty"}),
+        StopCase{"OneCriterionOnly", [](CalcFixture& f) { f.Set(ExperimentRecord::NegativeJudgment, ""); },
+                 Outcome::FormulaFailed, "Negative criterion is empty"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace

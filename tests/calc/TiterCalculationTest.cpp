@@ -7,8 +7,6 @@
 
 namespace {
 
-using R = ExperimentRecord;
-
 using Outcome = CalculationResult::Outcome;
 
 constexpr double kS1Titer = 1597.0793384649057; // S/P 1.01
@@ -27,9 +25,9 @@ void TiterPlate(CalcFixture& f)
              {"F1", "S2", "0.1"},
              {"G1", "S3", "0.05"},
              {"H1", "S4", "0.5"}});
-    f.Set(R::TiterSlope, "1.464");
-    f.Set(R::TiterIntercept, "3.197");
-    f.Set(R::TiterGroups, "396,1000");
+    f.Set(ExperimentRecord::TiterSlope, "1.464");
+    f.Set(ExperimentRecord::TiterIntercept, "3.197");
+    f.Set(ExperimentRecord::TiterGroups, "396,1000");
 }
 
 TEST(TiterCalculation, EverySampleRowGetsItsTiterAndThePlateItsProfile)
@@ -66,7 +64,8 @@ TEST(TiterCalculation, WithoutSettingsNothingChanges)
 {
     CalcFixture f;
     TiterPlate(f);
-    for (R::Field field : {R::TiterSlope, R::TiterIntercept, R::TiterGroups})
+    for (ExperimentRecord::Field field :
+         {ExperimentRecord::TiterSlope, ExperimentRecord::TiterIntercept, ExperimentRecord::TiterGroups})
         f.record.SetText(field, QString());
     const CalculationResult r = CalculateResults(f.record, f.services);
     ASSERT_TRUE(r.IsCompleted());
@@ -92,9 +91,9 @@ TEST_P(BadTiterSettings, SayOnceAndCalculateWithoutTiters)
     const BadSettingsCase& c = GetParam();
     CalcFixture f;
     TiterPlate(f);
-    f.Set(R::TiterSlope, c.slope);
-    f.Set(R::TiterIntercept, c.intercept);
-    f.Set(R::TiterGroups, c.groups);
+    f.Set(ExperimentRecord::TiterSlope, c.slope);
+    f.Set(ExperimentRecord::TiterIntercept, c.intercept);
+    f.Set(ExperimentRecord::TiterGroups, c.groups);
     const CalculationResult r = CalculateResults(f.record, f.services);
     ASSERT_TRUE(r.IsCompleted());
     EXPECT_EQ(f.services.messages, QStringList{QString::fromUtf8(c.message)});
@@ -132,7 +131,7 @@ TEST(TiterCalculation, FailedRowsHaveNoTiterAndNoShareInThePositives)
     CalcFixture f;
     TiterPlate(f);
     // A criterion naming N cannot be evaluated: every sample row shows the error word.
-    f.Set(R::PositiveJudgment, "SP>=N");
+    f.Set(ExperimentRecord::PositiveJudgment, "SP>=N");
     const CalculationResult r = CalculateResults(f.record, f.services);
     EXPECT_EQ(r.outcome, Outcome::FormulaFailed);
     ASSERT_EQ(r.RowCount(), 6);

@@ -34,8 +34,6 @@ using namespace std::chrono_literals;
 
 namespace {
 
-using R = ExperimentRecord;
-
 const QString kLoaded = QStringLiteral("Loaded successfully");
 const QString kImported = QStringLiteral("Imported successfully");
 
@@ -95,9 +93,9 @@ protected:
     QString WriteExperiment(const QString& name, const QString& productCode)
     {
         ScriptedServices quiet;
-        R record(quiet);
-        record.SetText(R::ProductCode, productCode);
-        record.SetText(R::KitName, QStringLiteral("Kit"));
+        ExperimentRecord record(quiet);
+        record.SetText(ExperimentRecord::ProductCode, productCode);
+        record.SetText(ExperimentRecord::KitName, QStringLiteral("Kit"));
         record.SetAbsorbance(0, 0, QStringLiteral("0.7770"));
         EXPECT_TRUE(SaveToFile(record, PathIn(name), quiet));
         return PathIn(name);
@@ -106,9 +104,9 @@ protected:
     QString WriteTemplate(const QString& name, const QString& kitName)
     {
         ScriptedServices quiet;
-        R record(quiet);
-        record.SetText(R::KitName, kitName);
-        record.SetText(R::ThresholdFormula, QStringLiteral("N*0.5"));
+        ExperimentRecord record(quiet);
+        record.SetText(ExperimentRecord::KitName, kitName);
+        record.SetText(ExperimentRecord::ThresholdFormula, QStringLiteral("N*0.5"));
         EXPECT_TRUE(SaveTemplate(record, PathIn(name), quiet));
         return PathIn(name);
     }
@@ -129,8 +127,8 @@ TEST_F(DesktopShellTest, StartFilesOpenTheExperimentThenImportTheTemplate)
     EXPECT_EQ(m_services.messages, (QStringList{kLoaded, kImported}));
     // The plate comes from the experiment, the kit settings from the template.
     EXPECT_EQ(started.Record().Absorbance(0, 0), QStringLiteral("0.7770"));
-    EXPECT_EQ(started.Record().Text(R::KitName), QStringLiteral("Kit from template"));
-    EXPECT_EQ(started.Record().Text(R::ThresholdFormula), QStringLiteral("N*0.5"));
+    EXPECT_EQ(started.Record().Text(ExperimentRecord::KitName), QStringLiteral("Kit from template"));
+    EXPECT_EQ(started.Record().Text(ExperimentRecord::ThresholdFormula), QStringLiteral("N*0.5"));
     EXPECT_TRUE(started.Record().IsModified()); // an import is the user's change
     EXPECT_EQ(started.session.Recent().Files(), QStringList{experiment});
 }
@@ -140,19 +138,19 @@ TEST_F(DesktopShellTest, FilesHandedOverAskAboutUnsavedWorkFirst)
     const QString first = WriteExperiment(QStringLiteral("first.ezz"), QStringLiteral("FIRST"));
     const QString second = WriteExperiment(QStringLiteral("second.ezz"), QStringLiteral("SECOND"));
     SessionWindow started(m_dir, m_services);
-    started.Record().SetText(R::Tester, QStringLiteral("typed, not saved"));
+    started.Record().SetText(ExperimentRecord::Tester, QStringLiteral("typed, not saved"));
 
     // Save, then the save dialog cancelled: the opening stops and the typed work stays.
     m_services.saveChoices.enqueue(SaveChoice::Save);
     m_services.saveAnswers.enqueue(QString());
     started.window.Session().OpenFiles({first});
     EXPECT_EQ(m_services.questions, QStringList{UnsavedQuestion()});
-    EXPECT_EQ(started.Record().Text(R::Tester), QStringLiteral("typed, not saved"));
+    EXPECT_EQ(started.Record().Text(ExperimentRecord::Tester), QStringLiteral("typed, not saved"));
 
     // Don't Save: the work is given up and the file opens; a second experiment file is named as not opened.
     m_services.saveChoices.enqueue(SaveChoice::DontSave);
     started.window.Session().OpenFiles({first, second});
-    EXPECT_EQ(started.Record().Text(R::ProductCode), QStringLiteral("FIRST"));
+    EXPECT_EQ(started.Record().Text(ExperimentRecord::ProductCode), QStringLiteral("FIRST"));
     ASSERT_EQ(m_services.messages.size(), 2);
     EXPECT_EQ(m_services.messages.at(0), kLoaded);
     EXPECT_TRUE(m_services.messages.at(1).contains(QDir::toNativeSeparators(second)));
@@ -170,7 +168,7 @@ TEST_P(DropTest, DroppedExperimentOpensWhereverItLands)
     SessionWindow started(m_dir, m_services);
     // A text field takes a drop that carries text for itself, unless the window steps in first.
     const bool onField = GetParam();
-    QWidget* target = onField ? static_cast<QWidget*>(started.window.Editor()->FieldEdit(R::Tester))
+    QWidget* target = onField ? static_cast<QWidget*>(started.window.Editor()->FieldEdit(ExperimentRecord::Tester))
                               : static_cast<QWidget*>(&started.window);
 
     QMimeData data;
@@ -186,7 +184,7 @@ TEST_P(DropTest, DroppedExperimentOpensWhereverItLands)
 
     ASSERT_TRUE(WaitFor([&] { return !m_services.messages.isEmpty(); }));
     EXPECT_EQ(m_services.messages, QStringList{kLoaded});
-    EXPECT_EQ(started.Record().Text(R::ProductCode), QStringLiteral("DROPPED"));
+    EXPECT_EQ(started.Record().Text(ExperimentRecord::ProductCode), QStringLiteral("DROPPED"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Targets, DropTest, ::testing::Values(false, true),
@@ -219,7 +217,7 @@ TEST_F(DesktopShellTest, SavedAndOpenedFilesAreOfferedOnTheOpenDataPanel)
     started.window.Session().OpenFiles({gone});
     started.window.Session().OpenFiles({opened});
     m_services.saveAnswers.enqueue(PathIn(QStringLiteral("saved.ezz")));
-    started.Record().SetText(R::Tester, QStringLiteral("someone"));
+    started.Record().SetText(ExperimentRecord::Tester, QStringLiteral("someone"));
     ASSERT_EQ(started.window.SaveData(), MainWindow::SaveOutcome::Saved);
     ASSERT_TRUE(QFile::remove(gone));
     m_services.TakeMessages();
@@ -238,7 +236,7 @@ TEST_F(DesktopShellTest, SavedAndOpenedFilesAreOfferedOnTheOpenDataPanel)
 
     actions.at(1)->trigger();
     EXPECT_EQ(m_services.messages, QStringList{kLoaded});
-    EXPECT_EQ(started.Record().Text(R::ProductCode), QStringLiteral("OPENED"));
+    EXPECT_EQ(started.Record().Text(ExperimentRecord::ProductCode), QStringLiteral("OPENED"));
     EXPECT_EQ(started.session.Recent().Files().first(), opened);
 }
 
@@ -261,7 +259,7 @@ TEST_F(DesktopShellTest, ClosingWithNoThrowsTheCopyAway)
 {
     SessionWindow started(m_dir, m_services);
     ASSERT_NE(started.window.Session().RecoveryKeeper(), nullptr);
-    started.Record().SetText(R::ProductCode, QStringLiteral("P"));
+    started.Record().SetText(ExperimentRecord::ProductCode, QStringLiteral("P"));
     ASSERT_TRUE(started.window.Session().RecoveryKeeper()->WriteNow());
     const RecoveryFile copy = started.window.Session().RecoveryKeeper()->File();
     ASSERT_TRUE(copy.Exists());
@@ -333,7 +331,7 @@ TEST_F(DesktopShellTest, TheReaderKeepsItsModelAndPortBetweenUses)
     next.window.Reader()->reject();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     ScriptedServices quiet;
-    R own(quiet);
+    ExperimentRecord own(quiet);
     const QString file = PathIn(QStringLiteral("own-reader.ezz"));
     ReaderWindow fileReader(quiet);
     fileReader.SetReaderModelIndex(4);

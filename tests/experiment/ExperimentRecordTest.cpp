@@ -10,7 +10,6 @@
 
 namespace {
 
-using R = ExperimentRecord;
 const QString kLimit = QStringLiteral("Exceeds 96 wells, invalid input!");
 
 class RecordTest : public ::testing::Test
@@ -28,11 +27,11 @@ protected:
     // Controls as given; then the sample setup.
     void Setup(const char* pos, const char* neg, const char* blank, const char* count, const char* repeats)
     {
-        EnterCount(record, R::PositiveCtrlRepeats, QString::fromUtf8(pos));
-        EnterCount(record, R::NegativeCtrlRepeats, QString::fromUtf8(neg));
-        EnterCount(record, R::BlankRepeats, QString::fromUtf8(blank));
-        EnterCount(record, R::SampleRepeats, QString::fromUtf8(repeats));
-        EnterCount(record, R::SampleCount, QString::fromUtf8(count));
+        EnterCount(record, ExperimentRecord::PositiveCtrlRepeats, QString::fromUtf8(pos));
+        EnterCount(record, ExperimentRecord::NegativeCtrlRepeats, QString::fromUtf8(neg));
+        EnterCount(record, ExperimentRecord::BlankRepeats, QString::fromUtf8(blank));
+        EnterCount(record, ExperimentRecord::SampleRepeats, QString::fromUtf8(repeats));
+        EnterCount(record, ExperimentRecord::SampleCount, QString::fromUtf8(count));
     }
 
     QStringList Ids() const
@@ -68,13 +67,13 @@ TEST(RecordCreation, StartsWithEmptyPlateAndSixEmptyRows)
 
 TEST_F(RecordTest, ResetGivesANewExperiment)
 {
-    EXPECT_EQ(record.Text(R::KitBrand), QStringLiteral("Corvane"));
-    EXPECT_EQ(record.Text(R::TestMethod), QStringLiteral("ELISA"));
-    EXPECT_EQ(CountText(record.Count(R::PositiveCtrlRepeats)), QStringLiteral("2"));
-    EXPECT_EQ(CountText(record.Count(R::NegativeCtrlRepeats)), QStringLiteral("2"));
-    EXPECT_EQ(CountText(record.Count(R::BlankRepeats)), QStringLiteral("0"));
-    EXPECT_EQ(CountText(record.Count(R::SampleRepeats)), QStringLiteral("1"));
-    EXPECT_TRUE(CountText(record.Count(R::SampleCount)).isEmpty());
+    EXPECT_EQ(record.Text(ExperimentRecord::KitBrand), QStringLiteral("Corvane"));
+    EXPECT_EQ(record.Text(ExperimentRecord::TestMethod), QStringLiteral("ELISA"));
+    EXPECT_EQ(CountText(record.Count(ExperimentRecord::PositiveCtrlRepeats)), QStringLiteral("2"));
+    EXPECT_EQ(CountText(record.Count(ExperimentRecord::NegativeCtrlRepeats)), QStringLiteral("2"));
+    EXPECT_EQ(CountText(record.Count(ExperimentRecord::BlankRepeats)), QStringLiteral("0"));
+    EXPECT_EQ(CountText(record.Count(ExperimentRecord::SampleRepeats)), QStringLiteral("1"));
+    EXPECT_TRUE(CountText(record.Count(ExperimentRecord::SampleCount)).isEmpty());
     EXPECT_EQ(record.TestDate(), Clock::Now());
     EXPECT_TRUE(record.OrderId().isEmpty());
     // The six initial rows get their replicates from the sample-repeats rule; IDs stay empty.
@@ -84,7 +83,7 @@ TEST_F(RecordTest, ResetGivesANewExperiment)
 
     SetEnglish(false);
     record.ResetToNew();
-    EXPECT_EQ(record.Text(R::KitBrand), QStringLiteral("岱禾"));
+    EXPECT_EQ(record.Text(ExperimentRecord::KitBrand), QStringLiteral("岱禾"));
 }
 
 struct LimitCase
@@ -104,8 +103,8 @@ class WellLimit : public RecordTest, public ::testing::WithParamInterface<LimitC
 TEST_P(WellLimit, CountsControlsAndSampleWells)
 {
     const LimitCase& c = GetParam();
-    EnterCount(record, R::SampleCount, QString());
-    EnterCount(record, R::SampleRepeats, QStringLiteral("1"));
+    EnterCount(record, ExperimentRecord::SampleCount, QString());
+    EnterCount(record, ExperimentRecord::SampleRepeats, QStringLiteral("1"));
     Setup(c.pos, c.neg, c.blank, c.count, c.repeats);
     const bool refused = !services.messages.isEmpty();
     EXPECT_EQ(refused, c.exceeds);
@@ -113,7 +112,7 @@ TEST_P(WellLimit, CountsControlsAndSampleWells)
         EXPECT_EQ(services.messages.constFirst(), kLimit);
     } else {
         EXPECT_FALSE(record.ExceedsWellLimit());
-        EXPECT_EQ(CountText(record.Count(R::SampleCount)), QString::fromUtf8(c.count));
+        EXPECT_EQ(CountText(record.Count(ExperimentRecord::SampleCount)), QString::fromUtf8(c.count));
     }
 }
 
@@ -133,7 +132,7 @@ TEST_F(RecordTest, RefusedSampleCountEmptiesItAndLeavesOneEmptyRow)
 {
     Setup("2", "2", "0", "93", "1");
     EXPECT_EQ(services.messages, QStringList{kLimit});
-    EXPECT_TRUE(CountText(record.Count(R::SampleCount)).isEmpty());
+    EXPECT_TRUE(CountText(record.Count(ExperimentRecord::SampleCount)).isEmpty());
     ASSERT_EQ(record.SampleRowCount(), 1);
     EXPECT_EQ(record.SampleTable().front(), SampleRow());
 }
@@ -141,41 +140,41 @@ TEST_F(RecordTest, RefusedSampleCountEmptiesItAndLeavesOneEmptyRow)
 TEST_F(RecordTest, RefusedControlCountIsEmptiedAndOthersStay)
 {
     Setup("2", "2", "0", "92", "1");
-    EnterCount(record, R::BlankRepeats, QStringLiteral("1"));
+    EnterCount(record, ExperimentRecord::BlankRepeats, QStringLiteral("1"));
     EXPECT_EQ(services.messages, QStringList{kLimit});
-    EXPECT_TRUE(CountText(record.Count(R::BlankRepeats)).isEmpty());
-    EXPECT_EQ(CountText(record.Count(R::SampleCount)), QStringLiteral("92"));
+    EXPECT_TRUE(CountText(record.Count(ExperimentRecord::BlankRepeats)).isEmpty());
+    EXPECT_EQ(CountText(record.Count(ExperimentRecord::SampleCount)), QStringLiteral("92"));
     EXPECT_EQ(record.SampleRowCount(), 92);
 }
 
 TEST_F(RecordTest, RefusedRepeatsThatStillExceedWithDefaultStopAfterSecondMessage)
 {
     Setup("2", "2", "0", "46", "2");
-    EnterCount(record, R::SampleRepeats, QStringLiteral("3"));
+    EnterCount(record, ExperimentRecord::SampleRepeats, QStringLiteral("3"));
     // 46 x 3 exceeds; emptied it counts 1 per sample again, which fits.
     EXPECT_EQ(services.messages, QStringList{kLimit});
     EXPECT_EQ(Repeats(), QStringList(46, QStringLiteral("1")));
     services.messages.clear();
-    EnterCount(record, R::PositiveCtrlRepeats, QStringLiteral("60"));
+    EnterCount(record, ExperimentRecord::PositiveCtrlRepeats, QStringLiteral("60"));
     EXPECT_EQ(services.messages, QStringList{kLimit});
-    EXPECT_TRUE(CountText(record.Count(R::PositiveCtrlRepeats)).isEmpty());
+    EXPECT_TRUE(CountText(record.Count(ExperimentRecord::PositiveCtrlRepeats)).isEmpty());
 }
 
 TEST_F(RecordTest, SampleCountBuildsRowsAndRepeatsFollowTheirField)
 {
-    EnterCount(record, R::SampleRepeats, QString());
-    EnterCount(record, R::SampleCount, QStringLiteral("3"));
+    EnterCount(record, ExperimentRecord::SampleRepeats, QString());
+    EnterCount(record, ExperimentRecord::SampleCount, QStringLiteral("3"));
     EXPECT_EQ(Ids(), (QStringList{"S1", "S2", "S3"}));
     EXPECT_EQ(Repeats(), QStringList(3, QStringLiteral("1")));
 
-    EnterCount(record, R::SampleRepeats, QStringLiteral("0"));
+    EnterCount(record, ExperimentRecord::SampleRepeats, QStringLiteral("0"));
     EXPECT_EQ(Repeats(), QStringList(3, QStringLiteral("0")));
-    EnterCount(record, R::SampleRepeats, QStringLiteral("2"));
+    EnterCount(record, ExperimentRecord::SampleRepeats, QStringLiteral("2"));
     EXPECT_EQ(Repeats(), QStringList(3, QStringLiteral("2")));
 
     for (const char* none : {"0", "-3", ""}) {
-        EnterCount(record, R::SampleCount, QStringLiteral("2"));
-        EnterCount(record, R::SampleCount, QString::fromUtf8(none));
+        EnterCount(record, ExperimentRecord::SampleCount, QStringLiteral("2"));
+        EnterCount(record, ExperimentRecord::SampleCount, QString::fromUtf8(none));
         ASSERT_EQ(record.SampleRowCount(), 1) << none;
         EXPECT_EQ(record.SampleTable().front(), SampleRow()) << none;
     }
@@ -199,13 +198,13 @@ class CountChange : public RecordTest, public ::testing::WithParamInterface<Coun
 TEST_P(CountChange, KeepsTheRowsThatRemain)
 {
     const CountCase& c = GetParam();
-    EnterCount(record, R::SampleCount, QStringLiteral("12"));
+    EnterCount(record, ExperimentRecord::SampleCount, QStringLiteral("12"));
     for (int k = 0; k < 12; ++k)
-        record.SetSampleCell(k, R::RemarkColumn, QStringLiteral("r%1").arg(k + 1));
+        record.SetSampleCell(k, ExperimentRecord::RemarkColumn, QStringLiteral("r%1").arg(k + 1));
     record.SetSampleReplicates(1, 3);
     record.RememberRemovedSampleRows(c.remembering);
     for (const char* count : c.counts)
-        EnterCount(record, R::SampleCount, QString::fromUtf8(count));
+        EnterCount(record, ExperimentRecord::SampleCount, QString::fromUtf8(count));
 
     ASSERT_EQ(record.SampleRowCount(), c.rows);
     for (int k = 0; k < c.rows; ++k) {
@@ -216,8 +215,8 @@ TEST_P(CountChange, KeepsTheRowsThatRemain)
     }
     // Leaving the field forgets the removed rows.
     record.RememberRemovedSampleRows(false);
-    EnterCount(record, R::SampleCount, QStringLiteral("1"));
-    EnterCount(record, R::SampleCount, QStringLiteral("12"));
+    EnterCount(record, ExperimentRecord::SampleCount, QStringLiteral("1"));
+    EnterCount(record, ExperimentRecord::SampleCount, QStringLiteral("12"));
     EXPECT_TRUE(record.SampleTable().at(11).remark.isEmpty());
 }
 
@@ -232,11 +231,11 @@ INSTANTIATE_TEST_SUITE_P(Counts, CountChange,
 
 TEST_F(RecordTest, SampleCountThatIsNotAWholeNumberChangesNothing)
 {
-    EnterCount(record, R::SampleCount, QStringLiteral("2"));
+    EnterCount(record, ExperimentRecord::SampleCount, QStringLiteral("2"));
     record.MarkSaved();
     for (const char* bad : {"abc", "99999999999", "3.5"}) {
         services.messages.clear();
-        EnterCount(record, R::SampleCount, QString::fromUtf8(bad));
+        EnterCount(record, ExperimentRecord::SampleCount, QString::fromUtf8(bad));
         ASSERT_EQ(services.messages.size(), 1) << bad;
         EXPECT_TRUE(services.messages.constFirst().contains(QString::fromUtf8(bad)));
         EXPECT_EQ(Ids(), (QStringList{"S1", "S2"})) << bad;
@@ -264,22 +263,22 @@ class Presets : public RecordTest, public ::testing::WithParamInterface<PresetCa
 TEST_P(Presets, FillTheJudgmentSettings)
 {
     const PresetCase& c = GetParam();
-    EnterCount(record, R::PositiveCtrlRepeats, QStringLiteral("5"));
-    record.SetText(R::ThresholdFormula, QStringLiteral("typed"));
+    EnterCount(record, ExperimentRecord::PositiveCtrlRepeats, QStringLiteral("5"));
+    record.SetText(ExperimentRecord::ThresholdFormula, QStringLiteral("typed"));
     record.MarkSaved();
     record.ApplyMethodPreset(JudgmentMethod::FromIndex(c.index));
     EXPECT_TRUE(record.IsModified());
     EXPECT_EQ(record.Method().Index(), c.index);
-    EXPECT_EQ(record.Text(R::Reference1), QString::fromUtf8(c.ref1));
-    EXPECT_EQ(record.Text(R::Reference2), QString::fromUtf8(c.ref2));
-    EXPECT_EQ(record.Text(R::ThresholdFormula), QString::fromUtf8(c.formula));
-    EXPECT_EQ(record.Text(R::NegativeJudgment), QString::fromUtf8(c.negative));
-    EXPECT_EQ(record.Text(R::PositiveJudgment), QString::fromUtf8(c.positive));
+    EXPECT_EQ(record.Text(ExperimentRecord::Reference1), QString::fromUtf8(c.ref1));
+    EXPECT_EQ(record.Text(ExperimentRecord::Reference2), QString::fromUtf8(c.ref2));
+    EXPECT_EQ(record.Text(ExperimentRecord::ThresholdFormula), QString::fromUtf8(c.formula));
+    EXPECT_EQ(record.Text(ExperimentRecord::NegativeJudgment), QString::fromUtf8(c.negative));
+    EXPECT_EQ(record.Text(ExperimentRecord::PositiveJudgment), QString::fromUtf8(c.positive));
     EXPECT_EQ(record.AdditionalConditionSwitch(), c.switchOn);
-    EXPECT_EQ(record.Text(R::AdditionalCondition), QString::fromUtf8(c.additional));
-    EXPECT_EQ(CountText(record.Count(R::PositiveCtrlRepeats)), QStringLiteral("2"));
-    EXPECT_EQ(CountText(record.Count(R::NegativeCtrlRepeats)), QStringLiteral("2"));
-    EXPECT_EQ(CountText(record.Count(R::BlankRepeats)), QString::fromUtf8(c.blank));
+    EXPECT_EQ(record.Text(ExperimentRecord::AdditionalCondition), QString::fromUtf8(c.additional));
+    EXPECT_EQ(CountText(record.Count(ExperimentRecord::PositiveCtrlRepeats)), QStringLiteral("2"));
+    EXPECT_EQ(CountText(record.Count(ExperimentRecord::NegativeCtrlRepeats)), QStringLiteral("2"));
+    EXPECT_EQ(CountText(record.Count(ExperimentRecord::BlankRepeats)), QString::fromUtf8(c.blank));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -292,11 +291,11 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(RecordTest, PresetOutsideTheListOnlyMarksChanged)
 {
-    record.SetText(R::ThresholdFormula, QStringLiteral("X=S"));
+    record.SetText(ExperimentRecord::ThresholdFormula, QStringLiteral("X=S"));
     record.MarkSaved();
     record.ApplyMethodPreset(JudgmentMethod::FromIndex(7));
     EXPECT_TRUE(record.IsModified());
-    EXPECT_EQ(record.Text(R::ThresholdFormula), QStringLiteral("X=S"));
+    EXPECT_EQ(record.Text(ExperimentRecord::ThresholdFormula), QStringLiteral("X=S"));
 }
 
 TEST_F(RecordTest, SwitchingMethodsTurnsTheAdditionalConditionOffAgain)
@@ -304,10 +303,10 @@ TEST_F(RecordTest, SwitchingMethodsTurnsTheAdditionalConditionOffAgain)
     record.ApplyMethodPreset(JudgmentMethod::FromIndex(2));
     record.ApplyMethodPreset(JudgmentMethod::FromIndex(3));
     EXPECT_FALSE(record.AdditionalConditionSwitch());
-    EXPECT_TRUE(record.Text(R::AdditionalCondition).isEmpty());
-    EXPECT_EQ(CountText(record.Count(R::BlankRepeats)), QStringLiteral("1"));
+    EXPECT_TRUE(record.Text(ExperimentRecord::AdditionalCondition).isEmpty());
+    EXPECT_EQ(CountText(record.Count(ExperimentRecord::BlankRepeats)), QStringLiteral("1"));
     record.ApplyMethodPreset(JudgmentMethod::FromIndex(0));
-    EXPECT_EQ(CountText(record.Count(R::BlankRepeats)), QStringLiteral("0"));
+    EXPECT_EQ(CountText(record.Count(ExperimentRecord::BlankRepeats)), QStringLiteral("0"));
 }
 
 TEST_F(RecordTest, PresetBlankWellCanHitTheLimit)
@@ -315,15 +314,15 @@ TEST_F(RecordTest, PresetBlankWellCanHitTheLimit)
     Setup("2", "2", "0", "92", "1");
     record.ApplyMethodPreset(JudgmentMethod::FromIndex(3));
     EXPECT_EQ(services.messages, QStringList{kLimit});
-    EXPECT_TRUE(CountText(record.Count(R::BlankRepeats)).isEmpty());
+    EXPECT_TRUE(CountText(record.Count(ExperimentRecord::BlankRepeats)).isEmpty());
 }
 
 TEST_F(RecordTest, SwitchOffEmptiesTheCondition)
 {
     record.SetAdditionalConditionSwitch(true);
-    record.SetText(R::AdditionalCondition, QStringLiteral("if N<0.1 then N=0.1"));
+    record.SetText(ExperimentRecord::AdditionalCondition, QStringLiteral("if N<0.1 then N=0.1"));
     record.SetAdditionalConditionSwitch(false);
-    EXPECT_TRUE(record.Text(R::AdditionalCondition).isEmpty());
+    EXPECT_TRUE(record.Text(ExperimentRecord::AdditionalCondition).isEmpty());
 }
 
 TEST_F(RecordTest, SettingTheSameValueDoesNothing)
@@ -331,8 +330,8 @@ TEST_F(RecordTest, SettingTheSameValueDoesNothing)
     QSignalSpy texts(&record, &ExperimentRecord::textChanged);
     QSignalSpy counts(&record, &ExperimentRecord::countChanged);
     QSignalSpy table(&record, &ExperimentRecord::sampleTableChanged);
-    record.SetText(R::KitName, QString());
-    EnterCount(record, R::SampleRepeats, QStringLiteral("1"));
+    record.SetText(ExperimentRecord::KitName, QString());
+    EnterCount(record, ExperimentRecord::SampleRepeats, QStringLiteral("1"));
     record.SetAdditionalConditionSwitch(false);
     record.SetLayoutCode(0, 0, QStringLiteral("-"));
     record.SetAbsorbance(0, 0, QStringLiteral("0.0000"));
@@ -342,10 +341,10 @@ TEST_F(RecordTest, SettingTheSameValueDoesNothing)
     EXPECT_EQ(counts.count(), 0);
     EXPECT_EQ(table.count(), 0);
 
-    record.SetText(R::KitName, QStringLiteral("PRRSV"));
+    record.SetText(ExperimentRecord::KitName, QStringLiteral("PRRSV"));
     EXPECT_TRUE(record.IsModified());
     ASSERT_EQ(texts.count(), 1);
-    EXPECT_EQ(texts.at(0).at(0).value<ExperimentRecord::Field>(), R::KitName);
+    EXPECT_EQ(texts.at(0).at(0).value<ExperimentRecord::Field>(), ExperimentRecord::KitName);
 }
 
 TEST_F(RecordTest, PlateEditsMarkChanged)

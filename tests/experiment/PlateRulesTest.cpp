@@ -23,8 +23,6 @@ QT_END_NAMESPACE
 
 namespace {
 
-using R = ExperimentRecord;
-
 // "C5" -> {row 2, col 4}
 std::pair<int, int> Well(const QString& name)
 {
@@ -47,8 +45,8 @@ WellRange Range(const QString& from, const QString& to)
 QString Layout(const ExperimentRecord& record)
 {
     QStringList wells;
-    for (int col = 0; col < R::kCols; ++col)
-        for (int row = 0; row < R::kRows; ++row)
+    for (int col = 0; col < ExperimentRecord::kCols; ++col)
+        for (int row = 0; row < ExperimentRecord::kRows; ++row)
             if (record.LayoutCode(row, col) != QLatin1String("-"))
                 wells << WellName(row, col) + QLatin1Char(':') + record.LayoutCode(row, col);
     return wells.join(QLatin1Char(' '));
@@ -58,8 +56,8 @@ QString Layout(const ExperimentRecord& record)
 QString Values(const ExperimentRecord& record)
 {
     QStringList wells;
-    for (int col = 0; col < R::kCols; ++col)
-        for (int row = 0; row < R::kRows; ++row)
+    for (int col = 0; col < ExperimentRecord::kCols; ++col)
+        for (int row = 0; row < ExperimentRecord::kRows; ++row)
             if (record.Absorbance(row, col) != QLatin1String("0.0000"))
                 wells << WellName(row, col) + QLatin1Char('=') + record.Absorbance(row, col);
     return wells.join(QLatin1Char(' '));
@@ -76,11 +74,11 @@ protected:
     }
     void Configure(const char* pos, const char* neg, const char* blank, const char* count, const char* repeats)
     {
-        EnterCount(record, R::PositiveCtrlRepeats, QString::fromUtf8(pos));
-        EnterCount(record, R::NegativeCtrlRepeats, QString::fromUtf8(neg));
-        EnterCount(record, R::BlankRepeats, QString::fromUtf8(blank));
-        EnterCount(record, R::SampleRepeats, QString::fromUtf8(repeats));
-        EnterCount(record, R::SampleCount, QString::fromUtf8(count));
+        EnterCount(record, ExperimentRecord::PositiveCtrlRepeats, QString::fromUtf8(pos));
+        EnterCount(record, ExperimentRecord::NegativeCtrlRepeats, QString::fromUtf8(neg));
+        EnterCount(record, ExperimentRecord::BlankRepeats, QString::fromUtf8(blank));
+        EnterCount(record, ExperimentRecord::SampleRepeats, QString::fromUtf8(repeats));
+        EnterCount(record, ExperimentRecord::SampleCount, QString::fromUtf8(count));
     }
     // "A1:P A2:P" -> codes written into the plate
     void Place(const QString& wells)
@@ -241,8 +239,8 @@ TEST_F(Clipboard, WideBlockIsClippedAtColumnTwelve)
                                             Block(3, 14, QStringLiteral("0.1")));
     ASSERT_TRUE(selection);
     EXPECT_EQ(*selection, Range(QStringLiteral("F1"), QStringLiteral("H12")));
-    for (int row = 0; row < R::kRows; ++row)
-        for (int col = 0; col < R::kCols; ++col)
+    for (int row = 0; row < ExperimentRecord::kRows; ++row)
+        for (int col = 0; col < ExperimentRecord::kCols; ++col)
             EXPECT_EQ(record.Absorbance(row, col), row >= 5 ? QStringLiteral("0.1000") : QStringLiteral("0.0000"))
                 << qPrintable(WellName(row, col));
 }
@@ -259,8 +257,8 @@ TEST_F(Clipboard, CopyWritesTabsAndCrLfAfterEveryRow)
 
 TEST_F(Clipboard, CopiedBlockPastedAtItsCornerChangesNothing)
 {
-    for (int row = 0; row < R::kRows; ++row)
-        for (int col = 0; col < R::kCols; ++col)
+    for (int row = 0; row < ExperimentRecord::kRows; ++row)
+        for (int col = 0; col < ExperimentRecord::kCols; ++col)
             record.SetAbsorbance(row, col, NormalizeAbsorbance(QString::number(row * 0.1 - col * 0.013)));
     const QString before = Values(record);
     const WellRange block = Range(QStringLiteral("B3"), QStringLiteral("G10"));
@@ -487,7 +485,7 @@ TEST_F(Models, SampleModelFollowsTheCountAndKeepsIdsReadOnly)
 {
     SampleTableModel model(record);
     QSignalSpy resets(&model, &QAbstractItemModel::modelReset);
-    EnterCount(record, R::SampleCount, QStringLiteral("3"));
+    EnterCount(record, ExperimentRecord::SampleCount, QStringLiteral("3"));
     EXPECT_EQ(resets.count(), 1);
     ASSERT_EQ(model.rowCount(), 3);
     EXPECT_EQ(model.index(2, 0).data().toString(), QStringLiteral("S3"));

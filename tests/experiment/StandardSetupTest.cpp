@@ -13,7 +13,6 @@
 
 namespace {
 
-using R = ExperimentRecord;
 const QString kLimit = QStringLiteral("Exceeds 96 wells, invalid input!");
 
 class StandardSetup : public ::testing::Test
@@ -28,15 +27,18 @@ protected:
     }
     void TearDown() override { SetEnglish(true); }
 
-    void Set(R::Field field, const char* text) { record.SetText(field, QString::fromUtf8(text)); }
-    void Set(R::CountField field, const char* text) { EnterCount(record, field, QString::fromUtf8(text)); }
+    void Set(ExperimentRecord::Field field, const char* text) { record.SetText(field, QString::fromUtf8(text)); }
+    void Set(ExperimentRecord::CountField field, const char* text)
+    {
+        EnterCount(record, field, QString::fromUtf8(text));
+    }
 
     // Every assigned well in plate order, "A1:STD1 B1:STD1 ...".
     QString Layout() const
     {
         QStringList wells;
-        for (int col = 0; col < R::kCols; ++col)
-            for (int row = 0; row < R::kRows; ++row)
+        for (int col = 0; col < ExperimentRecord::kCols; ++col)
+            for (int row = 0; row < ExperimentRecord::kRows; ++row)
                 if (record.LayoutCode(row, col) != QLatin1String("-"))
                     wells << QChar(u'A' + row) + QString::number(col + 1) + u':' + record.LayoutCode(row, col);
         return wells.join(QLatin1Char(' '));
@@ -48,12 +50,13 @@ protected:
 
 TEST_F(StandardSetup, PresetClearsConditionsAndControls)
 {
-    for (R::Field field : {R::Reference1, R::Reference2, R::ThresholdFormula, R::NegativeJudgment, R::PositiveJudgment,
-                           R::AdditionalCondition})
+    for (ExperimentRecord::Field field : {ExperimentRecord::Reference1, ExperimentRecord::Reference2,
+                                          ExperimentRecord::ThresholdFormula, ExperimentRecord::NegativeJudgment,
+                                          ExperimentRecord::PositiveJudgment, ExperimentRecord::AdditionalCondition})
         EXPECT_TRUE(record.Text(field).isEmpty()) << field;
-    EXPECT_EQ(CountText(record.Count(R::PositiveCtrlRepeats)), QStringLiteral("0"));
-    EXPECT_EQ(CountText(record.Count(R::NegativeCtrlRepeats)), QStringLiteral("0"));
-    EXPECT_EQ(CountText(record.Count(R::BlankRepeats)), QStringLiteral("0"));
+    EXPECT_EQ(CountText(record.Count(ExperimentRecord::PositiveCtrlRepeats)), QStringLiteral("0"));
+    EXPECT_EQ(CountText(record.Count(ExperimentRecord::NegativeCtrlRepeats)), QStringLiteral("0"));
+    EXPECT_EQ(CountText(record.Count(ExperimentRecord::BlankRepeats)), QStringLiteral("0"));
     EXPECT_EQ(JudgmentMethod::FromIndex(kStandardCurveIndex).Name(), QStringLiteral("Std. curve"));
     SetEnglish(false);
     EXPECT_EQ(JudgmentMethod::FromIndex(kStandardCurveIndex).Name(), QStringLiteral("标准曲线"));
@@ -63,38 +66,38 @@ TEST_F(StandardSetup, PresetClearsConditionsAndControls)
 
 TEST_F(StandardSetup, StandardsCountInTheWellLimitOnlyForTheirMethod)
 {
-    Set(R::StandardCount, "8"); // 16 wells with the default two per level
-    Set(R::SampleCount, "80");
+    Set(ExperimentRecord::StandardCount, "8"); // 16 wells with the default two per level
+    Set(ExperimentRecord::SampleCount, "80");
     EXPECT_FALSE(record.ExceedsWellLimit());
     EXPECT_TRUE(services.messages.isEmpty());
-    Set(R::BlankRepeats, "1");
+    Set(ExperimentRecord::BlankRepeats, "1");
     EXPECT_EQ(services.TakeMessages(), QStringList{kLimit});
-    EXPECT_TRUE(CountText(record.Count(R::BlankRepeats)).isEmpty());
+    EXPECT_TRUE(CountText(record.Count(ExperimentRecord::BlankRepeats)).isEmpty());
 
-    Set(R::StandardRepeats, "3"); // 24 + 80 wells
+    Set(ExperimentRecord::StandardRepeats, "3"); // 24 + 80 wells
     EXPECT_EQ(services.TakeMessages(), QStringList{kLimit});
-    EXPECT_TRUE(CountText(record.Count(R::StandardRepeats)).isEmpty());
+    EXPECT_TRUE(CountText(record.Count(ExperimentRecord::StandardRepeats)).isEmpty());
 
     record.ApplyMethodPreset(JudgmentMethod::FromIndex(0)); // 2 + 2 + 80 wells: the standards no longer take part
     EXPECT_TRUE(services.TakeMessages().isEmpty());
     EXPECT_EQ(record.StandardLevelCount(), 0);
-    EXPECT_EQ(CountText(record.Count(R::StandardCount)), QStringLiteral("8"));
+    EXPECT_EQ(CountText(record.Count(ExperimentRecord::StandardCount)), QStringLiteral("8"));
 }
 
 TEST_F(StandardSetup, TooManyLevelsAreRefused)
 {
-    Set(R::SampleCount, "10");
-    Set(R::StandardCount, "50");
+    Set(ExperimentRecord::SampleCount, "10");
+    Set(ExperimentRecord::StandardCount, "50");
     EXPECT_EQ(services.TakeMessages(), QStringList{kLimit});
-    EXPECT_TRUE(CountText(record.Count(R::StandardCount)).isEmpty());
+    EXPECT_TRUE(CountText(record.Count(ExperimentRecord::StandardCount)).isEmpty());
 }
 
 TEST_F(StandardSetup, NumberingPlacesStandardsAfterControlsBeforeSamples)
 {
-    Set(R::BlankRepeats, "1");
-    Set(R::PositiveCtrlRepeats, "1");
-    Set(R::StandardCount, "3");
-    Set(R::SampleCount, "2");
+    Set(ExperimentRecord::BlankRepeats, "1");
+    Set(ExperimentRecord::PositiveCtrlRepeats, "1");
+    Set(ExperimentRecord::StandardCount, "3");
+    Set(ExperimentRecord::SampleCount, "2");
     NumberWells(record, {0, 0, 11, 7});
     EXPECT_EQ(Layout(), QStringLiteral("A1:B B1:P C1:STD1 D1:STD1 E1:STD2 F1:STD2 G1:STD3 H1:STD3 A2:S1 B2:S2"));
 
@@ -116,8 +119,8 @@ class Dilutions : public StandardSetup, public ::testing::WithParamInterface<Dil
 
 TEST_P(Dilutions, OnlyNumbersAboveZeroAreTaken)
 {
-    Set(R::SampleCount, "2");
-    record.SetSampleCell(0, R::DilutionColumn, QStringLiteral("10"));
+    Set(ExperimentRecord::SampleCount, "2");
+    record.SetSampleCell(0, ExperimentRecord::DilutionColumn, QStringLiteral("10"));
     record.MarkSaved();
     const QString typed = QString::fromUtf8(GetParam().typed);
     EXPECT_EQ(record.SetSampleDilution(0, typed), GetParam().taken);
@@ -138,18 +141,19 @@ INSTANTIATE_TEST_SUITE_P(Typed, Dilutions,
 
 TEST_F(StandardSetup, TableModelShowsAndEditsTheDilutionColumn)
 {
-    Set(R::SampleCount, "2");
+    Set(ExperimentRecord::SampleCount, "2");
     SampleTableModel model(record);
     ASSERT_EQ(model.columnCount(), 4);
-    EXPECT_EQ(model.headerData(R::DilutionColumn, Qt::Horizontal).toString(), QStringLiteral("Dilution"));
-    EXPECT_TRUE(model.flags(model.index(1, R::DilutionColumn)) & Qt::ItemIsEditable);
-    EXPECT_TRUE(model.setData(model.index(1, R::DilutionColumn), QStringLiteral(" 20 ")));
-    EXPECT_EQ(model.data(model.index(1, R::DilutionColumn)).toString(), QStringLiteral("20"));
-    EXPECT_FALSE(model.setData(model.index(1, R::DilutionColumn), QStringLiteral("0")));
+    EXPECT_EQ(model.headerData(ExperimentRecord::DilutionColumn, Qt::Horizontal).toString(),
+              QStringLiteral("Dilution"));
+    EXPECT_TRUE(model.flags(model.index(1, ExperimentRecord::DilutionColumn)) & Qt::ItemIsEditable);
+    EXPECT_TRUE(model.setData(model.index(1, ExperimentRecord::DilutionColumn), QStringLiteral(" 20 ")));
+    EXPECT_EQ(model.data(model.index(1, ExperimentRecord::DilutionColumn)).toString(), QStringLiteral("20"));
+    EXPECT_FALSE(model.setData(model.index(1, ExperimentRecord::DilutionColumn), QStringLiteral("0")));
     EXPECT_EQ(record.SampleTable()[1].dilution, QStringLiteral("20"));
 
     // Rows that stay keep their dilution when the count changes; new rows have none.
-    Set(R::SampleCount, "3");
+    Set(ExperimentRecord::SampleCount, "3");
     EXPECT_EQ(record.SampleTable()[1].dilution, QStringLiteral("20"));
     EXPECT_TRUE(record.SampleTable()[2].dilution.isEmpty());
 }

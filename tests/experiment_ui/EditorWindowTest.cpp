@@ -37,8 +37,6 @@
 
 namespace {
 
-using R = ExperimentRecord;
-
 const QString kLimit = QStringLiteral("Exceeds 96 wells, invalid input!");
 
 QString WellName(int row, int col)
@@ -70,9 +68,9 @@ private:
         BindEditorToSession(*editor, *session);
     }
 
-    R& Record() { return editor->Record(); }
-    QLineEdit* Edit(R::Field field) { return editor->FieldEdit(field); }
-    QLineEdit* Edit(R::CountField field) { return editor->FieldEdit(field); }
+    ExperimentRecord& Record() { return editor->Record(); }
+    QLineEdit* Edit(ExperimentRecord::Field field) { return editor->FieldEdit(field); }
+    QLineEdit* Edit(ExperimentRecord::CountField field) { return editor->FieldEdit(field); }
 
     QPoint CellCenter(PlateGridView* grid, const QString& well)
     {
@@ -95,8 +93,8 @@ private:
     QString Layout()
     {
         QStringList wells;
-        for (int col = 0; col < R::kCols; ++col)
-            for (int row = 0; row < R::kRows; ++row)
+        for (int col = 0; col < ExperimentRecord::kCols; ++col)
+            for (int row = 0; row < ExperimentRecord::kRows; ++row)
                 if (Record().LayoutCode(row, col) != QLatin1String("-"))
                     wells << WellName(row, col) + QLatin1Char(':') + Record().LayoutCode(row, col);
         return wells.join(QLatin1Char(' '));
@@ -158,35 +156,35 @@ private Q_SLOTS:
 
     void editsGoThroughTheRecordAndCodeValuesShowInTheControls()
     {
-        TypeInto(Edit(R::ProductCode), QStringLiteral("PX-7"));
-        QCOMPARE(Record().Text(R::ProductCode), QStringLiteral("PX-7"));
+        TypeInto(Edit(ExperimentRecord::ProductCode), QStringLiteral("PX-7"));
+        QCOMPARE(Record().Text(ExperimentRecord::ProductCode), QStringLiteral("PX-7"));
         QVERIFY(Record().IsModified());
 
-        QSignalSpy texts(&Record(), &R::countChanged);
-        EnterCount(Record(), R::SampleCount, QStringLiteral("3"));
-        QCOMPARE(Edit(R::SampleCount)->text(), QStringLiteral("3"));
+        QSignalSpy texts(&Record(), &ExperimentRecord::countChanged);
+        EnterCount(Record(), ExperimentRecord::SampleCount, QStringLiteral("3"));
+        QCOMPARE(Edit(ExperimentRecord::SampleCount)->text(), QStringLiteral("3"));
         QCOMPARE(texts.count(), 1); // shown, not set back into the record again
         QCOMPARE(editor->SampleTable()->model()->rowCount(), 3);
 
         // The user's pick in the list applies the preset; the controls show what it set.
         editor->MethodList()->setCurrentIndex(2);
         Q_EMIT editor->MethodList()->activated(2);
-        QCOMPARE(Edit(R::Reference1)->text(), QStringLiteral("N<=0.2"));
-        QCOMPARE(Edit(R::ThresholdFormula)->text(), QStringLiteral("C.O=2.1*N"));
+        QCOMPARE(Edit(ExperimentRecord::Reference1)->text(), QStringLiteral("N<=0.2"));
+        QCOMPARE(Edit(ExperimentRecord::ThresholdFormula)->text(), QStringLiteral("C.O=2.1*N"));
         QVERIFY(editor->AdditionalSwitch()->isChecked());
-        QVERIFY(Edit(R::AdditionalCondition)->isVisible());
-        QCOMPARE(Edit(R::AdditionalCondition)->text(), QStringLiteral("if N<0.1 then N=0.1"));
+        QVERIFY(Edit(ExperimentRecord::AdditionalCondition)->isVisible());
+        QCOMPARE(Edit(ExperimentRecord::AdditionalCondition)->text(), QStringLiteral("if N<0.1 then N=0.1"));
 
         QTest::mouseClick(editor->AdditionalSwitch(), Qt::LeftButton);
         QVERIFY(!Record().AdditionalConditionSwitch());
-        QVERIFY(!Edit(R::AdditionalCondition)->isVisible());
-        QCOMPARE(Record().Text(R::AdditionalCondition), QString());
+        QVERIFY(!Edit(ExperimentRecord::AdditionalCondition)->isVisible());
+        QCOMPARE(Record().Text(ExperimentRecord::AdditionalCondition), QString());
 
         // A method chosen from code (loading, templates) shows without its preset.
-        Record().SetText(R::Reference1, QStringLiteral("mine"));
+        Record().SetText(ExperimentRecord::Reference1, QStringLiteral("mine"));
         Record().SetMethod(JudgmentMethod::FromIndex(0));
         QCOMPARE(editor->MethodList()->currentText(), QStringLiteral("S/P"));
-        QCOMPARE(Edit(R::Reference1)->text(), QStringLiteral("mine"));
+        QCOMPARE(Edit(ExperimentRecord::Reference1)->text(), QStringLiteral("mine"));
 
         const QDate date(2025, 11, 30);
         const QTime time = Record().TestDate().time();
@@ -212,9 +210,9 @@ private Q_SLOTS:
     {
         QFETCH(QString, keys);
         QFETCH(QString, shown);
-        for (R::CountField field : {R::SampleCount, R::SampleRepeats}) {
-            EnterCount(Record(), R::SampleCount, QString());
-            EnterCount(Record(), R::SampleRepeats, QString());
+        for (ExperimentRecord::CountField field : {ExperimentRecord::SampleCount, ExperimentRecord::SampleRepeats}) {
+            EnterCount(Record(), ExperimentRecord::SampleCount, QString());
+            EnterCount(Record(), ExperimentRecord::SampleRepeats, QString());
             TypeInto(Edit(field), keys);
             QCOMPARE(Edit(field)->text(), shown);
         }
@@ -224,7 +222,7 @@ private Q_SLOTS:
     {
         // The field itself pastes from the system clipboard; the key filter must stop it.
         QApplication::clipboard()->setText(QStringLiteral("7"));
-        QLineEdit* count = Edit(R::SampleCount);
+        QLineEdit* count = Edit(ExperimentRecord::SampleCount);
         count->setFocus();
         QTest::keyClicks(count, QStringLiteral("4"));
         count->selectAll();
@@ -236,33 +234,33 @@ private Q_SLOTS:
     void wellLimitFromTheWindowsEdits_data()
     {
         QTest::addColumn<QString>("count");
-        QTest::addColumn<R::CountField>("field");
+        QTest::addColumn<ExperimentRecord::CountField>("field");
         QTest::addColumn<QString>("keys");
         QTest::addColumn<QString>("shown");
         QTest::addColumn<int>("rows");
         QTest::addColumn<int>("messages");
         // Controls 2/2/0 after the reset, sample repeats 1.
-        QTest::addRow("92 samples fill the plate") << "" << R::SampleCount << "92"
+        QTest::addRow("92 samples fill the plate") << "" << ExperimentRecord::SampleCount << "92"
                                                    << "92" << 92 << 0;
-        QTest::addRow("93 samples are refused") << "" << R::SampleCount << "93"
+        QTest::addRow("93 samples are refused") << "" << ExperimentRecord::SampleCount << "93"
                                                 << "" << 1 << 1;
-        QTest::addRow("9 replicates fit") << "10" << R::SampleRepeats << "\b9"
+        QTest::addRow("9 replicates fit") << "10" << ExperimentRecord::SampleRepeats << "\b9"
                                           << "9" << 10 << 0;
-        QTest::addRow("99 replicates are refused") << "10" << R::SampleRepeats << "\b99"
+        QTest::addRow("99 replicates are refused") << "10" << ExperimentRecord::SampleRepeats << "\b99"
                                                    << "" << 10 << 1;
-        QTest::addRow("too many positive wells") << "" << R::PositiveCtrlRepeats << "\b97"
+        QTest::addRow("too many positive wells") << "" << ExperimentRecord::PositiveCtrlRepeats << "\b97"
                                                  << "" << 6 << 1;
     }
 
     void wellLimitFromTheWindowsEdits()
     {
         QFETCH(QString, count);
-        QFETCH(R::CountField, field);
+        QFETCH(ExperimentRecord::CountField, field);
         QFETCH(QString, keys);
         QFETCH(QString, shown);
         QFETCH(int, rows);
         QFETCH(int, messages);
-        TypeInto(Edit(R::SampleCount), count);
+        TypeInto(Edit(ExperimentRecord::SampleCount), count);
         TypeInto(Edit(field), keys);
         QCOMPARE(Edit(field)->text(), shown);
         QCOMPARE(CountText(Record().Count(field)), shown);
@@ -272,45 +270,45 @@ private Q_SLOTS:
 
     void sampleTableKeyRules()
     {
-        TypeInto(Edit(R::SampleCount), QStringLiteral("2"));
+        TypeInto(Edit(ExperimentRecord::SampleCount), QStringLiteral("2"));
         Record().MarkSaved();
         SampleTableView* table = editor->SampleTable();
         table->setFocus();
 
         // A sample ID is the program's: typing into it changes nothing and says where the animal's ID goes.
         QSignalSpy status(editor.data(), &ExperimentEditor::statusMessage);
-        table->setCurrentIndex(table->model()->index(0, R::SampleIdColumn));
+        table->setCurrentIndex(table->model()->index(0, ExperimentRecord::SampleIdColumn));
         Type(table, QStringLiteral("X9"));
         QCOMPARE(Record().SampleTable()[0].id, QStringLiteral("S1"));
         QVERIFY(!Record().IsModified());
         QCOMPARE(status.count(), 2);
         QVERIFY(status.first().first().toString().contains(QStringLiteral("Remarks")));
-        QCOMPARE(table->model()->index(0, R::SampleIdColumn).data(Qt::ToolTipRole).toString(),
+        QCOMPARE(table->model()->index(0, ExperimentRecord::SampleIdColumn).data(Qt::ToolTipRole).toString(),
                  status.first().first().toString());
-        QCOMPARE(editor->SampleTable()->SelectedColumn(), int(R::SampleIdColumn));
+        QCOMPARE(editor->SampleTable()->SelectedColumn(), int(ExperimentRecord::SampleIdColumn));
 
-        table->setCurrentIndex(table->model()->index(1, R::RemarkColumn));
+        table->setCurrentIndex(table->model()->index(1, ExperimentRecord::RemarkColumn));
         Type(table, QStringLiteral("a,b 1"));
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
         QCoreApplication::processEvents(); // the cell editor commits on a queued call
         QCOMPARE(Record().SampleTable()[1].remark, QStringLiteral("a，b 1"));
 
-        table->setCurrentIndex(table->model()->index(1, R::RepeatsColumn));
+        table->setCurrentIndex(table->model()->index(1, ExperimentRecord::RepeatsColumn));
         Type(table, QStringLiteral("3x4"));
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
         QCoreApplication::processEvents(); // the cell editor commits on a queued call
         QCOMPARE(CountText(Record().SampleTable()[1].repeats), QStringLiteral("34"));
         QCOMPARE(editor->SampleTable()->SelectedRow(), 2);
-        QCOMPARE(editor->SampleTable()->SelectedColumn(), int(R::RepeatsColumn));
+        QCOMPARE(editor->SampleTable()->SelectedColumn(), int(ExperimentRecord::RepeatsColumn));
     }
 
     void scannerFillsRemarksRowAfterRow()
     {
         // A barcode scanner types an ID and Return: each lands in its own row.
-        TypeInto(Edit(R::SampleCount), QStringLiteral("3"));
+        TypeInto(Edit(ExperimentRecord::SampleCount), QStringLiteral("3"));
         SampleTableView* table = editor->SampleTable();
         table->setFocus();
-        table->setCurrentIndex(table->model()->index(0, R::RemarkColumn));
+        table->setCurrentIndex(table->model()->index(0, ExperimentRecord::RemarkColumn));
         for (const QString& id : {QStringLiteral("PIG-001"), QStringLiteral("PIG-002"), QStringLiteral("PIG-003")}) {
             Type(table, id);
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
@@ -363,10 +361,10 @@ private Q_SLOTS:
         QVERIFY2(names == expected, qPrintable(names.join(u' ')));
 
         // Tab leaves the digit-only fields, and reaches the calculate button, which Space and Return press.
-        Edit(R::SampleCount)->setFocus();
-        QTest::keyClick(Edit(R::SampleCount), Qt::Key_Tab);
-        QCOMPARE(QApplication::focusWidget(), Edit(R::SampleRepeats));
-        QTest::keyClick(Edit(R::SampleRepeats), Qt::Key_Tab);
+        Edit(ExperimentRecord::SampleCount)->setFocus();
+        QTest::keyClick(Edit(ExperimentRecord::SampleCount), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), Edit(ExperimentRecord::SampleRepeats));
+        QTest::keyClick(Edit(ExperimentRecord::SampleRepeats), Qt::Key_Tab);
         QCOMPARE(QApplication::focusWidget(), editor->SampleTable());
         editor->AbsorbanceGrid()->setFocus();
         QTest::keyClick(editor->AbsorbanceGrid(), Qt::Key_Tab);
@@ -400,8 +398,8 @@ private Q_SLOTS:
         QFETCH(QString, from);
         QFETCH(QString, to);
         QFETCH(QString, layout);
-        TypeInto(Edit(R::SampleRepeats), QStringLiteral("\b2"));
-        TypeInto(Edit(R::SampleCount), QStringLiteral("3"));
+        TypeInto(Edit(ExperimentRecord::SampleRepeats), QStringLiteral("\b2"));
+        TypeInto(Edit(ExperimentRecord::SampleCount), QStringLiteral("3"));
         Record().MarkSaved();
 
         Drag(editor->LayoutGrid(), from, to);
@@ -413,8 +411,8 @@ private Q_SLOTS:
 
     void plateGridClicksAndRightButton()
     {
-        TypeInto(Edit(R::SampleRepeats), QStringLiteral("\b2"));
-        TypeInto(Edit(R::SampleCount), QStringLiteral("3"));
+        TypeInto(Edit(ExperimentRecord::SampleRepeats), QStringLiteral("\b2"));
+        TypeInto(Edit(ExperimentRecord::SampleCount), QStringLiteral("3"));
         LayoutGridView* grid = editor->LayoutGrid();
         Drag(grid, QStringLiteral("A1"), QStringLiteral("H12"));
         const QString complete = Layout();
@@ -472,7 +470,7 @@ private Q_SLOTS:
 
     void doubleClickNumbersTwice()
     {
-        EnterCount(Record(), R::NegativeCtrlRepeats, QStringLiteral("0"));
+        EnterCount(Record(), ExperimentRecord::NegativeCtrlRepeats, QStringLiteral("0"));
         LayoutGridView* grid = editor->LayoutGrid();
         const QPoint a1 = CellCenter(grid, QStringLiteral("A1"));
         QTest::mouseClick(grid->viewport(), Qt::LeftButton, Qt::NoModifier, a1);
@@ -564,19 +562,19 @@ private Q_SLOTS:
     void selectAllWorksInEveryEdit()
     {
         // Typing over a selected count replaces it instead of adding digits to it ("129").
-        EnterCount(Record(), R::SampleCount, QStringLiteral("12"));
-        Record().SetSampleCell(11, R::RemarkColumn, QStringLiteral("calf 12"));
-        QLineEdit* count = Edit(R::SampleCount);
+        EnterCount(Record(), ExperimentRecord::SampleCount, QStringLiteral("12"));
+        Record().SetSampleCell(11, ExperimentRecord::RemarkColumn, QStringLiteral("calf 12"));
+        QLineEdit* count = Edit(ExperimentRecord::SampleCount);
         count->setFocus();
         QTest::keyClick(count, Qt::Key_A, Qt::ControlModifier);
         QCOMPARE(count->selectedText(), QStringLiteral("12"));
         QTest::keyClicks(count, QStringLiteral("20"));
-        QCOMPARE(CountText(Record().Count(R::SampleCount)), QStringLiteral("20"));
+        QCOMPARE(CountText(Record().Count(ExperimentRecord::SampleCount)), QStringLiteral("20"));
         // The "2" on the way removed rows 3 to 12 for a moment; they are back.
         QCOMPARE(editor->SampleTable()->model()->rowCount(), 20);
         QCOMPARE(Record().SampleTable().at(11).remark, QStringLiteral("calf 12"));
-        for (QLineEdit* edit :
-             {Edit(R::ProductCode), Edit(R::SampleRepeats), Edit(R::Reference1), Edit(R::BlankRepeats)}) {
+        for (QLineEdit* edit : {Edit(ExperimentRecord::ProductCode), Edit(ExperimentRecord::SampleRepeats),
+                                Edit(ExperimentRecord::Reference1), Edit(ExperimentRecord::BlankRepeats)}) {
             edit->setFocus();
             edit->setText(QStringLiteral("abc"));
             edit->deselect();
@@ -598,7 +596,7 @@ private Q_SLOTS:
         // A replicates cell of the sample table, which takes digits only.
         SampleTableView* table = editor->SampleTable();
         table->setFocus();
-        table->setCurrentIndex(table->model()->index(0, R::RepeatsColumn));
+        table->setCurrentIndex(table->model()->index(0, ExperimentRecord::RepeatsColumn));
         Type(table, QStringLiteral("3"));
         auto* repeats = qobject_cast<QLineEdit*>(QApplication::focusWidget());
         QVERIFY(repeats);
@@ -653,10 +651,10 @@ private Q_SLOTS:
 
     void plateHintNamesTheOrderOfNumbering()
     {
-        EnterCount(Record(), R::BlankRepeats, QStringLiteral("1"));
-        EnterCount(Record(), R::PositiveCtrlRepeats, QStringLiteral("1"));
-        EnterCount(Record(), R::NegativeCtrlRepeats, QStringLiteral("1"));
-        EnterCount(Record(), R::SampleCount, QStringLiteral("1"));
+        EnterCount(Record(), ExperimentRecord::BlankRepeats, QStringLiteral("1"));
+        EnterCount(Record(), ExperimentRecord::PositiveCtrlRepeats, QStringLiteral("1"));
+        EnterCount(Record(), ExperimentRecord::NegativeCtrlRepeats, QStringLiteral("1"));
+        EnterCount(Record(), ExperimentRecord::SampleCount, QStringLiteral("1"));
         Drag(editor->LayoutGrid(), QStringLiteral("A1"), QStringLiteral("D1"));
         QStringList given;
         for (int row = 0; row < 4; ++row)
@@ -753,11 +751,11 @@ private Q_SLOTS:
         QFETCH(QString, code);
         QFETCH(QString, name);
         QFETCH(QString, proposed);
-        Record().SetText(R::ProductCode, code);
-        Record().SetText(R::KitName, name);
+        Record().SetText(ExperimentRecord::ProductCode, code);
+        Record().SetText(ExperimentRecord::KitName, name);
         services->saveAnswers << QString();
-        Edit(R::KitLotNo)->setFocus();
-        QTest::keyClick(Edit(R::KitLotNo), Qt::Key_V, Qt::ControlModifier | Qt::ShiftModifier);
+        Edit(ExperimentRecord::KitLotNo)->setFocus();
+        QTest::keyClick(Edit(ExperimentRecord::KitLotNo), Qt::Key_V, Qt::ControlModifier | Qt::ShiftModifier);
         QCOMPARE(services->dialogs.size(), 1);
         const FileDialogRequest& request = services->dialogs.first();
         QCOMPARE(request.fileName, proposed);
@@ -766,18 +764,18 @@ private Q_SLOTS:
         QCOMPARE(request.defaultExt, QStringLiteral("etm"));
         QVERIFY(request.initialDir.endsWith(QStringLiteral("import")));
         QVERIFY(services->messages.isEmpty());
-        QCOMPARE(Edit(R::KitLotNo)->text(), QString()); // the key went to the window, not the field
+        QCOMPARE(Edit(ExperimentRecord::KitLotNo)->text(), QString()); // the key went to the window, not the field
     }
 
     void templateSaveAndImportRoundTrip()
     {
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("kit.etm"));
-        TypeInto(Edit(R::ProductCode), QStringLiteral("PX-7"));
-        TypeInto(Edit(R::KitName), QStringLiteral("PRRSV Ab"));
+        TypeInto(Edit(ExperimentRecord::ProductCode), QStringLiteral("PX-7"));
+        TypeInto(Edit(ExperimentRecord::KitName), QStringLiteral("PRRSV Ab"));
         editor->MethodList()->setCurrentIndex(2);
         Q_EMIT editor->MethodList()->activated(2);
-        TypeInto(Edit(R::KitLotNo), QStringLiteral("L1"));
+        TypeInto(Edit(ExperimentRecord::KitLotNo), QStringLiteral("L1"));
 
         // The shortcut works with the focus in the absorbance grid too.
         services->saveAnswers << path;
@@ -791,8 +789,8 @@ private Q_SLOTS:
         MakeEditor();
         Record().ResetToNew();
         editor->show();
-        EnterCount(Record(), R::PositiveCtrlRepeats, QStringLiteral("3"));
-        Record().SetText(R::KitLotNo, QStringLiteral("L2"));
+        EnterCount(Record(), ExperimentRecord::PositiveCtrlRepeats, QStringLiteral("3"));
+        Record().SetText(ExperimentRecord::KitLotNo, QStringLiteral("L2"));
         Record().MarkSaved();
 
         services->openAnswers << path;
@@ -803,14 +801,14 @@ private Q_SLOTS:
         QCOMPARE(request.filter, QStringLiteral("Project Config Files (*.etm);;All Files (*.*)"));
         QCOMPARE(request.defaultExt, QStringLiteral("etm"));
 
-        QCOMPARE(Edit(R::ProductCode)->text(), QStringLiteral("PX-7"));
-        QCOMPARE(Edit(R::KitName)->text(), QStringLiteral("PRRSV Ab"));
-        QCOMPARE(Edit(R::ThresholdFormula)->text(), QStringLiteral("C.O=2.1*N"));
+        QCOMPARE(Edit(ExperimentRecord::ProductCode)->text(), QStringLiteral("PX-7"));
+        QCOMPARE(Edit(ExperimentRecord::KitName)->text(), QStringLiteral("PRRSV Ab"));
+        QCOMPARE(Edit(ExperimentRecord::ThresholdFormula)->text(), QStringLiteral("C.O=2.1*N"));
         QCOMPARE(editor->MethodList()->currentText(), QStringLiteral("C.O."));
         QVERIFY(editor->AdditionalSwitch()->isChecked());
-        QVERIFY(Edit(R::AdditionalCondition)->isVisible());
-        QCOMPARE(Edit(R::PositiveCtrlRepeats)->text(), QStringLiteral("3")); // no preset on import
-        QCOMPARE(Edit(R::KitLotNo)->text(), QStringLiteral("L2"));
+        QVERIFY(Edit(ExperimentRecord::AdditionalCondition)->isVisible());
+        QCOMPARE(Edit(ExperimentRecord::PositiveCtrlRepeats)->text(), QStringLiteral("3")); // no preset on import
+        QCOMPARE(Edit(ExperimentRecord::KitLotNo)->text(), QStringLiteral("L2"));
         QVERIFY(Record().IsModified());
 
         // Cancelling the dialog changes nothing.
@@ -847,7 +845,7 @@ private Q_SLOTS:
         QFETCH(int, saves);
         QFETCH(bool, closes);
         if (changed)
-            TypeInto(Edit(R::Tester), QStringLiteral("Li"));
+            TypeInto(Edit(ExperimentRecord::Tester), QStringLiteral("Li"));
         services->saveChoices << SaveChoice(answer);
         int saveCalls = 0;
         editor->SetSaveCommand([&] {
@@ -865,12 +863,12 @@ private Q_SLOTS:
         QCOMPARE(saveCalls, saves);
         QCOMPARE(editor.isNull(), closes);
         if (!closes)
-            QCOMPARE(Record().Text(R::Tester), QStringLiteral("Li"));
+            QCOMPARE(Record().Text(ExperimentRecord::Tester), QStringLiteral("Li"));
     }
 
     void firstShowClearsTheChangeFlagOnly()
     {
-        TypeInto(Edit(R::Tester), QStringLiteral("Li"));
+        TypeInto(Edit(ExperimentRecord::Tester), QStringLiteral("Li"));
         editor->hide();
         editor->show();
         QVERIFY(Record().IsModified());
@@ -885,8 +883,8 @@ private Q_SLOTS:
         QCOMPARE(label("productCodeLabel"), QStringLiteral("Product No.:"));
         QCOMPARE(label("reference1Label"), QStringLiteral("Reference 1:"));
         QCOMPARE(box("sampleGroup"), QStringLiteral("Sample Settings"));
-        QCOMPARE(Edit(R::ProductCode)->statusTip(), QStringLiteral("Enter product code"));
-        QCOMPARE(Edit(R::BlankRepeats)->statusTip(), QStringLiteral("Blank Rep.: "));
+        QCOMPARE(Edit(ExperimentRecord::ProductCode)->statusTip(), QStringLiteral("Enter product code"));
+        QCOMPARE(Edit(ExperimentRecord::BlankRepeats)->statusTip(), QStringLiteral("Blank Rep.: "));
         QCOMPARE(editor->ImportButton()->toolTip(), QStringLiteral("Import Project Config File"));
         QCOMPARE(editor->SampleTable()->model()->headerData(0, Qt::Horizontal).toString(), QStringLiteral("Sample ID"));
         QCOMPARE(editor->AbsorbanceGrid()->ReaderAction()->text(), QStringLiteral("Read from Reader"));
@@ -901,7 +899,7 @@ private Q_SLOTS:
         QCOMPARE(label("reference2Label"), QStringLiteral("参考2："));
         QCOMPARE(box("layoutGroup"), QStringLiteral("布板设置"));
         QCOMPARE(editor->CalculateControl()->Caption()->text(), QStringLiteral("计算结果生成报告"));
-        QCOMPARE(Edit(R::ProductCode)->statusTip(), QStringLiteral("输入产品货号"));
+        QCOMPARE(Edit(ExperimentRecord::ProductCode)->statusTip(), QStringLiteral("输入产品货号"));
         QCOMPARE(editor->SampleTable()->model()->headerData(2, Qt::Horizontal).toString(), QStringLiteral("重复数"));
         QCOMPARE(editor->AbsorbanceGrid()->PasteAction()->text(), QStringLiteral("粘贴"));
         QCOMPARE(editor->statusTip(), QStringLiteral("实验设置"));
@@ -909,17 +907,17 @@ private Q_SLOTS:
 
     void titerFieldsReachTheRecordAndFollowTheLanguage()
     {
-        TypeInto(Edit(R::TiterSlope), QStringLiteral("1.464"));
-        TypeInto(Edit(R::TiterGroups), QStringLiteral("396,1000"));
-        QCOMPARE(Record().Text(R::TiterSlope), QStringLiteral("1.464"));
-        QCOMPARE(Record().Text(R::TiterGroups), QStringLiteral("396,1000"));
-        Record().SetText(R::TiterIntercept, QStringLiteral("3.197"));
-        QCOMPARE(Edit(R::TiterIntercept)->text(), QStringLiteral("3.197"));
-        QCOMPARE(Edit(R::TiterSlope)->placeholderText(), QStringLiteral("Slope"));
+        TypeInto(Edit(ExperimentRecord::TiterSlope), QStringLiteral("1.464"));
+        TypeInto(Edit(ExperimentRecord::TiterGroups), QStringLiteral("396,1000"));
+        QCOMPARE(Record().Text(ExperimentRecord::TiterSlope), QStringLiteral("1.464"));
+        QCOMPARE(Record().Text(ExperimentRecord::TiterGroups), QStringLiteral("396,1000"));
+        Record().SetText(ExperimentRecord::TiterIntercept, QStringLiteral("3.197"));
+        QCOMPARE(Edit(ExperimentRecord::TiterIntercept)->text(), QStringLiteral("3.197"));
+        QCOMPARE(Edit(ExperimentRecord::TiterSlope)->placeholderText(), QStringLiteral("Slope"));
         SwitchLanguage(false);
         QCOMPARE(editor->findChild<QLabel*>(QStringLiteral("titerLabel"))->text(), QStringLiteral("滴度："));
-        QCOMPARE(Edit(R::TiterGroups)->placeholderText(), QStringLiteral("分组上限"));
-        QVERIFY(Edit(R::TiterIntercept)->toolTip().contains(QStringLiteral("log10")));
+        QCOMPARE(Edit(ExperimentRecord::TiterGroups)->placeholderText(), QStringLiteral("分组上限"));
+        QVERIFY(Edit(ExperimentRecord::TiterIntercept)->toolTip().contains(QStringLiteral("log10")));
     }
 
     void standardCurveSettingsUnderTheSamples()
@@ -941,33 +939,33 @@ private Q_SLOTS:
         QVERIFY2(afterSamples > 0 && chain.mid(afterSamples, 2) == QStringList({QStringLiteral("standardCountEdit"),
                                                                                 QStringLiteral("standardRepeatsEdit")}),
                  qPrintable(chain.join(QLatin1Char(' '))));
-        QVERIFY(!Edit(R::ThresholdFormula)->isVisible());
-        QVERIFY(!Edit(R::TiterSlope)->isVisible());
-        QVERIFY(!editor->SampleTable()->isColumnHidden(R::DilutionColumn));
+        QVERIFY(!Edit(ExperimentRecord::ThresholdFormula)->isVisible());
+        QVERIFY(!Edit(ExperimentRecord::TiterSlope)->isVisible());
+        QVERIFY(!editor->SampleTable()->isColumnHidden(ExperimentRecord::DilutionColumn));
 
-        TypeInto(Edit(R::StandardCount), QStringLiteral("3"));
-        TypeInto(Edit(R::ConcentrationUnit), QStringLiteral("ng/mL"));
-        QCOMPARE(CountText(Record().Count(R::StandardCount)), QStringLiteral("3"));
-        QCOMPARE(Record().Text(R::ConcentrationUnit), QStringLiteral("ng/mL"));
+        TypeInto(Edit(ExperimentRecord::StandardCount), QStringLiteral("3"));
+        TypeInto(Edit(ExperimentRecord::ConcentrationUnit), QStringLiteral("ng/mL"));
+        QCOMPARE(CountText(Record().Count(ExperimentRecord::StandardCount)), QStringLiteral("3"));
+        QCOMPARE(Record().Text(ExperimentRecord::ConcentrationUnit), QStringLiteral("ng/mL"));
         QTableWidget* table = panel->ConcentrationTable();
         QCOMPARE(table->columnCount(), 3);
         QCOMPARE(table->horizontalHeaderItem(2)->text(), QStringLiteral("STD3"));
         const char* typed[] = {"0", "0.5", "1"};
         for (int level = 0; level < 3; ++level)
             table->item(0, level)->setText(QString::fromLatin1(typed[level]));
-        QCOMPARE(Record().Text(R::StandardConcentrations), QStringLiteral("0;0.5;1"));
+        QCOMPARE(Record().Text(ExperimentRecord::StandardConcentrations), QStringLiteral("0;0.5;1"));
         table->item(0, 1)->setText(QStringLiteral("0,5"));
         QCOMPARE(services->TakeMessages(),
                  QStringList{"A standard concentration must be a number of 0 or more: \"0,5\""});
-        QCOMPARE(Record().Text(R::StandardConcentrations), QStringLiteral("0;0.5;1"));
+        QCOMPARE(Record().Text(ExperimentRecord::StandardConcentrations), QStringLiteral("0;0.5;1"));
         QCOMPARE(table->item(0, 1)->text(), QStringLiteral("0.5"));
-        Record().SetText(R::StandardConcentrations, QStringLiteral("0;2;4"));
+        Record().SetText(ExperimentRecord::StandardConcentrations, QStringLiteral("0;2;4"));
         QCOMPARE(table->item(0, 2)->text(), QStringLiteral("4"));
 
         QCOMPARE(panel->ModelList()->currentText(), QStringLiteral("4PL")); // the default
         Q_EMIT panel->ModelList()->activated(panel->ModelList()->findText(QStringLiteral("Semi-log")));
-        QCOMPARE(Record().Text(R::CurveModel), QStringLiteral("semilog"));
-        Record().SetText(R::CurveWeighting, QStringLiteral("1/y2"));
+        QCOMPARE(Record().Text(ExperimentRecord::CurveModel), QStringLiteral("semilog"));
+        Record().SetText(ExperimentRecord::CurveWeighting, QStringLiteral("1/y2"));
         QCOMPARE(panel->WeightingList()->currentText(), QStringLiteral("w = 1/y²"));
 
         SwitchLanguage(false);
@@ -977,8 +975,8 @@ private Q_SLOTS:
 
         Q_EMIT editor->MethodList()->activated(0);
         QVERIFY(!panel->isVisible());
-        QVERIFY(Edit(R::ThresholdFormula)->isVisible());
-        QVERIFY(editor->SampleTable()->isColumnHidden(R::DilutionColumn));
+        QVERIFY(Edit(ExperimentRecord::ThresholdFormula)->isVisible());
+        QVERIFY(editor->SampleTable()->isColumnHidden(ExperimentRecord::DilutionColumn));
     }
 
     void languageSwitchReplacesOnlyADefaultBrand_data()
@@ -998,10 +996,10 @@ private Q_SLOTS:
         QFETCH(QString, brand);
         QFETCH(QString, after);
         QFETCH(bool, changed);
-        Record().SetText(R::KitBrand, brand);
+        Record().SetText(ExperimentRecord::KitBrand, brand);
         Record().MarkSaved();
         SwitchLanguage(false);
-        QCOMPARE(Edit(R::KitBrand)->text(), after);
+        QCOMPARE(Edit(ExperimentRecord::KitBrand)->text(), after);
         QCOMPARE(Record().IsModified(), changed);
     }
 
@@ -1044,7 +1042,7 @@ private Q_SLOTS:
     {
         editor->MethodList()->setCurrentIndex(0);
         Q_EMIT editor->MethodList()->activated(0);
-        TypeInto(Edit(R::SampleCount), QStringLiteral("2"));
+        TypeInto(Edit(ExperimentRecord::SampleCount), QStringLiteral("2"));
         Drag(editor->LayoutGrid(), QStringLiteral("A1"), QStringLiteral("F1"));
         services->clipboard = QStringLiteral("1.1\r1.2\r0.1\r0.12\r0.3\r0.9\r");
         editor->AbsorbanceGrid()->SetSelection({0, 0, 0, 0});

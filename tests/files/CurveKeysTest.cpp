@@ -18,12 +18,12 @@
 
 namespace {
 
-using R = ExperimentRecord;
-
 // The settings in the order of their keys: the two counts, then the texts.
-const R::CountField kCurveCounts[] = {R::StandardCount, R::StandardRepeats};
-const R::Field kCurveFields[] = {R::StandardConcentrations, R::ConcentrationUnit, R::CurveModel, R::CurveWeighting,
-                                 R::CurveMinR2};
+const ExperimentRecord::CountField kCurveCounts[] = {ExperimentRecord::StandardCount,
+                                                     ExperimentRecord::StandardRepeats};
+const ExperimentRecord::Field kCurveFields[] = {ExperimentRecord::StandardConcentrations,
+                                                ExperimentRecord::ConcentrationUnit, ExperimentRecord::CurveModel,
+                                                ExperimentRecord::CurveWeighting, ExperimentRecord::CurveMinR2};
 const QStringList kCurveKeys = {"StandardCount",     "StandardRepeats", "StandardConcentrations",
                                 "ConcentrationUnit", "CurveModel",      "CurveWeighting",
                                 "CurveMinR2"};
@@ -41,32 +41,32 @@ protected:
     QString Path(const char* name) const { return m_dir.filePath(QLatin1String(name)); }
 
     // A progesterone kit: six levels in duplicate, three samples, the second and third diluted.
-    static void FillCurveExperiment(R& record)
+    static void FillCurveExperiment(ExperimentRecord& record)
     {
         record.ResetToNew();
-        record.SetText(R::KitName, QStringLiteral("Progesterone ELISA"));
+        record.SetText(ExperimentRecord::KitName, QStringLiteral("Progesterone ELISA"));
         record.ApplyMethodPreset(JudgmentMethod::FromIndex(kStandardCurveIndex));
         const char* values[] = {"6", "2", "0;0.5;1;2.5;5;10", "ng/mL", "5PL", "1/y2", "0.99"};
         for (int i = 0; i < 2; ++i)
             EnterCount(record, kCurveCounts[i], QLatin1String(values[i]));
         for (int i = 2; i < 7; ++i)
             record.SetText(kCurveFields[i - 2], QLatin1String(values[i]));
-        EnterCount(record, R::SampleCount, QStringLiteral("3"));
-        record.SetSampleCell(1, R::DilutionColumn, QStringLiteral("10"));
-        record.SetSampleCell(2, R::DilutionColumn, QStringLiteral("2.5"));
+        EnterCount(record, ExperimentRecord::SampleCount, QStringLiteral("3"));
+        record.SetSampleCell(1, ExperimentRecord::DilutionColumn, QStringLiteral("10"));
+        record.SetSampleCell(2, ExperimentRecord::DilutionColumn, QStringLiteral("2.5"));
     }
 
-    static QStringList CurveTexts(const R& record)
+    static QStringList CurveTexts(const ExperimentRecord& record)
     {
         QStringList texts;
-        for (R::CountField field : kCurveCounts)
+        for (ExperimentRecord::CountField field : kCurveCounts)
             texts << CountText(record.Count(field));
-        for (R::Field field : kCurveFields)
+        for (ExperimentRecord::Field field : kCurveFields)
             texts << record.Text(field);
         return texts;
     }
 
-    static QStringList Dilutions(const R& record)
+    static QStringList Dilutions(const ExperimentRecord& record)
     {
         QStringList factors;
         for (const SampleRow& row : record.SampleTable())
@@ -98,7 +98,7 @@ protected:
 
 TEST_F(CurveKeysTest, ExperimentFileKeepsSettingsAndDilutions)
 {
-    R record(m_services);
+    ExperimentRecord record(m_services);
     FillCurveExperiment(record);
     ASSERT_TRUE(SaveToFile(record, Path("curve.ezz"), m_services));
     const QStringList keys = KeysOf(Path("curve.ezz"), record.OrderId());
@@ -109,7 +109,7 @@ TEST_F(CurveKeysTest, ExperimentFileKeepsSettingsAndDilutions)
     ini.Read(Path("curve.ezz"), nullptr);
     EXPECT_EQ(ini.ReadString(record.OrderId(), QStringLiteral("SampleDilutions")), QStringLiteral(";10;2.5"));
 
-    R loaded(m_services);
+    ExperimentRecord loaded(m_services);
     ASSERT_TRUE(LoadFromIni(loaded, Path("curve.ezz"), m_services));
     EXPECT_EQ(Snapshot(loaded), Snapshot(record));
     EXPECT_EQ(Dilutions(loaded), (QStringList{"", "10", "2.5"}));
@@ -118,14 +118,14 @@ TEST_F(CurveKeysTest, ExperimentFileKeepsSettingsAndDilutions)
 
 TEST_F(CurveKeysTest, FilesWithoutThemGainNoKeysWriteAsBeforeAndClearThem)
 {
-    R plain(m_services);
+    ExperimentRecord plain(m_services);
     FillFullExperiment(plain);
     ASSERT_TRUE(SaveToFile(plain, Path("plain.ezz"), m_services));
     const QStringList keys = KeysOf(Path("plain.ezz"), plain.OrderId());
     for (const QString& key : kCurveKeys + QStringList{"SampleDilutions"})
         EXPECT_FALSE(keys.contains(key)) << key.toStdString();
 
-    R record(m_services);
+    ExperimentRecord record(m_services);
     FillCurveExperiment(record);
     ASSERT_TRUE(LoadFromIni(record, Path("plain.ezz"), m_services));
     for (const QString& text : CurveTexts(record))
@@ -136,14 +136,14 @@ TEST_F(CurveKeysTest, FilesWithoutThemGainNoKeysWriteAsBeforeAndClearThem)
 
 TEST_F(CurveKeysTest, SettingsWriteBackAsTheFileSpellsThem)
 {
-    R record(m_services);
+    ExperimentRecord record(m_services);
     FillCurveExperiment(record);
     const char* texts[] = {"0; 0.50;1;2.5;5;1e1", "ng/mL", "5pl", "1/Y2", "0.990"};
     for (int i = 0; i < 5; ++i)
         record.SetText(kCurveFields[i], QLatin1String(texts[i]));
     ASSERT_TRUE(SaveToFile(record, Path("spelled.ezz"), m_services));
 
-    R loaded(m_services);
+    ExperimentRecord loaded(m_services);
     ASSERT_TRUE(LoadFromIni(loaded, Path("spelled.ezz"), m_services));
     EXPECT_EQ(loaded.Curve().Concentrations().at(1).value, 0.5);
     ASSERT_TRUE(SaveToFile(loaded, Path("again.ezz"), m_services));
@@ -152,12 +152,12 @@ TEST_F(CurveKeysTest, SettingsWriteBackAsTheFileSpellsThem)
 
 TEST_F(CurveKeysTest, ClearedSettingsAreEmptiedInPlace)
 {
-    R record(m_services);
+    ExperimentRecord record(m_services);
     FillCurveExperiment(record);
     ASSERT_TRUE(SaveToFile(record, Path("again.ezz"), m_services));
-    record.SetText(R::CurveModel, QString());
-    record.SetSampleCell(1, R::DilutionColumn, QString());
-    record.SetSampleCell(2, R::DilutionColumn, QString());
+    record.SetText(ExperimentRecord::CurveModel, QString());
+    record.SetSampleCell(1, ExperimentRecord::DilutionColumn, QString());
+    record.SetSampleCell(2, ExperimentRecord::DilutionColumn, QString());
     ASSERT_TRUE(SaveToFile(record, Path("again.ezz"), m_services));
 
     IniFile ini;
@@ -171,17 +171,17 @@ TEST_F(CurveKeysTest, TheFilesOwnStandardsFitBesideItsSamples)
 {
     // 16 standard wells and 80 samples fill the plate; the experiment held before must not push the file's setup
     // over the limit while it loads.
-    R record(m_services);
+    ExperimentRecord record(m_services);
     FillCurveExperiment(record);
-    EnterCount(record, R::StandardCount, QStringLiteral("8"));
-    EnterCount(record, R::SampleCount, QStringLiteral("80"));
+    EnterCount(record, ExperimentRecord::StandardCount, QStringLiteral("8"));
+    EnterCount(record, ExperimentRecord::SampleCount, QStringLiteral("80"));
     ASSERT_TRUE(SaveToFile(record, Path("full.ezz"), m_services));
 
-    R other(m_services);
+    ExperimentRecord other(m_services);
     other.ApplyMethodPreset(JudgmentMethod::FromIndex(kStandardCurveIndex));
-    EnterCount(other, R::StandardRepeats, QStringLiteral("3"));
-    EnterCount(other, R::StandardCount, QStringLiteral("10"));
-    EnterCount(other, R::SampleCount, QStringLiteral("60"));
+    EnterCount(other, ExperimentRecord::StandardRepeats, QStringLiteral("3"));
+    EnterCount(other, ExperimentRecord::StandardCount, QStringLiteral("10"));
+    EnterCount(other, ExperimentRecord::SampleCount, QStringLiteral("60"));
     m_services.TakeMessages();
     ASSERT_TRUE(LoadFromIni(other, Path("full.ezz"), m_services));
     EXPECT_EQ(m_services.messages, (QStringList{"Loaded successfully"}));
@@ -190,12 +190,12 @@ TEST_F(CurveKeysTest, TheFilesOwnStandardsFitBesideItsSamples)
 
 TEST_F(CurveKeysTest, TemplateCarriesTheSettingsButNoDilutions)
 {
-    R record(m_services);
+    ExperimentRecord record(m_services);
     FillCurveExperiment(record);
     ASSERT_TRUE(SaveTemplate(record, Path("kit.etm"), m_services));
     EXPECT_EQ(KeysOf(Path("kit.etm"), QStringLiteral("Template")).mid(10), kCurveKeys);
 
-    R imported(m_services);
+    ExperimentRecord imported(m_services);
     ASSERT_TRUE(ImportTemplate(imported, Path("kit.etm"), m_services));
     EXPECT_EQ(imported.Method().Index(), kStandardCurveIndex);
     EXPECT_EQ(CurveTexts(imported), CurveTexts(record));

@@ -19,8 +19,6 @@
 
 namespace {
 
-using R = ExperimentRecord;
-
 const QString kLoaded = QStringLiteral("Loaded successfully");
 const QString kNoRecord = QStringLiteral("No record found");
 const QString kLimit = QStringLiteral("Exceeds 96 wells, invalid input!");
@@ -124,8 +122,8 @@ protected:
     // 92 samples x 1 with 2 + 2 control wells: the plate is full.
     void HoldLargeExperiment()
     {
-        EnterCount(record, R::SampleRepeats, "1");
-        EnterCount(record, R::SampleCount, "92");
+        EnterCount(record, ExperimentRecord::SampleRepeats, "1");
+        EnterCount(record, ExperimentRecord::SampleCount, "92");
         record.MarkSaved();
         services.messages.clear();
     }
@@ -145,8 +143,8 @@ TEST_F(ExperimentFileTest, RoundTripKeepsTheWholeExperiment)
     ExperimentRecord source(sourceServices);
     source.ResetToNew();
     FillFullExperiment(source, typed);
-    source.SetText(R::KitLotNo, " 'LOT-1' ");
-    source.SetText(R::Tester, "\"张三\"");
+    source.SetText(ExperimentRecord::KitLotNo, " 'LOT-1' ");
+    source.SetText(ExperimentRecord::Tester, "\"张三\"");
     source.SetAbsorbance(0, 0, "1,2345");
     const QString path = Path("export/full.ezz");
     ASSERT_TRUE(SaveToFile(source, path, sourceServices));
@@ -157,8 +155,8 @@ TEST_F(ExperimentFileTest, RoundTripKeepsTheWholeExperiment)
     ExperimentRecord expected(expectedServices);
     expected.ResetToNew();
     FillFullExperiment(expected, readBack);
-    expected.SetText(R::KitLotNo, " 'LOT-1' ");
-    expected.SetText(R::Tester, "\"张三\"");
+    expected.SetText(ExperimentRecord::KitLotNo, " 'LOT-1' ");
+    expected.SetText(ExperimentRecord::Tester, "\"张三\"");
     expected.SetAbsorbance(0, 0, "1，2345");
     expected.SetOrderId(source.OrderId());
 
@@ -213,20 +211,20 @@ TEST_F(ExperimentFileTest, OrderIdIsGivenAtTheFirstSaveOnly)
 TEST_F(ExperimentFileTest, SecondExperimentIsAppendedAndTheFirstIsLoaded)
 {
     const QString path = Path("shared.ezz");
-    record.SetText(R::KitName, "older");
+    record.SetText(ExperimentRecord::KitName, "older");
     ASSERT_TRUE(SaveToFile(record, path, services));
 
     Clock::SetFixed(kNow.addDays(1));
     ScriptedServices otherServices;
     ExperimentRecord other(otherServices);
     other.ResetToNew();
-    other.SetText(R::KitName, "newer");
+    other.SetText(ExperimentRecord::KitName, "newer");
     ASSERT_TRUE(SaveToFile(other, path, otherServices));
     EXPECT_EQ(ReadIni(path).SectionNames(), QStringList({"20260304050607089", "20260305050607089"}));
 
     ASSERT_TRUE(LoadFromIni(other, path, otherServices));
     EXPECT_EQ(other.OrderId(), "20260304050607089");
-    EXPECT_EQ(other.Text(R::KitName), "older");
+    EXPECT_EQ(other.Text(ExperimentRecord::KitName), "older");
 }
 
 TEST_F(ExperimentFileTest, SavingAgainUpdatesEveryKeyInPlace)
@@ -234,8 +232,8 @@ TEST_F(ExperimentFileTest, SavingAgainUpdatesEveryKeyInPlace)
     const QString path = Path("same.ezz");
     FillFullExperiment(record);
     ASSERT_TRUE(SaveToFile(record, path, services));
-    record.SetText(R::KitName, "renamed");
-    EnterCount(record, R::SampleCount, "2");
+    record.SetText(ExperimentRecord::KitName, "renamed");
+    EnterCount(record, ExperimentRecord::SampleCount, "2");
     record.SetLayoutCode(7, 11, "-");
     ASSERT_TRUE(SaveToFile(record, path, services));
 
@@ -260,8 +258,8 @@ TEST_F(ExperimentFileTest, ValidFileLoadsOverAFullPlateWithoutTheWellLimit)
                                                "SampleCount=91\nSampleRepeats=1");
     ASSERT_TRUE(LoadFromIni(record, path, services));
     EXPECT_EQ(services.messages, QStringList{kLoaded});
-    EXPECT_EQ(CountText(record.Count(R::BlankRepeats)), "1");
-    EXPECT_EQ(CountText(record.Count(R::SampleCount)), "91");
+    EXPECT_EQ(CountText(record.Count(ExperimentRecord::BlankRepeats)), "1");
+    EXPECT_EQ(CountText(record.Count(ExperimentRecord::SampleCount)), "91");
     EXPECT_EQ(record.SampleRowCount(), 91);
 }
 
@@ -271,9 +269,9 @@ TEST_F(ExperimentFileTest, FileBeyondThePlateShowsTheWellLimitAndStillLoads)
                                                "BlankRepeats=1\nSampleCount=92\nSampleRepeats=1");
     ASSERT_TRUE(LoadFromIni(record, path, services));
     EXPECT_EQ(services.messages, QStringList({kLimit, kLoaded}));
-    EXPECT_EQ(CountText(record.Count(R::SampleCount)), "");
-    EXPECT_EQ(CountText(record.Count(R::BlankRepeats)), "1");
-    EXPECT_EQ(record.Text(R::KitName), "k");
+    EXPECT_EQ(CountText(record.Count(ExperimentRecord::SampleCount)), "");
+    EXPECT_EQ(CountText(record.Count(ExperimentRecord::BlankRepeats)), "1");
+    EXPECT_EQ(record.Text(ExperimentRecord::KitName), "k");
 }
 
 TEST_F(ExperimentFileTest, MethodIndexIsAppliedOnlyInRange)
@@ -283,7 +281,7 @@ TEST_F(ExperimentFileTest, MethodIndexIsAppliedOnlyInRange)
         const QString path = WriteFile("method.ezz", QString("KitName=kit %1\nJudgmentMethodIdx=%1").arg(value));
         ASSERT_TRUE(LoadFromIni(record, path, services));
         EXPECT_EQ(record.Method().Index(), 1) << value;
-        EXPECT_EQ(record.Text(R::KitName), QString("kit %1").arg(value).trimmed());
+        EXPECT_EQ(record.Text(ExperimentRecord::KitName), QString("kit %1").arg(value).trimmed());
     }
     ASSERT_TRUE(LoadFromIni(record, WriteFile("m4.ezz", "JudgmentMethodIdx=4"), services));
     EXPECT_EQ(record.Method().Index(), 4);
@@ -328,10 +326,10 @@ TEST_F(ExperimentFileTest, AdditionalConditionSetsTheSwitch)
     const QString co = "if N<0.1 then N=0.1";
     ASSERT_TRUE(LoadFromIni(record, WriteFile("co.ezz", "AdditionalCondition=" + co), services));
     EXPECT_TRUE(record.AdditionalConditionSwitch());
-    EXPECT_EQ(record.Text(R::AdditionalCondition), co);
+    EXPECT_EQ(record.Text(ExperimentRecord::AdditionalCondition), co);
     ASSERT_TRUE(LoadFromIni(record, WriteFile("none.ezz", "AdditionalCondition="), services));
     EXPECT_FALSE(record.AdditionalConditionSwitch());
-    EXPECT_EQ(record.Text(R::AdditionalCondition), "");
+    EXPECT_EQ(record.Text(ExperimentRecord::AdditionalCondition), "");
 }
 
 TEST_F(ExperimentFileTest, TestDateReadsWhateverTheRegionalSettings)
@@ -355,9 +353,9 @@ TEST_F(ExperimentFileTest, TestDateReadsWhateverTheRegionalSettings)
 
 TEST_F(ExperimentFileTest, TemplateSectionLoadsAsData)
 {
-    record.SetText(R::Tester, "someone");
-    record.SetText(R::KitLotNo, "lot");
-    EnterCount(record, R::SampleCount, "3");
+    record.SetText(ExperimentRecord::Tester, "someone");
+    record.SetText(ExperimentRecord::KitLotNo, "lot");
+    EnterCount(record, ExperimentRecord::SampleCount, "3");
     record.SetLayoutCode(1, 1, "S2");
     record.SetAbsorbance(1, 1, "0.7000");
     const QString path =
@@ -369,13 +367,15 @@ TEST_F(ExperimentFileTest, TemplateSectionLoadsAsData)
     ASSERT_TRUE(LoadFromIni(record, path, services));
     EXPECT_EQ(services.messages, QStringList{kLoaded});
     EXPECT_EQ(record.OrderId(), "Template");
-    EXPECT_EQ(record.Text(R::ProductCode), "DH01");
-    EXPECT_EQ(record.Text(R::ThresholdFormula), "SP=(S-N)/(P-N)");
+    EXPECT_EQ(record.Text(ExperimentRecord::ProductCode), "DH01");
+    EXPECT_EQ(record.Text(ExperimentRecord::ThresholdFormula), "SP=(S-N)/(P-N)");
     EXPECT_EQ(record.Method().Index(), 0);
-    for (R::Field field : {R::KitLotNo, R::Tester, R::Reviewer, R::TestMethod})
+    for (ExperimentRecord::Field field : {ExperimentRecord::KitLotNo, ExperimentRecord::Tester,
+                                          ExperimentRecord::Reviewer, ExperimentRecord::TestMethod})
         EXPECT_EQ(record.Text(field), "") << field;
-    for (R::CountField field :
-         {R::PositiveCtrlRepeats, R::NegativeCtrlRepeats, R::BlankRepeats, R::SampleCount, R::SampleRepeats})
+    for (ExperimentRecord::CountField field :
+         {ExperimentRecord::PositiveCtrlRepeats, ExperimentRecord::NegativeCtrlRepeats, ExperimentRecord::BlankRepeats,
+          ExperimentRecord::SampleCount, ExperimentRecord::SampleRepeats})
         EXPECT_EQ(CountText(record.Count(field)), "") << field;
     ASSERT_EQ(record.SampleRowCount(), 1);
     EXPECT_EQ(record.SampleTable()[0].id, "");
@@ -389,11 +389,11 @@ TEST_F(ExperimentFileTest, ValuesLoseOuterBlanksAndOnePairOfQuotes)
     const QString path = WriteFile("trim.ezz", "KitName =   padded   \nTester=\"  spaced  \"\nReviewer='x'\n"
                                                "KitLotNo=\"\"inner\"\"\nProductCode=  ");
     ASSERT_TRUE(LoadFromIni(record, path, services));
-    EXPECT_EQ(record.Text(R::KitName), "padded");
-    EXPECT_EQ(record.Text(R::Tester), "  spaced  ");
-    EXPECT_EQ(record.Text(R::Reviewer), "x");
-    EXPECT_EQ(record.Text(R::KitLotNo), "\"inner\"");
-    EXPECT_EQ(record.Text(R::ProductCode), "");
+    EXPECT_EQ(record.Text(ExperimentRecord::KitName), "padded");
+    EXPECT_EQ(record.Text(ExperimentRecord::Tester), "  spaced  ");
+    EXPECT_EQ(record.Text(ExperimentRecord::Reviewer), "x");
+    EXPECT_EQ(record.Text(ExperimentRecord::KitLotNo), "\"inner\"");
+    EXPECT_EQ(record.Text(ExperimentRecord::ProductCode), "");
 }
 
 TEST_F(ExperimentFileTest, LegacyChineseFileLoadsAndKeepsItsEncoding)
@@ -404,11 +404,11 @@ TEST_F(ExperimentFileTest, LegacyChineseFileLoadsAndKeepsItsEncoding)
                          "SampleSettings=S1,一号栏,1,S2,二号栏,1\r\n";
     WriteBytes(path, QStringEncoder("GB18030")(text));
     ASSERT_TRUE(LoadFromIni(record, path, services));
-    EXPECT_EQ(record.Text(R::KitName), "猪瘟病毒抗体检测试剂盒");
-    EXPECT_EQ(record.Text(R::Tester), "张三");
+    EXPECT_EQ(record.Text(ExperimentRecord::KitName), "猪瘟病毒抗体检测试剂盒");
+    EXPECT_EQ(record.Text(ExperimentRecord::Tester), "张三");
     EXPECT_EQ(record.SampleTable()[1].remark, "二号栏");
 
-    record.SetText(R::Reviewer, "王五");
+    record.SetText(ExperimentRecord::Reviewer, "王五");
     ASSERT_TRUE(SaveToFile(record, path, services));
     const QByteArray bytes = ReadBytes(path);
     EXPECT_FALSE(bytes.startsWith("\xFF\xFE"));
@@ -539,27 +539,28 @@ TEST_P(LongValues, AreCutWithOneWarning)
     EXPECT_EQ(c.loaded(record), long_.left(1000));
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, LongValues,
-                         ::testing::Values(
-                             // three bytes a character: a value of over 10 MB
-                             LongValueCase{"KitNameOfTenMegabytes", "KitName=%1", 3'500'000, "KitName",
-                                           [](const ExperimentRecord& r) { return r.Text(R::KitName); }},
-                             LongValueCase{"FormulaJustAtTheLimit", "ThresholdFormula=%1", 1000, nullptr,
-                                           [](const ExperimentRecord& r) { return r.Text(R::ThresholdFormula); }},
-                             LongValueCase{"Remark", "SampleSettings=S1,%1,1,S2,,1", 5000, "SampleSettings",
-                                           [](const ExperimentRecord& r) { return r.SampleTable().at(0).remark; }},
-                             LongValueCase{"AbsorbanceCell", "AbsorbanceValues=0.1,%1", 3000, "AbsorbanceValues",
-                                           [](const ExperimentRecord& r) { return r.Absorbance(0, 1); }},
-                             LongValueCase{"TwoKeys", "Tester=%1\nReviewer=%1", 2000, "Tester, Reviewer",
-                                           [](const ExperimentRecord& r) { return r.Text(R::Reviewer); }}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Cases, LongValues,
+    ::testing::Values(
+        // three bytes a character: a value of over 10 MB
+        LongValueCase{"KitNameOfTenMegabytes", "KitName=%1", 3'500'000, "KitName",
+                      [](const ExperimentRecord& r) { return r.Text(ExperimentRecord::KitName); }},
+        LongValueCase{"FormulaJustAtTheLimit", "ThresholdFormula=%1", 1000, nullptr,
+                      [](const ExperimentRecord& r) { return r.Text(ExperimentRecord::ThresholdFormula); }},
+        LongValueCase{"Remark", "SampleSettings=S1,%1,1,S2,,1", 5000, "SampleSettings",
+                      [](const ExperimentRecord& r) { return r.SampleTable().at(0).remark; }},
+        LongValueCase{"AbsorbanceCell", "AbsorbanceValues=0.1,%1", 3000, "AbsorbanceValues",
+                      [](const ExperimentRecord& r) { return r.Absorbance(0, 1); }},
+        LongValueCase{"TwoKeys", "Tester=%1\nReviewer=%1", 2000, "Tester, Reviewer",
+                      [](const ExperimentRecord& r) { return r.Text(ExperimentRecord::Reviewer); }}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ExperimentFileTest, CutNeverSplitsACharacterOutsideTheBasicPlane)
 {
     // 999 letters, then characters of two UTF-16 units each: the 1000th unit would be half of one.
     const QString path = WriteFile("pair.ezz", "KitName=" + QString(999, u'a') + QString("😀").repeated(5));
     ASSERT_TRUE(LoadFromIni(record, path, services));
-    EXPECT_EQ(record.Text(R::KitName), QString(999, u'a'));
+    EXPECT_EQ(record.Text(ExperimentRecord::KitName), QString(999, u'a'));
 }
 
 TEST_F(ExperimentFileTest, FailedSaveNamesTheFileAndKeepsTheOldOne)

@@ -16,8 +16,6 @@
 
 namespace {
 
-using R = ExperimentRecord;
-
 const QString kSaved = QStringLiteral("Template saved successfully");
 const QString kImported = QStringLiteral("Imported successfully");
 const QString kNoRecord = QStringLiteral("No record found");
@@ -88,7 +86,7 @@ TEST_F(TemplateFileTest, SavingAgainReplacesTheValuesInPlace)
     const QString path = Path("kit.etm");
     ASSERT_TRUE(SaveTemplate(record, path, services));
     record.ApplyMethodPreset(JudgmentMethod::FromIndex(0));
-    record.SetText(R::KitName, "  second  ");
+    record.SetText(ExperimentRecord::KitName, "  second  ");
     ASSERT_TRUE(SaveTemplate(record, path, services));
     const QStringList lines = Lines(path);
     ASSERT_EQ(lines.size(), 11);
@@ -104,7 +102,7 @@ TEST_F(TemplateFileTest, TemplateInAnExperimentFileIsAppendedAndTheExperimentIsI
     ScriptedServices otherServices;
     ExperimentRecord other(otherServices);
     other.ResetToNew();
-    other.SetText(R::ProductCode, "OTHER");
+    other.SetText(ExperimentRecord::ProductCode, "OTHER");
     ASSERT_TRUE(SaveTemplate(other, path, otherServices));
     IniFile ini;
     QString error;
@@ -114,7 +112,7 @@ TEST_F(TemplateFileTest, TemplateInAnExperimentFileIsAppendedAndTheExperimentIsI
     otherServices.messages.clear();
     ASSERT_TRUE(ImportTemplate(other, path, otherServices));
     EXPECT_EQ(otherServices.messages, QStringList{kImported});
-    EXPECT_EQ(other.Text(R::ProductCode), "DH-CSF-01");
+    EXPECT_EQ(other.Text(ExperimentRecord::ProductCode), "DH-CSF-01");
 }
 
 TEST_F(TemplateFileTest, ImportTakesKitAndJudgmentAndLeavesTheRest)
@@ -125,10 +123,10 @@ TEST_F(TemplateFileTest, ImportTakesKitAndJudgmentAndLeavesTheRest)
     ScriptedServices otherServices;
     ExperimentRecord other(otherServices);
     other.ResetToNew();
-    other.SetText(R::KitLotNo, "mine");
-    other.SetText(R::Tester, "me");
-    EnterCount(other, R::SampleCount, "5");
-    other.SetSampleCell(0, R::RemarkColumn, "kept");
+    other.SetText(ExperimentRecord::KitLotNo, "mine");
+    other.SetText(ExperimentRecord::Tester, "me");
+    EnterCount(other, ExperimentRecord::SampleCount, "5");
+    other.SetSampleCell(0, ExperimentRecord::RemarkColumn, "kept");
     other.SetLayoutCode(0, 0, "B");
     other.SetAbsorbance(0, 0, "0.1234");
     other.MarkSaved();
@@ -140,12 +138,14 @@ TEST_F(TemplateFileTest, ImportTakesKitAndJudgmentAndLeavesTheRest)
     EXPECT_EQ(other.Method().Index(), 2);
     EXPECT_TRUE(other.AdditionalConditionSwitch());
     QStringList expected = before;
-    for (R::Field field : {R::ProductCode, R::KitName, R::KitBrand, R::ThresholdFormula, R::NegativeJudgment,
-                           R::PositiveJudgment, R::Reference1, R::Reference2, R::AdditionalCondition})
+    for (ExperimentRecord::Field field :
+         {ExperimentRecord::ProductCode, ExperimentRecord::KitName, ExperimentRecord::KitBrand,
+          ExperimentRecord::ThresholdFormula, ExperimentRecord::NegativeJudgment, ExperimentRecord::PositiveJudgment,
+          ExperimentRecord::Reference1, ExperimentRecord::Reference2, ExperimentRecord::AdditionalCondition})
         expected[field] = record.Text(field);
     QStringList after = Snapshot(other);
-    after[R::FieldCount + 1] = before[R::FieldCount + 1]; // method index, checked above
-    after[R::FieldCount + 2] = before[R::FieldCount + 2]; // switch, checked above
+    after[ExperimentRecord::FieldCount + 1] = before[ExperimentRecord::FieldCount + 1]; // method index, checked above
+    after[ExperimentRecord::FieldCount + 2] = before[ExperimentRecord::FieldCount + 2]; // switch, checked above
     EXPECT_EQ(after, expected);
 }
 
@@ -169,8 +169,8 @@ TEST_F(TemplateFileTest, ConditionSetsTheSwitchAndMissingKeysEmptyTheTexts)
         EXPECT_EQ(services.messages, QStringList{kImported});
         EXPECT_EQ(record.AdditionalConditionSwitch(), c.switchOn) << qPrintable(c.body);
         EXPECT_EQ(record.Method().Index(), c.method) << qPrintable(c.body);
-        EXPECT_EQ(record.Text(R::Reference1), "") << qPrintable(c.body);
-        EXPECT_EQ(CountText(record.Count(R::PositiveCtrlRepeats)), "2") << qPrintable(c.body);
+        EXPECT_EQ(record.Text(ExperimentRecord::Reference1), "") << qPrintable(c.body);
+        EXPECT_EQ(CountText(record.Count(ExperimentRecord::PositiveCtrlRepeats)), "2") << qPrintable(c.body);
     }
 }
 
@@ -214,8 +214,8 @@ TEST_F(TemplateFileTest, ImportCutsLongValuesWithOneWarning)
     const QString path = Path("long.etm");
     WriteUtf8(path, "[Template]\r\nKitName=" + QString(1500, u'x') + "\r\nThresholdFormula=SP=(S-N)/(P-N)\r\n");
     ASSERT_TRUE(ImportTemplate(record, path, services));
-    EXPECT_EQ(record.Text(R::KitName), QString(1000, u'x'));
-    EXPECT_EQ(record.Text(R::ThresholdFormula), QStringLiteral("SP=(S-N)/(P-N)"));
+    EXPECT_EQ(record.Text(ExperimentRecord::KitName), QString(1000, u'x'));
+    EXPECT_EQ(record.Text(ExperimentRecord::ThresholdFormula), QStringLiteral("SP=(S-N)/(P-N)"));
     EXPECT_EQ(services.messages,
               (QStringList{"These values were longer than 1000 characters; only their first 1000 characters were "
                            "read: KitName",

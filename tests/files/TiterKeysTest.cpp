@@ -13,8 +13,6 @@
 
 namespace {
 
-using R = ExperimentRecord;
-
 class TiterKeysTest : public ::testing::Test
 {
 protected:
@@ -23,16 +21,17 @@ protected:
 
     QString Path(const char* name) const { return m_dir.filePath(QLatin1String(name)); }
 
-    static void SetTiters(R& record, const char* slope, const char* intercept, const char* groups)
+    static void SetTiters(ExperimentRecord& record, const char* slope, const char* intercept, const char* groups)
     {
-        record.SetText(R::TiterSlope, QLatin1String(slope));
-        record.SetText(R::TiterIntercept, QLatin1String(intercept));
-        record.SetText(R::TiterGroups, QLatin1String(groups));
+        record.SetText(ExperimentRecord::TiterSlope, QLatin1String(slope));
+        record.SetText(ExperimentRecord::TiterIntercept, QLatin1String(intercept));
+        record.SetText(ExperimentRecord::TiterGroups, QLatin1String(groups));
     }
 
-    static QStringList Titers(const R& record)
+    static QStringList Titers(const ExperimentRecord& record)
     {
-        return {record.Text(R::TiterSlope), record.Text(R::TiterIntercept), record.Text(R::TiterGroups)};
+        return {record.Text(ExperimentRecord::TiterSlope), record.Text(ExperimentRecord::TiterIntercept),
+                record.Text(ExperimentRecord::TiterGroups)};
     }
 
     static QStringList KeysOf(const QString& path)
@@ -56,7 +55,7 @@ protected:
 
 TEST_F(TiterKeysTest, ExperimentFileKeepsTheSettingsBesideTheJudgment)
 {
-    R record(m_services);
+    ExperimentRecord record(m_services);
     FillFullExperiment(record);
     SetTiters(record, "1.464", "3.197", "396,1000,3000");
     ASSERT_TRUE(SaveToFile(record, Path("titer.ezz"), m_services));
@@ -64,7 +63,7 @@ TEST_F(TiterKeysTest, ExperimentFileKeepsTheSettingsBesideTheJudgment)
     const int at = static_cast<int>(keys.indexOf(QStringLiteral("Reference2")));
     EXPECT_EQ(keys.mid(at + 1, 3), (QStringList{"TiterSlope", "TiterIntercept", "TiterGroups"}));
 
-    R loaded(m_services);
+    ExperimentRecord loaded(m_services);
     ASSERT_TRUE(LoadFromIni(loaded, Path("titer.ezz"), m_services));
     EXPECT_EQ(Snapshot(loaded), Snapshot(record));
     EXPECT_EQ(Titers(loaded), (QStringList{"1.464", "3.197", "396,1000,3000"}));
@@ -72,12 +71,12 @@ TEST_F(TiterKeysTest, ExperimentFileKeepsTheSettingsBesideTheJudgment)
 
 TEST_F(TiterKeysTest, FilesWithoutSettingsGainNoKeysAndClearThemOnLoading)
 {
-    R plain(m_services);
+    ExperimentRecord plain(m_services);
     FillFullExperiment(plain);
     ASSERT_TRUE(SaveToFile(plain, Path("plain.ezz"), m_services));
     EXPECT_FALSE(KeysOf(Path("plain.ezz")).join(',').contains(QStringLiteral("Titer")));
 
-    R record(m_services);
+    ExperimentRecord record(m_services);
     SetTiters(record, "1.464", "3.197", "396");
     ASSERT_TRUE(LoadFromIni(record, Path("plain.ezz"), m_services));
     EXPECT_EQ(Titers(record), (QStringList{"", "", ""}));
@@ -85,7 +84,7 @@ TEST_F(TiterKeysTest, FilesWithoutSettingsGainNoKeysAndClearThemOnLoading)
 
 TEST_F(TiterKeysTest, ClearedSettingsDoNotLingerInTheFile)
 {
-    R record(m_services);
+    ExperimentRecord record(m_services);
     FillFullExperiment(record);
     SetTiters(record, "1.464", "3.197", "396");
     ASSERT_TRUE(SaveToFile(record, Path("again.ezz"), m_services));
@@ -95,20 +94,20 @@ TEST_F(TiterKeysTest, ClearedSettingsDoNotLingerInTheFile)
     IniFile ini;
     ASSERT_EQ(ini.Read(Path("again.ezz"), nullptr), IniFile::ReadResult::Loaded);
     EXPECT_EQ(ini.ReadString(record.OrderId(), QStringLiteral("TiterSlope"), QStringLiteral("?")), QString());
-    R loaded(m_services);
+    ExperimentRecord loaded(m_services);
     ASSERT_TRUE(LoadFromIni(loaded, Path("again.ezz"), m_services));
     EXPECT_EQ(Titers(loaded), (QStringList{"", "", ""}));
 }
 
 TEST_F(TiterKeysTest, TemplateCarriesTheSettingsAndOldTemplatesRemoveThem)
 {
-    R record(m_services);
+    ExperimentRecord record(m_services);
     record.ApplyMethodPreset(JudgmentMethod::FromIndex(0));
     SetTiters(record, "-1.09", "3.36", "");
     ASSERT_TRUE(SaveTemplate(record, Path("kit.etm"), m_services));
     EXPECT_EQ(KeysOf(Path("kit.etm")).mid(10), (QStringList{"TiterSlope", "TiterIntercept", "TiterGroups"}));
 
-    R imported(m_services);
+    ExperimentRecord imported(m_services);
     ASSERT_TRUE(ImportTemplate(imported, Path("kit.etm"), m_services));
     EXPECT_EQ(Titers(imported), (QStringList{"-1.09", "3.36", ""}));
 

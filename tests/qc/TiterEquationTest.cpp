@@ -86,25 +86,26 @@ TEST_P(ParseTest, ReadsTheThreeTexts)
     EXPECT_EQ(settings->groupEdges, c.edges);
 }
 
-using P = TiterSettings::Problem;
+using Problem = TiterSettings::Problem;
 
 INSTANTIATE_TEST_SUITE_P(
     Table, ParseTest,
-    ::testing::Values(ParseCase{"all_empty_is_off", "", "", "396,1000", P::None, {}},
-                      ParseCase{"blanks_only_is_off", "  ", " ", "", P::None, {}},
-                      ParseCase{"equation_and_groups", "1.464", "3.197", "396,1000,3000", P::None, {396, 1000, 3000}},
-                      ParseCase{"blanks_around_values", " 1.464 ", "3.197 ", " 396 , 1000 ", P::None, {396, 1000}},
-                      ParseCase{"no_groups", "-1.09", "3.36", "", P::None, {}},
-                      ParseCase{"slope_only", "1.464", "", "", P::Incomplete, {}},
-                      ParseCase{"intercept_only", "", "3.197", "", P::Incomplete, {}},
-                      ParseCase{"word", "abc", "3.197", "", P::BadNumber, {}},
-                      ParseCase{"decimal_comma", "1,464", "3.197", "", P::BadNumber, {}},
-                      ParseCase{"falling_edges", "1", "2", "1000,396", P::BadGroups, {}},
-                      ParseCase{"repeated_edge", "1", "2", "396,396", P::BadGroups, {}},
-                      ParseCase{"empty_field", "1", "2", "396,,1000", P::BadGroups, {}},
-                      ParseCase{"trailing_comma", "1", "2", "396,", P::BadGroups, {}},
-                      ParseCase{"zero_edge", "1", "2", "0,396", P::BadGroups, {}},
-                      ParseCase{"word_edge", "1", "2", "396,many", P::BadGroups, {}}),
+    ::testing::Values(
+        ParseCase{"all_empty_is_off", "", "", "396,1000", Problem::None, {}},
+        ParseCase{"blanks_only_is_off", "  ", " ", "", Problem::None, {}},
+        ParseCase{"equation_and_groups", "1.464", "3.197", "396,1000,3000", Problem::None, {396, 1000, 3000}},
+        ParseCase{"blanks_around_values", " 1.464 ", "3.197 ", " 396 , 1000 ", Problem::None, {396, 1000}},
+        ParseCase{"no_groups", "-1.09", "3.36", "", Problem::None, {}},
+        ParseCase{"slope_only", "1.464", "", "", Problem::Incomplete, {}},
+        ParseCase{"intercept_only", "", "3.197", "", Problem::Incomplete, {}},
+        ParseCase{"word", "abc", "3.197", "", Problem::BadNumber, {}},
+        ParseCase{"decimal_comma", "1,464", "3.197", "", Problem::BadNumber, {}},
+        ParseCase{"falling_edges", "1", "2", "1000,396", Problem::BadGroups, {}},
+        ParseCase{"repeated_edge", "1", "2", "396,396", Problem::BadGroups, {}},
+        ParseCase{"empty_field", "1", "2", "396,,1000", Problem::BadGroups, {}},
+        ParseCase{"trailing_comma", "1", "2", "396,", Problem::BadGroups, {}},
+        ParseCase{"zero_edge", "1", "2", "0,396", Problem::BadGroups, {}},
+        ParseCase{"word_edge", "1", "2", "396,many", Problem::BadGroups, {}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(TiterText, WholeNumbersAndTwoSignificantDigitsBelowOne)

@@ -43,22 +43,23 @@ TEST_P(RecordLocationTest, ParsesAddresses)
     EXPECT_EQ(again->ToText(), location->ToText());
 }
 
-using E = RecordLocation::Engine;
+using Engine = RecordLocation::Engine;
 INSTANTIATE_TEST_SUITE_P(
     Cases, RecordLocationTest,
     ::testing::Values(
-        LocationCase{"sqlite:/var/lab/records.sqlite", true, E::Sqlite, "/var/lab/records.sqlite", "", 5432, "", ""},
-        LocationCase{"sqlite:实验/记录.sqlite", true, E::Sqlite, "实验/记录.sqlite", "", 5432, "", ""},
-        LocationCase{"postgresql://labserver/elisa?user=bench1", true, E::Postgres, "", "labserver", 5432, "elisa",
+        LocationCase{"sqlite:/var/lab/records.sqlite", true, Engine::Sqlite, "/var/lab/records.sqlite", "", 5432, "",
+                     ""},
+        LocationCase{"sqlite:实验/记录.sqlite", true, Engine::Sqlite, "实验/记录.sqlite", "", 5432, "", ""},
+        LocationCase{"postgresql://labserver/elisa?user=bench1", true, Engine::Postgres, "", "labserver", 5432, "elisa",
                      "bench1"},
-        LocationCase{"postgresql://bench2@10.0.0.5:5433/elisa", true, E::Postgres, "", "10.0.0.5", 5433, "elisa",
+        LocationCase{"postgresql://bench2@10.0.0.5:5433/elisa", true, Engine::Postgres, "", "10.0.0.5", 5433, "elisa",
                      "bench2"},
-        LocationCase{"postgresql://localhost:6000/elisa?user=u&host=/tmp/pg", true, E::Postgres, "", "/tmp/pg", 6000,
-                     "elisa", "u"},
-        LocationCase{"postgresql://bench:secret@labserver/elisa", false, E::Postgres, "", "", 0, "", ""},
-        LocationCase{"postgresql://labserver/elisa?user=u&password=secret", false, E::Postgres, "", "", 0, "", ""},
-        LocationCase{"postgresql://labserver/", false, E::Postgres, "", "", 0, "", ""},
-        LocationCase{"sqlite:", false, E::Sqlite, "", "", 0, "", ""},
-        LocationCase{"mysql://labserver/elisa", false, E::Sqlite, "", "", 0, "", ""}));
+        LocationCase{"postgresql://localhost:6000/elisa?user=u&host=/tmp/pg", true, Engine::Postgres, "", "/tmp/pg",
+                     6000, "elisa", "u"},
+        LocationCase{"postgresql://bench:secret@labserver/elisa", false, Engine::Postgres, "", "", 0, "", ""},
+        LocationCase{"postgresql://labserver/elisa?user=u&password=secret", false, Engine::Postgres, "", "", 0, "", ""},
+        LocationCase{"postgresql://labserver/", false, Engine::Postgres, "", "", 0, "", ""},
+        LocationCase{"sqlite:", false, Engine::Sqlite, "", "", 0, "", ""},
+        LocationCase{"mysql://labserver/elisa", false, Engine::Sqlite, "", "", 0, "", ""}));
 
 } // namespace

@@ -18,7 +18,6 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "usage: %s FOLDER\n", argv[0]);
         return 2;
     }
-    using R = ExperimentRecord;
     const QDir folder(QString::fromLocal8Bit(argv[1]));
     ScriptedServices services;
     const auto save = [&](const QString& orderId, int day, const std::function<void(ExperimentRecord&)>& change) {
@@ -29,22 +28,23 @@ int main(int argc, char** argv)
         change(record);
         return SaveToFile(record, folder.filePath(orderId + QStringLiteral(".ezz")), services);
     };
-    const bool saved =
-        save(QStringLiteral("20240510090000001"), 10, [](ExperimentRecord&) {}) &&
-        // S1 lies between the two criteria: suspicious.
-        save(QStringLiteral("20240511090000002"), 11,
-             [](ExperimentRecord& record) { record.SetText(R::PositiveJudgment, QStringLiteral("SP>=0.4")); }) &&
-        // The percent-inhibition method on controls swapped to suit it: values with "%".
-        save(QStringLiteral("20240512090000003"), 12,
-             [](ExperimentRecord& record) {
-                 record.SetMethod(JudgmentMethod::FromIndex(1));
-                 record.ApplyMethodPreset(JudgmentMethod::FromIndex(1));
-                 const char* const ods[] = {"0.11", "0.09", "1.25", "1.15"};
-                 for (int row = 0; row < 4; ++row)
-                     record.SetAbsorbance(row, 0, QString::fromLatin1(ods[row]));
-             }) &&
-        // A negative control above its limit: an invalid plate, control rows only.
-        save(QStringLiteral("20240513090000004"), 13,
-             [](ExperimentRecord& record) { record.SetAbsorbance(2, 0, QStringLiteral("0.95")); });
+    const bool saved = save(QStringLiteral("20240510090000001"), 10, [](ExperimentRecord&) {}) &&
+                       // S1 lies between the two criteria: suspicious.
+                       save(QStringLiteral("20240511090000002"), 11,
+                            [](ExperimentRecord& record) {
+                                record.SetText(ExperimentRecord::PositiveJudgment, QStringLiteral("SP>=0.4"));
+                            }) &&
+                       // The percent-inhibition method on controls swapped to suit it: values with "%".
+                       save(QStringLiteral("20240512090000003"), 12,
+                            [](ExperimentRecord& record) {
+                                record.SetMethod(JudgmentMethod::FromIndex(1));
+                                record.ApplyMethodPreset(JudgmentMethod::FromIndex(1));
+                                const char* const ods[] = {"0.11", "0.09", "1.25", "1.15"};
+                                for (int row = 0; row < 4; ++row)
+                                    record.SetAbsorbance(row, 0, QString::fromLatin1(ods[row]));
+                            }) &&
+                       // A negative control above its limit: an invalid plate, control rows only.
+                       save(QStringLiteral("20240513090000004"), 13,
+                            [](ExperimentRecord& record) { record.SetAbsorbance(2, 0, QStringLiteral("0.95")); });
     return saved ? 0 : 1;
 }

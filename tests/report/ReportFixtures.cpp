@@ -53,19 +53,18 @@ HistogramData MakeHistogram()
 
 void FillKitFields(ExperimentRecord& record)
 {
-    using F = ExperimentRecord;
-    record.SetText(F::ProductCode, QStringLiteral("DH-0421"));
-    record.SetText(F::KitName, QStringLiteral("猪瘟病毒抗体快速检测试剂盒"));
-    record.SetText(F::KitLotNo, QStringLiteral("L2026-11"));
-    record.SetText(F::KitBrand, QStringLiteral("Corvane"));
-    record.SetText(F::Tester, QStringLiteral("Li Wei"));
-    record.SetText(F::Reviewer, QStringLiteral("Zhang Min"));
-    record.SetText(F::TestMethod, QStringLiteral("ELISA"));
-    record.SetText(F::Reference1, QStringLiteral("N<=0.3"));
-    record.SetText(F::Reference2, QStringLiteral("P>=0.6"));
-    record.SetText(F::ThresholdFormula, QStringLiteral("SP=(S-N)/(P-N)"));
-    record.SetText(F::NegativeJudgment, QStringLiteral("SP<0.4"));
-    record.SetText(F::PositiveJudgment, QStringLiteral("SP>=0.4"));
+    record.SetText(ExperimentRecord::ProductCode, QStringLiteral("DH-0421"));
+    record.SetText(ExperimentRecord::KitName, QStringLiteral("猪瘟病毒抗体快速检测试剂盒"));
+    record.SetText(ExperimentRecord::KitLotNo, QStringLiteral("L2026-11"));
+    record.SetText(ExperimentRecord::KitBrand, QStringLiteral("Corvane"));
+    record.SetText(ExperimentRecord::Tester, QStringLiteral("Li Wei"));
+    record.SetText(ExperimentRecord::Reviewer, QStringLiteral("Zhang Min"));
+    record.SetText(ExperimentRecord::TestMethod, QStringLiteral("ELISA"));
+    record.SetText(ExperimentRecord::Reference1, QStringLiteral("N<=0.3"));
+    record.SetText(ExperimentRecord::Reference2, QStringLiteral("P>=0.6"));
+    record.SetText(ExperimentRecord::ThresholdFormula, QStringLiteral("SP=(S-N)/(P-N)"));
+    record.SetText(ExperimentRecord::NegativeJudgment, QStringLiteral("SP<0.4"));
+    record.SetText(ExperimentRecord::PositiveJudgment, QStringLiteral("SP>=0.4"));
     record.SetMethod(JudgmentMethod::FromIndex(0));
     record.SetTestDate(QDateTime(QDate(2026, 12, 5), QTime(9, 30)));
 }

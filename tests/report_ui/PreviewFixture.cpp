@@ -10,21 +10,20 @@
 
 void FillCalculablePlate(ExperimentRecord& record, int samples, const QString& kitName)
 {
-    using F = ExperimentRecord;
     record.ApplyMethodPreset(JudgmentMethod::FromIndex(0));
-    record.SetText(F::ProductCode, QStringLiteral("DH-0421"));
-    record.SetText(F::KitName, kitName);
-    record.SetText(F::KitLotNo, QStringLiteral("L2026-11"));
-    record.SetText(F::Tester, QStringLiteral("Li Wei"));
-    record.SetText(F::Reviewer, QStringLiteral("Zhang Min"));
+    record.SetText(ExperimentRecord::ProductCode, QStringLiteral("DH-0421"));
+    record.SetText(ExperimentRecord::KitName, kitName);
+    record.SetText(ExperimentRecord::KitLotNo, QStringLiteral("L2026-11"));
+    record.SetText(ExperimentRecord::Tester, QStringLiteral("Li Wei"));
+    record.SetText(ExperimentRecord::Reviewer, QStringLiteral("Zhang Min"));
     record.SetTestDate(QDateTime(QDate(2026, 12, 5), QTime(9, 30)));
-    EnterCount(record, F::SampleRepeats, QStringLiteral("1"));
-    EnterCount(record, F::SampleCount, QString::number(samples));
+    EnterCount(record, ExperimentRecord::SampleRepeats, QStringLiteral("1"));
+    EnterCount(record, ExperimentRecord::SampleCount, QString::number(samples));
     const char* const controls[][2] = {{"N", "0.1000"}, {"N", "0.1200"}, {"P", "1.1000"}, {"P", "1.2000"}};
     for (int well = 0; well < 4 + samples; ++well) {
         // Plate order: down the column first.
-        const int row = well % F::kRows;
-        const int col = well / F::kRows;
+        const int row = well % ExperimentRecord::kRows;
+        const int col = well / ExperimentRecord::kRows;
         if (well < 4) {
             record.SetLayoutCode(row, col, QString::fromLatin1(controls[well][0]));
             record.SetAbsorbance(row, col, QString::fromLatin1(controls[well][1]));

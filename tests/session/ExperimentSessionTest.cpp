@@ -23,8 +23,6 @@
 
 namespace {
 
-using R = ExperimentRecord;
-
 const QDateTime kNow(QDate(2024, 5, 31), QTime(17, 0));
 
 class ExperimentSessionTest : public ::testing::Test
@@ -52,7 +50,7 @@ protected:
     }
 
     QString PathIn(const QString& name) const { return m_dir.filePath(name); }
-    R& Record() { return m_session.Record(); }
+    ExperimentRecord& Record() { return m_session.Record(); }
     RecordStore& Store() { return *m_session.Keeper().Store(); }
     int Revisions()
     {
@@ -101,8 +99,8 @@ TEST_F(ExperimentSessionTest, CalculatingRecordsTheResultJustMadeWithoutCalculat
 struct SaveAfterCalculationCase
 {
     const char* name;
-    void (*between)(R&); // what happens between the calculation and the save
-    int calculations;    // calculations in all, the one of the calculate command included
+    void (*between)(ExperimentRecord&); // what happens between the calculation and the save
+    int calculations;                   // calculations in all, the one of the calculate command included
     int revisions;
 };
 
@@ -127,7 +125,7 @@ TEST_P(SaveAfterCalculation, RecordsTheFileSectionAndReusesACalculationThatIsSti
     const auto latest = Store().Latest(Record().OrderId());
     ASSERT_TRUE(latest);
     EXPECT_EQ(latest->calculation.validity, Validity::Valid);
-    EXPECT_EQ(latest->facts.reviewer, Record().Text(R::Reviewer));
+    EXPECT_EQ(latest->facts.reviewer, Record().Text(ExperimentRecord::Reviewer));
     IniFile file;
     ASSERT_EQ(file.Read(path, nullptr), IniFile::ReadResult::Loaded);
     EXPECT_EQ(latest->sectionText, file.SectionText(Record().OrderId())) << "the section as the file holds it";
@@ -135,11 +133,13 @@ TEST_P(SaveAfterCalculation, RecordsTheFileSectionAndReusesACalculationThatIsSti
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, SaveAfterCalculation,
-    ::testing::Values(SaveAfterCalculationCase{"NothingChanged", [](R&) {}, 1, 1},
-                      SaveAfterCalculationCase{"ReviewerTyped", [](R& r) { r.SetText(R::Reviewer, "Chen"); }, 2, 2},
-                      SaveAfterCalculationCase{"AbsorbanceTyped", [](R& r) { r.SetAbsorbance(7, 0, "0.17"); }, 2, 2},
-                      // The rows keep the language the user saw them in.
-                      SaveAfterCalculationCase{"LanguageSwitched", [](R&) { SetEnglish(false); }, 1, 1}),
+    ::testing::Values(
+        SaveAfterCalculationCase{"NothingChanged", [](ExperimentRecord&) {}, 1, 1},
+        SaveAfterCalculationCase{"ReviewerTyped",
+                                 [](ExperimentRecord& r) { r.SetText(ExperimentRecord::Reviewer, "Chen"); }, 2, 2},
+        SaveAfterCalculationCase{"AbsorbanceTyped", [](ExperimentRecord& r) { r.SetAbsorbance(7, 0, "0.17"); }, 2, 2},
+        // The rows keep the language the user saw them in.
+        SaveAfterCalculationCase{"LanguageSwitched", [](ExperimentRecord&) { SetEnglish(false); }, 1, 1}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ExperimentSessionTest, ALayoutErrorStopsBeforeTheResultsAndRecordsNothing)
@@ -170,13 +170,13 @@ TEST_F(ExperimentSessionTest, SavedFileOpensAgainAndJoinsTheRecentExperiments)
     EXPECT_EQ(m_calculations, 1) << "the save records the calculation of what it wrote";
 
     m_session.ResetToNew();
-    Record().SetText(R::Tester, QStringLiteral("someone else"));
+    Record().SetText(ExperimentRecord::Tester, QStringLiteral("someone else"));
     QSignalSpy loaded(&m_session, &ExperimentSession::loaded);
     EXPECT_TRUE(m_session.OpenFile(path));
 
     EXPECT_EQ(loaded.count(), 1);
     EXPECT_EQ(m_services.TakeMessages(), QStringList{"Loaded successfully"});
-    EXPECT_EQ(Record().Text(R::KitName), QStringLiteral("PRRS Antibody"));
+    EXPECT_EQ(Record().Text(ExperimentRecord::KitName), QStringLiteral("PRRS Antibody"));
     EXPECT_EQ(Record().Absorbance(4, 0), QStringLiteral("0.50"));
     EXPECT_FALSE(Record().IsModified());
     EXPECT_EQ(m_session.RecentFiles(), QStringList{path});
@@ -245,7 +245,7 @@ TEST_P(UnsavedWork, TheQuestionDecidesWhetherTheWorkIsKeptSavedOrGivenUp)
     m_session.RestoreAndKeepRecoveryCopy();
     ASSERT_NE(m_session.RecoveryKeeper(), nullptr);
     if (c.edited) {
-        Record().SetText(R::KitName, QStringLiteral("draft"));
+        Record().SetText(ExperimentRecord::KitName, QStringLiteral("draft"));
         ASSERT_TRUE(m_session.RecoveryKeeper()->WriteNow());
     }
     for (SaveChoice answer : c.answers)
@@ -257,7 +257,7 @@ TEST_P(UnsavedWork, TheQuestionDecidesWhetherTheWorkIsKeptSavedOrGivenUp)
 
     EXPECT_EQ(m_services.questions.size(), c.edited ? 1 : 0);
     EXPECT_TRUE(m_services.saveChoices.isEmpty() && m_services.saveAnswers.isEmpty());
-    EXPECT_EQ(Record().Text(R::KitName), c.edited ? QStringLiteral("draft") : QString());
+    EXPECT_EQ(Record().Text(ExperimentRecord::KitName), c.edited ? QStringLiteral("draft") : QString());
     EXPECT_EQ(m_session.IsModified(), c.unsavedAfter);
     EXPECT_EQ(m_session.RecoveryKeeper()->File().Exists(), c.copyKept);
 }
@@ -273,12 +273,12 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(ExperimentSessionTest, OpenDataOnUnsavedWorkAsksFirstAndCancelKeepsIt)
 {
-    Record().SetText(R::KitName, QStringLiteral("mine"));
+    Record().SetText(ExperimentRecord::KitName, QStringLiteral("mine"));
     m_services.saveChoices.enqueue(SaveChoice::Cancel);
     m_session.OpenData();
     EXPECT_EQ(m_services.questions.size(), 1);
     EXPECT_TRUE(m_services.dialogs.isEmpty()) << "no file dialog after Cancel";
-    EXPECT_EQ(Record().Text(R::KitName), QStringLiteral("mine"));
+    EXPECT_EQ(Record().Text(ExperimentRecord::KitName), QStringLiteral("mine"));
 }
 
 } // namespace

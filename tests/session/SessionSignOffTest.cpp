@@ -19,8 +19,6 @@
 
 namespace {
 
-using R = ExperimentRecord;
-
 class SessionSignOffTest : public ::testing::Test
 {
 protected:
@@ -36,7 +34,7 @@ protected:
 
     void TearDown() override { Clock::SetFixed(QDateTime()); }
 
-    R& Record() { return m_session.Record(); }
+    ExperimentRecord& Record() { return m_session.Record(); }
     RecordStore& Store() { return *m_session.Keeper().Store(); }
     QString FilePath() const { return m_dir.filePath(QStringLiteral("experiment.ezz")); }
     int Revisions(const QString& orderId)
@@ -103,7 +101,7 @@ TEST_F(SessionSignOffTest, OnlyWhatWasRecordedAsItStandsIsSigned)
          [](ExperimentSession& session) {
              FillSpExample(session.Record());
              session.Calculate();
-             session.Record().SetText(R::Tester, QStringLiteral("Wang"));
+             session.Record().SetText(ExperimentRecord::Tester, QStringLiteral("Wang"));
          }},
     };
     for (const auto& c : cases) {
@@ -152,7 +150,7 @@ TEST_F(SessionSignOffTest, ASignedExperimentRefusesASaveOrAnImportWithoutAnAmend
     const QString orderId = SignedExperiment();
     QFile::remove(FilePath());
     // Changed behind the editor's back (the editor itself is read-only).
-    Record().SetText(R::Tester, QStringLiteral("Wang"));
+    Record().SetText(ExperimentRecord::Tester, QStringLiteral("Wang"));
 
     EXPECT_FALSE(m_session.SaveTo(FilePath()));
     EXPECT_EQ(m_session.SaveAs(), ExperimentSession::SaveOutcome::Failed);
@@ -186,7 +184,7 @@ TEST_F(SessionSignOffTest, AnAmendmentWithAReasonIsANewRevisionThatClearsTheSign
     EXPECT_TRUE(m_session.SignOffBanner().contains("lot number mistyped"));
     EXPECT_EQ(StoredStatus(orderId)->state, ExperimentState::Reviewed) << "nothing changed yet";
 
-    Record().SetText(R::KitLotNo, QStringLiteral("L-2024-06"));
+    Record().SetText(ExperimentRecord::KitLotNo, QStringLiteral("L-2024-06"));
     ASSERT_TRUE(m_session.SaveTo(FilePath()));
 
     EXPECT_EQ(Revisions(orderId), 2);
@@ -202,7 +200,7 @@ TEST_F(SessionSignOffTest, AnAmendmentWithAReasonIsANewRevisionThatClearsTheSign
     EXPECT_EQ(history->last().entry.reason, "lot number mistyped");
 
     // Further changes are ordinary revisions until it is signed again.
-    Record().SetText(R::Tester, QStringLiteral("Wang"));
+    Record().SetText(ExperimentRecord::Tester, QStringLiteral("Wang"));
     m_session.Calculate();
     EXPECT_EQ(Revisions(orderId), 3);
     m_services.signatureAnswers.enqueue(SignatureAnswer{false, {}});
