@@ -19,8 +19,9 @@ TEST_P(WellNames, ReadBackAsWritten)
     const NameCase& c = GetParam();
     const std::optional<Well> well = Well::FromName(QString::fromUtf8(c.name));
     EXPECT_EQ(well, c.well) << c.name;
-    if (well)
+    if (well) {
         EXPECT_EQ(well->Name(), QString::fromUtf8(c.name));
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Names, WellNames,
