@@ -139,12 +139,10 @@ QString CurveAcceptanceError(const StandardCurve& curve, const PlateCurveSetup& 
 
 std::optional<double> SampleDilution(const SampleRow& sample, QString& message)
 {
-    if (sample.dilution.trimmed().isEmpty())
+    if (sample.dilution.IsEmpty())
         return 1.0;
-    bool ok = false;
-    const double factor = ParseDecimal(sample.dilution, &ok);
-    if (ok && factor > 0)
-        return factor;
-    message = Tr(u"样本%1的稀释倍数须为大于0的数字：“%2”").arg(sample.id, sample.dilution);
+    if (sample.dilution.value)
+        return sample.dilution.value;
+    message = Tr(u"样本%1的稀释倍数须为大于0的数字：“%2”").arg(sample.id, sample.dilution.text);
     return std::nullopt;
 }

@@ -1,26 +1,12 @@
 #pragma once
 
 #include "experiment/CurveModel.h"
+#include "experiment/EnteredValue.h"
 
 #include <QString>
 #include <QVector>
 
 #include <optional>
-
-// A setting as it was entered: the text, kept so that a file writes back byte for byte ("0.50" stays "0.50"), and
-// the value it reads as. The value is nothing for an empty text, which stands for the default, and for a text that
-// does not read, which the calculation names in its message.
-template <typename T> struct EnteredValue
-{
-    QString text;
-    std::optional<T> value;
-
-    bool IsEmpty() const { return text.trimmed().isEmpty(); }
-    // Neither empty nor readable.
-    bool IsInvalid() const { return !value && !IsEmpty(); }
-    bool operator==(const EnteredValue& other) const { return text == other.text; }
-    bool operator!=(const EnteredValue& other) const { return text != other.text; }
-};
 
 // The standard-curve method's settings: the levels' concentrations in level order and their unit, the curve model,
 // its weighting and the least R^2 that accepts the curve. Empty settings read as the defaults: 4PL, no weighting,

@@ -288,7 +288,15 @@ void ExperimentRecord::SetSampleCell(int row, SampleColumn column, const QString
     if (row < 0 || row >= m_samples.size() || column == RepeatsColumn)
         return;
     SampleRow& target = m_samples[row];
-    QString& cell = column == SampleIdColumn ? target.id : column == RemarkColumn ? target.remark : target.dilution;
+    if (column == DilutionColumn) {
+        if (target.dilution.text != text) {
+            target.dilution = ReadDilution(text);
+            Q_EMIT sampleTableChanged();
+        }
+        MarkChanged();
+        return;
+    }
+    QString& cell = column == SampleIdColumn ? target.id : target.remark;
     if (cell != text) {
         cell = text;
         Q_EMIT sampleTableChanged();
@@ -308,15 +316,19 @@ void ExperimentRecord::SetSampleReplicates(int row, std::optional<int> repeats)
     MarkChanged();
 }
 
+EnteredValue<double> ExperimentRecord::ReadDilution(const QString& text)
+{
+    std::optional<double> factor = ParseDecimal(text);
+    if (factor && !(*factor > 0))
+        factor.reset();
+    return {text, factor};
+}
+
 bool ExperimentRecord::SetSampleDilution(int row, const QString& text)
 {
-    if (!text.trimmed().isEmpty()) {
-        bool ok = false;
-        const double factor = ParseDecimal(text, &ok);
-        if (!ok || !(factor > 0)) {
-            m_services.ShowMessage(Translate(QStringLiteral("稀释倍数须为大于0的数字：“%1”")).arg(text));
-            return false;
-        }
+    if (ReadDilution(text).IsInvalid()) {
+        m_services.ShowMessage(Translate(QStringLiteral("稀释倍数须为大于0的数字：“%1”")).arg(text));
+        return false;
     }
     SetSampleCell(row, DilutionColumn, text);
     return true;

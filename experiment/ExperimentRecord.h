@@ -2,6 +2,7 @@
 
 #include "experiment/AbsorbanceReading.h"
 #include "experiment/CurveSettings.h"
+#include "experiment/EnteredValue.h"
 #include "experiment/JudgmentMethod.h"
 #include "experiment/Well.h"
 
@@ -21,7 +22,9 @@ struct SampleRow
     QString id;                 // "S1", "S2", ...; set by the count rule, never typed
     QString remark;             // free text
     std::optional<int> repeats; // wells of this sample; none (an empty cell) counts 1
-    QString dilution = {};      // the dilution factor as typed; empty means 1 (standard-curve method)
+    // The dilution factor (standard-curve method) and the text it was entered as; empty means 1. A text that does
+    // not read as a number above 0 has no value, and the calculation names it.
+    EnteredValue<double> dilution = {};
 
     bool operator==(const SampleRow& other) const
     {
@@ -160,6 +163,8 @@ public:
     // The user typed a dilution factor: empty, or a number above 0 ("." decimals). Anything else is refused with a
     // message and changes nothing; returns whether the cell took the text.
     bool SetSampleDilution(int row, const QString& text);
+    // A dilution as entered: its value when the text reads as a number above 0 ("." decimals).
+    static EnteredValue<double> ReadDilution(const QString& text);
 
     // --- plate (row 0..7 = A..H, col 0..11 = 1..12) ---
     const QString& LayoutCode(int row, int col) const { return m_layout[Index(row, col)]; }

@@ -51,7 +51,7 @@ QVariant SampleTableModel::data(const QModelIndex& index, int role) const
     case ExperimentRecord::RepeatsColumn:
         return CountText(row.repeats);
     default:
-        return row.dilution;
+        return row.dilution.text;
     }
 }
 

@@ -78,8 +78,8 @@ void WriteSampleDilutions(IniFile& ini, const QString& section, const Experiment
     QStringList factors;
     bool any = false;
     for (const SampleRow& row : record.SampleTable()) {
-        factors << row.dilution;
-        any = any || !row.dilution.isEmpty();
+        factors << row.dilution.text;
+        any = any || !row.dilution.text.isEmpty();
     }
     WriteIfSet(ini, section, kDilutionsKey, any ? factors.join(QLatin1Char(';')) : QString());
 }

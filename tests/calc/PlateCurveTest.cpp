@@ -252,10 +252,12 @@ TEST(PlateCurve, SampleDilutions)
 {
     QString message;
     EXPECT_EQ(SampleDilution(SampleRow{"S1", "", 1}, message), 1.0);
-    EXPECT_EQ(SampleDilution(SampleRow{"S1", "", 1, " 2.5 "}, message), 2.5);
+    EXPECT_EQ(SampleDilution(SampleRow{"S1", "", 1, ExperimentRecord::ReadDilution(QStringLiteral(" 2.5 "))}, message),
+              2.5);
     EXPECT_TRUE(message.isEmpty());
     for (const char* bad : {"0", "-4", "x"}) {
-        EXPECT_FALSE(SampleDilution(SampleRow{"S3", "", 1, bad}, message));
+        EXPECT_FALSE(
+            SampleDilution(SampleRow{"S3", "", 1, ExperimentRecord::ReadDilution(QString::fromUtf8(bad))}, message));
         EXPECT_EQ(message, QStringLiteral("The dilution of sample S3 must be a number above 0: \"%1\"").arg(bad));
     }
 }

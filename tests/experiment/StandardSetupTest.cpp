@@ -124,7 +124,7 @@ TEST_P(Dilutions, OnlyNumbersAboveZeroAreTaken)
     record.MarkSaved();
     const QString typed = QString::fromUtf8(GetParam().typed);
     EXPECT_EQ(record.SetSampleDilution(0, typed), GetParam().taken);
-    EXPECT_EQ(record.SampleTable()[0].dilution, GetParam().taken ? typed : QStringLiteral("10"));
+    EXPECT_EQ(record.SampleTable()[0].dilution.text, GetParam().taken ? typed : QStringLiteral("10"));
     EXPECT_EQ(record.IsModified(), GetParam().taken);
     if (GetParam().taken)
         EXPECT_TRUE(services.messages.isEmpty());
@@ -150,12 +150,12 @@ TEST_F(StandardSetup, TableModelShowsAndEditsTheDilutionColumn)
     EXPECT_TRUE(model.setData(model.index(1, ExperimentRecord::DilutionColumn), QStringLiteral(" 20 ")));
     EXPECT_EQ(model.data(model.index(1, ExperimentRecord::DilutionColumn)).toString(), QStringLiteral("20"));
     EXPECT_FALSE(model.setData(model.index(1, ExperimentRecord::DilutionColumn), QStringLiteral("0")));
-    EXPECT_EQ(record.SampleTable()[1].dilution, QStringLiteral("20"));
+    EXPECT_EQ(record.SampleTable()[1].dilution.text, QStringLiteral("20"));
 
     // Rows that stay keep their dilution when the count changes; new rows have none.
     Set(ExperimentRecord::SampleCount, "3");
-    EXPECT_EQ(record.SampleTable()[1].dilution, QStringLiteral("20"));
-    EXPECT_TRUE(record.SampleTable()[2].dilution.isEmpty());
+    EXPECT_EQ(record.SampleTable()[1].dilution.text, QStringLiteral("20"));
+    EXPECT_TRUE(record.SampleTable()[2].dilution.text.isEmpty());
 }
 
 } // namespace

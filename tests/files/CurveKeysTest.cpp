@@ -70,7 +70,7 @@ protected:
     {
         QStringList factors;
         for (const SampleRow& row : record.SampleTable())
-            factors << row.dilution;
+            factors << row.dilution.text;
         return factors;
     }
 

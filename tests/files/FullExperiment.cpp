@@ -43,7 +43,7 @@ QStringList Snapshot(const ExperimentRecord& record)
     for (int f = 0; f < ExperimentRecord::CountFieldCount; ++f)
         all << CountText(record.Count(static_cast<ExperimentRecord::CountField>(f)));
     for (const SampleRow& row : record.SampleTable())
-        all << row.id << row.remark << CountText(row.repeats) << row.dilution;
+        all << row.id << row.remark << CountText(row.repeats) << row.dilution.text;
     for (int row = 0; row < ExperimentRecord::kRows; ++row) {
         for (int col = 0; col < ExperimentRecord::kCols; ++col)
             all << record.LayoutCode(row, col) << record.Absorbance(row, col);

@@ -135,7 +135,7 @@ TEST(WorklistImport, StandardCurveDilutionsFillTheirColumn)
     const QStringList expected{QStringLiteral("40"), QStringLiteral("2.5"), QStringLiteral("10"), QString()};
     for (int i = 0; i < 4; ++i) {
         EXPECT_EQ(record.SampleTable()[i].remark, list.samples[i].id);
-        EXPECT_EQ(record.SampleTable()[i].dilution, expected[i]) << i;
+        EXPECT_EQ(record.SampleTable()[i].dilution.text, expected[i]) << i;
     }
 
     for (const char* bad : {"1:0", "abc", "1:-5", "x40"}) {
