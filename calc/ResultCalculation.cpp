@@ -3,6 +3,7 @@
 #include "base/NumberFormat.h"
 #include "base/SilentAbort.h"
 #include "base/UiServices.h"
+#include "calc/BoundCriterion.h"
 #include "calc/FormulaMessages.h"
 #include "calc/Histogram.h"
 #include "calc/PlateCurve.h"
@@ -93,6 +94,16 @@ double CorrectedAverage(const ExperimentRecord& record, const WellPositions& wel
     return count > 0 ? sum / count : 0;
 }
 
+// The plain mean of the blank-corrected wells, which may be negative: the standard-curve method reads a response
+// below the blank as below the range rather than as a zero OD, whatever the wells' order.
+double MeanCorrected(const ExperimentRecord& record, const WellPositions& wells, double blank)
+{
+    double sum = 0;
+    for (const auto& well : wells)
+        sum += WellOd(record, well.row, well.col) - blank;
+    return wells.isEmpty() ? 0 : sum / wells.size();
+}
+
 // "True"/"False" in any case, or a number (true when not 0); anything else cannot be read as a truth value.
 bool TruthOf(const FormulaValue& value, bool throughText = false)
 {
@@ -165,6 +176,7 @@ private:
     std::optional<bool> CriterionHolds(ExperimentRecord::Field field, std::unique_ptr<SubstitutedFormula>& formula,
                                        const char16_t* emptyMessage, double value, double s);
     std::optional<std::pair<Judgment, QString>> JudgmentOf(double value, double s);
+    void JudgeByBound(ResultRow& row, const QString& negative, const QString& positive);
     void ComputeCv();
     void ReadTiterSettings();
     void AddTiter(ResultRow& row);
@@ -516,7 +528,8 @@ bool Calculation::FitStandards()
 bool Calculation::AddSampleRow(const SampleRow& sample, int index)
 {
     const auto wells = m_wells.value(sample.id);
-    const double s = CorrectedAverage(m_record, wells, sample.repeats.value_or(1), m_blankOd);
+    const double s = m_curveMethod ? MeanCorrected(m_record, wells, m_blankOd)
+                                   : CorrectedAverage(m_record, wells, sample.repeats.value_or(1), m_blankOd);
     if (!Calculable(s, [&sample] {
             return Translate(QStringLiteral("样本%s的平均OD过大，无法计算！")).replace(QLatin1String("%s"), sample.id);
         }))
@@ -578,17 +591,25 @@ void Calculation::PrepareSampleFormulas()
 }
 
 // The sample's concentration off the curve and, when the kit gives criteria, its judgment from the concentration
-// "C". A sample without a concentration (beyond the curve's reach) is not judged; its flag says where it lies.
+// "C". Outside the range the sample has only a bound: it is judged where a plain comparison is decided by the bound
+// alone (its note says so), else left unjudged with the reason.
 void Calculation::JudgeConcentration(ResultRow& row, double s, double dilution)
 {
     const SampleConcentration concentration = m_result.curve->Read(s, dilution);
     row.concentration = concentration.value;
     row.concentrationFlag = concentration.flag;
+    row.concentrationBound = concentration.bound;
+    row.extrapolatedConcentration = concentration.extrapolated;
     row.dilution = dilution;
-    const bool withCriteria = !m_record.Text(ExperimentRecord::NegativeJudgment).trimmed().isEmpty() ||
-                              !m_record.Text(ExperimentRecord::PositiveJudgment).trimmed().isEmpty();
-    if (!withCriteria || !concentration.value)
+    const QString& negative = m_record.Text(ExperimentRecord::NegativeJudgment);
+    const QString& positive = m_record.Text(ExperimentRecord::PositiveJudgment);
+    const bool withCriteria = !negative.trimmed().isEmpty() || !positive.trimmed().isEmpty();
+    if (!withCriteria)
         return;
+    if (!concentration.value) {
+        JudgeByBound(row, negative, positive);
+        return;
+    }
     if (const std::optional<std::pair<Judgment, QString>> judged = JudgmentOf(*concentration.value, s)) {
         std::tie(row.judgment, row.judgmentText) = *judged;
     } else {
@@ -596,6 +617,31 @@ void Calculation::JudgeConcentration(ResultRow& row, double s, double dilution)
         row.judgmentText = m_errorText;
         ++m_failedRows;
     }
+}
+
+void Calculation::JudgeByBound(ResultRow& row, const QString& negative, const QString& positive)
+{
+    QString bound = row.ConcentrationText().section(QLatin1Char(' '), 0, 0);
+    if (!m_result.curve->unit.isEmpty())
+        bound += QLatin1Char(' ') + m_result.curve->unit;
+    const auto decided = [&](const QString& criterion) -> std::optional<bool> {
+        if (criterion.trimmed().isEmpty() || !row.concentrationBound)
+            return std::nullopt;
+        return CriterionBeyondBound(criterion, m_thresholdName, row.concentrationFlag, *row.concentrationBound);
+    };
+    const std::optional<bool> isNegative = decided(negative);
+    const std::optional<bool> isPositive = decided(positive);
+    if (!isNegative || !isPositive) {
+        row.judgmentNote = Translate(QStringLiteral("浓度在定量范围外（%1），不按判定条件判定。")).arg(bound);
+        return;
+    }
+    if (*isPositive)
+        std::tie(row.judgment, row.judgmentText) = std::make_pair(Judgment::Positive, QStringLiteral("+"));
+    else if (*isNegative)
+        std::tie(row.judgment, row.judgmentText) = std::make_pair(Judgment::Negative, QStringLiteral("-"));
+    else
+        std::tie(row.judgment, row.judgmentText) = std::make_pair(Judgment::Suspicious, m_suspiciousText);
+    row.judgmentNote = Translate(QStringLiteral("浓度在定量范围外，按界限%1判定。")).arg(bound);
 }
 
 // The threshold value of a sample with average s, or nothing after the reason was shown (an empty formula, a

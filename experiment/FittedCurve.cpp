@@ -16,6 +16,18 @@ FittedCurve::Reading Found(double x)
     return {x, FittedCurve::Side::Within};
 }
 
+// ln(1 + e^s) without overflow for any s.
+double LogOnePlusExp(double s)
+{
+    return s > 0 ? s + std::log1p(std::exp(-s)) : std::log1p(std::exp(s));
+}
+
+// ln(e^t - 1) for t > 0 without overflow.
+double LogExpMinusOne(double t)
+{
+    return t > 1 ? t + std::log1p(-std::exp(-t)) : std::log(std::expm1(t));
+}
+
 } // namespace
 
 FittedCurve FittedCurve::Logistic(CurveModel model, double a, double b, double c, double d, double g)
@@ -54,7 +66,8 @@ double FittedCurve::Response(double x) const
     switch (m_model) {
     case CurveModel::FourParameter:
     case CurveModel::FiveParameter:
-        return D() + (A() - D()) / std::pow(1 + std::pow(x / C(), B()), G());
+        // (1 + (x/c)^b)^-g as exp(-g ln(1 + e^s)), s = b ln(x/c): finite for every b, c and g a fit returns.
+        return D() + (A() - D()) * std::exp(-G() * LogOnePlusExp(B() * (std::log(x) - std::log(C()))));
     case CurveModel::Linear:
         return K0() + K1() * x;
     case CurveModel::SemiLog:
@@ -120,8 +133,12 @@ FittedCurve::Reading FittedCurve::LogisticInverse(double y) const
         return {std::nullopt, Side::Below};
     if (rising ? y >= D() : y <= D())
         return {std::nullopt, Side::Above};
-    const double q = (A() - D()) / (y - D());
-    return Found(C() * std::pow(std::pow(q, 1 / G()) - 1, 1 / B()));
+    // r = (y - d) / (a - d) in (0, 1) is (1 + (x/c)^b)^-g; solved in logs, since 1/g and 1/b may be huge.
+    const double logR = std::log1p((y - A()) / (A() - D()));
+    const double t = -logR / G(); // ln(1 + (x/c)^b) > 0
+    if (!(t > 0))
+        return {std::nullopt, Side::Below};
+    return Found(std::exp(std::log(C()) + LogExpMinusOne(t) / B()));
 }
 
 FittedCurve::Reading FittedCurve::NodesInverse(double y) const

@@ -24,6 +24,10 @@ QString ResultRow::ValueText() const
 QString ResultRow::ConcentrationText() const
 {
     const QString flag = ConcentrationFlagText(concentrationFlag);
+    if (!concentration && concentrationBound) {
+        const QChar side = concentrationFlag == ConcentrationFlag::AboveUloq ? QLatin1Char('>') : QLatin1Char('<');
+        return side + SignificantText(*concentrationBound) + QLatin1Char(' ') + flag;
+    }
     if (!concentration)
         return flag;
     const QString number = SignificantText(*concentration);

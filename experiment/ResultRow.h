@@ -36,6 +36,11 @@ struct ResultRow
     std::optional<double> concentration;
     ConcentrationFlag concentrationFlag = ConcentrationFlag::None;
     std::optional<double> dilution;
+    // Outside the range: the bound the concentration lies beyond (limit times dilution) and the curve's extrapolated
+    // concentration, kept for scripts only; why the row was or was not judged by its criteria.
+    std::optional<double> concentrationBound;
+    std::optional<double> extrapolatedConcentration;
+    QString judgmentNote;
 
     // Whether the row is the blank or a control rather than a sample.
     bool IsControl() const;
@@ -45,8 +50,8 @@ struct ResultRow
     // The value with two decimals and its suffix ("0.35", "58.33%"), the word for error for a row in error, empty
     // for a control row.
     QString ValueText() const;
-    // The concentration with four significant digits, the range flag after it ("12.35", "0.3120 <LLOQ"), or the flag
-    // alone when there is no concentration (">ULOQ"); empty for rows without either.
+    // The concentration with four significant digits ("12.35"); outside the range the bound and the flag ("<1.250
+    // <LLOQ", ">400.0 >ULOQ"), or the flag alone when there is no bound; empty for rows without either.
     QString ConcentrationText() const;
     // The dilution factor as a plain number ("1", "2.5"); empty for rows without one.
     QString DilutionText() const;
@@ -59,6 +64,8 @@ struct ResultRow
     static ResultRow FromTexts(const QString& id, const QString& wells, const QString& averageOd, const QString& value,
                                const QString& judgment, const QString& remark);
 
+    // Compares what the records keep: not the bound, the extrapolated concentration or the note, which follow from
+    // the curve and the dilution.
     bool operator==(const ResultRow& other) const;
     bool operator!=(const ResultRow& other) const { return !(*this == other); }
 };

@@ -38,14 +38,22 @@ QString SignificantText(double value)
 SampleConcentration StandardCurve::Read(double response, double dilution) const
 {
     const FittedCurve::Reading reading = curve.ConcentrationAt(response);
-    if (!reading.concentration)
-        return {std::nullopt,
-                reading.side == FittedCurve::Side::Above ? ConcentrationFlag::AboveUloq : ConcentrationFlag::BelowLloq};
-    const double inWell = *reading.concentration;
     ConcentrationFlag flag = ConcentrationFlag::None;
-    if (inWell < lloq)
+    if (!reading.concentration)
+        flag = reading.side == FittedCurve::Side::Above ? ConcentrationFlag::AboveUloq : ConcentrationFlag::BelowLloq;
+    else if (*reading.concentration < lloq)
         flag = ConcentrationFlag::BelowLloq;
-    else if (inWell > uloq)
+    else if (*reading.concentration > uloq)
         flag = ConcentrationFlag::AboveUloq;
-    return {inWell * dilution, flag};
+
+    SampleConcentration result;
+    result.flag = flag;
+    if (flag == ConcentrationFlag::None) {
+        result.value = *reading.concentration * dilution;
+        return result;
+    }
+    result.bound = (flag == ConcentrationFlag::BelowLloq ? lloq : uloq) * dilution;
+    if (reading.concentration)
+        result.extrapolated = *reading.concentration * dilution;
+    return result;
 }

@@ -36,12 +36,15 @@ struct StandardLevelResult
     bool LeftOut() const { return wellsLeftOut > 0 && wellsLeftOut == responses.size(); }
 };
 
-// A sample's concentration: the curve's concentration at its mean response times its dilution, or none when the
-// response lies beyond the curve's reach (flagged by the side it lies on).
+// A sample's concentration: the curve's concentration at its mean response times its dilution when it lies within
+// the range. Outside the range there is no value, only the bound it lies beyond (the limit times the dilution) and,
+// where the curve reaches that far, the extrapolated concentration, which is no result a lab may report.
 struct SampleConcentration
 {
     std::optional<double> value;
     ConcentrationFlag flag = ConcentrationFlag::None;
+    std::optional<double> bound;
+    std::optional<double> extrapolated;
 };
 
 // The standard curve of one plate: the fitted curve, its standards and its range.

@@ -54,6 +54,11 @@ QJsonObject ToJson(const CliRun& run)
             row.insert(QStringLiteral("concentration"), Number(resultRow.concentration));
             row.insert(QStringLiteral("concentrationFlag"), flag.isEmpty() ? QJsonValue() : QJsonValue(flag));
             row.insert(QStringLiteral("dilution"), Number(resultRow.dilution));
+            // Outside the range: the bound the value lies beyond, and the curve's extrapolation named as such.
+            row.insert(QStringLiteral("concentrationBound"), Number(resultRow.concentrationBound));
+            row.insert(QStringLiteral("extrapolatedConcentration"), Number(resultRow.extrapolatedConcentration));
+            if (!resultRow.judgmentNote.isEmpty())
+                row.insert(QStringLiteral("judgmentNote"), resultRow.judgmentNote);
         }
         rows.append(row);
     }

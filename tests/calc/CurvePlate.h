@@ -12,7 +12,7 @@
 //   S1 at 3 ng/mL;
 //   S2 at 6 ng/mL in the well, diluted 1:10, so 60 ng/mL;
 //   S3 above the curve's top asymptote: no concentration, ">ULOQ";
-//   S4 at 0.2 ng/mL, below the lowest non-zero standard: "<LLOQ" with its value.
+//   S4 at 0.2 ng/mL, below the lowest non-zero standard: "<LLOQ" with its bound, the value extrapolated.
 // The criteria are C<5 (negative) and C>=5 (positive).
 struct CurvePlate
 {

@@ -20,6 +20,7 @@ struct ExpectedRow
     double dilution;
     Judgment judgment;
     const char* shown; // the concentration column's text
+    std::optional<double> extrapolated = std::nullopt;
 };
 
 TEST(StandardCurveCalculation, ReadsEverySampleOffThePlatesCurve)
@@ -47,8 +48,9 @@ TEST(StandardCurveCalculation, ReadsEverySampleOffThePlatesCurve)
     const ExpectedRow expected[] = {
         {"S1", 3.0, ConcentrationFlag::None, 1, Judgment::Negative, "3.000"},
         {"S2", 60.0, ConcentrationFlag::None, 10, Judgment::Positive, "60.00"},
-        {"S3", std::nullopt, ConcentrationFlag::AboveUloq, 1, Judgment::None, ">ULOQ"},
-        {"S4", 0.2, ConcentrationFlag::BelowLloq, 1, Judgment::Negative, "0.2000 <LLOQ"},
+        // Outside the range only the bound is shown, and it decides "C<5" and "C>=5".
+        {"S3", std::nullopt, ConcentrationFlag::AboveUloq, 1, Judgment::Positive, ">50.00 >ULOQ"},
+        {"S4", std::nullopt, ConcentrationFlag::BelowLloq, 1, Judgment::Negative, "<0.5000 <LLOQ", 0.2},
     };
     ASSERT_EQ(result.RowCount(), 5);
     EXPECT_EQ(result.rows[0].id, QStringLiteral("B"));
@@ -67,8 +69,49 @@ TEST(StandardCurveCalculation, ReadsEverySampleOffThePlatesCurve)
         EXPECT_EQ(row.judgment, e.judgment);
         EXPECT_EQ(row.ConcentrationText(), QString::fromUtf8(e.shown));
         EXPECT_FALSE(row.value);
+        ASSERT_EQ(row.extrapolatedConcentration.has_value(), e.extrapolated.has_value());
+        if (e.extrapolated) {
+            EXPECT_NEAR(*row.extrapolatedConcentration, *e.extrapolated, *e.extrapolated * 1e-4);
+        }
+        EXPECT_EQ(row.judgmentNote.isEmpty(), e.flag == ConcentrationFlag::None);
     }
-    EXPECT_EQ(result.rows[3].judgmentText, QString());
+}
+
+// A sample below the range whose bound, times its dilution, lies above the criteria's limit could be on either side:
+// it is left unjudged, with the reason, and no extrapolated number is judged.
+TEST(StandardCurveCalculation, ABoundThatDoesNotDecideLeavesTheSampleUnjudged)
+{
+    CalcFixture f;
+    CurvePlate::Lay(f);
+    f.record.SetSampleDilution(3, QStringLiteral("40"));
+    const CalculationResult result = CalculateResults(f.record, f.services);
+    EXPECT_EQ(result.outcome, Outcome::Completed);
+    const ResultRow& s4 = result.rows[4];
+    EXPECT_EQ(s4.ConcentrationText(), QStringLiteral("<20.00 <LLOQ"));
+    EXPECT_EQ(s4.judgment, Judgment::None);
+    EXPECT_TRUE(s4.judgmentText.isEmpty());
+    EXPECT_TRUE(s4.judgmentNote.contains(QStringLiteral("<20.00 ng/mL"))) << s4.judgmentNote.toStdString();
+    EXPECT_NEAR(*s4.extrapolatedConcentration, 8, 8e-4);
+}
+
+// The method's sample mean is the plain mean of its blank-corrected wells: the same in either plate order, and
+// negative when the wells lie below the blank.
+TEST(StandardCurveCalculation, SampleMeansAreBlankCorrectedWithoutClamping)
+{
+    struct
+    {
+        double first, second, mean;
+    } const cases[] = {{-0.0198, 0.0301, 0.00515}, {0.0301, -0.0198, 0.00515}, {-0.03, -0.01, -0.02}};
+    for (const auto& c : cases) {
+        CalcFixture f;
+        CurvePlate::Lay(f);
+        CurvePlate::Put(f, 7, 2, QStringLiteral("S4"), c.first); // S4's wells, B3 on in plate order
+        CurvePlate::Put(f, 0, 3, QStringLiteral("S4"), c.second);
+        const CalculationResult result = CalculateResults(f.record, f.services);
+        ASSERT_EQ(result.RowCount(), 5);
+        EXPECT_NEAR(*result.rows[4].averageOd, c.mean, 1e-12) << c.first << ", " << c.second;
+        EXPECT_EQ(result.rows[4].concentrationFlag, ConcentrationFlag::BelowLloq);
+    }
 }
 
 TEST(StandardCurveCalculation, WithoutCriteriaTheConcentrationsStandUnjudged)

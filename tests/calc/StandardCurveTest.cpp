@@ -1,5 +1,6 @@
 // The standard curve's stops, the wells a model leaves out, and reading samples off a curve: concentrations,
 // dilutions and the range flags on rising and falling curves.
+#include "calc/BoundCriterion.h"
 #include "calc/StandardCurveFit.h"
 #include "calc/StandardCurveJson.h"
 
@@ -171,8 +172,9 @@ struct ReadCase
     FittedCurve curve;
     double response;
     double dilution;
-    std::optional<double> concentration;
+    std::optional<double> concentration; // within the range only
     ConcentrationFlag flag;
+    std::optional<double> extrapolated = std::nullopt; // outside the range, where the curve reaches
 };
 
 // Standards from 0.5 to 50 (LLOQ 0.5, ULOQ 50), except the point-to-point curve's 1 to 100.
@@ -188,16 +190,18 @@ const FittedCurve kNodes = FittedCurve::Nodes({{1, 0.2}, {10, 1.0}, {100, 1.8}})
 const ReadCase kReads[] = {
     {"RisingWithin", kRising, 1.05, 1, 10, ConcentrationFlag::None},
     {"DilutionMultiplies", kRising, 1.05, 4, 40, ConcentrationFlag::None},
-    {"RangeIsJudgedBeforeTheDilution", kRising, 2.0, 0.1, 39, ConcentrationFlag::AboveUloq},
-    {"RisingBelowTheLowestStandard", kRising, 0.06, 1, 10 * (2.0 / 1.99 - 1), ConcentrationFlag::BelowLloq},
+    {"RangeIsJudgedBeforeTheDilution", kRising, 2.0, 0.1, std::nullopt, ConcentrationFlag::AboveUloq, 39},
+    {"RisingBelowTheLowestStandard", kRising, 0.06, 1, std::nullopt, ConcentrationFlag::BelowLloq,
+     10 * (2.0 / 1.99 - 1)},
     {"RisingAtTheLowerAsymptote", kRising, 0.05, 1, std::nullopt, ConcentrationFlag::BelowLloq},
     {"RisingUnderTheLowerAsymptote", kRising, 0.01, 3, std::nullopt, ConcentrationFlag::BelowLloq},
-    {"RisingAboveTheHighestStandard", kRising, 2.0, 1, 390, ConcentrationFlag::AboveUloq},
+    {"RisingAboveTheHighestStandard", kRising, 2.0, 1, std::nullopt, ConcentrationFlag::AboveUloq, 390},
     {"RisingAtTheUpperAsymptote", kRising, 2.05, 1, std::nullopt, ConcentrationFlag::AboveUloq},
     {"FallingWithin", kFalling, 1.05, 2, 20, ConcentrationFlag::None},
     {"FallingOverTheZeroDoseResponse", kFalling, 2.1, 1, std::nullopt, ConcentrationFlag::BelowLloq},
     {"FallingUnderTheLowerAsymptote", kFalling, 0.01, 1, std::nullopt, ConcentrationFlag::AboveUloq},
-    {"FallingAboveTheHighestStandard", kFalling, 0.06, 1, 10 * (2.0 / 0.01 - 1), ConcentrationFlag::AboveUloq},
+    {"FallingAboveTheHighestStandard", kFalling, 0.06, 1, std::nullopt, ConcentrationFlag::AboveUloq,
+     10 * (2.0 / 0.01 - 1)},
     {"FivePL", kRising5, 1.55, 1, 10, ConcentrationFlag::None},
     {"LineWithin", kLine, 0.3, 1, 10, ConcentrationFlag::None},
     {"LineBelowZeroConcentration", kLine, 0.05, 1, std::nullopt, ConcentrationFlag::BelowLloq},
@@ -235,10 +239,71 @@ TEST_P(SampleReading, GivesConcentrationAndFlag)
     if (c.concentration) {
         EXPECT_NEAR(*read.value, *c.concentration, 1e-9 * std::max(1.0, *c.concentration));
     }
+    ASSERT_EQ(read.extrapolated.has_value(), c.extrapolated.has_value());
+    if (c.extrapolated) {
+        EXPECT_NEAR(*read.extrapolated, *c.extrapolated, 1e-9 * std::max(1.0, *c.extrapolated));
+    }
+    // Outside the range the bound is the limit the value lies beyond, times the dilution.
+    if (c.flag == ConcentrationFlag::None)
+        EXPECT_FALSE(read.bound);
+    else
+        EXPECT_EQ(read.bound, (c.flag == ConcentrationFlag::BelowLloq ? curve.lloq : curve.uloq) * c.dilution);
 }
 
 INSTANTIATE_TEST_SUITE_P(Curves, SampleReading, ::testing::ValuesIn(kReads),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// Five-parameter curves whose (x/c)^b or 1/g overflow a double, as degenerate fits return them. The responses were
+// computed with 50-digit decimal arithmetic (Python's decimal module), independently of the program's log-space
+// evaluation.
+TEST(StandardCurve, ExtremeFivePLCurvesEvaluateAndInvertWithoutOverflow)
+{
+    const struct
+    {
+        double b, c, g, x, response;
+    } cases[] = {
+        {204.9, 10, 0.0009, 10.5, 0.067914158711776154},
+        {204.9, 10, 0.0009, 1000, 1.1945197342652167},
+        {204.9, 10, 0.0009, 1e6, 1.8106794481214386},
+        {1.5, 6.7e18, 1.5e9, 1e6, 0.050000000172985247},
+    };
+    for (const auto& c : cases) {
+        const FittedCurve curve = FittedCurve::Logistic(CurveModel::FiveParameter, 0.05, c.b, c.c, 2.05, c.g);
+        EXPECT_NEAR(curve.Response(c.x), c.response, 1e-14) << c.b << " " << c.g << " at " << c.x;
+        const FittedCurve::Reading back = curve.ConcentrationAt(c.response);
+        ASSERT_TRUE(back.concentration) << c.b << " " << c.g << " at " << c.x;
+        EXPECT_NEAR(*back.concentration / c.x, 1, 1e-6) << c.b << " " << c.g << " at " << c.x;
+    }
+}
+
+struct BoundCase
+{
+    const char* criterion;
+    ConcentrationFlag side;
+    double bound;
+    std::optional<bool> holds;
+};
+
+TEST(StandardCurve, ABoundDecidesOnlyPlainComparisonsItLiesBeyond)
+{
+    const BoundCase cases[] = {
+        {"C>=50", ConcentrationFlag::BelowLloq, 20, false},
+        {"C < 50", ConcentrationFlag::BelowLloq, 20, true},
+        {"C>5", ConcentrationFlag::BelowLloq, 5, false},
+        {"C<=5", ConcentrationFlag::BelowLloq, 5, true},
+        {"C>=5", ConcentrationFlag::BelowLloq, 20, std::nullopt},
+        {"C>=5", ConcentrationFlag::AboveUloq, 400, true},
+        {"C<5", ConcentrationFlag::AboveUloq, 5, false},
+        {"C<500", ConcentrationFlag::AboveUloq, 400, std::nullopt},
+        {"C>2 and C<4", ConcentrationFlag::BelowLloq, 1, std::nullopt},
+        {"X>=5", ConcentrationFlag::AboveUloq, 400, std::nullopt},
+        {"C>=5", ConcentrationFlag::None, 400, std::nullopt},
+    };
+    for (const BoundCase& c : cases) {
+        EXPECT_EQ(CriterionBeyondBound(QString::fromUtf8(c.criterion), QStringLiteral("C"), c.side, c.bound), c.holds)
+            << c.criterion << " beyond " << c.bound;
+    }
+}
 
 TEST(StandardCurve, FlagTexts)
 {
