@@ -1,5 +1,6 @@
 #include "calc/CurveFit.h"
 
+#include <gsl/gsl_blas.h>
 #include <gsl/gsl_errno.h>
 #include <gsl/gsl_fit.h>
 #include <gsl/gsl_multifit_nlinear.h>
@@ -166,6 +167,23 @@ Theta LogisticStart(const QVector<QPointF>& means, bool fromLogits)
     return start;
 }
 
+// Whether the weighted residuals are orthogonal to every column of the Jacobian, to rounding: the gradient J'f is
+// tiny against the sizes of J and f.
+bool AtStationaryPoint(gsl_multifit_nlinear_workspace* work)
+{
+    const gsl_matrix* jacobian = gsl_multifit_nlinear_jac(work);
+    const gsl_vector* residuals = gsl_multifit_nlinear_residual(work);
+    const double residualNorm = gsl_blas_dnrm2(residuals);
+    for (size_t j = 0; j < jacobian->size2; ++j) {
+        gsl_vector_const_view column = gsl_matrix_const_column(jacobian, j);
+        double dot = 0;
+        gsl_blas_ddot(&column.vector, residuals, &dot);
+        if (!(std::abs(dot) <= 1e-7 * gsl_blas_dnrm2(&column.vector) * residualNorm))
+            return false;
+    }
+    return true;
+}
+
 std::optional<Theta> RunLogisticFit(const FitData& data, bool five, const Theta& start)
 {
     const size_t n = static_cast<size_t>(data.x.size());
@@ -197,7 +215,10 @@ std::optional<Theta> RunLogisticFit(const FitData& data, bool five, const Theta&
         const Theta t = ThetaOf(found, five);
         const bool finite = std::isfinite(t.a) && std::isfinite(t.d) && std::isfinite(t.lnC) && std::isfinite(t.b) &&
                             std::isfinite(t.g) && t.b > 0 && t.g > 0;
-        if (status == GSL_SUCCESS && finite)
+        // A step that can no longer lower the sum in floating point ends the driver without "success"; the optimum
+        // is reached all the same when the gradient vanishes there.
+        const bool stalled = (status == GSL_ENOPROG || status == GSL_EMAXITER) && AtStationaryPoint(work);
+        if ((status == GSL_SUCCESS || stalled) && finite)
             fitted = t;
     }
     gsl_multifit_nlinear_free(work);
@@ -302,6 +323,33 @@ double WeightOf(double y, CurveWeighting weighting)
     return 1;
 }
 
+// Why a logistic curve means nothing for these standards, if it does not (see FitCurve).
+std::optional<CurveFitResult::Degeneracy> DegeneracyOf(const FittedCurve& curve, const FitData& data)
+{
+    QVector<double> levels;
+    for (const QPointF& m : LevelMeans(data))
+        if (m.x() > 0)
+            levels.append(m.x());
+    if (levels.size() < 2)
+        return std::nullopt;
+    if (curve.Model() == CurveModel::FiveParameter && !(curve.G() >= 0.05 && curve.G() <= 20))
+        return CurveFitResult::Degeneracy{'g', curve.G(), 0.05, 20};
+    const double lowC = levels.first() / 100;
+    const double highC = levels.last() * 100;
+    if (!(curve.C() >= lowC && curve.C() <= highC))
+        return CurveFitResult::Degeneracy{'c', curve.C(), lowC, highC};
+    double closest = levels[1] / levels[0];
+    for (int i = 2; i < levels.size(); ++i)
+        closest = std::min(closest, levels[i] / levels[i - 1]);
+    const double span = curve.D() - curve.A();
+    const std::optional<double> early = curve.ConcentrationAt(curve.A() + 0.01 * span).concentration;
+    const std::optional<double> late = curve.ConcentrationAt(curve.A() + 0.99 * span).concentration;
+    if (early && late && *early > 0 && *late / *early >= closest)
+        return std::nullopt;
+    // The steepest slope the standards can show: a 4PL's 1 %-99 % rise spans 99^(2/b).
+    return CurveFitResult::Degeneracy{'b', curve.B(), 0, 2 * std::log(99.0) / std::log(closest)};
+}
+
 } // namespace
 
 CurveFitResult FitCurve(const QVector<StandardWell>& wells, CurveModel model, CurveWeighting weighting)
@@ -372,6 +420,14 @@ CurveFitResult FitCurve(const QVector<StandardWell>& wells, CurveModel model, Cu
     if (IsFlat(*curve, data)) {
         result.problem = CurveFitResult::Problem::FlatCurve;
         return result;
+    }
+    if (curve->IsLogistic()) {
+        if (const std::optional<CurveFitResult::Degeneracy> degenerate = DegeneracyOf(*curve, data)) {
+            result.problem = CurveFitResult::Problem::Degenerate;
+            result.degenerate = *degenerate;
+            result.curve = curve;
+            return result;
+        }
     }
     result.curve = curve;
     result.rSquared = RSquared(*curve, data);

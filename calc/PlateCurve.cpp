@@ -12,6 +12,31 @@ QString Tr(const char16_t* chinese)
     return Translate(QString::fromUtf16(chinese));
 }
 
+// Why a logistic fit was refused, with the parameter's value, and the other logistic model to try.
+QString DegenerateFitMessage(const CurveFitResult::Degeneracy& degenerate, CurveModel model)
+{
+    QString reason;
+    switch (degenerate.parameter) {
+    case 'g':
+        reason = Tr(u"不对称参数g = %1，超出%2到%3。")
+                     .arg(SignificantText(degenerate.value), PlainNumberText(degenerate.low),
+                          PlainNumberText(degenerate.high));
+        break;
+    case 'c':
+        reason = Tr(u"中点c = %1，远在标准品浓度之外（应在%2到%3之间）。")
+                     .arg(QString::number(degenerate.value, 'g', 4), QString::number(degenerate.low, 'g', 4),
+                          QString::number(degenerate.high, 'g', 4));
+        break;
+    default:
+        reason = Tr(u"斜率b = %1：曲线在两个相邻标准品水平之间就从1%升（降）到99%，标准品无法支持如此陡的曲线。")
+                     .arg(SignificantText(degenerate.value));
+        break;
+    }
+    const QString advice =
+        model == CurveModel::FiveParameter ? Tr(u"请改用4PL模型，或检查标准品的OD。") : Tr(u"请检查标准品的OD。");
+    return Tr(u"%1拟合结果退化，不予采用：%2").arg(CurveModelName(model), reason) + advice;
+}
+
 } // namespace
 
 std::optional<PlateCurveSetup> ReadPlateCurveSetup(const ExperimentRecord& record, QString& message)
@@ -124,6 +149,9 @@ std::optional<StandardCurve> FitPlateCurve(const ExperimentRecord& record, const
         return std::nullopt;
     case CurveFitResult::Problem::NotMonotonic:
         message = Tr(u"点对点曲线要求各水平的平均OD逐级上升或逐级下降。");
+        return std::nullopt;
+    case CurveFitResult::Problem::Degenerate:
+        message = DegenerateFitMessage(fit.degenerate, settings.model);
         return std::nullopt;
     }
     return fit.curve;

@@ -20,6 +20,7 @@ StandardCurveFit FitStandardCurve(const QVector<StandardLevel>& levels, CurveMod
     StandardCurveFit outcome;
     outcome.problem = fit.problem;
     outcome.neededLevels = fit.neededLevels;
+    outcome.degenerate = fit.degenerate;
     if (fit.wellIndex >= 0)
         outcome.wellName = names.value(fit.wellIndex);
     if (!fit.Ok())

@@ -25,6 +25,7 @@ struct StandardCurveFit
     CurveFitResult::Problem problem = CurveFitResult::Problem::None;
     int neededLevels = 0;
     QString wellName; // the well behind NonPositiveResponse
+    CurveFitResult::Degeneracy degenerate;
     std::optional<StandardCurve> curve;
 
     bool Ok() const { return curve.has_value(); }

@@ -235,6 +235,41 @@ INSTANTIATE_TEST_SUITE_P(
                     "concentration 0)."}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// Step-shaped standards (three levels at 0.10, three at 2.0 after the blank) fit with R^2 near 1 along a ridge of
+// ever steeper slopes: refused with the reason, and a 5PL's message offers the 4PL.
+TEST(PlateCurve, DegenerateFitsAreRefusedWithTheirReason)
+{
+    const struct
+    {
+        const char* model;
+        const char* start;
+        const char* advice;
+    } cases[] = {{"4PL", "The 4PL fit is degenerate and is not used: ", "Check the standards' ODs."},
+                 {"5PL", "The 5PL fit is degenerate and is not used: ", "Use the 4PL model instead"}};
+    for (const auto& c : cases) {
+        PlateCurveFixture f;
+        f.Set(ExperimentRecord::CurveModel, c.model);
+        f.Plate({{"A1", "STD1", "0.15"},
+                 {"B1", "STD1", "0.15"},
+                 {"C1", "STD2", "0.15"},
+                 {"D1", "STD2", "0.15"},
+                 {"E1", "STD3", "0.15"},
+                 {"F1", "STD3", "0.15"},
+                 {"G1", "STD4", "2.05"},
+                 {"H1", "STD4", "2.05"},
+                 {"A2", "STD5", "2.05"},
+                 {"B2", "STD5", "2.05"},
+                 {"C2", "STD6", "2.05"},
+                 {"D2", "STD6", "2.05"}});
+        const std::optional<PlateCurveSetup> settings = f.Settings();
+        ASSERT_TRUE(settings) << f.message.toStdString();
+        QString message;
+        EXPECT_FALSE(FitPlateCurve(f.record, *settings, 0.05, message)) << c.model;
+        EXPECT_TRUE(message.startsWith(QString::fromUtf8(c.start))) << message.toStdString();
+        EXPECT_TRUE(message.contains(QString::fromUtf8(c.advice))) << message.toStdString();
+    }
+}
+
 TEST(PlateCurve, ACurveBelowTheMinimumR2IsNotAccepted)
 {
     PlateCurveFixture f;

@@ -7,6 +7,7 @@
 
 #include <QString>
 
+#include <algorithm>
 #include <cmath>
 #include <optional>
 #include <ostream>
@@ -62,6 +63,14 @@ struct FitCase
     std::vector<double> parameters; // a, b, c, d, g (logistic) or k0, k1 (line models); none for point-to-point
     double rSquared;
     std::vector<std::optional<double>> backCalculated; // per level, lowest concentration first
+};
+
+// The weighted residual sum of squares at the optimum of each logistic case, from R's nls (curve_residuals_check.R).
+const std::pair<const char*, double> kResidualSums[] = {
+    {"inc4 4PL none", 0.0175099854340738},  {"inc4 4PL 1/y2", 0.00855488547823305},
+    {"dec4 4PL none", 0.0109818791152346},  {"dec4 4PL 1/y", 0.00738434136632504},
+    {"inc5 5PL none", 0.0161983563430339},  {"inc5 5PL 1/y", 0.00907170434116969},
+    {"dec5 5PL none", 0.00977859035104192}, {"dec5 5PL 1/y2", 0.00751577133454053},
 };
 
 const FitCase kCases[] = {
@@ -250,6 +259,29 @@ TEST_P(FixtureFit, MatchesTheIndependentFit)
         } else {
             EXPECT_FALSE(level.recoveryPercent.has_value());
         }
+    }
+}
+
+// The fit stops at the optimum itself, not merely near it: its weighted residual sum equals R's to 1e-8.
+TEST(FixtureFit, LogisticFitsReachTheOptimumsResidualSum)
+{
+    for (const auto& [name, expected] : kResidualSums) {
+        const auto found = std::find_if(std::begin(kCases), std::end(kCases),
+                                        [name = name](const FitCase& c) { return std::string(c.name) == name; });
+        ASSERT_NE(found, std::end(kCases)) << name;
+        const CurveWeighting weighting = *CurveWeightingFromKey(QLatin1String(found->weighting));
+        const StandardCurveFit fit =
+            FitStandardCurve(Levels(*found->wells), *CurveModelFromKey(QLatin1String(found->model)), weighting);
+        ASSERT_TRUE(fit.Ok()) << name;
+        double sum = 0;
+        for (const StandardWell& well : *found->wells) {
+            const double w = weighting == CurveWeighting::None              ? 1
+                             : weighting == CurveWeighting::InverseResponse ? 1 / well.response
+                                                                            : 1 / (well.response * well.response);
+            const double e = well.response - fit.curve->curve.Response(well.concentration);
+            sum += w * e * e;
+        }
+        EXPECT_NEAR(sum / expected, 1, 1e-8) << name;
     }
 }
 
