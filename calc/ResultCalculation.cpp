@@ -542,6 +542,10 @@ bool Calculation::AddSampleRow(const SampleRow& sample, int index)
     row.averageOd = s;
     row.remark = sample.remark;
     if (m_curveMethod) {
+        QVector<double> corrected;
+        for (const auto& well : wells)
+            corrected.append(WellOd(m_record, well.row, well.col) - m_blankOd);
+        row.replicateCvPercent = CvPercent(corrected);
         JudgeConcentration(row, s, m_dilutions.value(index, 1.0));
         m_result.rows << row;
         return true;
@@ -601,6 +605,10 @@ void Calculation::JudgeConcentration(ResultRow& row, double s, double dilution)
     row.concentrationBound = concentration.bound;
     row.extrapolatedConcentration = concentration.extrapolated;
     row.dilution = dilution;
+    if (const std::optional<double> lod = m_result.curve->lod) {
+        const std::optional<double> read = concentration.value ? concentration.value : concentration.extrapolated;
+        row.belowLod = read ? *read / dilution < *lod : concentration.flag == ConcentrationFlag::BelowLloq;
+    }
     const QString& negative = m_record.Text(ExperimentRecord::NegativeJudgment);
     const QString& positive = m_record.Text(ExperimentRecord::PositiveJudgment);
     const bool withCriteria = !negative.trimmed().isEmpty() || !positive.trimmed().isEmpty();

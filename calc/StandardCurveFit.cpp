@@ -1,6 +1,30 @@
 #include "calc/StandardCurveFit.h"
 
 #include <algorithm>
+#include <cmath>
+
+namespace {
+
+// Mean plus (falling: minus) three standard deviations of the zero standard's wells, read off the curve.
+std::optional<double> LimitOfDetection(const QVector<StandardLevel>& levels, const FittedCurve& curve)
+{
+    for (const StandardLevel& level : levels) {
+        if (level.concentration != 0 || level.responses.size() < 2)
+            continue;
+        double mean = 0;
+        for (double y : level.responses)
+            mean += y;
+        mean /= level.responses.size();
+        double squares = 0;
+        for (double y : level.responses)
+            squares += (y - mean) * (y - mean);
+        const double sd = std::sqrt(squares / (level.responses.size() - 1));
+        return curve.ConcentrationAt(curve.Rising() ? mean + 3 * sd : mean - 3 * sd).concentration;
+    }
+    return std::nullopt;
+}
+
+} // namespace
 
 StandardCurveFit FitStandardCurve(const QVector<StandardLevel>& levels, CurveModel model, CurveWeighting weighting,
                                   const QString& unit)
@@ -46,6 +70,7 @@ StandardCurveFit FitStandardCurve(const QVector<StandardLevel>& levels, CurveMod
         row.backCalculated = result.curve.ConcentrationAt(row.meanResponse).concentration;
         if (row.backCalculated && level.concentration > 0)
             row.recoveryPercent = *row.backCalculated / level.concentration * 100;
+        row.cvPercent = CvPercent(level.responses);
         result.standards.append(row);
         if (level.concentration > 0 && (!anyNonZero || level.concentration < result.lloq)) {
             result.lloq = level.concentration;
@@ -55,6 +80,13 @@ StandardCurveFit FitStandardCurve(const QVector<StandardLevel>& levels, CurveMod
     }
     for (int index : fit.leftOut)
         ++result.standards[levelOfWell[index]].wellsLeftOut;
+    result.lod = LimitOfDetection(levels, result.curve);
+    const int top = static_cast<int>(levels.size()) - 1;
+    if (top >= 1) {
+        const double last = result.standards[top].meanResponse;
+        const double before = result.standards[top - 1].meanResponse;
+        result.hookEffect = result.curve.Rising() ? last < before : last > before;
+    }
     outcome.curve = result;
     return outcome;
 }

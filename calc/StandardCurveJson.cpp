@@ -27,6 +27,7 @@ QJsonObject StandardCurveJson(const StandardCurve& curve)
                                      {QStringLiteral("od"), level.meanResponse},
                                      {QStringLiteral("backCalculated"), NumberOrNull(level.backCalculated)},
                                      {QStringLiteral("recoveryPercent"), NumberOrNull(level.recoveryPercent)},
+                                     {QStringLiteral("cv"), NumberOrNull(level.cvPercent)},
                                      {QStringLiteral("leftOut"), level.LeftOut()}});
     return QJsonObject{{QStringLiteral("model"), CurveModelKey(curve.model)},
                        {QStringLiteral("weighting"), CurveWeightingKey(curve.weighting)},
@@ -35,5 +36,9 @@ QJsonObject StandardCurveJson(const StandardCurve& curve)
                        {QStringLiteral("r2"), curve.rSquared},
                        {QStringLiteral("standards"), standards},
                        {QStringLiteral("lloq"), curve.lloq},
-                       {QStringLiteral("uloq"), curve.uloq}};
+                       {QStringLiteral("uloq"), curve.uloq},
+                       {QStringLiteral("lod"), NumberOrNull(curve.lod)},
+                       {QStringLiteral("hookEffect"), curve.hookEffect},
+                       // Outside LLOQ-ULOQ a sample shows its bound, never an extrapolated number.
+                       {QStringLiteral("rangePolicy"), QStringLiteral("bound")}};
 }

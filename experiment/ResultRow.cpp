@@ -26,7 +26,8 @@ QString ResultRow::ConcentrationText() const
     const QString flag = ConcentrationFlagText(concentrationFlag);
     if (!concentration && concentrationBound) {
         const QChar side = concentrationFlag == ConcentrationFlag::AboveUloq ? QLatin1Char('>') : QLatin1Char('<');
-        return side + SignificantText(*concentrationBound) + QLatin1Char(' ') + flag;
+        const QString text = side + SignificantText(*concentrationBound) + QLatin1Char(' ') + flag;
+        return belowLod ? text + QLatin1String(" <LOD") : text;
     }
     if (!concentration)
         return flag;

@@ -41,6 +41,10 @@ struct ResultRow
     std::optional<double> concentrationBound;
     std::optional<double> extrapolatedConcentration;
     QString judgmentNote;
+    // The standard-curve method's samples: the %CV of the row's blank-corrected wells (two wells on), and whether its
+    // concentration in the well lies below the curve's limit of detection.
+    std::optional<double> replicateCvPercent;
+    bool belowLod = false;
 
     // Whether the row is the blank or a control rather than a sample.
     bool IsControl() const;
@@ -51,7 +55,8 @@ struct ResultRow
     // for a control row.
     QString ValueText() const;
     // The concentration with four significant digits ("12.35"); outside the range the bound and the flag ("<1.250
-    // <LLOQ", ">400.0 >ULOQ"), or the flag alone when there is no bound; empty for rows without either.
+    // <LLOQ", ">400.0 >ULOQ", "<0.5000 <LLOQ <LOD" below the limit of detection), or the flag alone when there is no
+    // bound; empty for rows without either.
     QString ConcentrationText() const;
     // The dilution factor as a plain number ("1", "2.5"); empty for rows without one.
     QString DilutionText() const;
@@ -64,8 +69,8 @@ struct ResultRow
     static ResultRow FromTexts(const QString& id, const QString& wells, const QString& averageOd, const QString& value,
                                const QString& judgment, const QString& remark);
 
-    // Compares what the records keep: not the bound, the extrapolated concentration or the note, which follow from
-    // the curve and the dilution.
+    // Compares what the records keep: not the bound, the extrapolated concentration, the note, the replicate CV or
+    // the LOD flag, which follow from the wells, the curve and the dilution.
     bool operator==(const ResultRow& other) const;
     bool operator!=(const ResultRow& other) const { return !(*this == other); }
 };

@@ -5,6 +5,22 @@
 #include <algorithm>
 #include <cmath>
 
+std::optional<double> CvPercent(const QVector<double>& values)
+{
+    if (values.size() < 2)
+        return std::nullopt;
+    double mean = 0;
+    for (double v : values)
+        mean += v;
+    mean /= values.size();
+    if (mean == 0)
+        return std::nullopt;
+    double squares = 0;
+    for (double v : values)
+        squares += (v - mean) * (v - mean);
+    return std::sqrt(squares / (values.size() - 1)) / std::abs(mean) * 100;
+}
+
 QString ConcentrationFlagText(ConcentrationFlag flag)
 {
     switch (flag) {

@@ -12,6 +12,10 @@
 // or within.
 enum class ConcentrationFlag { None, BelowLloq, AboveUloq };
 
+// The coefficient of variation in percent of two values or more (sample standard deviation over the mean's
+// magnitude); none for fewer values or a zero mean.
+std::optional<double> CvPercent(const QVector<double>& values);
+
 // "<LLOQ", ">ULOQ", or empty; the same in both languages and in every file.
 QString ConcentrationFlagText(ConcentrationFlag flag);
 // The flag of one of those texts; None for any other.
@@ -32,6 +36,7 @@ struct StandardLevelResult
     int wellsLeftOut = 0;                  // wells the model could not take (a zero level on a log axis, ...)
     std::optional<double> backCalculated;  // the curve's concentration at the mean response
     std::optional<double> recoveryPercent; // back-calculated / nominal * 100; none for a zero standard
+    std::optional<double> cvPercent;       // the wells' coefficient of variation (sample SD / mean); two wells on
 
     bool LeftOut() const { return wellsLeftOut > 0 && wellsLeftOut == responses.size(); }
 };
@@ -58,6 +63,11 @@ struct StandardCurve
     QVector<StandardLevelResult> standards;
     double lloq = 0; // lowest non-zero standard concentration
     double uloq = 0; // highest standard concentration
+    // Limit of detection: the concentration at the zero standard's mean response plus (a falling curve: minus) three
+    // standard deviations of its wells; none without a zero level of two wells or where the curve does not reach.
+    std::optional<double> lod;
+    // A hook effect: the highest standard's mean lies below (a falling curve: above) the level's before it.
+    bool hookEffect = false;
 
     // The range is judged on the concentration in the well, before the dilution is applied.
     SampleConcentration Read(double response, double dilution) const;

@@ -57,6 +57,8 @@ QJsonObject ToJson(const CliRun& run)
             // Outside the range: the bound the value lies beyond, and the curve's extrapolation named as such.
             row.insert(QStringLiteral("concentrationBound"), Number(resultRow.concentrationBound));
             row.insert(QStringLiteral("extrapolatedConcentration"), Number(resultRow.extrapolatedConcentration));
+            row.insert(QStringLiteral("replicateCv"), Number(resultRow.replicateCvPercent));
+            row.insert(QStringLiteral("belowLod"), resultRow.belowLod);
             if (!resultRow.judgmentNote.isEmpty())
                 row.insert(QStringLiteral("judgmentNote"), resultRow.judgmentNote);
         }
@@ -69,8 +71,12 @@ QJsonObject ToJson(const CliRun& run)
                      {"completed", r.IsCompleted()},
                      {"messages", QJsonArray::fromStringList(run.services.messages)},
                      {"rows", rows},
-                     {"cv", Number(r.cv)},
                      {"histogram", histogram}};
+    // The CV across the samples' mean ODs, plate-wide. Scripts of the qualitative methods read it as "cv"; beside
+    // the standard-curve method's replicate CVs it is named so it cannot be taken for one.
+    json.insert(method.JudgedBy() == JudgmentMethod::Kind::StandardCurve ? QStringLiteral("sampleMeansCv")
+                                                                         : QStringLiteral("cv"),
+                Number(r.cv));
     // Only kits with titer settings say anything about titers, so scripts written for other kits see no change.
     if (r.withTiters)
         json.insert(QStringLiteral("titers"), TitersJson(r.titerSummary));

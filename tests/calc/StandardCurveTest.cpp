@@ -293,6 +293,28 @@ TEST(StandardCurve, ExtremeFivePLCurvesEvaluateAndInvertWithoutOverflow)
     }
 }
 
+// The zero standard's mean plus three SD read off the curve; its figures from R (curve_lod_check.R). The levels'
+// replicate CVs come with it, and a top level that falls back below the one before it is flagged as a hook effect.
+TEST(StandardCurve, LimitOfDetectionReplicateCvsAndHookEffect)
+{
+    const QVector<double> concentrations = {0, 0.5, 1, 2.5, 5, 10, 25, 50};
+    QVector<QVector<double>> responses = {{0.0520, 0.0685}, {0.1362, 0.1296}, {0.2356, 0.2294}, {0.5511, 0.5286},
+                                          {0.9845, 0.9522}, {1.6080, 1.5561}, {2.3606, 2.2351}, {2.6254, 2.5161}};
+    const StandardCurveFit fit =
+        FitStandardCurve(Levels(concentrations, responses), CurveModel::FourParameter, CurveWeighting::None);
+    ASSERT_TRUE(fit.Ok());
+    ASSERT_TRUE(fit.curve->lod);
+    EXPECT_NEAR(*fit.curve->lod, 0.253553016791, 0.253553016791 * 1e-5);
+    EXPECT_NEAR(*fit.curve->standards[0].cvPercent, 0.01166726188957804 / 0.06025 * 100, 1e-9);
+    EXPECT_FALSE(fit.curve->hookEffect);
+
+    responses[7] = {2.2001, 2.1502};
+    const StandardCurveFit hooked =
+        FitStandardCurve(Levels(concentrations, responses), CurveModel::FourParameter, CurveWeighting::None);
+    ASSERT_TRUE(hooked.Ok());
+    EXPECT_TRUE(hooked.curve->hookEffect);
+}
+
 struct BoundCase
 {
     const char* criterion;
@@ -362,7 +384,8 @@ TEST(StandardCurve, JsonGivesModelParametersAndStandards)
     const QJsonArray standards = json.value("standards").toArray();
     ASSERT_EQ(standards.size(), 5);
     const QJsonObject first = standards.at(0).toObject();
-    EXPECT_EQ(first.keys(), (QStringList{"backCalculated", "concentration", "id", "leftOut", "od", "recoveryPercent"}));
+    EXPECT_EQ(first.keys(),
+              (QStringList{"backCalculated", "concentration", "cv", "id", "leftOut", "od", "recoveryPercent"}));
     EXPECT_EQ(first.value("id").toString(), QStringLiteral("STD1"));
     EXPECT_DOUBLE_EQ(first.value("od").toDouble(), 0.05);
     EXPECT_TRUE(first.value("recoveryPercent").isNull()); // a zero standard has no recovery

@@ -182,12 +182,27 @@ TEST_F(CliTest, StandardCurvePlatesGiveTheirCurveAndConcentrations)
     EXPECT_TRUE(s3.value("concentration").isNull());
     EXPECT_EQ(s3.value("concentrationFlag").toString(), QStringLiteral(">ULOQ"));
     EXPECT_EQ(s3.value("dilution").toDouble(), 1.0);
-    EXPECT_EQ(rows.at(4).toObject().value("concentrationFlag").toString(), QStringLiteral("<LLOQ"));
-    EXPECT_NEAR(rows.at(4).toObject().value("concentration").toDouble(), 0.2, 1e-4);
+    EXPECT_EQ(s3.value("judgment").toString(), QStringLiteral("+")) << "above 50 ng/mL, C>=5 holds";
+    EXPECT_FALSE(s3.value("judgmentNote").toString().isEmpty());
+    // Below the range: no concentration, the bound, and the extrapolation only under its own name.
+    const QJsonObject s4 = rows.at(4).toObject();
+    EXPECT_EQ(s4.value("concentrationFlag").toString(), QStringLiteral("<LLOQ"));
+    EXPECT_TRUE(s4.value("concentration").isNull());
+    EXPECT_EQ(s4.value("concentrationBound").toDouble(), 0.5);
+    EXPECT_NEAR(s4.value("extrapolatedConcentration").toDouble(), 0.2, 1e-4);
+    EXPECT_TRUE(s4.value("replicateCv").isDouble());
+    EXPECT_TRUE(s4.value("belowLod").isBool());
+    EXPECT_TRUE(curve.value("lod").isDouble());
+    EXPECT_FALSE(curve.value("hookEffect").toBool());
+    EXPECT_EQ(curve.value("rangePolicy").toString(), QStringLiteral("bound"));
+    EXPECT_TRUE(std2.value("cv").isDouble());
+    // The plate-wide CV of the samples' means is not to be taken for a replicate CV.
+    EXPECT_FALSE(json.contains("cv"));
+    EXPECT_TRUE(json.contains("sampleMeansCv"));
 
     const CliResult table = RunCli({"calc", file});
     EXPECT_TRUE(table.out.contains(QStringLiteral("Concentration (ng/mL)"))) << table.out.toStdString();
-    EXPECT_TRUE(table.out.contains(QStringLiteral("0.2000 <LLOQ")));
+    EXPECT_TRUE(table.out.contains(QStringLiteral("<0.5000 <LLOQ")));
 
     const QString csv = dir.filePath(QStringLiteral("curve.csv"));
     const QString pdf = dir.filePath(QStringLiteral("curve.pdf"));
@@ -201,7 +216,7 @@ TEST_F(CliTest, StandardCurvePlatesGiveTheirCurveAndConcentrations)
         << lines[0].toStdString();
     EXPECT_TRUE(lines[3].endsWith(QStringLiteral(",S2,\"D3,E3\",1.1900,,60.00,ng/mL,,10,+,")))
         << lines[3].toStdString();
-    EXPECT_TRUE(lines[4].endsWith(QStringLiteral(",,,ng/mL,>ULOQ,1,,"))) << lines[4].toStdString();
+    EXPECT_TRUE(lines[4].endsWith(QStringLiteral(",,,ng/mL,>ULOQ,1,+,"))) << lines[4].toStdString();
 
     if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
         return;
@@ -209,7 +224,7 @@ TEST_F(CliTest, StandardCurvePlatesGiveTheirCurveAndConcentrations)
     text.start(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")});
     ASSERT_TRUE(text.waitForFinished(30000));
     const QString words = QString::fromUtf8(text.readAllStandardOutput());
-    for (const char* expected : {"Std. curve (4PL)", "R² = 0.9991", "Back-calc.", "60.00", ">ULOQ", "0.2000 <LLOQ",
+    for (const char* expected : {"Std. curve (4PL)", "R² = 0.9991", "Back-calc.", "60.00", ">ULOQ", "<0.5000 <LLOQ",
                                  "Dilution", "0.5000–50.00 ng/mL"})
         EXPECT_TRUE(words.contains(QString::fromUtf8(expected))) << expected << "\n" << words.toStdString();
 }

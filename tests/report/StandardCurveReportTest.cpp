@@ -242,15 +242,16 @@ private Q_SLOTS:
         const RenderedPage& page = rendered.pages.at(0);
         QCOMPARE(Texts(page, "ValueCell"), (QStringList{"", "3.000", "60.00", ">ULOQ", "0.2000 <LLOQ"}));
         QCOMPARE(Texts(page, "DilutionCell"), (QStringList{"", "1", "10", "1", "1"}));
-        QCOMPARE(Texts(page, "JudgmentCell"), (QStringList{"", "-", "+", "", "-"}));
-        QCOMPARE(Texts(page, "ValidityValue"), QStringList{""}); // no validity conditions
+        QCOMPARE(Texts(page, "JudgmentCell"), (QStringList{"", "-", "+", "+", "-"})); // the bounds decide
+        QCOMPARE(Texts(page, "ValidityValue"), QStringList{""});                      // no validity conditions
         QCOMPARE(Texts(page, "StdCurveFit"), QStringList{"Model 4PL, unweighted, R² = 0.9991"});
         QVERIFY(page.ItemsNamed("OdHistogram").isEmpty());
 
-        // The samples with a concentration sit on the curve at the concentration in their wells.
+        // The samples with a concentration sit on the curve at the concentration in their wells; those outside the
+        // range have none to sit at.
         QVERIFY(rendered.standardCurve);
         const QVector<QPointF>& samples = rendered.standardCurve->samples;
-        QCOMPARE(samples.size(), 3);
+        QCOMPARE(samples.size(), 2);
         QVERIFY(qAbs(samples[1].x() - 6) < 1e-3);
         QVERIFY(qAbs(samples[1].y() - CurvePlate::Response(6)) < 1e-5);
         QCOMPARE(rendered.standardCurve->title, QStringLiteral("Std. curve (4PL)"));
