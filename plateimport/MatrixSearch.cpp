@@ -108,6 +108,7 @@ private:
         QStringList labels;            // the label after the readings of each line of row A's group
         QString title;
         QString time; // a leading time cell before row A's label: a kinetic read
+        BlockIdentity identity;
     };
 
     // Where the row label of a line stands, with only empty cells (or, before row A, up to two times or numbers)
@@ -166,6 +167,7 @@ private:
             if (line.cells[i].kind == CellKind::Time)
                 matrix.time = line.cells[i].text.toString();
         matrix.title = context.TitleAbove(matrix.widthKnown ? 1 : 0);
+        matrix.identity = context.Reader().Current();
         m_open = std::move(matrix);
         if (!AddLine(line, label, true, context))
             m_open.reset();
@@ -303,6 +305,7 @@ private:
                                                                                   : QString();
             plate.read = read;
             plate.readTime = matrix.time;
+            plate.identity = matrix.identity;
             for (int row = 0; row < kPlateRows; ++row) {
                 const std::vector<PlateWell>& wells =
                     matrix.lines[static_cast<size_t>(matrix.groupStarts[static_cast<size_t>(row)] + k)];
@@ -334,6 +337,7 @@ public:
                 if (m_header.count > 0)
                     m_firstLine = above.number;
                 m_title = context.TitleAbove(m_header.count > 0 ? 1 : 0);
+                m_identity = context.Reader().Current();
             }
             Keep(line);
             return;
@@ -478,6 +482,7 @@ private:
     int m_lastLine = 0;
     ColumnHeader m_header;
     QString m_title;
+    BlockIdentity m_identity;
 };
 
 } // namespace

@@ -228,6 +228,8 @@ QString FailedWellsInUseMessage(const QStringList& wells)
 
 QString BlockLabel(const PlateReading& plate, int index)
 {
+    if (!plate.name.isEmpty())
+        return QString::number(index + 1) + QStringLiteral(": ") + plate.name;
     QString name = plate.title;
     if (plate.read > 0)
         name = plate.readTime.isEmpty() ? Translate(u"第 %1 次读数").arg(plate.read)

@@ -101,6 +101,17 @@ const DictionaryRow kRows[] = {
     {u"写入吸光度表格", u"Write to Absorbance Grid"},
     {u"取消", u"Cancel"},
     {u"时间", u"Time"},
+    {u"原始", u"raw"},
+    {u"扣空白", u"blank-corrected"},
+    {u"软件换算", u"reduced"},
+    {u"计算所得", u"computed"},
+    {u"荧光", u"fluorescence"},
+    {u"发光", u"luminescence"},
+    {u"读数时间", u"times"},
+    {u"温度读数", u"temperatures"},
+    {u"板布局", u"layout"},
+    {u"编号列", u"numbering"},
+    {u"第 %1 行起", u"from line %1"},
 };
 
 [[maybe_unused]] const bool kRegistered = RegisterDictionaryTable({"plateimport", kRows, std::size(kRows)});

@@ -4,6 +4,28 @@
 
 #include <cmath>
 
+bool IsAbsorbance(BlockKind kind)
+{
+    return kind == BlockKind::Absorbance || kind == BlockKind::RawAbsorbance || IsCorrectedAbsorbance(kind);
+}
+
+bool IsCorrectedAbsorbance(BlockKind kind)
+{
+    return kind == BlockKind::BlankCorrected || kind == BlockKind::Reduced;
+}
+
+QStringList PlateReading::WellsOutsideAbsorbanceRange() const
+{
+    QStringList names;
+    for (int col = 0; col < kCols; ++col)
+        for (int row = 0; row < kRows; ++row) {
+            const PlateWell& well = At(row, col);
+            if (well.state == PlateWell::State::Value && (well.od < kLowestOd || well.od > kHighestOd))
+                names << Well{row, col}.Name();
+        }
+    return names;
+}
+
 int PlateReading::CountOf(PlateWell::State state) const
 {
     int count = 0;
@@ -27,7 +49,12 @@ PlateReading DifferenceOf(const PlateReading& measured, const PlateReading& refe
     using State = PlateWell::State;
     PlateReading result;
     result.title = measured.title + QStringLiteral(" − ") + reference.title;
+    result.name = measured.name + QStringLiteral(" − ") + reference.name;
     result.line = measured.line;
+    result.identity = measured.identity;
+    // A difference is no absorbance when either side is none.
+    if (!IsAbsorbance(reference.identity.kind))
+        result.identity.kind = reference.identity.kind;
     for (int row = 0; row < PlateReading::kRows; ++row) {
         for (int col = 0; col < PlateReading::kCols; ++col) {
             const PlateWell& a = measured.At(row, col);
