@@ -33,7 +33,8 @@ QString NameOf(const PlateReading& plate)
     // The file's own words say more than the plate's name alone ("Sample 1", "Blank 450" with no wavelength known).
     const int said = static_cast<int>(parts.size()) - (identity.plate.isEmpty() ? 0 : 1);
     const QString title = plate.title.trimmed();
-    if (!title.isEmpty() && (said == 0 || (identity.wavelength.isEmpty() && kind.isEmpty())) && !parts.contains(title))
+    if (!title.isEmpty() && (said == 0 || (identity.wavelength.isEmpty() && !IsAbsorbance(identity.kind))) &&
+        !parts.contains(title))
         parts << title;
     if (parts.isEmpty() && plate.groupLine > 0)
         parts << Translate(u"每行的第 %1 行").arg(plate.groupLine + 1);
@@ -66,12 +67,15 @@ void SettleIdentity(PlateReading& plate)
     const bool headerMode = identity.kind == BlockKind::Fluorescence || identity.kind == BlockKind::Luminescence;
     if (named && (!headerMode || !IsAbsorbance(*named)))
         identity.kind = *named;
-    // A header's "raw" does not outlast a block that says nothing: its words keep it.
-    const QString wavelength = identity.kind == BlockKind::Fluorescence ? FilterPairIn(words) : QString();
-    if (!wavelength.isEmpty())
-        identity.wavelength = wavelength;
-    else if (const QString nm = WavelengthNamedBy(words); !nm.isEmpty())
+    // A filter pair the header gave stays; a block's own wavelength wins over the header's list.
+    if (identity.kind == BlockKind::Fluorescence) {
+        if (const QString pair = FilterPairIn(words); !pair.isEmpty())
+            identity.wavelength = pair;
+        else if (identity.wavelength.isEmpty())
+            identity.wavelength = WavelengthNamedBy(words);
+    } else if (const QString nm = WavelengthNamedBy(words); !nm.isEmpty()) {
         identity.wavelength = nm;
+    }
 }
 
 void NameBlocks(QVector<PlateReading>& plates)
@@ -119,13 +123,16 @@ std::optional<int> FindBlock(const QVector<PlateReading>& plates, const QString&
             candidates = {i};
             return i;
         }
-        // Each word begins a word of the name: "2" does not pick "Plate 12".
+        // Each word begins a word of the name, and a number is whole: neither "2" nor "Plate1" picks "Plate12".
         const QStringList nameWords = name.split(separators, Qt::SkipEmptyParts);
         bool all = true;
         for (const QString& word : words) {
             bool found = false;
             for (const QString& nameWord : nameWords)
-                found = found || nameWord.startsWith(word, Qt::CaseInsensitive);
+                found =
+                    found ||
+                    (nameWord.startsWith(word, Qt::CaseInsensitive) &&
+                     (nameWord.size() == word.size() || !word.back().isDigit() || !nameWord[word.size()].isDigit()));
             all = all && found;
         }
         if (all)

@@ -103,7 +103,8 @@ QString LabelOf(const PlateCell& cell)
 
 bool NamesTime(QStringView text)
 {
-    return text.contains(QLatin1String("time"), Qt::CaseInsensitive) || text.contains(u"时间");
+    return text.contains(QLatin1String("time"), Qt::CaseInsensitive) ||
+           text.compare(QLatin1String("hour"), Qt::CaseInsensitive) == 0 || text.contains(u"时间");
 }
 
 SearchContext::SearchContext(DecimalMark decimalMark, bool alignedCells)

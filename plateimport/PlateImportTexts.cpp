@@ -112,6 +112,23 @@ const DictionaryRow kRows[] = {
     {u"板布局", u"layout"},
     {u"编号列", u"numbering"},
     {u"第 %1 行起", u"from line %1"},
+    {u"并排第 %1 块", u"grid %1 side by side"},
+    {u"荧光计数", u"fluorescence counts"},
+    {u"不是吸光度", u"not absorbances"},
+    {u"发光计数", u"luminescence counts"},
+    {u"计算所得的数值（浓度、稀释倍数等）", u"computed values (concentrations, dilution factors and the like)"},
+    {u"时间值", u"times"},
+    {u"温度值", u"temperatures"},
+    {u"板布局信息", u"the plate layout"},
+    {u"板号、重复或循环的编号", u"plate, repeat or cycle numbers"},
+    {u"数据块“%1”是%2，不是吸光度，不能作为 OD 导入。",
+     u"The block \"%1\" holds %2, not absorbances; it cannot be taken as ODs."},
+    {u"数据块“%1”中以下孔的数值超出酶标仪能给出的吸光度（%2 到 %3），不是吸光度，导入已停止：%4",
+     u"The block \"%1\" holds values no absorbance reader reports (below %2 or above %3), so they are no "
+     u"absorbances and the import stops: %4"},
+    {u"导入的是酶标仪软件处理过的吸光度（%1），不是原始读数。",
+     u"The absorbances imported were processed by the reader's software (%1); they are not the raw readings."},
+    {u"所有数据块：corvane-elisa-cli plate \"%1\"", u"Every block: corvane-elisa-cli plate \"%1\""},
 };
 
 [[maybe_unused]] const bool kRegistered = RegisterDictionaryTable({"plateimport", kRows, std::size(kRows)});

@@ -4,6 +4,16 @@
 
 #include <cmath>
 
+namespace {
+
+bool OutsideRange(const PlateWell& well)
+{
+    return well.state == PlateWell::State::Value &&
+           (well.od < PlateReading::kLowestOd || well.od > PlateReading::kHighestOd);
+}
+
+} // namespace
+
 bool IsAbsorbance(BlockKind kind)
 {
     return kind == BlockKind::Absorbance || kind == BlockKind::RawAbsorbance || IsCorrectedAbsorbance(kind);
@@ -19,8 +29,7 @@ QStringList PlateReading::WellsOutsideAbsorbanceRange() const
     QStringList names;
     for (int col = 0; col < kCols; ++col)
         for (int row = 0; row < kRows; ++row) {
-            const PlateWell& well = At(row, col);
-            if (well.state == PlateWell::State::Value && (well.od < kLowestOd || well.od > kHighestOd))
+            if (OutsideRange(At(row, col)))
                 names << Well{row, col}.Name();
         }
     return names;
@@ -65,6 +74,9 @@ PlateReading DifferenceOf(const PlateReading& measured, const PlateReading& refe
             else if (a.state == State::Failed || b.state == State::Failed)
                 out.state = State::Failed;
             else if (a.state == State::Overflow || b.state == State::Overflow)
+                out.state = State::Overflow;
+            else if (OutsideRange(a) || OutsideRange(b))
+                // What no absorbance reader reports has no usable difference, however harmless it would look.
                 out.state = State::Overflow;
             else if (const double difference = a.od - b.od; std::isfinite(difference))
                 out = {State::Value, difference};

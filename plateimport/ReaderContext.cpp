@@ -66,15 +66,21 @@ std::optional<BlockKind> ModeNamedBy(const QString& text)
 
 bool ReaderContext::Take(const PlateLine& line)
 {
-    if (line.IsEmpty() || line.readings > kMaxHeaderReadings || line.wells > 0)
+    if (line.IsEmpty() || line.wells > 0)
         return false;
-    const QStringList words = Words(line);
-    const QString key = Lower(words.front());
-    const QString value = words.size() > 1 ? words[1] : QString();
-    if (words.front().trimmed() == QLatin1String("Plate:")) {
+    QStringList words = Words(line);
+    // SoftMax's plate line holds many numbers of its own (version, counts, wavelengths).
+    if (words.front() == QLatin1String("Plate:")) {
         TakeSoftMaxPlate(line);
         return true;
     }
+    if (line.readings > kMaxHeaderReadings)
+        return false;
+    // "ID1: Plate02" in one cell is a key and its value.
+    if (words.size() == 1 && words.front().contains(u':'))
+        words = QStringList{words.front().section(u':', 0, 0), words.front().section(u':', 1).trimmed()};
+    const QString key = Lower(words.front());
+    const QString value = words.size() > 1 ? words[1] : QString();
     if (key == QLatin1String("~end") || key.startsWith(QLatin1String("##blocks"))) {
         m_wavelengths.clear();
         m_reducedBeside = m_reducedOnly = false;
@@ -113,12 +119,17 @@ bool ReaderContext::Take(const PlateLine& line)
         return true;
     }
     if (key.startsWith(QLatin1String("chromatic"))) {
-        m_chromatic = QStringLiteral("chromatic ") + (value.isEmpty() ? key.mid(9).trimmed() : value);
+        static const QRegularExpression number(QStringLiteral(R"(\d+)"));
+        const QRegularExpressionMatch match = number.match(words.join(u' '));
+        m_chromatic = match.hasMatch() ? QStringLiteral("chromatic ") + match.captured() : QString();
         return true;
     }
     const QString all = words.join(u' ');
     if (key.contains(QLatin1String("excitation")) || key.contains(QLatin1String("emission"))) {
         m_mode = BlockKind::Fluorescence;
+        const QStringList found = WavelengthsIn(all);
+        if (!found.isEmpty())
+            (key.contains(QLatin1String("excitation")) ? m_excitation : m_emission) = found.front().chopped(3);
         return true;
     }
     if (key.contains(QLatin1String("wavelength")) || key.contains(u"波长")) {
@@ -148,6 +159,8 @@ void ReaderContext::TakeSoftMaxPlate(const PlateLine& line)
     m_plate = words.size() > 1 ? words[1].left(kMaxPlateNameLength) : QString();
     m_wavelengths.clear();
     m_chromatic.clear();
+    m_excitation.clear();
+    m_emission.clear();
     m_mode = BlockKind::Absorbance;
     m_raw = m_reducedBeside = m_reducedOnly = false;
     for (int i = 2; i < words.size(); ++i) {
@@ -178,7 +191,9 @@ BlockIdentity ReaderContext::Current() const
 {
     BlockIdentity identity;
     identity.plate = m_plate;
-    if (m_wavelengths.size() == 1)
+    if (m_mode == BlockKind::Fluorescence && !m_excitation.isEmpty() && !m_emission.isEmpty())
+        identity.wavelength = m_excitation + u'/' + m_emission;
+    else if (m_wavelengths.size() == 1)
         identity.wavelength = m_wavelengths.front();
     else if (m_wavelengths.isEmpty())
         identity.wavelength = m_chromatic;

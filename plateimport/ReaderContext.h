@@ -36,6 +36,8 @@ private:
     QString m_plate;
     QStringList m_wavelengths; // as the file names them, "450 nm"
     QString m_chromatic;       // BMG: "chromatic 2" until its wavelength is known
+    QString m_excitation;      // fluorescence filters: "485", "530"
+    QString m_emission;
     BlockKind m_mode = BlockKind::Absorbance;
     bool m_raw = false;
     bool m_reducedBeside = false;
