@@ -10,6 +10,45 @@
 namespace {
 
 const char* const kLegacyCodec = "GB18030";
+const char* const kWesternCodec = "windows-1252";
+
+// Whether bytes that are not UTF-8 read as Chinese text in GB18030: every multi-byte character well formed, and
+// nearly all of them from the GB2312 area both bytes of which lie in A1..FE, where the characters of common Chinese
+// text are. Western text seldom passes: "°C" is B0 43 and "µl" B5 6C, whose second bytes lie below that area.
+bool IsPlausiblyChinese(const QByteArray& bytes)
+{
+    const qsizetype n = bytes.size();
+    qsizetype characters = 0;
+    qsizetype common = 0;
+    for (qsizetype i = 0; i < n;) {
+        const uchar lead = static_cast<uchar>(bytes[i]);
+        if (lead < 0x80) {
+            ++i;
+            continue;
+        }
+        if (lead == 0x80 || lead == 0xFF || i + 1 >= n)
+            return false;
+        const uchar next = static_cast<uchar>(bytes[i + 1]);
+        ++characters;
+        if (next >= 0x30 && next <= 0x39) {
+            i += 4; // a four-byte character: rare in Chinese text, never common
+            continue;
+        }
+        if (next < 0x40 || next == 0x7F || next == 0xFF)
+            return false;
+        common += lead >= 0xA1 && next >= 0xA1 ? 1 : 0;
+        i += 2;
+    }
+    return common * 10 >= characters * 9;
+}
+
+QString DecodeWestern(const QByteArray& bytes)
+{
+    QStringDecoder decoder(kWesternCodec);
+    if (decoder.isValid())
+        return decoder(bytes);
+    return QString::fromLatin1(bytes);
+}
 
 // Valid UTF-8; a sequence cut off by the end of the bytes still counts, so a truncated file keeps its encoding.
 bool IsUtf8(const QByteArray& bytes, bool& hasNonAscii)
@@ -115,8 +154,13 @@ bool DecodeText(const QByteArray& bytes, DecodedText& decoded)
         decoded.text = QString::fromUtf8(bytes);
         return true;
     }
-    decoded.encoding = TextEncoding::Gb18030;
     decoded.asciiOnly = false;
+    if (!IsPlausiblyChinese(bytes)) {
+        decoded.encoding = TextEncoding::Latin1;
+        decoded.text = DecodeWestern(bytes);
+        return true;
+    }
+    decoded.encoding = TextEncoding::Gb18030;
     QStringDecoder decoder(kLegacyCodec);
     if (!decoder.isValid())
         return false;
@@ -137,6 +181,10 @@ QByteArray EncodeText(const QString& text, TextEncoding encoding)
         return QByteArray("\xEF\xBB\xBF") + text.toUtf8();
     case TextEncoding::Gb18030:
         return QStringEncoder(kLegacyCodec)(text);
+    case TextEncoding::Latin1: {
+        QStringEncoder encoder(kWesternCodec);
+        return encoder.isValid() ? QByteArray(encoder(text)) : text.toLatin1();
+    }
     case TextEncoding::Utf16LENoMark:
     case TextEncoding::Utf16BENoMark: {
         // Without a mark, UTF-16 is told by its NUL bytes; a text of few Latin characters no longer shows them, and

@@ -5,7 +5,8 @@
 
 // How a text file is stored on disk. The order of detection is: a UTF-16 or UTF-8 byte-order mark, then UTF-16
 // without a mark (told by its NUL bytes, every other one, which no other text has), then valid UTF-8, then the legacy
-// Chinese code page of Windows machines (GB18030), which accepts any byte sequence.
+// Chinese code page of Windows machines (GB18030) where the bytes read as Chinese text there (its characters come
+// from the common Chinese area), else the Western code page (Windows-1252), in which readers write "°C" and "µl".
 enum class TextEncoding {
     Utf16LE, // with byte-order mark
     Utf16BE, // with byte-order mark
@@ -14,6 +15,7 @@ enum class TextEncoding {
     Gb18030,
     Utf16LENoMark,
     Utf16BENoMark,
+    Latin1, // Windows-1252
 };
 
 struct DecodedText

@@ -1,4 +1,5 @@
 // Tables that name each well: well lists (one line per well) and tables with a column per well (one line per block).
+#include "plateimport/BlockTexts.h"
 #include "plateimport/PlateSearchParts.h"
 
 #include <bitset>
@@ -101,7 +102,8 @@ private:
             bool counting = true; // the column still counts 1, 2, 3, …: a line number, not a reading
         };
         std::vector<Column> columns;
-        QString above;     // the name of the list from the lines above it
+        QString above; // the name of the list from the lines above it
+        BlockIdentity identity;
         int blockLine = 0; // where its blocks begin: the header line, or the first well's
         // What each line says, gathered until the list is known to be a plate: the well (row * 12 + column, or
         // -1 beyond the 96-well plate) and one reading per value column.
@@ -219,6 +221,7 @@ private:
             }
         }
         list.above = above;
+        list.identity = context.Reader().Current();
         if (hasHeader)
             list.firstLine = header.number;
     }
@@ -259,8 +262,11 @@ private:
             const auto& column = list.columns[i];
             PlateReading plate;
             plate.line = list.blockLine;
-            // A lone column is named by its header only where that names a wavelength ("OD" says nothing).
-            if (kept.size() > 1 || !WavelengthIn(column.label).isEmpty())
+            plate.identity = list.identity;
+            // A lone column is named by its header only where that names a wavelength or something other than an
+            // absorbance ("OD" says nothing).
+            const std::optional<BlockKind> kind = KindNamedBy(column.label);
+            if (kept.size() > 1 || !WavelengthIn(column.label).isEmpty() || (kind && !IsAbsorbance(*kind)))
                 plate.title = column.label;
             if (plate.title.isEmpty() && kept.size() == 1)
                 plate.title = list.above;
@@ -315,6 +321,7 @@ private:
         int timeCell = -1; // the header's time column, if any
         QString timeHeader;
         QString title;
+        BlockIdentity identity;
         int lines = 0;
         bool outside = false;
         int maxRow = 0;
@@ -351,6 +358,7 @@ private:
         }
         table.lead = table.wells.front().index;
         table.title = context.TitleAbove(0);
+        table.identity = context.Reader().Current();
         m_table = std::move(table);
     }
 
@@ -404,6 +412,7 @@ private:
             plate.readTime = time;
         }
         plate.title = label.isEmpty() ? table.title : label;
+        plate.identity = table.identity;
         context.AddPlate(std::move(plate), line.number, kWellRowPriority);
         return true;
     }

@@ -2,6 +2,8 @@
 // values), and blocks of unlabelled rows of values.
 #include "plateimport/PlateSearchParts.h"
 
+#include "lang/Language.h"
+
 #include <optional>
 
 namespace {
@@ -11,6 +13,7 @@ constexpr int kMaxRowsKept = 32;   // the tallest plate
 constexpr int kMaxGroupLines = 16; // lines under one row label
 constexpr int kMaxLeadCells = 2;   // a time and a temperature before row A
 constexpr int kMaxFoundLength = 40;
+constexpr int kMaxSideBySide = 4; // grids on the same rows: up to three wavelengths and a reduced grid
 
 enum Priority { kLabelledPriority = 2, kBarePriority = 3 };
 
@@ -22,6 +25,12 @@ QString Found(const PlateCell& cell)
 QString LetterOf(int row)
 {
     return row < 26 ? QString(QChar(u'A' + row)) : QStringLiteral("A") + QChar(u'A' + row - 26);
+}
+
+// A reader that recorded no temperature writes "NaN" where row A's temperature stands.
+bool IsNoTemperature(const PlateCell& cell)
+{
+    return cell.kind == CellKind::Failed && cell.text.compare(QLatin1String("NaN"), Qt::CaseInsensitive) == 0;
 }
 
 bool IsWavelengthNumber(const PlateCell& cell)
@@ -108,6 +117,7 @@ private:
         QStringList labels;            // the label after the readings of each line of row A's group
         QString title;
         QString time; // a leading time cell before row A's label: a kinetic read
+        BlockIdentity identity;
     };
 
     // Where the row label of a line stands, with only empty cells (or, before row A, up to two times or numbers)
@@ -122,7 +132,7 @@ private:
             if (cell.kind == CellKind::RowLetter)
                 return i;
             if (!leadAllowed || ++leads > kMaxLeadCells ||
-                (cell.kind != CellKind::Number && cell.kind != CellKind::Time))
+                (cell.kind != CellKind::Number && cell.kind != CellKind::Time && !IsNoTemperature(cell)))
                 return -1;
         }
         return -1;
@@ -166,6 +176,7 @@ private:
             if (line.cells[i].kind == CellKind::Time)
                 matrix.time = line.cells[i].text.toString();
         matrix.title = context.TitleAbove(matrix.widthKnown ? 1 : 0);
+        matrix.identity = context.Reader().Current();
         m_open = std::move(matrix);
         if (!AddLine(line, label, true, context))
             m_open.reset();
@@ -303,6 +314,7 @@ private:
                                                                                   : QString();
             plate.read = read;
             plate.readTime = matrix.time;
+            plate.identity = matrix.identity;
             for (int row = 0; row < kPlateRows; ++row) {
                 const std::vector<PlateWell>& wells =
                     matrix.lines[static_cast<size_t>(matrix.groupStarts[static_cast<size_t>(row)] + k)];
@@ -334,6 +346,9 @@ public:
                 if (m_header.count > 0)
                     m_firstLine = above.number;
                 m_title = context.TitleAbove(m_header.count > 0 ? 1 : 0);
+                m_identity = context.Reader().Current();
+                m_wavelengths = context.Reader().SideBySideWavelengths();
+                m_reducedBeside = context.Reader().ReducedBeside();
             }
             Keep(line);
             return;
@@ -353,7 +368,8 @@ private:
     void Keep(const PlateLine& line)
     {
         ++m_count;
-        if (m_lines.size() >= static_cast<size_t>(kMaxRowsKept) || line.readings + line.times > kMaxWidth + 2) {
+        if (m_lines.size() >= static_cast<size_t>(kMaxRowsKept) ||
+            line.readings + line.times > kMaxSideBySide * kPlateCols + kMaxLeadCells) {
             m_tooLarge = true;
             return;
         }
@@ -411,7 +427,7 @@ private:
         QString time;
         for (int k = 0; fits && k < leads; ++k) {
             const PlateCell& lead = first.cells[static_cast<size_t>(k)].second;
-            fits = lead.kind == CellKind::Number || lead.kind == CellKind::Time;
+            fits = lead.kind == CellKind::Number || lead.kind == CellKind::Time || IsNoTemperature(lead);
             if (lead.kind == CellKind::Time)
                 time = lead.text.toString();
         }
@@ -419,21 +435,11 @@ private:
             ReportWidth(first, context);
             return;
         }
-        if (rows == kPlateRows && width == kPlateCols) {
-            PlateReading plate;
-            plate.line = m_firstLine;
-            plate.title = m_title;
-            if (!time.isEmpty()) {
-                plate.read = context.NextKineticRead();
-                plate.readTime = time;
-            }
-            for (int row = 0; row < kPlateRows; ++row) {
-                const KeptLine& line = m_lines[static_cast<size_t>(row)];
-                const int skip = row == 0 ? leads : 0;
-                for (int col = 0; col < kPlateCols; ++col)
-                    plate.At(row, col) = line.cells[static_cast<size_t>(skip + col)].second.Reading();
-            }
-            context.AddPlate(std::move(plate), m_lastLine, kBarePriority);
+        const int grids = SideBySideGrids(rows, width, leads, context);
+        if (grids > 0) {
+            const int read = time.isEmpty() ? 0 : context.NextKineticRead();
+            for (int grid = 0; grid < grids; ++grid)
+                EmitGrid(grid, grids, leads, read, time, context);
             return;
         }
         // Lines of numbers are common outside plates; only a header or a plate's shape makes them worth naming.
@@ -443,6 +449,58 @@ private:
         table.rows = rows;
         table.cols = width;
         context.AddUnread(std::move(table));
+    }
+
+    // How many 8 × 12 grids the rows hold side by side (one for a plain matrix), 0 when they are no such grids.
+    // Several grids stand beside each other where a reader's header announced as many wavelengths (and a reduced
+    // grid), or where an empty cell parts every twelve values.
+    int SideBySideGrids(int rows, int width, int leads, const SearchContext& context) const
+    {
+        if (rows != kPlateRows || width % kPlateCols != 0 || width == 0)
+            return 0;
+        const int grids = width / kPlateCols;
+        if (grids == 1)
+            return 1;
+        if (grids > kMaxSideBySide)
+            return 0;
+        if (m_wavelengths.size() + (m_reducedBeside ? 1 : 0) == grids)
+            return grids;
+        if (!context.aligned)
+            return 0;
+        const KeptLine& row = m_lines[1];
+        for (int grid = 1; grid < grids; ++grid) {
+            const int last = row.cells[static_cast<size_t>(grid * kPlateCols - 1)].first;
+            const int next = row.cells[static_cast<size_t>(grid * kPlateCols)].first;
+            if (next - last != 2)
+                return 0;
+        }
+        (void)leads;
+        return grids;
+    }
+
+    void EmitGrid(int grid, int grids, int leads, int read, const QString& time, SearchContext& context)
+    {
+        PlateReading plate;
+        plate.line = m_firstLine;
+        plate.identity = m_identity;
+        if (grids == 1) {
+            plate.title = m_title;
+        } else if (grid < m_wavelengths.size()) {
+            plate.identity.wavelength = m_wavelengths[grid];
+        } else if (m_reducedBeside && grid == grids - 1) {
+            plate.identity.kind = BlockKind::Reduced;
+        } else {
+            plate.title = Translate(u"并排第 %1 块").arg(grid + 1);
+        }
+        plate.read = read;
+        plate.readTime = time;
+        for (int row = 0; row < kPlateRows; ++row) {
+            const KeptLine& line = m_lines[static_cast<size_t>(row)];
+            const int skip = (row == 0 ? leads : 0) + grid * kPlateCols;
+            for (int col = 0; col < kPlateCols; ++col)
+                plate.At(row, col) = line.cells[static_cast<size_t>(skip + col)].second.Reading();
+        }
+        context.AddPlate(std::move(plate), m_lastLine, kBarePriority);
     }
 
     UnreadTable Unread(const QString& time, UnreadTable::Reason reason) const
@@ -478,6 +536,9 @@ private:
     int m_lastLine = 0;
     ColumnHeader m_header;
     QString m_title;
+    BlockIdentity m_identity;
+    QStringList m_wavelengths; // of grids side by side, as the reader's header announced them
+    bool m_reducedBeside = false;
 };
 
 } // namespace

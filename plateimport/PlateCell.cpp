@@ -61,14 +61,15 @@ bool IsFailureWord(QStringView text)
     if (AllOf(text, u'?', 1))
         return true;
     return text.size() <= kMaxWordLength &&
-           EqualsAny(text, {QLatin1String("MISSED"),  QLatin1String("MISSING"),  QLatin1String("MISS"),
-                            QLatin1String("ERROR"),   QLatin1String("ERR"),      QLatin1String("INVALID"),
-                            QLatin1String("FAIL"),    QLatin1String("FAILED"),   QLatin1String("N/A"),
-                            QLatin1String("NA"),      QLatin1String("NAN"),      QLatin1String("INF"),
-                            QLatin1String("-INF"),    QLatin1String("INFINITY"), QLatin1String("NO READ"),
-                            QLatin1String("NOREAD"),  QLatin1String("#N/A"),     QLatin1String("#DIV/0!"),
-                            QLatin1String("#VALUE!"), QLatin1String("#REF!"),    QLatin1String("#NAME?"),
-                            QLatin1String("#NUM!"),   QLatin1String("#NULL!"),   QLatin1String("#ERROR")});
+           EqualsAny(text, {QLatin1String("MISSED"),  QLatin1String("MISSING"), QLatin1String("MASKED"),
+                            QLatin1String("MISS"),    QLatin1String("ERROR"),   QLatin1String("ERR"),
+                            QLatin1String("INVALID"), QLatin1String("FAIL"),    QLatin1String("FAILED"),
+                            QLatin1String("N/A"),     QLatin1String("NA"),      QLatin1String("NAN"),
+                            QLatin1String("INF"),     QLatin1String("-INF"),    QLatin1String("INFINITY"),
+                            QLatin1String("NO READ"), QLatin1String("NOREAD"),  QLatin1String("#N/A"),
+                            QLatin1String("#DIV/0!"), QLatin1String("#VALUE!"), QLatin1String("#REF!"),
+                            QLatin1String("#NAME?"),  QLatin1String("#NUM!"),   QLatin1String("#NULL!"),
+                            QLatin1String("#ERROR")});
 }
 
 // A number with "." (and, for a comma file, with a decimal comma): digits, one sign, one separator, an exponent.
@@ -254,7 +255,10 @@ PlateCell ClassifyCell(QStringView raw, DecimalMark mark)
             }
         }
     }
-    if (IsSaturationWord(text))
+    // A value the user masked in the reader's software is written between asterisks: it is not to be used.
+    if (first == u'*' && text.size() >= 3 && text.back() == u'*' && ParseNumber(text.mid(1, text.size() - 2), mark))
+        cell.kind = CellKind::Failed;
+    else if (IsSaturationWord(text))
         cell.kind = CellKind::Overflow;
     else if (IsFailureWord(text))
         cell.kind = CellKind::Failed;

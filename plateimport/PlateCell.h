@@ -44,7 +44,7 @@ PlateCell ClassifyCell(QStringView text, DecimalMark mark);
 
 // A cell as a well's value: a number, or a reader's status word in any letter case (saturation: "OVER", "OVERFLOW",
 // "OVRFLW", "SAT", "Range?", "Out of range", ">4.000", "*****"; no reading: "Missed", "Error", "Invalid", "N/A",
-// "#N/A", "<0.010", "?????"). Nothing for any other text.
+// "#N/A", "<0.010", "?????"; masked by the user: "*0.356*", "Masked"). Nothing for any other text.
 std::optional<PlateWell> ReadCellValue(QStringView cell, DecimalMark mark);
 
 // Digits with exactly one separator between them (a leading sign allowed, at least one digit after the separator).

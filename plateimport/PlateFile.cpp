@@ -1,6 +1,7 @@
 #include "plateimport/PlateFile.h"
 #include "base/FileReading.h"
 
+#include "plateimport/BlockNames.h"
 #include "plateimport/XlsxWorkbook.h"
 
 #include <QFile>
@@ -177,6 +178,31 @@ std::optional<BlockChoice> ParseBlockChoice(const QString& text)
         choice.second = match.captured(2).toInt() - 1;
     if (choice.first < 0 || (match.hasCaptured(2) && choice.second < 0))
         return std::nullopt;
+    return choice;
+}
+
+std::optional<BlockChoice> FindBlockChoice(const QVector<PlateReading>& plates, const QString& text,
+                                           QVector<int>& candidates)
+{
+    candidates.clear();
+    if (const std::optional<BlockChoice> numbers = ParseBlockChoice(text))
+        return numbers;
+    static const QRegularExpression minus(QStringLiteral(R"(\s+[-−]\s+)"));
+    const QStringList sides = text.split(minus);
+    if (sides.size() > 2)
+        return std::nullopt;
+    BlockChoice choice;
+    const std::optional<int> first = FindBlock(plates, sides.front(), candidates);
+    if (!first)
+        return std::nullopt;
+    choice.first = *first;
+    if (sides.size() == 2) {
+        const std::optional<int> second = FindBlock(plates, sides.back(), candidates);
+        if (!second)
+            return std::nullopt;
+        choice.second = *second;
+    }
+    candidates.clear();
     return choice;
 }
 

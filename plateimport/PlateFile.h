@@ -75,5 +75,11 @@ struct BlockChoice
 // "2" or "1-2" with 1-based block numbers, as the user writes them; nothing for any other text.
 std::optional<BlockChoice> ParseBlockChoice(const QString& text);
 
+// The blocks a user means by --block: "2" or "1-2" as ParseBlockChoice reads them, the words of one block's name
+// ("Plate02 450", see FindBlock), or two such texts with " - " between them for a difference. Nothing when a text
+// fits no block or several; candidates then holds the 0-based indexes of those that fit.
+std::optional<BlockChoice> FindBlockChoice(const QVector<PlateReading>& plates, const QString& text,
+                                           QVector<int>& candidates);
+
 // The chosen plate; nothing when a number is beyond the blocks or both numbers are the same block.
 std::optional<PlateReading> ChooseBlock(const QVector<PlateReading>& plates, const BlockChoice& choice);

@@ -1,5 +1,7 @@
 #include "plateimport/PlateFinder.h"
 
+#include "plateimport/BlockNames.h"
+#include "plateimport/BlockTexts.h"
 #include "plateimport/PlateSearchParts.h"
 
 #include <QRegularExpression>
@@ -101,7 +103,8 @@ QString LabelOf(const PlateCell& cell)
 
 bool NamesTime(QStringView text)
 {
-    return text.contains(QLatin1String("time"), Qt::CaseInsensitive) || text.contains(u"时间");
+    return text.contains(QLatin1String("time"), Qt::CaseInsensitive) ||
+           text.compare(QLatin1String("hour"), Qt::CaseInsensitive) == 0 || text.contains(u"时间");
 }
 
 SearchContext::SearchContext(DecimalMark decimalMark, bool alignedCells)
@@ -146,6 +149,7 @@ PlateLine& SearchContext::Next(int number, const QStringView* cells, int count, 
         line.last = i;
     }
     line.header = FindColumnHeader(line);
+    line.familyHeader = m_reader.Take(line);
     m_lastNumber = number;
     Summarize(line);
     return line;
@@ -178,6 +182,10 @@ QString SearchContext::TitleAbove(int skipBack) const
         const QString wavelength = WavelengthIn(text);
         if (!wavelength.isEmpty())
             return wavelength;
+        // A reader's header line names the plate or the read mode (the identity holds them), a temperature note
+        // nothing.
+        if (line.familyHeader || IsTemperatureNote(text))
+            continue;
         // A line of numbers (a temperature, "-0.000") names nothing.
         if (nearest.isEmpty() && line.header.count == 0 && line.texts > 0 && line.readings < 2)
             nearest = text;
@@ -192,6 +200,7 @@ void SearchContext::AddPlate(PlateReading plate, int lastLine, int priority)
         return;
     }
     m_floor = std::max(m_floor, lastLine);
+    SettleIdentity(plate);
     m_candidates.push_back({std::move(plate), lastLine, priority});
 }
 
@@ -280,6 +289,7 @@ PlateSearch SearchContext::Finish()
     std::sort(accepted.begin(), accepted.end());
     for (size_t index : accepted)
         search.plates.append(std::move(m_candidates[index].plate));
+    NameBlocks(search.plates);
 
     std::stable_sort(m_unread.begin(), m_unread.end(),
                      [](const UnreadTable& a, const UnreadTable& b) { return a.firstLine < b.firstLine; });

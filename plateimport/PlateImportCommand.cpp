@@ -30,12 +30,17 @@ bool ImportAbsorbancesFromFile(ExperimentRecord& record, UiServices& services, P
     const std::optional<PlateReading> plate = preview.Choose(shownName, contents, readSheet);
     if (!plate)
         return false;
+    if (const QString refusal = BlockRefusal(*plate); !refusal.isEmpty()) {
+        services.ShowMessage(refusal);
+        return false;
+    }
     // Wells the layout needs must not keep an old plate's values unless the user says so.
     const QStringList missingInUse = WellsInLayout(record, plate->WellsIn(PlateWell::State::Missing));
     if (!missingInUse.isEmpty() && !services.AskYesNo(KeepMissingWellsQuestion(missingInUse)))
         return false;
-    const QString message = PlateWriteMessage(WritePlateReading(record, *plate));
-    if (!message.isEmpty())
-        services.ShowMessage(message);
+    QStringList said{CorrectedBlockNote(*plate), PlateWriteMessage(WritePlateReading(record, *plate))};
+    said.removeAll(QString());
+    if (!said.isEmpty())
+        services.ShowMessage(said.join(u'\n'));
     return true;
 }

@@ -1,7 +1,9 @@
 #include "plateimport/PlateImportMessages.h"
 
+#include "base/NumberFormat.h"
 #include "experiment/AbsorbanceEditing.h"
 #include "lang/Language.h"
+#include "plateimport/BlockTexts.h"
 #include "plateimport/XlsxWorkbook.h"
 
 #include <QLocale>
@@ -10,6 +12,34 @@ namespace {
 
 constexpr int kWarningsShown = 3;
 constexpr int kSheetsShown = 20;
+
+// What a block holds that is not absorbances, as the refusal says it.
+QString HoldingText(const BlockIdentity& identity)
+{
+    const QString filter = identity.wavelength.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(identity.wavelength);
+    switch (identity.kind) {
+    case BlockKind::Fluorescence:
+        return Translate(u"荧光计数") + filter;
+    case BlockKind::Luminescence:
+        return Translate(u"发光计数");
+    case BlockKind::Computed:
+        return Translate(u"计算所得的数值（浓度、稀释倍数等）");
+    case BlockKind::Time:
+        return Translate(u"时间值");
+    case BlockKind::Temperature:
+        return Translate(u"温度值");
+    case BlockKind::Layout:
+        return Translate(u"板布局信息");
+    case BlockKind::Index:
+        return Translate(u"板号、重复或循环的编号");
+    case BlockKind::Absorbance:
+    case BlockKind::RawAbsorbance:
+    case BlockKind::BlankCorrected:
+    case BlockKind::Reduced:
+        break;
+    }
+    return QString();
+}
 
 QString ColumnLetters(int column)
 {
@@ -99,9 +129,10 @@ QString Advice()
 QString SummaryMessage(const PlateFileContents& contents, const QString& fileName)
 {
     const TableSummary& found = contents.search.summary;
-    return Translate(u"文件“%1”中没有 8 × 12 的吸光度板。文件中有 %2 行文字，最多 %3 行连续的数值（每行最多 %4 个），%5 "
-              u"行以孔位（如 "
-              u"A1）开头。")
+    return Translate(
+               u"文件“%1”中没有 8 × 12 的吸光度板。文件中有 %2 行文字，最多 %3 行连续的数值（每行最多 %4 个），%5 "
+               u"行以孔位（如 "
+               u"A1）开头。")
         .arg(fileName)
         .arg(found.lines)
         .arg(found.longestValueRun)
@@ -168,7 +199,8 @@ QString PlateProblemMessage(const PlateFileContents& contents, const QString& fi
         break;
     }
     if (const UnreadTable* table = contents.search.Strongest())
-        return Translate(u"文件“%1”中没有可读取的 96 孔板：%2。").arg(fileName, ReasonText(*table, contents.isWorkbook)) +
+        return Translate(u"文件“%1”中没有可读取的 96 孔板：%2。")
+                   .arg(fileName, ReasonText(*table, contents.isWorkbook)) +
                u'\n' + Advice();
     return SummaryMessage(contents, fileName) + u'\n' + Advice();
 }
@@ -199,25 +231,28 @@ QString PlateWriteMessage(const PlateWriteSummary& summary)
 {
     QStringList parts;
     if (!summary.saturated.isEmpty())
-        parts
-            << Translate(u"以下孔饱和（超出酶标仪量程），已标记为 OVER：%1").arg(summary.saturated.join(QStringLiteral(", ")));
+        parts << Translate(u"以下孔饱和（超出酶标仪量程），已标记为 OVER：%1")
+                     .arg(summary.saturated.join(QStringLiteral(", ")));
     if (!summary.failed.isEmpty())
         parts << Translate(u"以下孔没有读数（酶标仪报告错误或漏读），已标记为 %2：%1。板布局用到这些孔时计算将停止。")
                      .arg(summary.failed.join(QStringLiteral(", ")), NoReadingMark());
     if (!summary.missing.isEmpty())
-        parts << Translate(u"文件中没有以下孔的吸光度，这些孔保持原值：%1").arg(summary.missing.join(QStringLiteral(", ")));
+        parts << Translate(u"文件中没有以下孔的吸光度，这些孔保持原值：%1")
+                     .arg(summary.missing.join(QStringLiteral(", ")));
     return parts.join(u'\n');
 }
 
 QString KeepMissingWellsQuestion(const QStringList& wells)
 {
-    return Translate(u"文件中没有以下孔的吸光度，但板布局用到了它们：%1。\n是否写入文件中的其他孔，并让这些孔保持原值？")
+    return Translate(
+               u"文件中没有以下孔的吸光度，但板布局用到了它们：%1。\n是否写入文件中的其他孔，并让这些孔保持原值？")
         .arg(wells.join(QStringLiteral(", ")));
 }
 
 QString MissingWellsInUseMessage(const QStringList& wells)
 {
-    return Translate(u"文件中没有以下孔的吸光度，但板布局用到了它们：%1。计算已停止。").arg(wells.join(QStringLiteral(", ")));
+    return Translate(u"文件中没有以下孔的吸光度，但板布局用到了它们：%1。计算已停止。")
+        .arg(wells.join(QStringLiteral(", ")));
 }
 
 QString FailedWellsInUseMessage(const QStringList& wells)
@@ -228,6 +263,8 @@ QString FailedWellsInUseMessage(const QStringList& wells)
 
 QString BlockLabel(const PlateReading& plate, int index)
 {
+    if (!plate.name.isEmpty())
+        return QString::number(index + 1) + QStringLiteral(": ") + plate.name;
     QString name = plate.title;
     if (plate.read > 0)
         name = plate.readTime.isEmpty() ? Translate(u"第 %1 次读数").arg(plate.read)
@@ -242,10 +279,35 @@ QString BlockListText(const QVector<PlateReading>& plates, int shown)
 {
     QStringList labels;
     const int count = static_cast<int>(plates.size());
-    for (int i = 0; i < count && i < shown; ++i)
+    for (int i = 0; i < count && (shown < 0 || i < shown); ++i)
         labels << BlockLabel(plates[i], i);
     QString text = labels.join(QStringLiteral("; "));
-    if (count > shown)
+    if (shown >= 0 && count > shown)
         text += Translate(u"; …（共 %1 个数据块）").arg(QLocale::c().toString(count));
     return text;
+}
+
+QString BlockRefusal(const PlateReading& plate)
+{
+    const QString name = plate.name.isEmpty() ? plate.title : plate.name;
+    if (!IsAbsorbance(plate.identity.kind))
+        return Translate(u"数据块“%1”是%2，不是吸光度，不能作为 OD 导入。").arg(name, HoldingText(plate.identity));
+    const QStringList outside = plate.WellsOutsideAbsorbanceRange();
+    if (!outside.isEmpty())
+        return Translate(u"数据块“%1”中以下孔的数值超出酶标仪能给出的吸光度（%2 到 %3），不是吸光度，导入已停止：%4")
+            .arg(name, FormatFixed(PlateReading::kLowestOd, 1), FormatFixed(PlateReading::kHighestOd, 1),
+                 outside.join(QStringLiteral(", ")));
+    return QString();
+}
+
+QString CorrectedBlockNote(const PlateReading& plate)
+{
+    if (!IsCorrectedAbsorbance(plate.identity.kind))
+        return QString();
+    return Translate(u"导入的是酶标仪软件处理过的吸光度（%1），不是原始读数。").arg(KindWords(plate.identity.kind));
+}
+
+QString BlockListHint(const QString& fileName)
+{
+    return Translate(u"所有数据块：corvane-elisa-cli plate \"%1\"").arg(fileName);
 }

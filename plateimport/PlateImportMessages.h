@@ -29,8 +29,19 @@ QString FailedWellsInUseMessage(const QStringList& wells);
 // The name of a block in lists and previews: "2: 450 nm", "5: read 4 (00:00:40)", or "2" when the block has no name.
 QString BlockLabel(const PlateReading& plate, int index);
 
-// The labels of the first `shown` blocks and how many more there are: "1: 450 nm; 2: 630 nm; … (2,400 blocks)".
+// The labels of the first `shown` blocks and how many more there are: "1: 450 nm; 2: 630 nm; … (2,400 blocks)";
+// shown < 0 lists them all.
 QString BlockListText(const QVector<PlateReading>& plates, int shown = 5);
+
+// Why the chosen plate (a block or a difference of two) must not become ODs: it holds something other than
+// absorbances ("block 2 holds fluorescence counts (485/530), not absorbances"), or values no absorbance reader
+// reports, naming the wells. Empty when it may be written.
+QString BlockRefusal(const PlateReading& plate);
+// Said on import when the plate holds absorbances the reader's software changed (blank-corrected, reduced); empty
+// otherwise.
+QString CorrectedBlockNote(const PlateReading& plate);
+// Where the user sees every block of a file: the preview in the program, `plate FILE` on the command line.
+QString BlockListHint(const QString& fileName);
 
 // A place in a file: "line 7, cell 3" in a text file, "cell C7" in a workbook; without a cell, the line or row.
 QString PlaceText(int line, int cell, bool workbook);

@@ -115,6 +115,15 @@ void PlatePreviewDialog::UpdatePreview()
         m_chosen = ChooseBlock(m_contents.plates, choice);
         ShowPlate(m_chosen ? &*m_chosen : nullptr);
         QStringList lines;
+        // A block that holds no absorbances is shown but cannot be written.
+        const QString refusal = m_chosen ? BlockRefusal(*m_chosen) : QString();
+        if (!refusal.isEmpty()) {
+            lines << refusal;
+            m_chosen.reset();
+        } else if (m_chosen) {
+            lines << CorrectedBlockNote(*m_chosen);
+            lines.removeAll(QString());
+        }
         if (m_chosen)
             lines << Translate(
                          u"%1 个孔有值，%2 个孔饱和（OVER），%3 个孔没有读数（%4），%5 个孔文件中没有（保持原值）。")

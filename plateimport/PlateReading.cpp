@@ -4,6 +4,37 @@
 
 #include <cmath>
 
+namespace {
+
+bool OutsideRange(const PlateWell& well)
+{
+    return well.state == PlateWell::State::Value &&
+           (well.od < PlateReading::kLowestOd || well.od > PlateReading::kHighestOd);
+}
+
+} // namespace
+
+bool IsAbsorbance(BlockKind kind)
+{
+    return kind == BlockKind::Absorbance || kind == BlockKind::RawAbsorbance || IsCorrectedAbsorbance(kind);
+}
+
+bool IsCorrectedAbsorbance(BlockKind kind)
+{
+    return kind == BlockKind::BlankCorrected || kind == BlockKind::Reduced;
+}
+
+QStringList PlateReading::WellsOutsideAbsorbanceRange() const
+{
+    QStringList names;
+    for (int col = 0; col < kCols; ++col)
+        for (int row = 0; row < kRows; ++row) {
+            if (OutsideRange(At(row, col)))
+                names << Well{row, col}.Name();
+        }
+    return names;
+}
+
 int PlateReading::CountOf(PlateWell::State state) const
 {
     int count = 0;
@@ -27,7 +58,12 @@ PlateReading DifferenceOf(const PlateReading& measured, const PlateReading& refe
     using State = PlateWell::State;
     PlateReading result;
     result.title = measured.title + QStringLiteral(" − ") + reference.title;
+    result.name = measured.name + QStringLiteral(" − ") + reference.name;
     result.line = measured.line;
+    result.identity = measured.identity;
+    // A difference is no absorbance when either side is none.
+    if (!IsAbsorbance(reference.identity.kind))
+        result.identity.kind = reference.identity.kind;
     for (int row = 0; row < PlateReading::kRows; ++row) {
         for (int col = 0; col < PlateReading::kCols; ++col) {
             const PlateWell& a = measured.At(row, col);
@@ -38,6 +74,9 @@ PlateReading DifferenceOf(const PlateReading& measured, const PlateReading& refe
             else if (a.state == State::Failed || b.state == State::Failed)
                 out.state = State::Failed;
             else if (a.state == State::Overflow || b.state == State::Overflow)
+                out.state = State::Overflow;
+            else if (OutsideRange(a) || OutsideRange(b))
+                // What no absorbance reader reports has no usable difference, however harmless it would look.
                 out.state = State::Overflow;
             else if (const double difference = a.od - b.od; std::isfinite(difference))
                 out = {State::Value, difference};

@@ -3,6 +3,7 @@
 // The pieces the plate search is built from: classified lines, the lines kept behind the current one, and the
 // searches for each layout. Used by PlateFinder only.
 #include "plateimport/PlateFinder.h"
+#include "plateimport/ReaderContext.h"
 
 #include <QString>
 #include <QVector>
@@ -34,6 +35,7 @@ struct PlateLine
     int letters = 0;
     int times = 0;
     ColumnHeader header;
+    bool familyHeader = false; // a reader family's header line: it names the plate or the read, never a block
 
     bool IsEmpty() const { return first < 0; }
     const PlateCell& Cell(int index) const;
@@ -65,12 +67,15 @@ public:
     // The line `back` lines before the current one (0: the current one); an empty line beyond what is kept.
     const PlateLine& Back(int back) const;
     int LastNumber() const { return m_lastNumber; }
+    // What the header lines above the current line said about the blocks that follow.
+    const ReaderContext& Reader() const { return m_reader; }
 
     // The name of a block that begins on the current line, from the few lines above it (not above the previous
     // block): a wavelength written there, else the nearest line of text.
     QString TitleAbove(int skipBack = 0) const;
 
-    // A block found by a search; priority settles blocks that share lines (lower wins).
+    // A block found by a search, its identity from the header lines where it began; priority settles blocks that
+    // share lines (lower wins).
     void AddPlate(PlateReading plate, int lastLine, int priority);
     void AddUnread(UnreadTable table);
     bool Full() const { return m_full; }
@@ -90,6 +95,7 @@ private:
 
     void Summarize(const PlateLine& line);
 
+    ReaderContext m_reader;
     std::vector<PlateLine> m_ring;
     int m_head = -1;
     int m_lastNumber = 0;

@@ -10,6 +10,7 @@ enum class RecordAccess;
 int RunCalcCommand(const QStringList& args);
 int RunEvalCommand(const QStringList& args);
 int RunReportCommand(const QStringList& args);
+int RunPlateCommand(const QStringList& args);
 
 // Reports every file into the output folders, on all cores; progress on stderr. A file that cannot be read or whose
 // calculation stops is reported and skipped; the status is then CliStopped.

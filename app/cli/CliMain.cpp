@@ -14,10 +14,14 @@ const char kUsage[] = R"(Usage: corvane-elisa-cli COMMAND [ARGS]
 Corvane Vet ELISA Calculator, command-line tool.
 
 Commands:
-  calc FILE.ezz [--lang en|zh] [--json] [--od PLATE_FILE [--block N | --block N-M] [--sheet NAME]]
+  calc FILE.ezz [--lang en|zh] [--json] [--od PLATE_FILE [--block N | --block N-M | --block NAME] [--sheet NAME]]
       Load the file's first experiment, calculate it and print the result rows. With --od, the absorbances come
-      from a reader's export file (CSV, TXT or XLSX): --block chooses one of several plates or wavelengths, N-M
-      subtracts block M from block N (dual-wavelength correction), --sheet a workbook's sheet.
+      from a reader's export file (CSV, TXT or XLSX): --block chooses one of several plates or wavelengths by its
+      number or by words of its name ("Plate02 450"), N-M subtracts block M from block N (dual-wavelength
+      correction), --sheet a workbook's sheet. Only absorbances are taken.
+  plate PLATE_FILE [--lang en|zh] [--json] [--sheet NAME]
+      List every block of a reader's export file: its number and name (plate, read, wavelength, what it holds),
+      size, where it begins and its first values.
   eval 'EXPR'
       Evaluate a formula and print its value.
   report FILE.ezz [--lang en|zh] [--pdf OUT.pdf] [--jpeg OUT.jpg] [--csv OUT.csv] [--od PLATE_FILE ...]
@@ -84,6 +88,8 @@ int main(int argc, char* argv[])
         return RunEvalCommand(rest);
     if (command == QLatin1String("report"))
         return RunReportCommand(rest);
+    if (command == QLatin1String("plate"))
+        return RunPlateCommand(rest);
     if (command == QLatin1String("records"))
         return RunRecordsCommand(rest);
     QTextStream err(stderr);

@@ -62,10 +62,6 @@ bool TakePlateOptions(QStringList& args, CliPlateOption& plate, QString& error)
         error = QStringLiteral("--block and --sheet need --od PLATE_FILE");
         return false;
     }
-    if (!plate.block.isEmpty() && !ParseBlockChoice(plate.block)) {
-        error = QStringLiteral("--block takes N or N-M, not ") + plate.block;
-        return false;
-    }
     return true;
 }
 

@@ -46,7 +46,8 @@ bool TakeValueOption(QStringList& args, const QString& name, QString& value, QSt
 struct CliPlateOption
 {
     QString file;  // --od PLATE_FILE; empty: the experiment's own absorbances
-    QString block; // --block N or N-M (1-based; N-M is block N minus block M); empty: the file's only block
+    QString block; // --block N, N-M (1-based; block N minus block M) or words of a block's name; empty: the file's
+                   // only block
     QString sheet; // --sheet NAME of a workbook; empty: the first sheet
 };
 

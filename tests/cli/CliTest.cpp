@@ -341,10 +341,12 @@ TEST_F(CliTest, BadUsageAndUnreadableFilesExitWithTwo)
 // Two wavelength blocks as a reader exports them: at 450 nm the example's ODs raised by 0.05 in column 1 (0.10
 // elsewhere), at 630 nm 0.05 everywhere, so block 1 alone and block 1 minus block 2 give different results.
 // saturatedWell, when given, reads "OVER" at 450 nm.
-QString WritePlateFile(QTemporaryDir& dir, const char* saturatedWell = nullptr)
+QStringList WritePlateLines(const QString& header, const char* saturatedWell = nullptr)
 {
     const double column1[] = {1.25, 1.15, 0.11, 0.09, 0.50, 0.46, 0.20, 0.16};
     QStringList lines;
+    if (!header.isEmpty())
+        lines << header;
     for (const char* wavelength : {"450", "630"}) {
         lines << QStringLiteral("Wavelength: %1 nm").arg(QLatin1String(wavelength));
         for (int row = 0; row < 8; ++row) {
@@ -360,6 +362,12 @@ QString WritePlateFile(QTemporaryDir& dir, const char* saturatedWell = nullptr)
         }
         lines << QString();
     }
+    return lines;
+}
+
+QString WritePlateFile(QTemporaryDir& dir, const char* saturatedWell = nullptr)
+{
+    const QStringList lines = WritePlateLines(QString(), saturatedWell);
     const QString path = dir.filePath(QStringLiteral("reader-%1.txt").arg(saturatedWell ? saturatedWell : "plain"));
     QFile file(path);
     EXPECT_TRUE(file.open(QIODevice::WriteOnly));
@@ -422,6 +430,49 @@ TEST_F(CliTest, ReaderExportProblemsStopBeforeCalculating)
     // The saturated well in use stops the calculation with its name, never as an OD of 0.
     const CliResult result = RunCli({"calc", experiment, "--od", saturated, "--block", "1"});
     EXPECT_TRUE(result.out.contains(QStringLiteral("cannot be calculated: E1."))) << result.out.toStdString();
+}
+
+// Blocks chosen by name, non-absorbances refused whatever the user picks, and the listing of every block.
+TEST_F(CliTest, ReaderExportBlocksByWhatTheyHold)
+{
+    const QString experiment = SaveExample();
+    QStringList lines = WritePlateLines(QStringLiteral("Plate: Plate02"));
+    lines << QStringLiteral("Mode\tFluorescence Top Reading") << QStringLiteral("Excitation Wavelength\t485\tnm")
+          << QStringLiteral("Emission Wavelength\t530\tnm");
+    for (int row = 0; row < 8; ++row)
+        lines << QString(QChar(u'A' + row)) + QStringLiteral("\t8558760").repeated(12);
+    const QString plate = dir.filePath(QStringLiteral("mixed.txt"));
+    QFile file(plate);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(lines.join(QStringLiteral("\r\n")).toUtf8());
+    file.close();
+
+    const struct
+    {
+        QStringList args;
+        int status;
+        const char* says; // on stderr, or on stdout for status 0
+    } cases[] = {
+        {{"calc", experiment, "--json", "--od", plate, "--block", "Plate02 450"}, 0, "1.2500"},
+        {{"calc", experiment, "--od", plate, "--block", "3"},
+         2,
+         "holds fluorescence counts (485/530), not absorbances"},
+        {{"calc", experiment, "--od", plate, "--block", "fluorescence"}, 2, "not absorbances"},
+        {{"calc", experiment, "--od", plate, "--block", "Plate02"}, 2, "fits several blocks"},
+        {{"calc", experiment, "--od", plate}, 2, "corvane-elisa-cli plate"},
+        {{"plate", plate}, 0, "3: Plate02 · 485/530 · fluorescence"},
+    };
+    for (const auto& c : cases) {
+        const CliResult result = RunCli(c.args);
+        EXPECT_EQ(result.status, c.status) << c.args.join(' ').toStdString() << "\n" << result.err.toStdString();
+        const QString& said = c.status == 0 ? result.out : result.err;
+        EXPECT_TRUE(said.contains(QString::fromUtf8(c.says))) << c.args.join(' ').toStdString() << "\n"
+                                                              << said.toStdString();
+    }
+    const QJsonArray blocks = Json(RunCli({"plate", plate, "--json"})).value("blocks").toArray();
+    ASSERT_EQ(blocks.size(), 3);
+    EXPECT_EQ(blocks.at(1).toObject().value("name").toString(), QStringLiteral("Plate02 · 630 nm"));
+    EXPECT_FALSE(blocks.at(2).toObject().value("absorbance").toBool());
 }
 
 // A well list as a reader writes it: "Well;OD" and one line per well, column by column, the example's ODs in

@@ -200,7 +200,7 @@ INSTANTIATE_TEST_SUITE_P(
                    0.02},
         LayoutCase{"RowGroupsLabelledAtTheEnd",
                    RowGroups(QStringLiteral("\t"), true),
-                   {QStringLiteral("1: 450 nm"), QStringLiteral("2: Blank 450")},
+                   {QStringLiteral("1: 450 nm"), QStringLiteral("2: 450 nm · blank-corrected")},
                    1,
                    0.5},
         LayoutCase{"RowGroupsWithoutLabels",
@@ -238,7 +238,7 @@ INSTANTIATE_TEST_SUITE_P(
                     return QStringList{well, QStringLiteral("S%1").arg(col + 1), Od(row, col), Od(row, col, 0.5)};
                 },
                 QStringLiteral(",")),
-            {QStringLiteral("1: Raw 450"), QStringLiteral("2: Blank corrected")},
+            {QStringLiteral("1: 450 nm · raw"), QStringLiteral("2: blank-corrected")},
             1,
             0.5},
         LayoutCase{"ListWithLineNumbers",
