@@ -2,6 +2,7 @@
 
 #include "base/FileWriting.h"
 #include "base/NumberFormat.h"
+#include "base/SpreadsheetText.h"
 #include "experiment/ExperimentRecord.h"
 #include "experiment/JudgmentMethod.h"
 #include "files/IniFile.h"
@@ -151,7 +152,7 @@ public:
             if (number)
                 m_error = worksheet_write_number(m_sheet, m_row, c, value, nullptr);
             else if (!cells.at(col).isEmpty())
-                m_error = worksheet_write_string(m_sheet, m_row, c, cells.at(col).toUtf8().constData(),
+                m_error = worksheet_write_string(m_sheet, m_row, c, Safe(cells.at(col), col, head).toUtf8().constData(),
                                                  head ? m_bold : nullptr);
         }
         ++m_row;
@@ -170,6 +171,15 @@ public:
     QString CloseError() const { return QString::fromUtf8(lxw_strerror(m_error)); }
 
 private:
+    QString Safe(const QString& text, int col, bool head) const
+    {
+        if (head)
+            return SpreadsheetCellText(text);
+        return SpreadsheetCellText(text, m_columns.IsNumber(col)     ? CellKind::Number
+                                         : m_columns.IsJudgment(col) ? CellKind::Judgment
+                                                                     : CellKind::Text);
+    }
+
     const Columns& m_columns;
     lxw_workbook* m_workbook = nullptr;
     lxw_worksheet* m_sheet = nullptr;

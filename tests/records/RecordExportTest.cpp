@@ -69,6 +69,19 @@ QVector<QStringList> SheetCells(const QString& path)
     return rows;
 }
 
+// A workbook re-saved as CSV or edited cell by cell must not run what a sample's remark holds.
+TEST(RecordExportTest, WorkbookTextsNeverRunAsFormulas)
+{
+    QTemporaryDir folder;
+    const QString path = folder.filePath("month.xlsx");
+    QString error;
+    ASSERT_TRUE(ExportSampleRowsXlsx(TwoExperiments(), path, &error)) << error.toStdString();
+    const QVector<QStringList> sheet = SheetCells(path);
+    ASSERT_EQ(sheet.size(), 4);
+    EXPECT_EQ(sheet[1].last(), "'=cmd()");
+    EXPECT_EQ(sheet[3].mid(9, 1), QStringList{"-"}) << "a judgment sign stays a sign";
+}
+
 TEST(RecordExportTest, StandardCurveExperimentsBringTheirConcentrationColumns)
 {
     SetEnglish(true);
