@@ -99,9 +99,10 @@ QString Advice()
 QString SummaryMessage(const PlateFileContents& contents, const QString& fileName)
 {
     const TableSummary& found = contents.search.summary;
-    return Translate(u"文件“%1”中没有 8 × 12 的吸光度板。文件中有 %2 行文字，最多 %3 行连续的数值（每行最多 %4 个），%5 "
-              u"行以孔位（如 "
-              u"A1）开头。")
+    return Translate(
+               u"文件“%1”中没有 8 × 12 的吸光度板。文件中有 %2 行文字，最多 %3 行连续的数值（每行最多 %4 个），%5 "
+               u"行以孔位（如 "
+               u"A1）开头。")
         .arg(fileName)
         .arg(found.lines)
         .arg(found.longestValueRun)
@@ -140,7 +141,9 @@ QString PlateProblemMessage(const PlateFileContents& contents, const QString& fi
     case PlateFileProblem::NotRegularFile:
         return Translate(u"“%1”不是普通文件（而是文件夹、管道或设备），无法导入。").arg(fileName);
     case PlateFileProblem::TooLarge:
-        return Translate(u"文件“%1”太大，不是酶标仪导出的板数据。").arg(fileName);
+        return Translate(u"文件“%1”太大（超过 %2 MB），无法导入。")
+            .arg(fileName)
+            .arg(kMaxPlateFileSize / (1024 * 1024));
     case PlateFileProblem::Empty:
         return Translate(u"文件“%1”是空的。").arg(fileName);
     case PlateFileProblem::NotText:
@@ -168,7 +171,8 @@ QString PlateProblemMessage(const PlateFileContents& contents, const QString& fi
         break;
     }
     if (const UnreadTable* table = contents.search.Strongest())
-        return Translate(u"文件“%1”中没有可读取的 96 孔板：%2。").arg(fileName, ReasonText(*table, contents.isWorkbook)) +
+        return Translate(u"文件“%1”中没有可读取的 96 孔板：%2。")
+                   .arg(fileName, ReasonText(*table, contents.isWorkbook)) +
                u'\n' + Advice();
     return SummaryMessage(contents, fileName) + u'\n' + Advice();
 }
@@ -199,25 +203,28 @@ QString PlateWriteMessage(const PlateWriteSummary& summary)
 {
     QStringList parts;
     if (!summary.saturated.isEmpty())
-        parts
-            << Translate(u"以下孔饱和（超出酶标仪量程），已标记为 OVER：%1").arg(summary.saturated.join(QStringLiteral(", ")));
+        parts << Translate(u"以下孔饱和（超出酶标仪量程），已标记为 OVER：%1")
+                     .arg(summary.saturated.join(QStringLiteral(", ")));
     if (!summary.failed.isEmpty())
         parts << Translate(u"以下孔没有读数（酶标仪报告错误或漏读），已标记为 %2：%1。板布局用到这些孔时计算将停止。")
                      .arg(summary.failed.join(QStringLiteral(", ")), NoReadingMark());
     if (!summary.missing.isEmpty())
-        parts << Translate(u"文件中没有以下孔的吸光度，这些孔保持原值：%1").arg(summary.missing.join(QStringLiteral(", ")));
+        parts << Translate(u"文件中没有以下孔的吸光度，这些孔保持原值：%1")
+                     .arg(summary.missing.join(QStringLiteral(", ")));
     return parts.join(u'\n');
 }
 
 QString KeepMissingWellsQuestion(const QStringList& wells)
 {
-    return Translate(u"文件中没有以下孔的吸光度，但板布局用到了它们：%1。\n是否写入文件中的其他孔，并让这些孔保持原值？")
+    return Translate(
+               u"文件中没有以下孔的吸光度，但板布局用到了它们：%1。\n是否写入文件中的其他孔，并让这些孔保持原值？")
         .arg(wells.join(QStringLiteral(", ")));
 }
 
 QString MissingWellsInUseMessage(const QStringList& wells)
 {
-    return Translate(u"文件中没有以下孔的吸光度，但板布局用到了它们：%1。计算已停止。").arg(wells.join(QStringLiteral(", ")));
+    return Translate(u"文件中没有以下孔的吸光度，但板布局用到了它们：%1。计算已停止。")
+        .arg(wells.join(QStringLiteral(", ")));
 }
 
 QString FailedWellsInUseMessage(const QStringList& wells)
