@@ -48,32 +48,46 @@ bool WriteAll(QFileDevice& file, const QByteArray& bytes, QString* error)
     return true;
 }
 
-bool WriteInPlace(const QString& fileName, const QByteArray& bytes, QString* error)
-{
-    QFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
-        return Fail(error, file.errorString());
-    return WriteAll(file, bytes, error);
-}
-
 } // namespace
 
 bool WriteWholeFile(const QString& fileName, const QByteArray& bytes, QString* error)
 {
-    const QFileInfo target(fileName);
-    if (target.exists() && !target.isFile() && !target.isDir())
-        return WriteInPlace(fileName, bytes, error);
+    FileInParts file(fileName);
+    return file.Open(error) && file.Write(bytes, error) && file.Commit(error);
+}
 
-    QSaveFile file(fileName);
+FileInParts::FileInParts(const QString& fileName) : m_fileName(fileName) {}
+
+// A QSaveFile destroyed without commit removes its temporary file.
+FileInParts::~FileInParts() = default;
+
+bool FileInParts::Open(QString* error)
+{
+    const QFileInfo target(m_fileName);
+    m_inPlace = target.exists() && !target.isFile() && !target.isDir();
+    if (m_inPlace)
+        m_file = std::make_unique<QFile>(m_fileName);
+    else
+        m_file = std::make_unique<QSaveFile>(m_fileName);
     // Unbuffered: every write reaches the file at once, so a full disk is met by a write that can say why. Through
     // a buffer it is met by flush(), which reports a disk that took part of the bytes only as "Unknown error".
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
-        return Fail(error, file.errorString());
-    if (!WriteAll(file, bytes, error))
+    if (!m_file->open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+        return Fail(error, m_file->errorString());
+    return true;
+}
+
+bool FileInParts::Write(const QByteArray& bytes, QString* error)
+{
+    return WriteAll(*m_file, bytes, error);
+}
+
+bool FileInParts::Commit(QString* error)
+{
+    if (m_inPlace)
+        return true;
+    if (!SyncToDisk(m_file->handle(), error))
         return false;
-    if (!SyncToDisk(file.handle(), error))
-        return false;
-    if (!file.commit())
-        return Fail(error, file.errorString());
+    if (!static_cast<QSaveFile&>(*m_file).commit())
+        return Fail(error, m_file->errorString());
     return true;
 }

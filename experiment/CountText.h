@@ -10,8 +10,10 @@
 // field.
 QString CountText(std::optional<int> count);
 
+// The name of a count as the editor labels it, in the current language.
+QString CountFieldName(ExperimentRecord::CountField field);
+
 // A count typed into the editor or read from a file. An empty text empties the field; a whole number sets it. A text
-// that is no whole number ("abc", "3.5", one past the integers): the sample count refuses it with a message through
-// the record's services and keeps its value and table; every other count takes it as empty, which the plate reads as
-// the default. Returns whether the field took the text.
+// that is no whole number ("abc", "1.5", one past the integers) is refused with a message through the record's
+// services naming the count and the text, and the field keeps its value. Returns whether the field took the text.
 bool EnterCount(ExperimentRecord& record, ExperimentRecord::CountField field, const QString& text);

@@ -69,6 +69,7 @@ void ReadStandardCounts(const IniFile& ini, const QString& section, ExperimentRe
 {
     for (const auto& [key, field] : kCounts) {
         const QString name = QLatin1String(key);
+        record.SetCount(field, std::nullopt);
         EnterCount(record, field, limit.Apply(name, ini.ReadString(section, name)));
     }
 }

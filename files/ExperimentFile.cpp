@@ -142,7 +142,11 @@ void LoadExperimentSection(ExperimentRecord& record, const IniFile& ini, const Q
     TextLengthLimit limit;
     const auto read = [&](const QString& key) { return limit.Apply(key, ini.ReadString(section, key)); };
     const auto text = [&](Field field, const QString& key) { record.SetText(field, read(key)); };
-    const auto count = [&](CountField field, const QString& key) { EnterCount(record, field, read(key)); };
+    // A count the file gets wrong is refused with a message and left empty, never kept from the experiment before.
+    const auto count = [&](CountField field, const QString& key) {
+        record.SetCount(field, std::nullopt);
+        EnterCount(record, field, read(key));
+    };
     // The grid values are long by nature; each of their cells is held to the limit instead.
     const auto readGrid = [&](const QString& key) { return ini.ReadString(section, key); };
     record.SetOrderId(limit.Apply(QStringLiteral("OrderID"), section));

@@ -137,33 +137,48 @@ PlateFileContents ReadPlateData(const QByteArray& bytes, const QString& sheet)
     return ReadBytes(bytes, sheet);
 }
 
-PlateFileContents ReadPlateFile(const QString& path, const QString& sheet)
+ImportFileBytes ReadImportFile(const QString& path)
 {
-    PlateFileContents contents;
+    ImportFileBytes read;
     const QFileInfo info(path);
     // A pipe or a device would block the program until something writes to it, or never end.
     if (info.exists() && !info.isFile()) {
-        contents.problem = PlateFileProblem::NotRegularFile;
-        return contents;
+        read.problem = PlateFileProblem::NotRegularFile;
+        return read;
+    }
+    if (info.size() > kMaxPlateFileSize) {
+        read.problem = PlateFileProblem::TooLarge;
+        return read;
     }
     QFile file(path);
-    if (info.size() > kMaxPlateFileSize) {
-        contents.problem = PlateFileProblem::TooLarge;
-        return contents;
-    }
     if (!file.open(QIODevice::ReadOnly)) {
-        contents.problem = PlateFileProblem::CannotOpen;
-        contents.detail = file.errorString();
-        return contents;
+        read.problem = PlateFileProblem::CannotOpen;
+        read.detail = file.errorString();
+        return read;
     }
-    QByteArray bytes = ReadAtMost(file, kMaxPlateFileSize);
+    read.bytes = ReadAtMost(file, kMaxPlateFileSize);
     if (file.error() != QFileDevice::NoError) {
-        contents.problem = PlateFileProblem::CannotOpen;
-        contents.detail = file.errorString();
+        read.problem = PlateFileProblem::CannotOpen;
+        read.detail = file.errorString();
+        read.bytes.clear();
+    } else if (read.bytes.size() > kMaxPlateFileSize) {
+        // It grew while it was read.
+        read.problem = PlateFileProblem::TooLarge;
+        read.bytes.clear();
+    }
+    return read;
+}
+
+PlateFileContents ReadPlateFile(const QString& path, const QString& sheet)
+{
+    ImportFileBytes read = ReadImportFile(path);
+    if (read.problem != PlateFileProblem::None) {
+        PlateFileContents contents;
+        contents.problem = read.problem;
+        contents.detail = read.detail;
         return contents;
     }
-    file.close();
-    return ReadBytes(std::move(bytes), sheet);
+    return ReadBytes(std::move(read.bytes), sheet);
 }
 
 std::optional<BlockChoice> ParseBlockChoice(const QString& text)

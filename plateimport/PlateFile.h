@@ -55,6 +55,17 @@ struct PlateFileContents
 // Reader exports are a few kilobytes; a kinetic run of many reads a few megabytes.
 constexpr qint64 kMaxPlateFileSize = 16 * 1024 * 1024;
 
+// The bytes of a file the user chose to import (a reader's export, a sample list): regular files only, so that a
+// pipe or a device can neither block the program nor feed it without end, and at most kMaxPlateFileSize bytes.
+// problem is None, NotRegularFile, TooLarge or CannotOpen (detail holds the system's reason).
+struct ImportFileBytes
+{
+    PlateFileProblem problem = PlateFileProblem::None;
+    QString detail;
+    QByteArray bytes;
+};
+ImportFileBytes ReadImportFile(const QString& path);
+
 // Reads a text export (UTF-8 with or without mark, UTF-16 with or without mark, GB18030; TAB, semicolon, comma or
 // blank separated; decimal point or comma, all detected) or an .xlsx workbook (the named sheet, or the first when
 // sheet is empty), in time and memory proportional to the file.

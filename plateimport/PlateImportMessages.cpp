@@ -171,7 +171,9 @@ QString PlateProblemMessage(const PlateFileContents& contents, const QString& fi
     case PlateFileProblem::NotRegularFile:
         return Translate(u"“%1”不是普通文件（而是文件夹、管道或设备），无法导入。").arg(fileName);
     case PlateFileProblem::TooLarge:
-        return Translate(u"文件“%1”太大，不是酶标仪导出的板数据。").arg(fileName);
+        return Translate(u"文件“%1”太大（超过 %2 MB），无法导入。")
+            .arg(fileName)
+            .arg(kMaxPlateFileSize / (1024 * 1024));
     case PlateFileProblem::Empty:
         return Translate(u"文件“%1”是空的。").arg(fileName);
     case PlateFileProblem::NotText:

@@ -18,7 +18,7 @@ const DictionaryRow kRows[] = {
     {u"样本清单 (*.csv *.tsv *.txt *.xlsx)", u"Sample lists (*.csv *.tsv *.txt *.xlsx)"},
     {u"无法读取样本清单“%1”。", u"The sample list \"%1\" cannot be read."},
     {u"所有文件 (*.*)", u"All Files (*.*)"},
-    {u"文件“%1”太大，不是酶标仪导出的板数据。", u"The file \"%1\" is too large to be a reader's plate export."},
+    {u"文件“%1”太大（超过 %2 MB），无法导入。", u"The file \"%1\" is too large to import (over %2 MB)."},
     {u"文件“%1”是空的。", u"The file \"%1\" is empty."},
     {u"文件“%1”既不是文本文件，也不是 .xlsx 工作簿。",
      u"The file \"%1\" is neither a text file nor an .xlsx workbook."},

@@ -8,6 +8,8 @@
 #include "experiment/JudgmentMethod.h"
 #include "files/TextEncoding.h"
 #include "lang/Language.h"
+#include "plateimport/PlateFile.h"
+#include "plateimport/PlateImportMessages.h"
 #include "plateimport/TextTable.h"
 #include "plateimport/XlsxWorkbook.h"
 
@@ -18,8 +20,6 @@
 namespace {
 
 constexpr int kColumns = 3;
-// A worklist is small; a file this large is not one.
-constexpr qint64 kMaxFileSize = 4 * 1024 * 1024;
 
 bool IsWholeNumber(const QString& text)
 {
@@ -208,13 +208,17 @@ void ImportSampleList(ExperimentRecord& record, UiServices& services)
     if (path.isEmpty())
         return;
     const QString shown = QDir::toNativeSeparators(path);
-    QFile file(path);
-    if (QFileInfo(path).size() > kMaxFileSize || !file.open(QIODevice::ReadOnly)) {
-        services.ShowMessage(Translate(u"无法读取样本清单“%1”。").arg(shown));
+    // Read as a reader's export is: a pipe, a device or a huge file is refused before anything blocks or grows.
+    const ImportFileBytes read = ReadImportFile(path);
+    if (read.problem != PlateFileProblem::None) {
+        PlateFileContents failed;
+        failed.problem = read.problem;
+        failed.detail = read.detail;
+        services.ShowMessage(PlateProblemMessage(failed, shown));
         return;
     }
     QString error;
-    const std::optional<SampleWorklist> list = ReadSampleWorklist(file.readAll(), &error);
+    const std::optional<SampleWorklist> list = ReadSampleWorklist(read.bytes, &error);
     if (!list) {
         services.ShowMessage(Translate(u"无法读取样本清单“%1”。").arg(shown) + QLatin1Char('\n') + error);
         return;

@@ -1,28 +1,8 @@
 #include "report/CsvCells.h"
 
-#include "base/NumberFormat.h"
+#include "base/SpreadsheetText.h"
 
 namespace {
-
-bool StartsLikeFormula(const QString& text)
-{
-    if (text.isEmpty())
-        return false;
-    const QChar first = text.front();
-    return first == QLatin1Char('=') || first == QLatin1Char('+') || first == QLatin1Char('-') ||
-           first == QLatin1Char('@') || first == QLatin1Char('\t') || first == QLatin1Char('\r');
-}
-
-QString Defused(const QString& text, CsvColumn column)
-{
-    bool isNumber = false;
-    if (column == CsvColumn::Number)
-        ParseDecimal(text, &isNumber);
-    const bool isSign = column == CsvColumn::Judgment && (text == QLatin1String("+") || text == QLatin1String("-"));
-    if (isNumber || isSign || !StartsLikeFormula(text))
-        return text;
-    return QLatin1Char('\'') + text;
-}
 
 QString Quoted(const QString& text)
 {
@@ -39,7 +19,7 @@ QString Quoted(const QString& text)
 
 QString CsvCell(const QString& text, CsvColumn column)
 {
-    return Quoted(Defused(text, column));
+    return Quoted(SpreadsheetCellText(text, column));
 }
 
 QString CsvLine(const QStringList& cells)

@@ -1,12 +1,13 @@
 #pragma once
 
+#include "base/SpreadsheetText.h"
+
 #include <QString>
 #include <QStringList>
 
-// The cells of the CSV files this program writes: RFC 4180 quoting, and a leading single quote on a text that a
-// spreadsheet would run as a formula (starting with "=", "+", "-", "@", TAB or CR). Numbers and the judgment signs
-// "+" and "-" are written as they are.
-enum class CsvColumn { Text, Number, Judgment };
+// The cells of the CSV files this program writes: RFC 4180 quoting of the text SpreadsheetCellText makes (a text
+// that a spreadsheet would run as a formula gets a leading single quote; numbers and judgment signs stay as they are).
+using CsvColumn = CellKind;
 
 QString CsvCell(const QString& text, CsvColumn column = CsvColumn::Text);
 // One line of cells already made by CsvCell, ended by CRLF.

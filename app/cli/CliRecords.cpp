@@ -153,20 +153,23 @@ int Export(QStringList args)
     // An export reads much of the database: a damaged file is refused before anything is written from it.
     if (!store.Connection().QuickCheck())
         return Usage(store.LastError());
-    const std::optional<QVector<ExperimentSummary>> found = store.Find(query);
-    if (!found)
-        return Usage(store.LastError());
-    QStringList orderIds;
-    for (const ExperimentSummary& summary : *found)
-        orderIds << summary.facts.orderId;
-    const std::optional<QVector<StoredExperiment>> experiments = store.LatestWithRows(orderIds);
-    if (!experiments)
-        return Usage(store.LastError());
-    const bool written = csv.isEmpty() ? ExportSampleRowsXlsx(*experiments, xlsx, &error)
-                                       : ExportSampleRowsCsv(*experiments, csv, &error);
+    // Progress goes to stderr, a line for each further percent, so that stdout keeps the one result line.
+    int shownPercent = -1;
+    int exported = 0;
+    const auto progress = [&shownPercent, &exported](int done, int total) {
+        exported = done;
+        const int percent = total > 0 ? static_cast<int>(qint64(done) * 100 / total) : 100;
+        if (percent == shownPercent)
+            return;
+        shownPercent = percent;
+        QTextStream(stderr) << "records export: " << done << " of " << total << " experiments (" << percent << " %)\n";
+    };
+    const bool written = csv.isEmpty()
+                             ? ExportFoundSampleRows(store, query, SampleRowsFormat::Xlsx, xlsx, &error, progress)
+                             : ExportFoundSampleRows(store, query, SampleRowsFormat::Csv, csv, &error, progress);
     if (!written)
         return Usage(error);
-    QTextStream(stdout) << "experiments: " << experiments->size() << "\n";
+    QTextStream(stdout) << "experiments: " << exported << "\n";
     return CliCompleted;
 }
 

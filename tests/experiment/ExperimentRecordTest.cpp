@@ -106,10 +106,11 @@ TEST_P(WellLimit, CountsControlsAndSampleWells)
     EnterCount(record, ExperimentRecord::SampleCount, QString());
     EnterCount(record, ExperimentRecord::SampleRepeats, QStringLiteral("1"));
     Setup(c.pos, c.neg, c.blank, c.count, c.repeats);
-    const bool refused = !services.messages.isEmpty();
+    // A control count that is no number is refused with a message of its own and leaves the field empty.
+    const bool refused = services.messages.contains(kLimit);
     EXPECT_EQ(refused, c.exceeds);
     if (c.exceeds) {
-        EXPECT_EQ(services.messages.constFirst(), kLimit);
+        EXPECT_EQ(services.messages.constLast(), kLimit);
     } else {
         EXPECT_FALSE(record.ExceedsWellLimit());
         EXPECT_EQ(CountText(record.Count(ExperimentRecord::SampleCount)), QString::fromUtf8(c.count));
@@ -123,7 +124,8 @@ INSTANTIATE_TEST_SUITE_P(
                       LimitCase{"2", "2", "0", "47", "2", true},
                       // empty controls count one well each, an empty blank none
                       LimitCase{"", "", "", "94", "1", false}, LimitCase{"", "", "", "95", "1", true},
-                      LimitCase{"x", "2", "0", "93", "1", false},
+                      // a control count that is no number is refused: the preset's two wells stay
+                      LimitCase{"x", "2", "0", "92", "1", false}, LimitCase{"x", "2", "0", "93", "1", true},
                       // no wells per sample: the count still cannot pass the plate
                       LimitCase{"2", "2", "0", "96", "0", false}, LimitCase{"2", "2", "0", "2000000000", "0", true},
                       LimitCase{"2", "2", "0", "50000", "50000", true}));
@@ -241,6 +243,23 @@ TEST_F(RecordTest, SampleCountThatIsNotAWholeNumberChangesNothing)
         EXPECT_EQ(Ids(), (QStringList{"S1", "S2"})) << bad;
         EXPECT_FALSE(record.IsModified()) << bad;
     }
+}
+
+// "1.5" wells per level once became the default 2 without a word: every count refuses what is no whole number.
+TEST_F(RecordTest, EveryCountRefusesWhatIsNotAWholeNumber)
+{
+    SetEnglish(true);
+    for (int f = 0; f < ExperimentRecord::CountFieldCount; ++f) {
+        const auto field = static_cast<ExperimentRecord::CountField>(f);
+        EnterCount(record, field, QStringLiteral("1"));
+        services.messages.clear();
+        EXPECT_FALSE(EnterCount(record, field, QStringLiteral("1.5"))) << f;
+        ASSERT_EQ(services.messages.size(), 1) << f;
+        EXPECT_EQ(services.messages.constFirst(),
+                  CountFieldName(field) + QStringLiteral(": '1.5' is not a whole number and was not taken."));
+        EXPECT_EQ(record.Count(field), 1) << f;
+    }
+    EXPECT_EQ(CountFieldName(ExperimentRecord::StandardRepeats), QStringLiteral("Wells per standard level"));
 }
 
 struct PresetCase

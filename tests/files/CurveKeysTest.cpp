@@ -188,6 +188,26 @@ TEST_F(CurveKeysTest, TheFilesOwnStandardsFitBesideItsSamples)
     EXPECT_EQ(Snapshot(other), Snapshot(record));
 }
 
+TEST_F(CurveKeysTest, ACountThatIsNoWholeNumberIsRefusedAndLeftEmpty)
+{
+    ExperimentRecord record(m_services);
+    FillCurveExperiment(record);
+    ASSERT_TRUE(SaveToFile(record, Path("half.ezz"), m_services));
+    IniFile ini;
+    ini.Read(Path("half.ezz"), nullptr);
+    ini.WriteString(record.OrderId(), QStringLiteral("StandardRepeats"), QStringLiteral("1.5"));
+    ASSERT_TRUE(ini.Write(Path("half.ezz"), nullptr));
+
+    // The experiment held before has three wells per level; neither that nor a rounded 2 may stand for the file's.
+    EnterCount(record, ExperimentRecord::StandardRepeats, QStringLiteral("3"));
+    m_services.TakeMessages();
+    ASSERT_TRUE(LoadFromIni(record, Path("half.ezz"), m_services));
+    EXPECT_EQ(record.Count(ExperimentRecord::StandardRepeats), std::nullopt);
+    EXPECT_EQ(m_services.messages,
+              (QStringList{"Wells per standard level: '1.5' is not a whole number and was not taken.",
+                           "Loaded successfully"}));
+}
+
 TEST_F(CurveKeysTest, TemplateCarriesTheSettingsButNoDilutions)
 {
     ExperimentRecord record(m_services);

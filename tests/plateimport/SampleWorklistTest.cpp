@@ -5,10 +5,17 @@
 #include "XlsxBuilder.h"
 #include "experiment/ExperimentRecord.h"
 #include "files/TextEncoding.h"
+#include "lang/Language.h"
+#include "plateimport/PlateFile.h"
 #include "support/MethodIndexes.h"
 #include "support/ScriptedServices.h"
 
 #include <gtest/gtest.h>
+
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -153,5 +160,55 @@ TEST(WorklistImport, StandardCurveDilutionsFillTheirColumn)
         EXPECT_EQ(CountText(other.Count(ExperimentRecord::SampleCount)), countBefore) << bad;
     }
 }
+
+// "Import sample list…" once read /dev/zero until memory ran out and froze on a FIFO: it reads regular files only,
+// no larger than a reader's export may be.
+struct UnreadableCase
+{
+    const char* name;
+    const char* message; // a part of the one message shown
+};
+
+class UnreadableWorklist : public ::testing::TestWithParam<UnreadableCase>
+{
+};
+
+TEST_P(UnreadableWorklist, IsRefusedBeforeItIsRead)
+{
+    const UnreadableCase& c = GetParam();
+    QTemporaryDir dir;
+    QString path = dir.filePath(QStringLiteral("list.csv"));
+    const std::string name = c.name;
+    if (name == "Fifo") {
+        ASSERT_EQ(mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+    } else if (name == "Device") {
+        path = QStringLiteral("/dev/zero");
+    } else if (name == "Folder") {
+        path = dir.path();
+    } else {
+        QFile huge(path);
+        ASSERT_TRUE(huge.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(huge.resize(kMaxPlateFileSize + 1));
+    }
+    SetEnglish(true);
+    ScriptedServices services;
+    ExperimentRecord record(services);
+    record.ResetToNew();
+    record.MarkSaved();
+    services.openAnswers.enqueue(path);
+    ImportSampleList(record, services);
+    ASSERT_EQ(services.messages.size(), 1);
+    EXPECT_TRUE(services.messages.constFirst().contains(QLatin1String(c.message)))
+        << services.messages.constFirst().toStdString();
+    EXPECT_TRUE(services.questions.isEmpty());
+    EXPECT_FALSE(record.IsModified());
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, UnreadableWorklist,
+                         ::testing::Values(UnreadableCase{"Fifo", "is not a regular file"},
+                                           UnreadableCase{"Device", "is not a regular file"},
+                                           UnreadableCase{"Folder", "is not a regular file"},
+                                           UnreadableCase{"Huge", "too large to import (over 16 MB)"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace

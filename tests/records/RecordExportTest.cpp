@@ -53,20 +53,33 @@ TEST(RecordExportTest, WorkbookIsWrittenWholeOrNotAtAll)
 }
 
 // The sheet's cells as texts, row by row; numbers as the workbook holds them ("60", not "60.00").
-QVector<QStringList> SheetCells(const QString& path)
+QVector<QStringList> SheetCells(const QString& path, int sheet = 0)
 {
     QFile file(path);
     EXPECT_TRUE(file.open(QIODevice::ReadOnly));
     XlsxWorkbook workbook;
     EXPECT_EQ(workbook.Open(file.readAll()), XlsxWorkbook::Status::Opened);
     QVector<QStringList> rows;
-    workbook.ReadSheet(0, 32, [&rows](int, const QVector<QStringView>& cells, bool) {
+    workbook.ReadSheet(sheet, 32, [&rows](int, const QVector<QStringView>& cells, bool) {
         QStringList texts;
         for (QStringView cell : cells)
             texts << cell.toString();
         rows << texts;
     });
     return rows;
+}
+
+// A workbook re-saved as CSV or edited cell by cell must not run what a sample's remark holds.
+TEST(RecordExportTest, WorkbookTextsNeverRunAsFormulas)
+{
+    QTemporaryDir folder;
+    const QString path = folder.filePath("month.xlsx");
+    QString error;
+    ASSERT_TRUE(ExportSampleRowsXlsx(TwoExperiments(), path, &error)) << error.toStdString();
+    const QVector<QStringList> sheet = SheetCells(path);
+    ASSERT_EQ(sheet.size(), 4);
+    EXPECT_EQ(sheet[1].last(), "'=cmd()");
+    EXPECT_EQ(sheet[3].mid(9, 1), QStringList{"-"}) << "a judgment sign stays a sign";
 }
 
 TEST(RecordExportTest, StandardCurveExperimentsBringTheirConcentrationColumns)
@@ -94,5 +107,62 @@ TEST(RecordExportTest, StandardCurveExperimentsBringTheirConcentrationColumns)
     EXPECT_EQ(sheet[2].mid(9, 4), (QStringList{"60", "ng/mL", "", "10"}));
     EXPECT_EQ(sheet[4].mid(9, 4), (QStringList{"0.2", "ng/mL", "<LLOQ", "1"}));
 }
+
+// A spreadsheet's sheet ends at 1,048,576 rows: an export of more goes on on further sheets, each headed again.
+TEST(RecordExportTest, WorkbookGoesOnOnFurtherSheets)
+{
+    SetEnglish(true);
+    QTemporaryDir folder;
+    const QString path = folder.filePath("many.xlsx");
+    QString error;
+    ASSERT_TRUE(ExportSampleRowsXlsx(TwoExperiments(), path, &error, 3)) << error.toStdString();
+    const QVector<QStringList> first = SheetCells(path, 0);
+    const QVector<QStringList> second = SheetCells(path, 1);
+    ASSERT_EQ(first.size(), 3);
+    ASSERT_EQ(second.size(), 2);
+    EXPECT_EQ(second[0], first[0]) << "the heads again";
+    EXPECT_EQ(first[2].mid(5, 1), QStringList{"S2"});
+    EXPECT_EQ(second[1].first(), "B");
+}
+
+class PagedExportTest : public StoreFixture
+{
+};
+
+// An export reads the records a page at a time; every experiment comes, once, in the list's order, and progress is
+// told as the pages go.
+TEST_P(PagedExportTest, EveryExperimentOnceInTheListsOrder)
+{
+    SetEnglish(true);
+    QVector<StoredExperiment> newestFirst;
+    for (int i = 0; i < 130; ++i) {
+        const StoredExperiment experiment = MakeExperiment(QStringLiteral("ORDER-%1").arg(i, 3, 10, QLatin1Char('0')),
+                                                           kDay.addDays(i), "PRRS", "L1", 2, {"=cmd()", "ok"});
+        ASSERT_TRUE(m_store.AddRevision(experiment)) << m_store.LastError().toStdString();
+        newestFirst.prepend(experiment);
+    }
+    QTemporaryDir folder;
+    const QString path = folder.filePath("all.csv");
+    QString error;
+    QVector<int> done;
+    ASSERT_TRUE(ExportFoundSampleRows(m_store, RecordQuery(), SampleRowsFormat::Csv, path, &error,
+                                      [&done](int written, int total) {
+                                          EXPECT_EQ(total, 130);
+                                          done << written;
+                                      }))
+        << error.toStdString();
+    EXPECT_EQ(done, (QVector<int>{100, 130}));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), SampleRowsCsv(newestFirst));
+
+    EXPECT_FALSE(ExportFoundSampleRows(m_store, RecordQuery(), SampleRowsFormat::Xlsx,
+                                       folder.filePath("missing/all.xlsx"), &error));
+    EXPECT_FALSE(error.isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, PagedExportTest,
+                         ::testing::Values(RecordLocation::Engine::Sqlite, RecordLocation::Engine::Postgres),
+                         EngineName);
 
 } // namespace

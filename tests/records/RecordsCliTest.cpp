@@ -70,6 +70,8 @@ TEST_P(RecordsCliTest, ImportsListsAndExports)
     const QString csv = m_folder.filePath("out.csv");
     const CliResult exported = RunCli(QStringList{"records", "export", "--csv", csv} + m_db);
     ASSERT_EQ(exported.status, 0) << exported.err.toStdString();
+    EXPECT_EQ(exported.err, "records export: 2 of 2 experiments (100 %)\n");
+    EXPECT_TRUE(exported.out.endsWith("experiments: 2\n")) << exported.out.toStdString();
     QFile file(csv);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(file.readAll().count('\n'), 5) << "head and two samples of each experiment";
