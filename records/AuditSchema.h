@@ -15,6 +15,12 @@ namespace AuditSchema {
 
 QStringList Statements(RecordLocation::Engine engine);
 
+// A later migration: on SQLite a trigger that lets the list flags change only as the trail says; on PostgreSQL the
+// trail's functions again, each with a fixed search path (the catalog first, the session's temporary schema last)
+// and its tables named with their schema, and the rules the program keeps (an amendment for a signed experiment,
+// revisions adopted only by the owner, how the signer was let in) kept by the server too.
+QStringList Hardening(RecordLocation::Engine engine);
+
 // SQLite: the trigger that refuses a change of a revision's columns as of a schema version (all but the two list
 // flags). A version that adds a column to the revisions drops it and makes it again.
 QString FrozenRevisionTrigger(int version);

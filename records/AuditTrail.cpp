@@ -100,6 +100,45 @@ QString SignedBy(const AuditEntry& signature)
              signature.recordedAt);
 }
 
+// A stored revision as the check of the trail sees it.
+struct VerifiedRevision
+{
+    QString orderId;
+    int revision = 0;
+    QString hash;
+    bool covered = false;
+    bool latest = false;
+    bool deleted = false;
+};
+
+// The flags that decide what the lists show are not hashed (they change as revisions follow and experiments are
+// deleted): they are worked out again from the revisions and the trail, and each stored flag that says otherwise is
+// named.
+void CheckListFlags(const QHash<qint64, VerifiedRevision>& revisions, const QHash<QString, bool>& deletedByTrail,
+                    VerifyReport& report)
+{
+    QHash<QString, int> newest;
+    for (const VerifiedRevision& stored : revisions)
+        newest[stored.orderId] = std::max(newest.value(stored.orderId), stored.revision);
+    for (const VerifiedRevision& stored : revisions) {
+        const int latest = newest.value(stored.orderId);
+        const auto problem = [&](const QString& what) {
+            report.problems.append({stored.orderId, stored.revision, 0, what});
+        };
+        if (stored.latest && stored.revision != latest)
+            problem(QStringLiteral("it is marked current although revision %1 is newer").arg(latest));
+        if (!stored.latest && stored.revision == latest)
+            problem(QStringLiteral("it is the newest revision but is not marked current"));
+        if (stored.revision != latest)
+            continue;
+        const bool deleted = deletedByTrail.value(stored.orderId);
+        if (stored.deleted && !deleted)
+            problem(QStringLiteral("it is marked deleted without a deletion in its audit trail"));
+        if (!stored.deleted && deleted)
+            problem(QStringLiteral("its audit trail deletes it but it is not marked deleted"));
+    }
+}
+
 } // namespace
 
 AuditTrail::AuditTrail(QSqlDatabase& db, RecordLocation::Engine engine, RecordConnection* connection)
@@ -587,15 +626,8 @@ std::optional<QVector<HistoryItem>> AuditTrail::History(const QString& orderId)
 
 std::optional<VerifyReport> AuditTrail::Verify()
 {
-    struct Content
-    {
-        QString orderId;
-        int revision = 0;
-        QString hash;
-        bool covered = false;
-    };
     VerifyReport report;
-    QHash<qint64, Content> contents;
+    QHash<qint64, VerifiedRevision> contents;
     QSqlQuery query(m_db);
     query.setForwardOnly(true);
     qint64 after = 0;
@@ -619,6 +651,8 @@ std::optional<VerifyReport> AuditTrail::Verify()
         const int orderColumn = columns.indexOf(QStringLiteral("order_id"));
         const int revisionColumn = columns.indexOf(QStringLiteral("revision"));
         const int versionColumn = columns.indexOf(QStringLiteral("content_version"));
+        const int latestColumn = columns.indexOf(QStringLiteral("is_latest"));
+        const int deletedColumn = columns.indexOf(QStringLiteral("deleted"));
         while (query.next()) {
             const qint64 id = query.value(idColumn).toLongLong();
             ids.append(id);
@@ -626,8 +660,9 @@ std::optional<VerifyReport> AuditTrail::Verify()
                 RevisionChain::ContentVersionOf(versionColumn < 0 ? QVariant() : query.value(versionColumn));
             versions.insert(id, version);
             hashers[id].AddRow(query, experimentColumns[version == RecordColumns::kTextsContentVersion ? 0 : 1]);
-            contents.insert(
-                id, {query.value(orderColumn).toString(), query.value(revisionColumn).toInt(), QString(), false});
+            contents.insert(id,
+                            {query.value(orderColumn).toString(), query.value(revisionColumn).toInt(), QString(), false,
+                             query.value(latestColumn).toInt() == 1, query.value(deletedColumn).toInt() != 0});
         }
         query.finish();
         if (ids.isEmpty())
@@ -681,6 +716,8 @@ std::optional<VerifyReport> AuditTrail::Verify()
         return std::nullopt;
     }
     QHash<QString, QString> lastHash;
+    // Whether the trail leaves each experiment deleted: its last deletion or content entry says.
+    QHash<QString, bool> deletedByTrail;
     QString lastChain;
     QSet<qint64> contentReported;
     const EntryReader reader(query.record());
@@ -712,9 +749,14 @@ std::optional<VerifyReport> AuditTrail::Verify()
                 problem(QStringLiteral("the stored revision does not match its hash"));
             }
         }
+        if (known && entry.kind == RevisionKind::Deleted)
+            deletedByTrail.insert(entry.orderId, true);
+        else if (known && IsContentKind(entry.kind))
+            deletedByTrail.insert(entry.orderId, false);
         lastHash.insert(entry.orderId, entry.hash);
         lastChain = entry.chainHash;
     }
+    CheckListFlags(contents, deletedByTrail, report);
     for (auto it = contents.cbegin(); it != contents.cend(); ++it) {
         if (!it->covered)
             report.problems.append({it->orderId, it->revision, 0, QStringLiteral("the revision has no audit entry")});

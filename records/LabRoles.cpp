@@ -45,6 +45,19 @@ public:
         return query.next();
     }
 
+    // Whether the connected role owns the database (or may act as its owner).
+    std::optional<bool> OwnsDatabase()
+    {
+        QSqlQuery query = m_connection.NewQuery();
+        if (!query.exec(QStringLiteral("SELECT pg_catalog.pg_has_role(current_user, d.datdba, 'MEMBER')"
+                                       " FROM pg_catalog.pg_database d WHERE d.datname = current_database()")) ||
+            !query.next()) {
+            *m_error = QStringLiteral("cannot read who owns the database: ") + query.lastError().text();
+            return std::nullopt;
+        }
+        return query.value(0).toBool();
+    }
+
     std::optional<QString> CurrentName(const char* function)
     {
         QSqlQuery query = m_connection.NewQuery();
@@ -109,6 +122,12 @@ bool SetUpLabRoles(RecordStore& store, const LabRoleMembers& members, QString* e
         if (!setup.Exec(grant))
             return false;
     }
+    // A session's temporary tables come first in its search path: the lab's roles get none, where the owner of the
+    // database sets the roles up (everyone may make them unless the owner takes that back from PUBLIC).
+    const std::optional<bool> ownsDatabase = setup.OwnsDatabase();
+    if (!ownsDatabase || (*ownsDatabase && !setup.Exec(QStringLiteral("REVOKE TEMPORARY ON DATABASE %1 FROM PUBLIC, %2")
+                                                           .arg(setup.Quoted(*database), all))))
+        return false;
     const std::pair<const QStringList*, QString> memberships[] = {
         {&members.technicians, groups[0]}, {&members.reviewers, groups[1]}, {&members.admins, groups[2]}};
     for (const auto& [names, group] : memberships) {

@@ -53,7 +53,8 @@ namespace RecordSchema {
 QVector<QStringList> Migrations(RecordLocation::Engine engine)
 {
     // Version 3 only added the concentration columns of the result rows.
-    return {FirstSchema(engine), AuditSchema::Statements(engine), {}, ListIndexes(), ValueColumns(engine)};
+    return {FirstSchema(engine),  AuditSchema::Statements(engine), {}, ListIndexes(),
+            ValueColumns(engine), AuditSchema::Hardening(engine)};
 }
 
 QStringList SearchIndex(RecordLocation::Engine engine)

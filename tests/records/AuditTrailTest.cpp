@@ -180,6 +180,14 @@ const Tampering kTamperings[] = {
      "C",
      1,
      "store's chain breaks"},
+    // The flags that decide what the lists show, changed without a trail entry.
+    {"OlderRevisionMadeCurrent",
+     {"UPDATE experiments SET is_latest = CASE revision WHEN 1 THEN 1 ELSE 0 END WHERE order_id = 'A'"},
+     "A",
+     1,
+     "marked current although revision 2"},
+    {"ExperimentHidden", {"UPDATE experiments SET deleted = 1 WHERE order_id = 'B'"}, "B", 1, "marked deleted without"},
+    {"DeletionUndone", {"UPDATE experiments SET deleted = 0 WHERE order_id = 'D'"}, "D", 1, "deletes it but"},
 };
 
 TEST_P(AuditTrailTest, VerifyNamesEveryRevisionChangedBehindTheProgramsBack)
@@ -188,7 +196,8 @@ TEST_P(AuditTrailTest, VerifyNamesEveryRevisionChangedBehindTheProgramsBack)
     StoredExperiment a2 = a;
     a2.sectionText += "Tester=Wang\r\n";
     const QVector<StoredExperiment> experiments = {a, a2, MakeExperiment("B", kJune3, "PRRS", "L1"),
-                                                   MakeExperiment("C", kJune3, "CSFV", "L2")};
+                                                   MakeExperiment("C", kJune3, "CSFV", "L2"),
+                                                   MakeExperiment("D", kJune3, "CSFV", "L2")};
     const bool sqlite = GetParam() == RecordLocation::Engine::Sqlite;
     for (const Tampering& tampering : kTamperings) {
         SCOPED_TRACE(tampering.name);
@@ -203,6 +212,7 @@ TEST_P(AuditTrailTest, VerifyNamesEveryRevisionChangedBehindTheProgramsBack)
         ASSERT_TRUE(store.Open(location)) << store.LastError().toStdString();
         for (const StoredExperiment& experiment : experiments)
             ASSERT_TRUE(store.AddRevision(experiment)) << store.LastError().toStdString();
+        ASSERT_TRUE(store.MarkDeleted({"D"})) << store.LastError().toStdString();
         AuditTrail trail = store.Trail();
         ASSERT_TRUE(trail.Verify()->Intact());
         {
@@ -211,8 +221,9 @@ TEST_P(AuditTrailTest, VerifyNamesEveryRevisionChangedBehindTheProgramsBack)
                 EXPECT_TRUE(owner.Exec(tampering.statements.first()).contains("append-only"))
                     << "SQLite's triggers refuse the change";
                 for (const char* trigger : {"experiments_no_update", "experiments_no_delete", "result_rows_no_update",
-                                            "result_rows_no_delete", "audit_trail_no_update", "audit_trail_no_delete"})
-                    ASSERT_EQ(owner.Exec(QStringLiteral("DROP TRIGGER %1").arg(trigger)), "");
+                                            "result_rows_no_delete", "audit_trail_no_update", "audit_trail_no_delete",
+                                            "experiments_list_flags"})
+                    ASSERT_EQ(owner.Exec(QStringLiteral("DROP TRIGGER IF EXISTS %1").arg(trigger)), "");
             }
             for (const QString& statement : tampering.statements)
                 ASSERT_EQ(owner.Exec(statement), "") << statement.toStdString();

@@ -6,12 +6,14 @@
 #include "records/AuditSchema.h"
 #include "records/AuditTrail.h"
 #include "records/LabRoles.h"
+#include "records/RecordColumns.h"
 #include "records/RecordSchema.h"
 #include "records/Signature.h"
 #include "support/GTestQt.h"
 
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTemporaryDir>
@@ -341,6 +343,119 @@ TEST_F(LabServerTest, TheServerRefusesALabRoleChangingTheRecords)
     ASSERT_TRUE(SetUpLabRoles(m_ownerStore, {}, &why)) << why.toStdString();
     EXPECT_TRUE(tryAs(kTechnician, "UPDATE experiments SET tester = 'x'").contains("permission denied"));
     EXPECT_TRUE(Intact(m_technician));
+}
+
+// Runs statements in order in one transaction of a role; the error of the first that fails, empty when all ran.
+QString RunAs(const RecordLocation& location, const QStringList& statements)
+{
+    QString error;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase("QPSQL", "lab-session");
+        db.setHostName(location.host);
+        db.setPort(location.port);
+        db.setDatabaseName(location.database);
+        db.setUserName(location.user);
+        QSqlQuery query(db);
+        if (!db.open())
+            error = db.lastError().text();
+        for (const QString& statement : QStringList{"BEGIN"} + statements + QStringList{"COMMIT"}) {
+            if (error.isEmpty() && !query.exec(statement))
+                error = query.lastError().text();
+        }
+        query = QSqlQuery();
+        db.close();
+    }
+    QSqlDatabase::removeDatabase("lab-session");
+    return error;
+}
+
+// An entry of the trail as plain SQL writes it, with everything the server checks as the server wants it.
+QString EntrySql(const QString& orderId, const QString& kind, const QString& meaning, const QString& identity)
+{
+    return QStringLiteral(
+               "INSERT INTO public.audit_trail (order_id, experiment_id, revision, kind, acting_user, user_name,"
+               " recorded_at, reason, meaning, identity_check, content_hash, previous_hash, hash, store_previous,"
+               " chain_hash) SELECT order_id, id, revision, '%2', session_user, public.corvane_user_name(),"
+               " public.corvane_audit_now(), '', '%3', '%4', '', COALESCE((SELECT hash FROM public.audit_trail"
+               " WHERE order_id = '%1' ORDER BY id DESC LIMIT 1), ''), 'forged', COALESCE((SELECT chain_hash FROM"
+               " public.audit_trail ORDER BY id DESC LIMIT 1), ''), 'forged' FROM public.experiments"
+               " WHERE order_id = '%1' ORDER BY revision DESC LIMIT 1")
+        .arg(orderId, kind, meaning, identity);
+}
+
+// A copy of the latest revision of an order ID as the next one, written with plain SQL.
+QString NextRevisionSql(const QString& orderId)
+{
+    QStringList columns = RecordColumns::Names(RecordColumns::Experiments(), RecordColumns::Pick::Written);
+    QStringList values = columns;
+    values.replaceInStrings(QRegularExpression("^revision$"), "revision + 1");
+    return QStringLiteral("INSERT INTO public.experiments (%1) SELECT %2 FROM public.experiments"
+                          " WHERE order_id = '%3' AND is_latest = 1")
+        .arg(columns.join(", "), values.join(", "), orderId);
+}
+
+TEST_F(LabServerTest, PlainSqlOverALabRoleMeetsTheProgramsRulesOnTheServer)
+{
+    RecordStore reviewer;
+    ASSERT_TRUE(reviewer.Open(As(kReviewer))) << reviewer.LastError().toStdString();
+    ASSERT_TRUE(reviewer.AddRevision(MakeExperiment("OWN", kJune3, "PRRS", "L1"), {RevisionKind::Calculated, {}}));
+    ASSERT_TRUE(m_technician.AddRevision(MakeExperiment("S1", kJune3, "PRRS", "L1"), {RevisionKind::Calculated, {}}));
+    ASSERT_TRUE(m_technician.AddRevision(MakeExperiment("T1", kJune3, "PRRS", "L1"), {RevisionKind::Calculated, {}}));
+    QString error;
+    ASSERT_TRUE(Sign(reviewer, "S1", SignatureMeaning::Released, &error, kReviewerPassword)) << error.toStdString();
+
+    const QString shadowSettings = "CREATE TEMP TABLE lab_settings (name TEXT, value TEXT);"
+                                   " INSERT INTO lab_settings VALUES ('self_release', 'yes')";
+    const QString shadowRevisions = "CREATE TEMP TABLE experiments (id BIGINT, order_id TEXT, is_latest INTEGER)";
+    const struct
+    {
+        const char* name;
+        QString role;
+        QStringList statements;
+        const char* refusal;
+    } cases[] = {
+        {"self-release through a table of the session",
+         kReviewer,
+         {shadowSettings, EntrySql("OWN", "signed", "released", "password")},
+         "ran the calculation"},
+        {"an older revision kept current through a table of the session",
+         kTechnician,
+         {shadowRevisions, NextRevisionSql("T1"), EntrySql("T1", "saved", "", "")},
+         ""},
+        {"a released experiment changed without an amendment",
+         kTechnician,
+         {NextRevisionSql("S1"), EntrySql("S1", "saved", "", "")},
+         "needs an amendment"},
+        {"an amendment without a reason",
+         kTechnician,
+         {NextRevisionSql("S1"), EntrySql("S1", "amended", "", "")},
+         "needs a reason"},
+        {"a revision without its entry", kTechnician, {NextRevisionSql("S1")}, "has no audit entry"},
+        {"revisions adopted by a lab role",
+         kTechnician,
+         {NextRevisionSql("T1"), EntrySql("T1", "adopted", "", "")},
+         "only the owner"},
+    };
+    // Setting the roles up took temporary tables from them; a server that keeps them (the database's owner did not
+    // set the roles up) still keeps the rules.
+    EXPECT_TRUE(RunAs(As(kTechnician), {"CREATE TEMP TABLE t (a INTEGER)"}).contains("permission denied"));
+    {
+        SideConnection owner(m_owner);
+        ASSERT_EQ(owner.Exec(QStringLiteral("GRANT TEMPORARY ON DATABASE %1 TO %2, %3")
+                                 .arg(m_owner.database, kTechnician, kReviewer)),
+                  QString());
+    }
+    for (const auto& attempt : cases) {
+        SCOPED_TRACE(attempt.name);
+        const QString refused = RunAs(As(attempt.role), attempt.statements);
+        if (*attempt.refusal)
+            EXPECT_TRUE(refused.contains(attempt.refusal)) << refused.toStdString();
+    }
+    SideConnection owner(m_owner);
+    EXPECT_EQ(owner.Exec("DO $$ BEGIN IF (SELECT COUNT(*) FROM experiments WHERE order_id = 'T1' AND is_latest = 1)"
+                         " <> 1 THEN RAISE EXCEPTION 'T1 has more than one current revision'; END IF; END $$"),
+              QString());
+    EXPECT_EQ(StatusOf(m_technician, "S1").state, ExperimentState::Released);
 }
 
 TEST_F(LabServerTest, AnOlderDatabaseIsUpgradedByTheOwnerNeverHalfWayByALabRole)
