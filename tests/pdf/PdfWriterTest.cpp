@@ -277,6 +277,14 @@ void PdfWriterTest::readerReadsTheTextDrawn_data()
         << QStringLiteral("DejaVu Sans") << false << QStringLiteral("检测日期 KIT-7 羊方，均值");
     QTest::newRow("bold, Chinese first") << QStringLiteral("DejaVu Sans") << true
                                          << QStringLiteral("质控趋势 OD ±2 SD");
+    // Texts Qt shapes or takes from fallback fonts the report's typeface does not name.
+    QTest::newRow("accented letters the typeface lacks")
+        << QStringLiteral("Microsoft YaHei") << false << QString::fromUtf16(u"Łódź Řeka Şahin ğő ŧ Ħ");
+    QTest::newRow("combining marks") << QStringLiteral("Microsoft YaHei") << false
+                                     << QString::fromUtf16(u"Jose\u0301 Mu\u0308ller n\u0303");
+    QTest::newRow("Arabic") << QStringLiteral("Microsoft YaHei") << false << QString::fromUtf16(u"مزرعة الأمل للدواجن");
+    QTest::newRow("Hebrew") << QStringLiteral("Microsoft YaHei") << false << QString::fromUtf16(u"משק הגליל");
+    QTest::newRow("Korean") << QStringLiteral("Microsoft YaHei") << true << QString::fromUtf16(u"돼지 열병 항체");
 }
 
 // Text drawn in a font that lacks some of its characters (as Qt Charts draws Chinese in the default Latin font)
@@ -306,7 +314,11 @@ void PdfWriterTest::readerReadsTheTextDrawn()
     QProcess reader;
     reader.start(QStringLiteral("pdftotext"), {file.fileName(), QStringLiteral("-")});
     QVERIFY(reader.waitForFinished(20000));
-    const auto withoutSpaces = [](QString s) { return s.remove(QRegularExpression(QStringLiteral("\\s"))); };
+    const auto withoutSpaces = [](QString s) {
+        // Readers mark right-to-left lines with embedding characters; they are no part of the text.
+        return s.normalized(QString::NormalizationForm_C)
+            .remove(QRegularExpression(QStringLiteral("[\\s\\x{202A}-\\x{202E}]")));
+    };
     QCOMPARE(withoutSpaces(QString::fromUtf8(reader.readAllStandardOutput())), withoutSpaces(text));
 }
 
