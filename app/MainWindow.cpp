@@ -129,7 +129,7 @@ MainWindow::MainWindow(UiServices& services, QWidget* parent)
 MainWindow::~MainWindow()
 {
     // The windows that use the session's record and records go before the session does; the editor may not even
-    // have reached its tab, and a reader window that loading created may never have been shown.
+    // have reached its tab.
     delete m_editor;
     delete m_reader;
     delete m_help;
@@ -284,8 +284,6 @@ void MainWindow::CreateEditor()
 void MainWindow::BindSession()
 {
     ExperimentSession* session = m_session.get();
-    session->SetReaderSettings({[this]() -> const ReaderSettings* { return m_reader.data(); },
-                                [this]() -> ReaderSettings* { return EnsureReader(); }});
     connect(session, &ExperimentSession::recorded, this, [this] {
         if (m_trend)
             m_trend->Refresh();

@@ -201,7 +201,7 @@ ReaderWindow* MainWindow::EnsureReader()
     m_reader = new ReaderWindow(m_services);
     // A reading ends the window by itself; what it was set to is kept as it closes.
     connect(m_reader, &QDialog::finished, this, &MainWindow::RememberReader);
-    // The reader the bench uses, as last time; an experiment file's own selections, loaded afterwards, win.
+    // The reader the bench uses, as last time; the experiment's own choice, shown when the window opens for it, wins.
     if (m_desktop) {
         QSettings& settings = m_desktop->Settings();
         const int model = settings.value(QLatin1String(kReaderModelKey), -1).toInt();

@@ -7,9 +7,8 @@
 
 #include <utility>
 
-AutoSaver::AutoSaver(ExperimentRecord& record, RecoveryFile file, std::function<const ReaderSettings*()> readerSettings,
-                     QObject* parent)
-    : QObject(parent), m_record(record), m_file(std::move(file)), m_readerSettings(std::move(readerSettings))
+AutoSaver::AutoSaver(ExperimentRecord& record, RecoveryFile file, QObject* parent)
+    : QObject(parent), m_record(record), m_file(std::move(file))
 {
     m_intervalTimer.setSingleShot(true);
     m_intervalTimer.setInterval(kInterval);
@@ -89,7 +88,7 @@ bool AutoSaver::WriteNow()
         return false;
     m_intervalTimer.stop();
     QString error;
-    if (!m_file.Write(m_record, m_readerSettings ? m_readerSettings() : nullptr, &error)) {
+    if (!m_file.Write(m_record, &error)) {
         Q_EMIT writeFailed(error);
         if (!std::exchange(m_failing, true)) {
             Q_EMIT recoveryProblem(

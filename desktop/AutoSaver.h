@@ -6,10 +6,8 @@
 #include <QTimer>
 
 #include <chrono>
-#include <functional>
 
 class ExperimentRecord;
-class ReaderSettings;
 
 // Keeps the recovery copy of the open experiment up to date while it has unsaved changes: at most one write per
 // interval after typing, and one right after a change of many wells at once (a paste or a reader reading), which is
@@ -29,9 +27,7 @@ public:
     // More absorbances than this changed within one event are a paste or a reading, not typing.
     static constexpr int kBulkWells = 4;
 
-    // readerSettings gives the reader window's selections at writing time, or nullptr; it may be empty.
-    AutoSaver(ExperimentRecord& record, RecoveryFile file, std::function<const ReaderSettings*()> readerSettings = {},
-              QObject* parent = nullptr);
+    AutoSaver(ExperimentRecord& record, RecoveryFile file, QObject* parent = nullptr);
 
     const RecoveryFile& File() const { return m_file; }
     void SetInterval(std::chrono::milliseconds interval);
@@ -55,7 +51,6 @@ private:
 
     ExperimentRecord& m_record;
     RecoveryFile m_file;
-    std::function<const ReaderSettings*()> m_readerSettings;
     QTimer m_intervalTimer;
     bool m_dirty = false;
     bool m_failing = false;

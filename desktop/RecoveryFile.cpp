@@ -42,10 +42,10 @@ bool RecoveryFile::Exists() const
     return QFileInfo::exists(m_fileName);
 }
 
-bool RecoveryFile::Write(const ExperimentRecord& record, const ReaderSettings* reader, QString* error) const
+bool RecoveryFile::Write(const ExperimentRecord& record, QString* error) const
 {
     IniFile ini;
-    WriteExperimentSection(ini, SectionName(), record, reader);
+    WriteExperimentSection(ini, SectionName(), record);
     ini.WriteString(SectionName(), kOrderIdKey, record.OrderId());
     ini.WriteString(SectionName(), kSavedAtKey, QLocale::c().toString(Clock::Now(), kMomentFormat));
 
@@ -91,10 +91,10 @@ std::optional<RecoverySummary> RecoveryFile::Summary(QString* why) const
     return summary;
 }
 
-bool RecoveryFile::Restore(ExperimentRecord& record, UiServices& services, ReaderSettings* reader) const
+bool RecoveryFile::Restore(ExperimentRecord& record, UiServices& services) const
 {
     CollectingServices loader;
-    if (!LoadFromIni(record, m_fileName, loader, reader)) {
+    if (!LoadFromIni(record, m_fileName, loader)) {
         for (const QString& message : std::as_const(loader.messages))
             services.ShowMessage(message);
         return false;

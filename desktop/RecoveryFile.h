@@ -6,7 +6,6 @@
 #include <optional>
 
 class ExperimentRecord;
-class ReaderSettings;
 class UiServices;
 
 // What the start-up question shows of a recovery file.
@@ -29,7 +28,7 @@ public:
 
     // Replaces the file as a whole (written beside it, then renamed into place), so a crash while writing leaves the
     // previous copy. The record is not touched. Returns false with the reason in error.
-    bool Write(const ExperimentRecord& record, const ReaderSettings* reader, QString* error) const;
+    bool Write(const ExperimentRecord& record, QString* error) const;
 
     // Kit and moment of writing; nothing when the file is missing, cannot be read, holds no recovery section or
     // lacks the moment of writing (written last, so a copy cut short lacks it), and then why receives the reason,
@@ -39,7 +38,7 @@ public:
     // Loads the copy into the record as opening a file does, but without the success message, gives the record back
     // its own OrderID (empty when it had none yet) and marks it unsaved: the work has not been saved by the user.
     // Returns false, after showing why, when the file cannot be read.
-    bool Restore(ExperimentRecord& record, UiServices& services, ReaderSettings* reader) const;
+    bool Restore(ExperimentRecord& record, UiServices& services) const;
 
     // Returns true when no file is left.
     bool Remove() const;

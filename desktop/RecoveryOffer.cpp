@@ -39,8 +39,7 @@ void KeepDamagedCopy(const RecoveryFile& file, UiServices& services, const QStri
 
 } // namespace
 
-bool OfferRecovery(const RecoveryFile& file, ExperimentRecord& record, UiServices& services,
-                   const std::function<ReaderSettings*()>& readerSettings)
+bool OfferRecovery(const RecoveryFile& file, ExperimentRecord& record, UiServices& services)
 {
     if (!file.Exists())
         return false;
@@ -56,7 +55,7 @@ bool OfferRecovery(const RecoveryFile& file, ExperimentRecord& record, UiService
         return false;
     }
     CollectingServices restoring;
-    if (!file.Restore(record, restoring, readerSettings ? readerSettings() : nullptr)) {
+    if (!file.Restore(record, restoring)) {
         KeepDamagedCopy(file, services, restoring.messages.join(QLatin1Char(' ')).trimmed());
         return false;
     }

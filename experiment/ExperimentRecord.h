@@ -4,6 +4,7 @@
 #include "experiment/CurveSettings.h"
 #include "experiment/EnteredValue.h"
 #include "experiment/JudgmentMethod.h"
+#include "experiment/ReaderChoice.h"
 #include "experiment/Well.h"
 
 #include <QDateTime>
@@ -179,6 +180,10 @@ public:
     // ..., H12).
     QVector<Well> UsedWells() const;
 
+    // The reader the experiment is set up for. Picking another reader does not mark the experiment changed.
+    const ReaderChoice& Reader() const { return m_reader; }
+    void SetReader(const ReaderChoice& choice) { m_reader = choice; }
+
     // --- identity and state ---
     const QString& OrderId() const { return m_orderId; }
     void SetOrderId(const QString& id);
@@ -190,7 +195,8 @@ public:
     void MarkSaved();
 
     // Back to a new experiment: empty kit and judgment texts, brand of the current language, test date now,
-    // method "ELISA", controls 2/2/0, sample repeats 1. The plate keeps its values. Runs the rules as any change does.
+    // method "ELISA", controls 2/2/0, sample repeats 1. The plate and the reader keep their values. Runs the rules as
+    // any change does.
     void ResetToNew();
 
     UiServices& Services() const { return m_services; }
@@ -232,6 +238,7 @@ private:
     QVector<SampleRow> m_removedRows; // by table index; rows with an empty ID are not remembered
     std::array<QString, kWells> m_layout;
     std::array<AbsorbanceReading, kWells> m_absorbance;
+    ReaderChoice m_reader;
     QString m_orderId;
     bool m_modified = false;
 };

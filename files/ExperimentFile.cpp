@@ -66,6 +66,34 @@ void ForEachField(const QString& value, int maxFields, const std::function<void(
     }
 }
 
+const QString kReaderModelKey = QStringLiteral("ReaderModelIdx");
+const QString kPortIndexKey = QStringLiteral("PortNoIdx");
+const QString kPortNameKey = QStringLiteral("PortName");
+
+// The reader keys as the file holds them; values this machine does not list are kept for writing back.
+ReaderChoice ReadReaderChoice(const IniFile& ini, const QString& section, TextLengthLimit& limit)
+{
+    ReaderChoice choice;
+    choice.modelIndex = ini.ReadInteger(section, kReaderModelKey, -1);
+    choice.portIndex = ini.ReadInteger(section, kPortIndexKey, -1);
+    const QString noKey = QStringLiteral("\x01");
+    const QString name = ini.ReadString(section, kPortNameKey, noKey);
+    choice.portNameKey = name != noKey;
+    if (choice.portNameKey)
+        choice.portName = limit.Apply(kPortNameKey, name);
+    return choice;
+}
+
+void WriteReaderChoice(IniFile& ini, const QString& section, const ReaderChoice& choice)
+{
+    ini.WriteInteger(section, kReaderModelKey, choice.modelIndex);
+    ini.WriteInteger(section, kPortIndexKey, choice.portIndex);
+    // Older programs ignore this key. It is written when the experiment's file had it, when there is a name, or
+    // to clear the name an older copy of the section holds: an experiment recorded without it stays unchanged.
+    if (choice.portNameKey || !choice.portName.isEmpty() || !ini.ReadString(section, kPortNameKey).isEmpty())
+        ini.WriteString(section, kPortNameKey, choice.portName);
+}
+
 QDateTime ParseTestDate(const QString& text)
 {
     const QDateTime date = QLocale::c().toDateTime(text.trimmed(), kDateFormat);
@@ -74,8 +102,7 @@ QDateTime ParseTestDate(const QString& text)
 
 } // namespace
 
-void WriteExperimentSection(IniFile& ini, const QString& section, const ExperimentRecord& record,
-                            const ReaderSettings* reader)
+void WriteExperimentSection(IniFile& ini, const QString& section, const ExperimentRecord& record)
 {
     const auto text = [&](const QString& key, Field field) { ini.WriteString(section, key, record.Text(field)); };
     const auto count = [&](const QString& key, CountField field) {
@@ -108,23 +135,17 @@ void WriteExperimentSection(IniFile& ini, const QString& section, const Experime
     WriteSampleDilutions(ini, section, record);
     ini.WriteString(section, QStringLiteral("PlateLayout"), PlateValue(record, &ExperimentRecord::LayoutCode));
     ini.WriteString(section, QStringLiteral("AbsorbanceValues"), PlateValue(record, &ExperimentRecord::Absorbance));
-    ini.WriteInteger(section, QStringLiteral("ReaderModelIdx"), reader ? reader->ReaderModelIndex() : -1);
-    ini.WriteInteger(section, QStringLiteral("PortNoIdx"), reader ? reader->PortIndex() : -1);
-    // Older programs ignore this key; it is only written when there is something to say or an old value to clear.
-    const QString portName = reader ? reader->PortName() : QString();
-    if (reader || !ini.ReadString(section, QStringLiteral("PortName")).isEmpty())
-        ini.WriteString(section, QStringLiteral("PortName"), portName);
+    WriteReaderChoice(ini, section, record.Reader());
 }
 
-bool SaveToFile(ExperimentRecord& record, const QString& fileName, UiServices& services, const ReaderSettings* reader,
-                QString* sectionText)
+bool SaveToFile(ExperimentRecord& record, const QString& fileName, UiServices& services, QString* sectionText)
 {
     record.AssignOrderIdIfEmpty();
     IniFile ini;
     if (!ReadForSaving(ini, fileName, services))
         return false;
 
-    WriteExperimentSection(ini, record.OrderId(), record, reader);
+    WriteExperimentSection(ini, record.OrderId(), record);
 
     QString error;
     if (!ini.Write(fileName, &error)) {
@@ -136,8 +157,7 @@ bool SaveToFile(ExperimentRecord& record, const QString& fileName, UiServices& s
     return true;
 }
 
-void LoadExperimentSection(ExperimentRecord& record, const IniFile& ini, const QString& section, ReaderSettings* reader,
-                           UiServices* services)
+void LoadExperimentSection(ExperimentRecord& record, const IniFile& ini, const QString& section, UiServices* services)
 {
     TextLengthLimit limit;
     const auto read = [&](const QString& key) { return limit.Apply(key, ini.ReadString(section, key)); };
@@ -207,17 +227,7 @@ void LoadExperimentSection(ExperimentRecord& record, const IniFile& ini, const Q
         record.SetAbsorbance(index / cols, index % cols, limit.Apply(absorbances, field));
     });
 
-    if (reader) {
-        const int model = ini.ReadInteger(section, QStringLiteral("ReaderModelIdx"), -1);
-        if (model >= 0 && model < reader->ReaderModelCount())
-            reader->SetReaderModelIndex(model);
-        const int port = ini.ReadInteger(section, QStringLiteral("PortNoIdx"), -1);
-        const QString portName = read(QStringLiteral("PortName"));
-        if (port >= 0 && port < reader->PortCount())
-            reader->SetPortIndex(port);
-        else if (!portName.isEmpty())
-            reader->SetPortName(portName);
-    }
+    record.SetReader(ReadReaderChoice(ini, section, limit));
 
     record.SetTestDate(ParseTestDate(read(QStringLiteral("TestDate"))));
 
@@ -226,13 +236,13 @@ void LoadExperimentSection(ExperimentRecord& record, const IniFile& ini, const Q
     record.MarkSaved();
 }
 
-bool LoadFromIni(ExperimentRecord& record, const QString& fileName, UiServices& services, ReaderSettings* reader)
+bool LoadFromIni(ExperimentRecord& record, const QString& fileName, UiServices& services)
 {
     IniFile ini;
     const std::optional<QString> first = ReadFirstSection(ini, fileName, services);
     if (!first)
         return false;
-    LoadExperimentSection(record, ini, *first, reader, &services);
+    LoadExperimentSection(record, ini, *first, &services);
     services.ShowMessage(Translate(QStringLiteral("加载成功")));
     return true;
 }

@@ -67,13 +67,17 @@ QByteArray Hex4(int value)
     return QByteArray::number(value, 16).rightJustified(4, '0').toUpper();
 }
 
-QByteArray Utf16Hex(char32_t character)
+QByteArray Utf16Hex(const QString& text)
 {
-    const QString text = QString::fromUcs4(&character, 1);
     QByteArray hex;
     for (QChar c : text)
         hex += Hex4(c.unicode());
     return hex;
+}
+
+QByteArray Utf16Hex(char32_t character)
+{
+    return Utf16Hex(QString::fromUcs4(&character, 1));
 }
 
 // A PostScript name: letters and digits of the family, then the style.
@@ -157,6 +161,9 @@ struct PdfDocumentWriter::EmbeddedFont
     QVector<char32_t> characters;  // by code
     QVector<int> widths;           // by code, in thousandths of the font size
     QHash<quint64, int> codes;     // (glyph, character) -> code
+    // Glyphs of shaped texts that stand for other than one character: their codes, and the texts of those codes.
+    QHash<std::pair<quint32, QString>, int> clusterCodes;
+    QHash<int, QString> clusterTexts;
 };
 
 PdfDocumentWriter::PdfDocumentWriter(const QSizeF& pagePoints) : m_pagePoints(pagePoints)
@@ -236,6 +243,25 @@ PdfDocumentWriter::GlyphCode PdfDocumentWriter::Glyph(int fontIndex, quint32 gly
         font.characters.append(character);
         font.widths.append(qRound(font.glyphs.back().advance * 1000.0 / font.unitsPerEm));
         code = font.codes.insert(key, static_cast<int>(font.glyphs.size() - 1));
+    }
+    return {*code, font.widths[*code]};
+}
+
+PdfDocumentWriter::GlyphCode PdfDocumentWriter::Glyph(int fontIndex, quint32 glyph, const QString& text)
+{
+    const QList<uint> characters = text.toUcs4();
+    if (characters.size() == 1)
+        return Glyph(fontIndex, glyph, char32_t(characters.front()));
+    EmbeddedFont& font = *m_fonts[fontIndex];
+    const std::pair<quint32, QString> key(glyph, text);
+    auto code = font.clusterCodes.constFind(key);
+    if (code == font.clusterCodes.constEnd()) {
+        font.glyphs.append(PdfGlyphStore::Instance().Glyph(font.faceKey, glyph, font.designFont));
+        font.characters.append(0);
+        font.widths.append(qRound(font.glyphs.back().advance * 1000.0 / font.unitsPerEm));
+        const int added = static_cast<int>(font.glyphs.size() - 1);
+        font.clusterTexts.insert(added, text);
+        code = font.clusterCodes.insert(key, added);
     }
     return {*code, font.widths[*code]};
 }
@@ -393,12 +419,22 @@ void PdfDocumentWriter::WriteFont(EmbeddedFont& font)
                      "/CIDSystemInfo << /Registry (Adobe) /Ordering (UCS) /Supplement 0 >> def\n"
                      "/CMapName /Adobe-Identity-UCS def\n/CMapType 2 def\n"
                      "1 begincodespacerange\n<0000> <FFFF>\nendcodespacerange\n";
-    const int count = static_cast<int>(font.characters.size());
-    for (int first = 1; first < count; first += 100) {
+    // A glyph that stands for no character of its own (the rest of a cluster) has no entry.
+    QVector<std::pair<int, QByteArray>> entries;
+    entries.reserve(font.characters.size());
+    for (int code = 1; code < font.characters.size(); ++code) {
+        const auto cluster = font.clusterTexts.constFind(code);
+        if (cluster == font.clusterTexts.constEnd())
+            entries.append({code, Utf16Hex(font.characters[code])});
+        else if (!cluster->isEmpty())
+            entries.append({code, Utf16Hex(*cluster)});
+    }
+    const int count = static_cast<int>(entries.size());
+    for (int first = 0; first < count; first += 100) {
         const int last = std::min(count, first + 100);
         map += QByteArray::number(last - first) + " beginbfchar\n";
-        for (int code = first; code < last; ++code)
-            map += '<' + Hex4(code) + "> <" + Utf16Hex(font.characters[code]) + ">\n";
+        for (int i = first; i < last; ++i)
+            map += '<' + Hex4(entries[i].first) + "> <" + entries[i].second + ">\n";
         map += "endbfchar\n";
     }
     map += "endcmap\nCMapName currentdict /CMap defineresource pop\nend\nend";

@@ -44,6 +44,9 @@ public:
     };
     // The code for glyph `glyph` of embedded font `font` standing for the character `character`.
     GlyphCode Glyph(int font, quint32 glyph, char32_t character);
+    // The same for a glyph of a shaped text standing for the characters `text` (a cluster: several characters, or
+    // none for the further glyphs of a cluster whose first glyph stands for it).
+    GlyphCode Glyph(int font, quint32 glyph, const QString& text);
 
     QByteArray ImageName(const QImage& image);
     // An axial shading for a linear gradient, in the coordinates the gradient is given in.

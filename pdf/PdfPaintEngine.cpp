@@ -3,10 +3,13 @@
 #include "pdf/PdfDocumentWriter.h"
 #include "pdf/PdfGlyphStore.h"
 
+#include <QGlyphRun>
 #include <QGradient>
 #include <QImage>
 #include <QPixmap>
+#include <QTextBoundaryFinder>
 #include <QTextItem>
+#include <QTextLayout>
 #include <QVarLengthArray>
 
 #include <algorithm>
@@ -46,9 +49,17 @@ bool IsAxisAlignedRectangle(const QPainterPath& path, QRectF* rect)
 }
 
 // Scripts whose characters each draw as one glyph of the font's character map, as the report lays them out; the
-// others need shaping and are drawn as outlines.
+// others, and combining marks, are shaped.
 bool DrawnOneGlyphPerCharacter(char32_t character)
 {
+    switch (QChar::category(character)) {
+    case QChar::Mark_NonSpacing:
+    case QChar::Mark_SpacingCombining:
+    case QChar::Mark_Enclosing:
+        return false;
+    default:
+        break;
+    }
     switch (QChar::script(character)) {
     case QChar::Script_Common:
     case QChar::Script_Inherited:
@@ -401,8 +412,93 @@ PdfPaintEngine::TextFont& PdfPaintEngine::FallbackFontFor(const QFont& font, cha
 
 void PdfPaintEngine::drawTextItem(const QPointF& position, const QTextItem& item)
 {
-    if (!DrawAsText(position, item))
+    if (!DrawAsText(position, item) && !DrawShaped(position, item))
         QPaintEngine::drawTextItem(position, item);
+}
+
+bool PdfPaintEngine::ShapedGlyphsOf(const QTextItem& item, double* ascent, QVector<ShapedGlyph>& out)
+{
+    const QString text = item.text();
+    QTextLayout layout(text, item.font(), paintDevice());
+    QTextOption option;
+    option.setTextDirection(item.renderFlags() & QTextItem::RightToLeft ? Qt::RightToLeft : Qt::LeftToRight);
+    option.setWrapMode(QTextOption::NoWrap);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    QTextLine line = layout.createLine();
+    if (!line.isValid())
+        return false;
+    line.setLineWidth(1e6);
+    layout.endLayout();
+    *ascent = line.ascent();
+
+    // Each character cluster's glyphs, in reading order: the first glyph new to the text stands for the cluster;
+    // a glyph that several clusters share (a ligature) stands for all of them.
+    QHash<QString, int> seen; // face, glyph and position -> index in out
+    QTextBoundaryFinder clusters(QTextBoundaryFinder::Grapheme, text);
+    int from = 0;
+    for (int to = static_cast<int>(clusters.toNextBoundary()); to > from && to <= text.size();
+         from = to, to = static_cast<int>(clusters.toNextBoundary())) {
+        const QString cluster = text.mid(from, to - from);
+        bool stood = false;
+        for (const QGlyphRun& run : layout.glyphRuns(from, to - from)) {
+            const QRawFont raw = run.rawFont();
+            if (!raw.isValid() || raw.pixelSize() <= 0)
+                return false;
+            const QString face = PdfGlyphStore::FaceKey(raw);
+            const QList<quint32> glyphs = run.glyphIndexes();
+            const QList<QPointF> positions = run.positions();
+            for (int i = 0; i < glyphs.size() && i < positions.size(); ++i) {
+                const QString key = QStringLiteral("%1|%2|%3|%4")
+                                        .arg(face)
+                                        .arg(glyphs[i])
+                                        .arg(qRound64(positions[i].x() * 64))
+                                        .arg(qRound64(positions[i].y() * 64));
+                const auto known = seen.constFind(key);
+                if (known != seen.constEnd()) {
+                    // PDF readers turn a right-to-left word round character by character, also the characters of
+                    // one glyph: a ligature's are given in the order they are seen in.
+                    QString& shared = out[*known].text;
+                    if (!stood && !shared.contains(cluster))
+                        shared = run.isRightToLeft() ? cluster + shared : shared + cluster;
+                    stood = true;
+                    continue;
+                }
+                seen.insert(key, static_cast<int>(out.size()));
+                out.append({glyphs[i], positions[i], stood ? QString() : cluster, raw, face});
+                stood = true;
+            }
+        }
+    }
+    return !out.isEmpty();
+}
+
+bool PdfPaintEngine::DrawShaped(const QPointF& position, const QTextItem& item)
+{
+    double ascent = 0;
+    QVector<ShapedGlyph> glyphs;
+    if (!ShapedGlyphsOf(item, &ascent, glyphs))
+        return false;
+    BeginOperation();
+    AppendAlpha(m_pen.color().alpha(), m_pen.color().alpha());
+    AppendColor(m_pen.color(), "rg");
+    m_content += "BT\n";
+    int current = -1;
+    for (const ShapedGlyph& glyph : glyphs) {
+        const int font = m_writer.Font(glyph.faceKey, glyph.raw);
+        if (font != current) {
+            m_content += m_writer.FontName(font) + ' ';
+            AppendPdfNumber(m_content, glyph.raw.pixelSize(), 4);
+            m_content += " Tf\n";
+            current = font;
+        }
+        // Each glyph where the shaping put it: marks sit on their bases, right-to-left runs run leftwards.
+        AppendPlacement(position + glyph.position - QPointF(0, ascent));
+        const PdfDocumentWriter::GlyphCode code = m_writer.Glyph(font, glyph.glyph, glyph.text);
+        m_content += '<' + QByteArray::number(code.code, 16).rightJustified(4, '0') + "> Tj\n";
+    }
+    m_content += "ET\nQ\n";
+    return true;
 }
 
 bool PdfPaintEngine::GlyphsOf(const QTextItem& item, QVarLengthArray<TextGlyph, 128>& out)

@@ -21,7 +21,9 @@ class PdfDocumentWriter;
 // character go into the page as text in embedded fonts, each glyph where the layout put it when the font asks for no
 // shaping (QFont::PreferNoShaping, as the report's fonts do; otherwise kerning and ligatures are left out). A
 // character the font lacks is taken from the font Qt falls back to for its script (Chinese in a Latin font, as
-// Qt Charts' texts are); anything else (a character no font has, a script that needs shaping) is drawn as outlines.
+// Qt Charts' texts are). Other texts (right-to-left and complex scripts, combining marks, characters only other
+// fallback fonts have) are shaped as Qt shapes them and go in as text too, each glyph in the font that drew it and
+// mapped back to its characters; only what even that cannot place is drawn as outlines.
 class PdfPaintEngine final : public QPaintEngine
 {
 public:
@@ -64,7 +66,19 @@ private:
         quint32 glyph = 0;
         TextFont font;
     };
+    struct ShapedGlyph
+    {
+        quint32 glyph = 0;
+        QPointF position; // from the start of the line's top
+        QString text;     // the characters it stands for; empty for the further glyphs of a cluster
+        QRawFont raw;
+        QString faceKey;
+    };
     bool DrawAsText(const QPointF& position, const QTextItem& item);
+    // Texts that need shaping (right-to-left and complex scripts, combining marks, characters taken from fallback
+    // fonts Qt picks) laid out as Qt lays them out, each glyph in the font that drew it, mapped back to its cluster.
+    bool DrawShaped(const QPointF& position, const QTextItem& item);
+    bool ShapedGlyphsOf(const QTextItem& item, double* ascent, QVector<ShapedGlyph>& out);
     // The glyph and font of every character of the item; false when one cannot be drawn as text.
     bool GlyphsOf(const QTextItem& item, QVarLengthArray<TextGlyph, 128>& out);
     void AppendPlacement(const QPointF& position);

@@ -78,10 +78,15 @@ ReaderWindow::ReaderWindow(UiServices& services, QWidget* parent)
     m_progress->setRange(0, 100);
     m_progress->setTextVisible(false);
 
-    connect(m_modelList, &QComboBox::currentIndexChanged, this, [this](int index) { m_session.SetModelIndex(index); });
+    connect(m_modelList, &QComboBox::currentIndexChanged, this, [this](int index) {
+        m_session.SetModelIndex(index);
+        CommitChoice();
+    });
     connect(m_portList, &QComboBox::currentTextChanged, this, &ReaderWindow::PortTextChanged);
     connect(m_connectButton, &QPushButton::clicked, &m_session, &ReaderSession::ToggleConnection);
     connect(m_trayButton, &QPushButton::clicked, &m_session, &ReaderSession::ToggleTray);
+    // A reading is taken with what the window shows, which is then the experiment's reader.
+    connect(m_readButton, &QPushButton::clicked, this, &ReaderWindow::CommitChoice);
     connect(m_readButton, &QPushButton::clicked, &m_session, &ReaderSession::StartReading);
     connect(&m_session, &ReaderSession::stateChanged, this, &ReaderWindow::ShowState);
     connect(&m_session, &ReaderSession::finished, this, &QDialog::close);
@@ -131,6 +136,39 @@ void ReaderWindow::ShowState()
 void ReaderWindow::SetRecord(ExperimentRecord* record)
 {
     m_session.SetRecord(record);
+    if (record)
+        ShowChoice(record->Reader());
+}
+
+void ReaderWindow::ShowChoice(const ReaderChoice& choice)
+{
+    m_showingChoice = true;
+    if (choice.modelIndex >= 0 && choice.modelIndex < m_modelList->count())
+        m_modelList->setCurrentIndex(choice.modelIndex);
+    if (choice.portIndex >= 0 && choice.portIndex < ReaderPortList::kFixedPorts && choice.portIndex < PortCount())
+        m_portList->setCurrentIndex(choice.portIndex);
+    else if (!choice.portName.isEmpty())
+        SetPortName(choice.portName);
+    m_showingChoice = false;
+}
+
+ReaderChoice ReaderWindow::Choice() const
+{
+    ReaderChoice choice;
+    choice.modelIndex = ReaderModelIndex();
+    choice.portIndex = PortIndex();
+    choice.portName = PortName();
+    return choice;
+}
+
+void ReaderWindow::CommitChoice()
+{
+    ExperimentRecord* record = m_session.Record();
+    if (m_showingChoice || !record)
+        return;
+    ReaderChoice choice = Choice();
+    choice.portNameKey = record->Reader().portNameKey;
+    record->SetReader(choice);
 }
 
 void ReaderWindow::UseDevice(const QString& device)
@@ -142,6 +180,7 @@ void ReaderWindow::UseDevice(const QString& device)
 void ReaderWindow::PortTextChanged(const QString& text)
 {
     m_session.SetTarget(m_ports.TargetForText(text));
+    CommitChoice();
 }
 
 int ReaderWindow::ReaderModelIndex() const
@@ -224,11 +263,4 @@ void OpenReaderWindow(QPointer<ReaderWindow>& slot, ExperimentRecord& record, Ui
         showModal(*window);
     else
         window->exec();
-}
-
-ReaderSettings* ReaderSettingsForLoading(QPointer<ReaderWindow>& slot, UiServices& services)
-{
-    if (!slot)
-        slot = new ReaderWindow(services);
-    return slot;
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "files/ExperimentFile.h"
+#include "experiment/ReaderChoice.h"
 #include "reader/OneShotTimer.h"
 #include "reader/ReaderPortList.h"
 #include "reader/ReaderSession.h"
@@ -19,9 +19,9 @@ class UiServices;
 
 // The microplate reader window: pick a model and a port, connect, move the tray and read; the reading goes into the
 // experiment's absorbances and the window then closes itself. The logic lives in ReaderSession; this class shows
-// its state. It frees itself when closed, which closes its port. It also keeps the model and port selections that
-// experiment files store.
-class ReaderWindow final : public QDialog, public ReaderSettings
+// its state. It frees itself when closed, which closes its port. It shows the experiment's reader choice and edits it:
+// a selection the user makes, and the one a reading is taken with, become the experiment's.
+class ReaderWindow final : public QDialog
 {
     Q_OBJECT
     Q_DISABLE_COPY(ReaderWindow)
@@ -31,7 +31,8 @@ public:
     explicit ReaderWindow(UiServices& services, QWidget* parent = nullptr);
     ~ReaderWindow() override;
 
-    // The experiment readings are written into; may change between showings.
+    // The experiment readings are written into; may change between showings. Shows the experiment's reader choice
+    // where this machine lists it; the rest of the selections stay as they were (the bench's reader).
     void SetRecord(ExperimentRecord* record);
 
     // Puts a device the system does not list (a pseudo-terminal, for example) into the port box, as if the user had
@@ -40,15 +41,21 @@ public:
 
     ReaderSession& Session() { return m_session; }
 
-    // ReaderSettings: the selections as experiment files keep them.
-    int ReaderModelIndex() const override;
-    int PortIndex() const override;
-    int ReaderModelCount() const override;
-    int PortCount() const override;
-    void SetReaderModelIndex(int index) override;
-    void SetPortIndex(int index) override;
-    QString PortName() const override;
-    bool SetPortName(const QString& name) override;
+    // The selections as experiment files keep them. A change of a selection while a record is set is the
+    // experiment's new choice.
+    int ReaderModelIndex() const;
+    int PortIndex() const;
+    int ReaderModelCount() const;
+    int PortCount() const;
+    void SetReaderModelIndex(int index);
+    void SetPortIndex(int index);
+    // The device of a selected port without a fixed index; empty when there is none.
+    QString PortName() const;
+    // Selects a listed port by its device (or name), or puts a device into the box; false, changing nothing, for a
+    // text that cannot be a device.
+    bool SetPortName(const QString& name);
+    // What the window shows, as the experiment would keep it.
+    ReaderChoice Choice() const;
 
 public Q_SLOTS:
     void done(int result) override;
@@ -62,6 +69,9 @@ private:
     void RetranslateUi();
     void ShowState();
     void PortTextChanged(const QString& text);
+    void ShowChoice(const ReaderChoice& choice);
+    // Hands the selections to the record, unless they are being shown from it.
+    void CommitChoice();
 
     SerialReaderPort m_port;
     QtOneShotTimer m_silence;
@@ -69,6 +79,7 @@ private:
     QtOneShotTimer m_answer;
     ReaderSession m_session;
     ReaderPortList m_ports;
+    bool m_showingChoice = false;
 
     // Tests find these by their object names, which are the names without "m_".
     QLabel* m_modelLabel = nullptr;
@@ -86,7 +97,3 @@ private:
 // Returns when showModal returns.
 void OpenReaderWindow(QPointer<ReaderWindow>& slot, ExperimentRecord& record, UiServices& services, QWidget* parent,
                       const std::function<void(QDialog&)>& showModal = {});
-
-// For loading an experiment file: the reader window in slot, created hidden when none exists, so that it can take
-// the file's selections.
-ReaderSettings* ReaderSettingsForLoading(QPointer<ReaderWindow>& slot, UiServices& services);

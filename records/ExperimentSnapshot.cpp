@@ -49,11 +49,11 @@ QString RefusedDate(const QString& section, const QString& date)
 
 } // namespace
 
-QString ExperimentSectionText(ExperimentRecord& record, const ReaderSettings* reader)
+QString ExperimentSectionText(ExperimentRecord& record)
 {
     record.AssignOrderIdIfEmpty();
     IniFile ini;
-    WriteExperimentSection(ini, record.OrderId(), record, reader);
+    WriteExperimentSection(ini, record.OrderId(), record);
     return ini.SectionText(record.OrderId());
 }
 
@@ -81,12 +81,11 @@ std::optional<StoredExperiment> SnapshotOfSection(const IniFile& ini, const QStr
     return experiment;
 }
 
-std::optional<StoredExperiment> SnapshotOfRecord(ExperimentRecord& record, const ReaderSettings* reader,
-                                                 QString* reason)
+std::optional<StoredExperiment> SnapshotOfRecord(ExperimentRecord& record, QString* reason)
 {
     record.AssignOrderIdIfEmpty();
     IniFile ini;
-    WriteExperimentSection(ini, record.OrderId(), record, reader);
+    WriteExperimentSection(ini, record.OrderId(), record);
     return SnapshotOfSection(ini, record.OrderId(), reason);
 }
 
@@ -127,13 +126,13 @@ StoredCalculation StoredCalculationOf(const CalculationResult& result)
     return calc;
 }
 
-bool LoadStoredExperiment(ExperimentRecord& record, const StoredExperiment& experiment, ReaderSettings* reader)
+bool LoadStoredExperiment(ExperimentRecord& record, const StoredExperiment& experiment)
 {
     IniFile ini;
     ini.Parse(experiment.sectionText.toUtf8());
     const QStringList sections = ini.SectionNames();
     if (sections.isEmpty())
         return false;
-    LoadExperimentSection(record, ini, sections.first(), reader);
+    LoadExperimentSection(record, ini, sections.first());
     return true;
 }

@@ -9,11 +9,10 @@
 class ExperimentRecord;
 class IniFile;
 struct CalculationResult;
-class ReaderSettings;
 
 // The experiment's section as an experiment file holds it, its "[OrderID]" line first. Gives the record its order
 // ID now when it has none, as saving would.
-QString ExperimentSectionText(ExperimentRecord& record, const ReaderSettings* reader = nullptr);
+QString ExperimentSectionText(ExperimentRecord& record);
 
 // What is recorded of one section of an experiment file: its facts, its text as it stands and the outcome of
 // calculating it again (quietly, in the current language). Nothing, with the reason in reason, when the section
@@ -21,8 +20,7 @@ QString ExperimentSectionText(ExperimentRecord& record, const ReaderSettings* re
 std::optional<StoredExperiment> SnapshotOfSection(const IniFile& ini, const QString& section, QString* reason);
 
 // The same for an experiment held in a record, calculated afresh.
-std::optional<StoredExperiment> SnapshotOfRecord(ExperimentRecord& record, const ReaderSettings* reader,
-                                                 QString* reason);
+std::optional<StoredExperiment> SnapshotOfRecord(ExperimentRecord& record, QString* reason);
 
 // The same for the open experiment with what was just made of it: the section text written for it (its file's, or
 // ExperimentSectionText's) and its calculation. Nothing, with the reason, when its test date cannot be recorded.
@@ -35,5 +33,4 @@ StoredCalculation StoredCalculationOf(const CalculationResult& result);
 
 // Fills the record from a recorded experiment's section text, as opening its file would (without a message).
 // False when the text holds no section.
-bool LoadStoredExperiment(ExperimentRecord& record, const StoredExperiment& experiment,
-                          ReaderSettings* reader = nullptr);
+bool LoadStoredExperiment(ExperimentRecord& record, const StoredExperiment& experiment);

@@ -9,6 +9,7 @@
 #include <QPaintDevice>
 #include <QPainter>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -24,6 +25,16 @@ QRectF ToDevice(const QRectF& mm, const QRectF& paperRect, double pxPerMm)
 {
     return QRectF(paperRect.left() + mm.left() * pxPerMm, paperRect.top() + mm.top() * pxPerMm, mm.width() * pxPerMm,
                   mm.height() * pxPerMm);
+}
+
+// Whether Qt must shape the text for it to look right: combining marks that have no precomposed form sit on their
+// base letter only when shaped.
+bool HasCombiningMark(const QString& text)
+{
+    return std::any_of(text.cbegin(), text.cend(), [](QChar c) {
+        return c.category() == QChar::Mark_NonSpacing || c.category() == QChar::Mark_SpacingCombining ||
+               c.category() == QChar::Mark_Enclosing;
+    });
 }
 
 } // namespace
@@ -70,6 +81,8 @@ void RenderedReport::PaintItem(QPainter& painter, const PageItem& item, const QR
         if (style.fill.isValid())
             painter.fillRect(box, style.fill);
         if (!item.text.isEmpty()) {
+            // A letter typed as its base and a combining accent (e + U+0301) is drawn as the one letter it is.
+            const QString text = item.text.normalized(QString::NormalizationForm_C);
             QFont font(style.fontFamily);
             // Point sizes count at the device's own resolution; rescale so the text keeps its size on the paper
             // whatever scale paperRect has on this device.
@@ -77,12 +90,14 @@ void RenderedReport::PaintItem(QPainter& painter, const PageItem& item, const QR
             font.setPointSizeF(style.fontPoints * pxPerMm * kMmPerInch / deviceDpi);
             font.setBold(style.bold);
             // Shaping with the CJK font's OpenType features picks digit glyphs that PDF readers cannot map back to
-            // characters, so searching or copying "S12" from the PDF would find "S". Our scripts need no shaping.
-            font.setStyleStrategy(QFont::PreferNoShaping);
+            // characters, so searching or copying "S12" from the PDF would find "S". Our scripts need no shaping;
+            // texts with combining marks left after composing do.
+            if (!HasCombiningMark(text))
+                font.setStyleStrategy(QFont::PreferNoShaping);
             const QRectF textBox =
                 box.adjusted(kGapXMm * pxPerMm, kGapYMm * pxPerMm, -kGapXMm * pxPerMm, -kGapYMm * pxPerMm);
             const FittedText fitted =
-                FitText(item.text, font, textBox.size(), style.fit, style.minFontScale, painter.device());
+                FitText(text, font, textBox.size(), style.fit, style.minFontScale, painter.device());
             painter.save();
             painter.setFont(fitted.font);
             painter.setPen(style.textColor);

@@ -3,6 +3,7 @@
 #include "base/AppFolders.h"
 #include "base/FileWriting.h"
 #include "pdf/PdfPaintDevice.h"
+#include "pdf/XmpPacket.h"
 #include "report/RenderedReport.h"
 
 #include <QBuffer>
@@ -39,28 +40,14 @@ QString ReportCreatorName()
 
 QByteArray ReportXmpMetadata(const RenderedReport& report)
 {
-    const auto escaped = [](const QString& text) { return text.toHtmlEscaped().toUtf8(); };
-    QByteArray keywords = escaped(report.signOff);
+    XmpFields fields;
+    fields.title = report.title;
+    fields.description = report.signOff;
     if (!report.fingerprint.isEmpty())
-        keywords += "; fingerprint " + escaped(report.fingerprint);
-    return "<?xpacket begin='' id='W5M0MpCehiHzreSzNTczkc9d'?>\n"
-           "<x:xmpmeta xmlns:x='adobe:ns:meta/'>\n"
-           "<rdf:RDF xmlns:rdf='http://www.w3.org/1999/02/22-rdf-syntax-ns#'>\n"
-           "<rdf:Description rdf:about='' xmlns:dc='http://purl.org/dc/elements/1.1/'"
-           " xmlns:pdf='http://ns.adobe.com/pdf/1.3/' xmlns:xmp='http://ns.adobe.com/xap/1.0/'>\n"
-           "<dc:title><rdf:Alt><rdf:li xml:lang='x-default'>" +
-           escaped(report.title) +
-           "</rdf:li></rdf:Alt></dc:title>\n"
-           "<dc:description><rdf:Alt><rdf:li xml:lang='x-default'>" +
-           keywords +
-           "</rdf:li></rdf:Alt></dc:description>\n"
-           "<pdf:Keywords>" +
-           keywords +
-           "</pdf:Keywords>\n"
-           "<xmp:CreatorTool>" +
-           escaped(ReportCreatorName()) +
-           "</xmp:CreatorTool>\n"
-           "</rdf:Description>\n</rdf:RDF>\n</x:xmpmeta>\n<?xpacket end='w'?>";
+        fields.description += QStringLiteral("; fingerprint ") + report.fingerprint;
+    fields.keywords = fields.description;
+    fields.creatorTool = ReportCreatorName();
+    return XmpPacket(fields);
 }
 
 QByteArray PdfDocument(const RenderedReport& report)

@@ -47,16 +47,6 @@ void ExperimentSession::SetCalculator(Calculator calculator)
     m_calculator = calculator ? std::move(calculator) : Calculator(&CalculateResults);
 }
 
-const ReaderSettings* ExperimentSession::CurrentReaderSettings() const
-{
-    return m_reader.current ? m_reader.current() : nullptr;
-}
-
-ReaderSettings* ExperimentSession::ReaderSettingsForLoading() const
-{
-    return m_reader.forLoading ? m_reader.forLoading() : nullptr;
-}
-
 // ---------------------------------------------------------------------------------------------------------------
 // Calculation and recording
 
@@ -82,7 +72,7 @@ void ExperimentSession::Calculate()
 void ExperimentSession::RecordCalculation()
 {
     // A calculated experiment gets its order ID now, so its calculation and later saves are one experiment.
-    RecordSnapshot(ExperimentSectionText(*m_record, CurrentReaderSettings()), m_calculation, RevisionKind::Calculated);
+    RecordSnapshot(ExperimentSectionText(*m_record), m_calculation, RevisionKind::Calculated);
 }
 
 void ExperimentSession::RecordSavedSection(const QString& sectionText)

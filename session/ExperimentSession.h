@@ -16,18 +16,8 @@
 class AutoSaver;
 class DesktopSession;
 class ExperimentRecord;
-class ReaderSettings;
 class RecordKeeper;
 class RecordStore;
-
-// Where the reader window's two selections come from, for files written and read. Either may be empty.
-struct ReaderSettingsAccess
-{
-    // The selections as they stand, or nullptr when there is no reader window.
-    std::function<const ReaderSettings*()> current;
-    // Somewhere to put a file's selections, created (hidden) when needed.
-    std::function<ReaderSettings*()> forLoading;
-};
 
 // The work on the one open experiment: it owns the record and does what the user asks of it (calculate, open, save,
 // import and export templates), keeps the last calculation, records experiments in the records database, asks about
@@ -55,7 +45,6 @@ public:
     UiServices& Services() const { return m_services; }
     // The records database link: every calculation that renews the results and every save is recorded there.
     RecordKeeper& Keeper() const { return *m_keeper; }
-    void SetReaderSettings(ReaderSettingsAccess access) { m_reader = std::move(access); }
     void SetCalculator(Calculator calculator);
 
     // --- calculation ---
@@ -186,8 +175,6 @@ private:
     bool OfferRecordsChoice(const QString& fileName);
     SaveOutcome SaveToChosenFile();
     void NoteRecentFile(const QString& fileName);
-    const ReaderSettings* CurrentReaderSettings() const;
-    ReaderSettings* ReaderSettingsForLoading() const;
     // Recording: after a calculation with its result, after a save with the section text the file holds.
     void RecordCalculation();
     void RecordSavedSection(const QString& sectionText);
@@ -200,7 +187,6 @@ private:
     std::unique_ptr<ExperimentRecord> m_record;
     std::unique_ptr<RecordKeeper> m_keeper;
     Calculator m_calculator;
-    ReaderSettingsAccess m_reader;
     DesktopSession* m_desktop = nullptr;
     AutoSaver* m_autoSaver = nullptr;
     CalculationResult m_result;

@@ -67,7 +67,7 @@ bool ExperimentSession::OpenFile(const QString& fileName)
 bool ExperimentSession::LoadFile(const QString& fileName)
 {
     Q_EMIT aboutToLoad(LoadSource::File);
-    if (!LoadFromIni(*m_record, fileName, m_services, ReaderSettingsForLoading()))
+    if (!LoadFromIni(*m_record, fileName, m_services))
         return false;
     m_fileName = fileName;
     NoteRecentFile(fileName);
@@ -148,7 +148,7 @@ bool ExperimentSession::OpenRecorded(const QString& orderId)
             return;
         }
         Q_EMIT aboutToLoad(LoadSource::Records);
-        LoadStoredExperiment(*m_record, *experiment, ReaderSettingsForLoading());
+        LoadStoredExperiment(*m_record, *experiment);
         m_fileName.clear();
         m_amendReason.reset();
         RefreshSignOff(store);
@@ -198,7 +198,7 @@ bool ExperimentSession::SaveTo(const QString& fileName)
         if (RefuseChangeWhileSigned())
             return;
         QString sectionText;
-        if (!SaveToFile(*m_record, fileName, m_services, CurrentReaderSettings(), &sectionText))
+        if (!SaveToFile(*m_record, fileName, m_services, &sectionText))
             return;
         m_services.ShowMessage(Translate(u"保存成功"));
         m_record->MarkSaved();
@@ -263,13 +263,10 @@ void ExperimentSession::RestoreAndKeepRecoveryCopy()
             m_services.ShowMessage(m_desktop->RecoveryProblem());
         return;
     }
-    RunCommand(m_services, [this, &copy] {
-        OfferRecovery(*copy, *m_record, m_services, [this] { return ReaderSettingsForLoading(); });
-    });
+    RunCommand(m_services, [this, &copy] { OfferRecovery(*copy, *m_record, m_services); });
     if (m_autoSaver)
         return;
-    m_autoSaver = new AutoSaver(
-        *m_record, *copy, [this] { return CurrentReaderSettings(); }, this);
+    m_autoSaver = new AutoSaver(*m_record, *copy, this);
     // Once per run of failures: unsaved work that is not protected must not go unnoticed.
     connect(m_autoSaver, &AutoSaver::recoveryProblem, this,
             [this](const QString& message) { m_services.ShowMessage(message); });

@@ -64,7 +64,7 @@ void ExperimentSession::ReviewAndSign()
         const std::optional<StoredExperiment> recorded =
             m_signOff ? store->Latest(orderId) : std::optional<StoredExperiment>();
         // What is signed is the recorded revision, so it must be what the screen shows.
-        if (!recorded || recorded->sectionText != ExperimentSectionText(*m_record, CurrentReaderSettings())) {
+        if (!recorded || recorded->sectionText != ExperimentSectionText(*m_record)) {
             m_services.ShowMessage(Translate(u"请先记录实验（计算或保存）再签名"));
             return;
         }

@@ -179,7 +179,7 @@ int main(int argc, char** argv)
     std::vector<double> recordTimes;
     for (int run = 0; run < 21; ++run) {
         FillPlate(record, run);
-        recordTimes.push_back(TimeMs([&] { keeper.RecordExperiment(*SnapshotOfRecord(record, nullptr, nullptr)); }));
+        recordTimes.push_back(TimeMs([&] { keeper.RecordExperiment(*SnapshotOfRecord(record, nullptr)); }));
     }
     std::printf("recording one experiment of %d samples (with its recalculation): %.1f ms (median of 21)\n", kSamples,
                 Median(recordTimes));

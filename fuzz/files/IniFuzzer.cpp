@@ -17,29 +17,6 @@
 
 namespace {
 
-class CountingReader final : public ReaderSettings
-{
-public:
-    int ReaderModelIndex() const override { return model; }
-    int PortIndex() const override { return port; }
-    int ReaderModelCount() const override { return 5; }
-    int PortCount() const override { return 8; }
-    void SetReaderModelIndex(int index) override
-    {
-        if (index < 0 || index >= 5)
-            std::abort();
-        model = index;
-    }
-    void SetPortIndex(int index) override
-    {
-        if (index < 0 || index >= 8)
-            std::abort();
-        port = index;
-    }
-    int model = 0;
-    int port = 0;
-};
-
 QTemporaryDir* g_dir = nullptr;
 
 } // namespace
@@ -85,8 +62,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     QuietUiServices services;
     ExperimentRecord record(services);
-    CountingReader reader;
-    LoadFromIni(record, path, services, &reader);
+    LoadFromIni(record, path, services);
+    // The reader keys are written back as they were read.
+    IniFile rewritten;
+    WriteExperimentSection(rewritten, QStringLiteral("Fuzz"), record);
+    ExperimentRecord again(services);
+    LoadExperimentSection(again, rewritten, QStringLiteral("Fuzz"));
+    if (again.Reader().modelIndex != record.Reader().modelIndex ||
+        again.Reader().portIndex != record.Reader().portIndex ||
+        again.Reader().portNameKey != record.Reader().portNameKey)
+        std::abort();
     ImportTemplate(record, path, services);
     if (record.SampleRowCount() > ExperimentRecord::kWells)
         std::abort();

@@ -333,13 +333,15 @@ TEST_F(DesktopShellTest, TheReaderKeepsItsModelAndPortBetweenUses)
     ScriptedServices quiet;
     ExperimentRecord own(quiet);
     const QString file = PathIn(QStringLiteral("own-reader.ezz"));
-    ReaderWindow fileReader(quiet);
-    fileReader.SetReaderModelIndex(4);
-    ASSERT_TRUE(SaveToFile(own, file, quiet, &fileReader));
+    own.SetReader(ReaderChoice{4, -1, QString(), false});
+    ASSERT_TRUE(SaveToFile(own, file, quiet));
     m_services.TakeMessages();
     ASSERT_TRUE(next.window.Session().OpenFile(file));
+    next.window.ReadFromReader();
     ASSERT_NE(next.window.Reader(), nullptr);
     EXPECT_EQ(next.window.Reader()->ReaderModelIndex(), 4);
+    EXPECT_EQ(next.window.Reader()->PortName(), QStringLiteral("/dev/ttyUSB3")) << "the file names no port";
+    next.window.Reader()->reject();
 }
 
 } // namespace

@@ -42,7 +42,7 @@ TEST_F(RecoveryFileTest, WritingLeavesTheRecordAsItWas)
     const QStringList before = Snapshot(record);
 
     QString error;
-    ASSERT_TRUE(RecoveryFile(PathIn("copy.ezz")).Write(record, nullptr, &error)) << error.toStdString();
+    ASSERT_TRUE(RecoveryFile(PathIn("copy.ezz")).Write(record, &error)) << error.toStdString();
 
     // No OrderID is handed out: the user's first real save still gives it.
     EXPECT_TRUE(record.OrderId().isEmpty());
@@ -61,11 +61,11 @@ TEST_P(RestoreTest, GivesBackTheWholeExperimentUnsavedWithItsOwnOrderId)
     original.SetOrderId(GetParam());
     QString error;
     const RecoveryFile file(PathIn("copy.ezz"));
-    ASSERT_TRUE(file.Write(original, nullptr, &error));
+    ASSERT_TRUE(file.Write(original, &error));
 
     ExperimentRecord restored(m_services);
     restored.MarkSaved();
-    ASSERT_TRUE(file.Restore(restored, m_services, nullptr));
+    ASSERT_TRUE(file.Restore(restored, m_services));
 
     EXPECT_EQ(Snapshot(restored), Snapshot(original));
     EXPECT_EQ(restored.OrderId(), GetParam());
@@ -82,13 +82,13 @@ TEST_F(RecoveryFileTest, EachWriteReplacesTheWholeCopy)
     FillFullExperiment(record);
     const RecoveryFile file(PathIn("copy.ezz"));
     QString error;
-    ASSERT_TRUE(file.Write(record, nullptr, &error));
+    ASSERT_TRUE(file.Write(record, &error));
     record.SetText(ExperimentRecord::ProductCode, QStringLiteral("NEW-02"));
     record.SetAbsorbance(7, 11, QStringLiteral("2.5000"));
-    ASSERT_TRUE(file.Write(record, nullptr, &error));
+    ASSERT_TRUE(file.Write(record, &error));
 
     ExperimentRecord restored(m_services);
-    ASSERT_TRUE(file.Restore(restored, m_services, nullptr));
+    ASSERT_TRUE(file.Restore(restored, m_services));
     EXPECT_EQ(restored.Text(ExperimentRecord::ProductCode), QStringLiteral("NEW-02"));
     EXPECT_EQ(restored.Absorbance(7, 11), QStringLiteral("2.5000"));
 }
@@ -112,7 +112,7 @@ TEST_P(SummaryTest, ShowsTheKitAndWhenTheCopyWasWritten)
     record.SetText(ExperimentRecord::KitName, GetParam().kitName);
     const RecoveryFile file(PathIn("copy.ezz"));
     QString error;
-    ASSERT_TRUE(file.Write(record, nullptr, &error));
+    ASSERT_TRUE(file.Write(record, &error));
 
     const std::optional<RecoverySummary> summary = file.Summary();
     ASSERT_TRUE(summary);
@@ -151,7 +151,7 @@ TEST_F(RecoveryFileTest, FailuresAreReportedAndLeaveTheRecordAlone)
     ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
     blocker.close();
     QString error;
-    EXPECT_FALSE(RecoveryFile(PathIn("blocker/copy.ezz")).Write(record, nullptr, &error));
+    EXPECT_FALSE(RecoveryFile(PathIn("blocker/copy.ezz")).Write(record, &error));
     EXPECT_FALSE(error.isEmpty());
 
     // A copy that is not text cannot be restored; the user is told and the record keeps its data.
@@ -160,7 +160,7 @@ TEST_F(RecoveryFileTest, FailuresAreReportedAndLeaveTheRecordAlone)
     binary.write(QByteArray("[Recovery]\0\0\1\2", 14));
     binary.close();
     record.MarkSaved();
-    EXPECT_FALSE(RecoveryFile(PathIn("binary.ezz")).Restore(record, m_services, nullptr));
+    EXPECT_FALSE(RecoveryFile(PathIn("binary.ezz")).Restore(record, m_services));
     EXPECT_EQ(m_services.messages.size(), 1);
     EXPECT_EQ(record.Text(ExperimentRecord::ProductCode), QStringLiteral("KEEP"));
     EXPECT_FALSE(record.IsModified());
@@ -171,7 +171,7 @@ TEST_F(RecoveryFileTest, RemoveLeavesNoFile)
     ExperimentRecord record(m_services);
     const RecoveryFile file(PathIn("copy.ezz"));
     QString error;
-    ASSERT_TRUE(file.Write(record, nullptr, &error));
+    ASSERT_TRUE(file.Write(record, &error));
     EXPECT_TRUE(file.Remove());
     EXPECT_FALSE(file.Exists());
     EXPECT_TRUE(file.Remove()); // nothing left to remove is success too
@@ -182,25 +182,22 @@ TEST_F(RecoveryFileTest, StartUpQuestionNamesKitAndTimeAndYesRestoresUnsaved)
     ExperimentRecord lost(m_services);
     lost.SetText(ExperimentRecord::ProductCode, QStringLiteral("DH-CSF-01"));
     lost.SetAbsorbance(0, 0, QStringLiteral("1.2340"));
+    lost.SetReader(ReaderChoice{2, -1, QStringLiteral("/dev/ttyUSB0"), true});
     const RecoveryFile file(PathIn("copy.ezz"));
     QString error;
-    ASSERT_TRUE(file.Write(lost, nullptr, &error));
+    ASSERT_TRUE(file.Write(lost, &error));
 
     ExperimentRecord record(m_services);
     record.MarkSaved();
     m_services.yesNoAnswers.enqueue(true);
-    int readerAsked = 0;
-    EXPECT_TRUE(OfferRecovery(file, record, m_services, [&readerAsked]() -> ReaderSettings* {
-        ++readerAsked;
-        return nullptr;
-    }));
+    EXPECT_TRUE(OfferRecovery(file, record, m_services));
 
     ASSERT_EQ(m_services.questions.size(), 1);
     EXPECT_TRUE(m_services.questions.first().contains(QStringLiteral("DH-CSF-01")));
     EXPECT_TRUE(m_services.questions.first().contains(QStringLiteral("2026-12-15 09:41:07")));
     EXPECT_EQ(record.Absorbance(0, 0), QStringLiteral("1.2340"));
     EXPECT_TRUE(record.IsModified());
-    EXPECT_EQ(readerAsked, 1);
+    EXPECT_EQ(record.Reader(), lost.Reader());
     // Kept until the user saves or discards: a second crash must not lose the work again.
     EXPECT_TRUE(file.Exists());
 }
@@ -211,7 +208,7 @@ TEST_F(RecoveryFileTest, NoThrowsTheCopyAwayAndLeavesTheNewExperiment)
     lost.SetAbsorbance(0, 0, QStringLiteral("1.2340"));
     const RecoveryFile file(PathIn("copy.ezz"));
     QString error;
-    ASSERT_TRUE(file.Write(lost, nullptr, &error));
+    ASSERT_TRUE(file.Write(lost, &error));
 
     ExperimentRecord record(m_services);
     record.MarkSaved();
@@ -247,7 +244,7 @@ protected:
         ExperimentRecord lost(m_services);
         FillFullExperiment(lost);
         QString error;
-        EXPECT_TRUE(m_file.Write(lost, nullptr, &error)) << error.toStdString();
+        EXPECT_TRUE(m_file.Write(lost, &error)) << error.toStdString();
         QFile file(m_file.FileName());
         EXPECT_TRUE(file.open(QIODevice::ReadWrite));
         const QByteArray damaged = GetParam().damage(file.readAll());

@@ -51,19 +51,6 @@ const QStringList kKeys = {"Account",
                            "ReaderModelIdx",
                            "PortNoIdx"};
 
-class FakeReader final : public ReaderSettings
-{
-public:
-    int ReaderModelIndex() const override { return model; }
-    int PortIndex() const override { return port; }
-    int ReaderModelCount() const override { return 5; }
-    int PortCount() const override { return 4; }
-    void SetReaderModelIndex(int index) override { model = index; }
-    void SetPortIndex(int index) override { port = index; }
-    int model = 0;
-    int port = 0;
-};
-
 void WriteBytes(const QString& path, const QByteArray& bytes)
 {
     QFile file(path);
@@ -421,26 +408,43 @@ TEST_F(ExperimentFileTest, LegacyChineseFileLoadsAndKeepsItsEncoding)
 
 TEST_F(ExperimentFileTest, ReaderSelectionsTravelInTheFile)
 {
-    FakeReader reader;
-    reader.model = 3;
-    reader.port = 1;
+    record.SetReader(ReaderChoice{3, 1, QString(), false});
     const QString path = Path("reader.ezz");
-    ASSERT_TRUE(SaveToFile(record, path, services, &reader));
+    ASSERT_TRUE(SaveToFile(record, path, services));
     EXPECT_EQ(ReadIni(path).ReadInteger(record.OrderId(), "ReaderModelIdx", -9), 3);
     EXPECT_EQ(ReadIni(path).ReadInteger(record.OrderId(), "PortNoIdx", -9), 1);
 
-    FakeReader loaded;
-    ASSERT_TRUE(LoadFromIni(record, path, services, &loaded));
-    EXPECT_EQ(loaded.model, 3);
-    EXPECT_EQ(loaded.port, 1);
+    // Each file's own keys, read as they stand (also values this machine does not list), and written back alike;
+    // nothing is left over from the experiment held before.
+    const struct
+    {
+        const char* body;
+        ReaderChoice read;
+    } cases[] = {
+        {"ReaderModelIdx=1\nPortNoIdx=2", {1, 2, QString(), false}},
+        {"ReaderModelIdx=57\nPortNoIdx=40", {57, 40, QString(), false}},
+        {"ReaderModelIdx=-1\nPortNoIdx=-1\nPortName=", {-1, -1, QString(), true}},
+        {"ReaderModelIdx=0\nPortNoIdx=-1\nPortName=/dev/ttyUSB1", {0, -1, "/dev/ttyUSB1", true}},
+        {"KitName=x", {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.body);
+        record.SetReader(ReaderChoice{2, 2, "/dev/ttyACM0", true});
+        ASSERT_TRUE(LoadFromIni(record, WriteFile("r.ezz", c.body), services));
+        EXPECT_EQ(record.Reader(), c.read);
 
-    for (const char* body : {"ReaderModelIdx=5\nPortNoIdx=4", "ReaderModelIdx=-1\nPortNoIdx=-1", "KitName=x"}) {
-        FakeReader kept;
-        kept.model = 2;
-        kept.port = 2;
-        ASSERT_TRUE(LoadFromIni(record, WriteFile("r.ezz", body), services, &kept));
-        EXPECT_EQ(kept.model, 2) << body;
-        EXPECT_EQ(kept.port, 2) << body;
+        IniFile ini;
+        WriteExperimentSection(ini, "s", record);
+        QStringList written;
+        for (const char* key : {"ReaderModelIdx", "PortNoIdx", "PortName"}) {
+            const QString value = ini.ReadString("s", key, "<none>");
+            if (value != "<none>")
+                written << QString("%1=%2").arg(key, value);
+        }
+        QString expected = c.body;
+        if (expected.startsWith("KitName"))
+            expected = "ReaderModelIdx=-1\nPortNoIdx=-1";
+        EXPECT_EQ(written.join('\n'), expected);
     }
 }
 

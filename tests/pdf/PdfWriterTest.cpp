@@ -1,6 +1,7 @@
 #include "pdf/PdfDocumentWriter.h"
 #include "pdf/PdfPaintDevice.h"
 #include "pdf/TrueTypeSubset.h"
+#include "pdf/XmpPacket.h"
 
 #include <QFile>
 #include <QFont>
@@ -15,10 +16,12 @@
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QXmlStreamReader>
 
 #include <QTest>
 
 #include <cmath>
+#include <string_view>
 
 namespace {
 
@@ -53,6 +56,8 @@ private slots:
     void readerDrawsWhatTheImageShows();
     void readerReadsTheTextDrawn_data();
     void readerReadsTheTextDrawn();
+    void xmpStaysWellFormedWithAnyText_data();
+    void xmpStaysWellFormedWithAnyText();
 };
 
 void PdfWriterTest::numbersAsContentWritesThem_data()
@@ -272,6 +277,14 @@ void PdfWriterTest::readerReadsTheTextDrawn_data()
         << QStringLiteral("DejaVu Sans") << false << QStringLiteral("检测日期 KIT-7 羊方，均值");
     QTest::newRow("bold, Chinese first") << QStringLiteral("DejaVu Sans") << true
                                          << QStringLiteral("质控趋势 OD ±2 SD");
+    // Texts Qt shapes or takes from fallback fonts the report's typeface does not name.
+    QTest::newRow("accented letters the typeface lacks")
+        << QStringLiteral("Microsoft YaHei") << false << QString::fromUtf16(u"Łódź Řeka Şahin ğő ŧ Ħ");
+    QTest::newRow("combining marks") << QStringLiteral("Microsoft YaHei") << false
+                                     << QString::fromUtf16(u"Jose\u0301 Mu\u0308ller n\u0303");
+    QTest::newRow("Arabic") << QStringLiteral("Microsoft YaHei") << false << QString::fromUtf16(u"مزرعة الأمل للدواجن");
+    QTest::newRow("Hebrew") << QStringLiteral("Microsoft YaHei") << false << QString::fromUtf16(u"משק הגליל");
+    QTest::newRow("Korean") << QStringLiteral("Microsoft YaHei") << true << QString::fromUtf16(u"돼지 열병 항체");
 }
 
 // Text drawn in a font that lacks some of its characters (as Qt Charts draws Chinese in the default Latin font)
@@ -301,8 +314,49 @@ void PdfWriterTest::readerReadsTheTextDrawn()
     QProcess reader;
     reader.start(QStringLiteral("pdftotext"), {file.fileName(), QStringLiteral("-")});
     QVERIFY(reader.waitForFinished(20000));
-    const auto withoutSpaces = [](QString s) { return s.remove(QRegularExpression(QStringLiteral("\\s"))); };
+    const auto withoutSpaces = [](QString s) {
+        // Readers mark right-to-left lines with embedding characters; they are no part of the text.
+        return s.normalized(QString::NormalizationForm_C)
+            .remove(QRegularExpression(QStringLiteral("[\\s\\x{202A}-\\x{202E}]")));
+    };
     QCOMPARE(withoutSpaces(QString::fromUtf8(reader.readAllStandardOutput())), withoutSpaces(text));
+}
+
+// UTF-16 code units as they are, NULs and lone surrogates included.
+static QString Units(std::u16string_view units)
+{
+    return QString(reinterpret_cast<const QChar*>(units.data()), static_cast<qsizetype>(units.size()));
+}
+
+void PdfWriterTest::xmpStaysWellFormedWithAnyText_data()
+{
+    using namespace std::string_view_literals;
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("kept"); // what an XML reader gives back
+    QTest::newRow("bell") << QStringLiteral("Kit\abell") << QStringLiteral("Kitbell");
+    QTest::newRow("markup") << QStringLiteral("<a> & \"b\" 'c'") << QStringLiteral("<a> & \"b\" 'c'");
+    QTest::newRow("NUL and escape dropped, DEL kept") << Units(u"a\u0000b\u001Bc\u007Fd"sv) << Units(u"abc\u007Fd"sv);
+    QTest::newRow("tab kept") << QStringLiteral("a\tb") << QStringLiteral("a\tb");
+    QTest::newRow("lone surrogates") << Units(u"x\xD800y\xDC00z"sv) << QStringLiteral("xyz");
+    QTest::newRow("noncharacters") << Units(u"p\uFFFEq\uFFFFr"sv) << QStringLiteral("pqr");
+    QTest::newRow("emoji and Chinese") << QString::fromUtf16(u"猪瘟 😀") << QString::fromUtf16(u"猪瘟 😀");
+}
+
+// Every field of the packet reads back through an XML reader, without the characters XML cannot hold.
+void PdfWriterTest::xmpStaysWellFormedWithAnyText()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, kept);
+    const XmpFields fields{text, text + QStringLiteral("!"), text + QStringLiteral("?"), text};
+    QXmlStreamReader xml(XmpPacket(fields));
+    QStringList read;
+    while (!xml.atEnd()) {
+        if (xml.readNext() == QXmlStreamReader::StartElement &&
+            (xml.name() == u"li" || xml.name() == u"Keywords" || xml.name() == u"CreatorTool"))
+            read << xml.readElementText();
+    }
+    QVERIFY2(!xml.hasError(), qPrintable(xml.errorString()));
+    QCOMPARE(read, (QStringList{kept, kept + QStringLiteral("!"), kept + QStringLiteral("?"), kept}));
 }
 
 QTEST_MAIN(PdfWriterTest)

@@ -50,7 +50,7 @@ protected:
     {
         const QPointer<ReaderWindow> reader = window->Reader();
         window.reset();
-        EXPECT_TRUE(reader.isNull()) << "the main window frees a reader window that loading created";
+        EXPECT_TRUE(reader.isNull()) << "the main window frees its reader window";
         SetEnglish(true);
     }
 
@@ -82,7 +82,7 @@ TEST_F(ReaderCommandsTest, ReadingCommandAndGridItemOpenTheWindowForTheEditorsRe
     EXPECT_TRUE(services.messages.isEmpty());
 }
 
-TEST_F(ReaderCommandsTest, SelectionsTravelThroughFilesAndTheLanguageCommandRelabelsTheHiddenWindow)
+TEST_F(ReaderCommandsTest, SelectionsTravelThroughFilesWithoutAWindowUntilTheReadingCommand)
 {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("reader.ezz"));
@@ -94,17 +94,26 @@ TEST_F(ReaderCommandsTest, SelectionsTravelThroughFilesAndTheLanguageCommandRela
 
     services.openAnswers.enqueue(path);
     window->OpenData();
-    ASSERT_NE(window->Reader(), nullptr);
-    EXPECT_FALSE(window->Reader()->isVisible());
-    EXPECT_EQ(Child<QComboBox>(window->Reader(), "modelList")->currentIndex(), 4);
-    EXPECT_EQ(Child<QComboBox>(window->Reader(), "portList")->currentText(), QStringLiteral("Com3 (/dev/ttyS2)"));
-
+    EXPECT_EQ(window->Reader(), nullptr) << "opening a file creates no window";
     window->ToggleLanguage();
-    EXPECT_EQ(window->Reader()->windowTitle(), QStringLiteral("酶标仪读数"));
-    EXPECT_EQ(Child<QPushButton>(window->Reader(), "connectButton")->text(), QStringLiteral("连接"));
 
-    // Saving records the existing window's selections.
-    Child<QComboBox>(window->Reader(), "portList")->setCurrentIndex(6);
+    // The Reading command shows the file's selections in the current language; the user picks another port.
+    QStringList seen;
+    window->showModal = [&](QDialog& dialog) {
+        auto* reader = qobject_cast<ReaderWindow*>(&dialog);
+        ASSERT_NE(reader, nullptr);
+        seen << dialog.windowTitle() << Child<QPushButton>(reader, "connectButton")->text()
+             << Child<QComboBox>(reader, "portList")->currentText();
+        EXPECT_EQ(Child<QComboBox>(reader, "modelList")->currentIndex(), 4);
+        Child<QComboBox>(reader, "portList")->setCurrentIndex(6);
+        reader->close();
+    };
+    window->ReadFromReader();
+    Settle();
+    EXPECT_EQ(seen, (QStringList{"酶标仪读数", "连接", "Com3 (/dev/ttyS2)"}));
+    EXPECT_EQ(window->Reader(), nullptr);
+
+    // Saving writes the experiment's choice.
     const QString saved = dir.filePath(QStringLiteral("saved.ezz"));
     services.saveAnswers.enqueue(saved);
     window->SaveData();
@@ -113,12 +122,6 @@ TEST_F(ReaderCommandsTest, SelectionsTravelThroughFilesAndTheLanguageCommandRela
     const QString section = written.SectionNames().value(0);
     EXPECT_EQ(written.ReadInteger(section, QStringLiteral("ReaderModelIdx"), -9), 4);
     EXPECT_EQ(written.ReadInteger(section, QStringLiteral("PortNoIdx"), -9), 6);
-
-    // The Reading command shows the window loading created, with its selections.
-    window->ReadFromReader();
-    Settle();
-    EXPECT_EQ(shown, QStringList{"酶标仪读数"});
-    EXPECT_EQ(window->Reader(), nullptr);
 }
 
 } // namespace

@@ -1,7 +1,6 @@
 #include "experiment/ExperimentRecord.h"
 #include "files/ExperimentFile.h"
 #include "files/IniFile.h"
-#include "reader/ReaderPortList.h"
 #include "support/GTestQt.h"
 #include "support/ScriptedServices.h"
 
@@ -12,36 +11,13 @@
 
 namespace {
 
-// The reader window's selections over a port list that holds one USB adapter after the nine fixed entries.
-class ListedReader final : public ReaderSettings
-{
-public:
-    int ReaderModelIndex() const override { return model; }
-    int PortIndex() const override { return ReaderPortList::StoredIndex(port); }
-    int ReaderModelCount() const override { return 5; }
-    int PortCount() const override { return ports.Count(); }
-    void SetReaderModelIndex(int index) override { model = index; }
-    void SetPortIndex(int index) override { port = index; }
-    QString PortName() const override { return ports.StoredName(port); }
-    bool SetPortName(const QString& name) override
-    {
-        const int index = ports.IndexOfName(name);
-        if (index >= 0)
-            port = index;
-        return index >= 0;
-    }
-
-    ReaderPortList ports{{{QStringLiteral("ttyUSB0"), QStringLiteral("/dev/ttyUSB0")}}};
-    int model = -1;
-    int port = -1;
-};
-
 class ReaderFileSettingsTest : public ::testing::Test
 {
 protected:
-    QString Save(const ReaderSettings* reader)
+    QString Save(const ReaderChoice& choice)
     {
-        EXPECT_TRUE(SaveToFile(record, path, services, reader));
+        record.SetReader(choice);
+        EXPECT_TRUE(SaveToFile(record, path, services));
         IniFile ini;
         QString error;
         EXPECT_EQ(ini.Read(path, &error), IniFile::ReadResult::Loaded);
@@ -70,54 +46,41 @@ protected:
 
 TEST_F(ReaderFileSettingsTest, UnlistedIndexTravelsByName)
 {
-    ListedReader saved;
-    saved.model = 2;
-    saved.port = 9;
-    EXPECT_EQ(Save(&saved), QStringLiteral("/dev/ttyUSB0"));
+    const ReaderChoice saved{2, -1, QStringLiteral("/dev/ttyUSB0"), false};
+    EXPECT_EQ(Save(saved), QStringLiteral("/dev/ttyUSB0"));
     const QStringList keys = Keys();
     ASSERT_GE(keys.size(), 3);
     EXPECT_EQ(keys.mid(keys.size() - 3), (QStringList{"ReaderModelIdx", "PortNoIdx", "PortName"}));
 
-    ListedReader loaded;
-    ASSERT_TRUE(LoadFromIni(record, path, services, &loaded));
-    EXPECT_EQ(loaded.model, 2);
-    EXPECT_EQ(loaded.port, 9);
-    EXPECT_EQ(loaded.PortIndex(), -1);
-
-    // On a machine without that adapter the selection stays as it was.
-    ListedReader elsewhere;
-    elsewhere.ports = ReaderPortList();
-    elsewhere.port = 4;
-    ASSERT_TRUE(LoadFromIni(record, path, services, &elsewhere));
-    EXPECT_EQ(elsewhere.port, 4);
+    // Read back as written, also on a machine without that adapter: the experiment keeps what it was set up for.
+    record.SetReader(ReaderChoice());
+    ASSERT_TRUE(LoadFromIni(record, path, services));
+    EXPECT_EQ(record.Reader().modelIndex, 2);
+    EXPECT_EQ(record.Reader().portIndex, -1);
+    EXPECT_EQ(record.Reader().portName, QStringLiteral("/dev/ttyUSB0"));
+    EXPECT_TRUE(record.Reader().portNameKey);
 }
 
 TEST_F(ReaderFileSettingsTest, FixedPortsKeepTheirIndexAndClearAnOldName)
 {
-    ListedReader reader;
-    reader.model = 0;
-    reader.port = 9;
-    Save(&reader);
-    reader.port = 2;
-    EXPECT_EQ(Save(&reader), QString());
+    Save(ReaderChoice{0, -1, QStringLiteral("/dev/ttyUSB0"), false});
+    EXPECT_EQ(Save(ReaderChoice{0, 2, QString(), false}), QString()) << "the old name in the file is cleared";
 
-    ListedReader loaded;
-    ASSERT_TRUE(LoadFromIni(record, path, services, &loaded));
-    EXPECT_EQ(loaded.port, 2);
-
-    // Without a reader window the indices become -1 and a name written before is cleared.
-    reader.port = 9;
-    Save(&reader);
-    EXPECT_EQ(Save(nullptr), QString());
+    ASSERT_TRUE(LoadFromIni(record, path, services));
+    EXPECT_EQ(record.Reader().portIndex, 2);
+    EXPECT_EQ(record.Reader().portName, QString());
 }
 
-TEST_F(ReaderFileSettingsTest, FilesWithoutTheNameKeyOrWindowNeedNoName)
+TEST_F(ReaderFileSettingsTest, TheNameKeyIsWrittenOnlyWithANameOrWhenTheFileHadIt)
 {
-    EXPECT_EQ(Save(nullptr), QStringLiteral("<none>")) << "a file written without reader window has no extra key";
-    ListedReader loaded;
-    loaded.port = 5;
-    ASSERT_TRUE(LoadFromIni(record, path, services, &loaded));
-    EXPECT_EQ(loaded.port, 5);
+    EXPECT_EQ(Save(ReaderChoice()), QStringLiteral("<none>")) << "no reader, no extra key";
+    ASSERT_TRUE(LoadFromIni(record, path, services));
+    EXPECT_EQ(record.Reader(), ReaderChoice());
+
+    // An empty key read from a file is written again, so the section reads as it did.
+    EXPECT_EQ(Save(ReaderChoice{-1, -1, QString(), true}), QString());
+    ASSERT_TRUE(LoadFromIni(record, path, services));
+    EXPECT_TRUE(record.Reader().portNameKey);
 }
 
 } // namespace

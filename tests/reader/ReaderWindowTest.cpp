@@ -159,23 +159,15 @@ TEST_F(ReaderWindowTest, ClosingFreesTheWindow)
     QTest::qWait(0);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(window.isNull());
-
-    ReaderSettings* created = ReaderSettingsForLoading(window, services);
-    EXPECT_EQ(created, window.data());
-    EXPECT_EQ(ReaderSettingsForLoading(window, services), created) << "an existing window is reused";
-    EXPECT_FALSE(window->isVisible());
 }
 
-TEST_F(ReaderWindowTest, OpeningReusesTheWindowThatLoadingCreated)
+TEST_F(ReaderWindowTest, ShowsTheExperimentsChoiceAndMakesTheUsersPickItsNewChoice)
 {
-    // Loading restored the selections into the existing hidden window.
-    ReaderSettings* restored = ReaderSettingsForLoading(window, services);
-    ASSERT_EQ(restored, window.data());
-    restored->SetReaderModelIndex(1);
-    restored->SetPortIndex(3);
+    ExperimentRecord record(services);
+    record.SetReader(ReaderChoice{1, 3, QString(), true});
+    record.MarkSaved();
 
     SwitchLanguage(false);
-    ExperimentRecord record(services);
     QStringList seen;
     OpenReaderWindow(window, record, services, nullptr, [&](QDialog& dialog) {
         seen << dialog.windowTitle() << ConnectButton()->text() << PortList()->currentText();
@@ -185,6 +177,22 @@ TEST_F(ReaderWindowTest, OpeningReusesTheWindowThatLoadingCreated)
     EXPECT_EQ(seen, (QStringList{"酶标仪读数", "连接", PortList()->itemText(3)}));
     EXPECT_TRUE(seen.last().startsWith(QStringLiteral("Com4 (")));
     EXPECT_EQ(window->ReaderModelIndex(), 1);
+    EXPECT_EQ(record.Reader(), (ReaderChoice{1, 3, QString(), true})) << "showing the choice changes nothing";
+
+    // A choice this machine does not list leaves the window's selections as they are, and the experiment's as read.
+    ExperimentRecord other(services);
+    other.SetReader(ReaderChoice{57, 40, QString(), false});
+    window->SetRecord(&other);
+    EXPECT_EQ(window->ReaderModelIndex(), 1);
+    EXPECT_EQ(other.Reader(), (ReaderChoice{57, 40, QString(), false}));
+
+    // What the user picks is the experiment's reader, without marking it changed.
+    window->SetRecord(&record);
+    ModelList()->setCurrentIndex(2);
+    window->UseDevice(QStringLiteral("/dev/pts/7"));
+    EXPECT_EQ(record.Reader(), (ReaderChoice{2, -1, QStringLiteral("/dev/pts/7"), true}));
+    EXPECT_FALSE(record.IsModified());
+    EXPECT_EQ(other.Reader().modelIndex, 57);
 }
 
 } // namespace

@@ -36,7 +36,7 @@ TEST_F(ExperimentSnapshotTest, AValidPlateKeepsItsFactsControlsAndRows)
     FillSpExample(m_record);
     m_record.SetOrderId(QStringLiteral("20240514103000123"));
     QString reason;
-    const std::optional<StoredExperiment> snapshot = SnapshotOfRecord(m_record, nullptr, &reason);
+    const std::optional<StoredExperiment> snapshot = SnapshotOfRecord(m_record, &reason);
     ASSERT_TRUE(snapshot) << reason.toStdString();
 
     const ExperimentFacts& facts = snapshot->facts;
@@ -68,7 +68,7 @@ TEST_F(ExperimentSnapshotTest, AValidPlateKeepsItsFactsControlsAndRows)
 TEST_F(ExperimentSnapshotTest, ARecordedSectionOpensAsTheSameExperiment)
 {
     FillFullExperiment(m_record);
-    const std::optional<StoredExperiment> snapshot = SnapshotOfRecord(m_record, nullptr, nullptr);
+    const std::optional<StoredExperiment> snapshot = SnapshotOfRecord(m_record, nullptr);
     ASSERT_TRUE(snapshot);
 
     ScriptedServices services;
@@ -94,7 +94,7 @@ class SnapshotOutcomeTest : public ExperimentSnapshotTest, public ::testing::Wit
 TEST_P(SnapshotOutcomeTest, KeepsHowTheCalculationEnded)
 {
     GetParam().prepare(m_record);
-    const std::optional<StoredExperiment> snapshot = SnapshotOfRecord(m_record, nullptr, nullptr);
+    const std::optional<StoredExperiment> snapshot = SnapshotOfRecord(m_record, nullptr);
     ASSERT_TRUE(snapshot);
     EXPECT_EQ(snapshot->calculation.validity, GetParam().validity);
     QStringList ids;

@@ -31,7 +31,7 @@ void RecordsShellFixture::TearDown()
 
 void RecordsShellFixture::RecordInStore(ExperimentRecord& record)
 {
-    const auto snapshot = SnapshotOfRecord(record, nullptr, nullptr);
+    const auto snapshot = SnapshotOfRecord(record, nullptr);
     ASSERT_TRUE(snapshot);
     ASSERT_TRUE(m_window->Session().Keeper().Store()->AddRevision(*snapshot));
 }

@@ -255,6 +255,42 @@ private Q_SLOTS:
         ideographs << chunk;
         QVERIFY(ideographs.size() > 20);
         QTest::newRow("every radical's ideograph") << ideographs;
+        // Farm and staff names: letters the report's typeface lacks and takes from other fonts. (Right-to-left
+        // scripts are checked where the PDF is written: a page laid out in columns reads them back in visual order.)
+        QTest::newRow("other scripts") << QStringList{QString::fromUtf16(u"Łódź Řeka"), QString::fromUtf16(u"Şahin ğő"),
+                                                      QString::fromUtf16(u"돼지 열병")};
+    }
+
+    // A letter typed as its base and a combining accent looks as the precomposed letter does, and reads back as it.
+    void decomposedAccentsLookComposed()
+    {
+        const auto report = [](const QString& text) {
+            RenderedReport rendered;
+            RenderedPage page;
+            PageItem item;
+            item.rect = QRectF(10, 10, 80, 20);
+            item.style.fontPoints = 14;
+            item.text = text;
+            page.items.append(item);
+            rendered.pages.append(page);
+            return rendered;
+        };
+        const auto jpeg = [](const RenderedReport& rendered) {
+            QImage image(rendered.PagePixelSize(100), QImage::Format_RGB32);
+            image.fill(Qt::white);
+            QPainter painter(&image);
+            rendered.PaintPage(painter, 0, QRectF(QPointF(0, 0), QSizeF(image.size())));
+            return image;
+        };
+        const QString composed = QString::fromUtf16(u"José Müller");
+        const RenderedReport decomposed = report(QString::fromUtf16(u"Jose\u0301 Mu\u0308ller"));
+        QCOMPARE(jpeg(decomposed), jpeg(report(composed)));
+        if (!HaveTools())
+            QSKIP("poppler-utils (pdftotext, pdffonts, pdfinfo) are not installed");
+        const QString pdf = m_dir.filePath(QStringLiteral("decomposed.pdf"));
+        QString error;
+        QVERIFY2(ExportPdf(decomposed, pdf, &error), qPrintable(error));
+        QCOMPARE(Run(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")}).trimmed(), composed);
     }
 
     void pdfTextIsThePrintedText()
@@ -283,7 +319,7 @@ private Q_SLOTS:
              remarks + QStringList{QStringLiteral("检测方法"), QStringLiteral("一、基本参数")}) {
             const bool found =
                 std::any_of(lines.begin(), lines.end(), [&](const QString& line) { return line.contains(printed); });
-            QVERIFY2(found, qPrintable(printed));
+            QVERIFY2(found, qPrintable(printed + QStringLiteral(" not in:\n") + lines.join(QLatin1Char('\n'))));
         }
         // A draft says so on the page and in the document's metadata.
         QVERIFY(lines.join(QLatin1Char('\n')).contains(QStringLiteral("未签发")));

@@ -3,9 +3,13 @@
 #include "SpExample.h"
 
 #include "base/Clock.h"
+#include "base/QuietUiServices.h"
 #include "experiment/ExperimentRecord.h"
+#include "files/ExperimentFile.h"
+#include "files/IniFile.h"
 #include "lang/Language.h"
 #include "records/AuditTrail.h"
+#include "records/ExperimentSnapshot.h"
 #include "records/RecordKeeper.h"
 #include "session/ExperimentSession.h"
 #include "support/GTestQt.h"
@@ -206,6 +210,61 @@ TEST_F(SessionSignOffTest, AnAmendmentWithAReasonIsANewRevisionThatClearsTheSign
     m_services.signatureAnswers.enqueue(SignatureAnswer{false, {}});
     m_session.ReviewAndSign();
     EXPECT_TRUE(m_session.IsReadOnly());
+}
+
+TEST_F(SessionSignOffTest, ReaderKeysAsRecordedNeverMakeASignedExperimentChange)
+{
+    // Recorded elsewhere: without a reader (no PortName key), with a reader this machine does not list, with the
+    // key left empty, and with a USB adapter.
+    const struct
+    {
+        const char* name;
+        ReaderChoice reader;
+    } cases[] = {
+        {"NoReader", {}},
+        {"UnlistedReader", {57, 40, QString(), false}},
+        {"EmptyPortName", {-1, -1, QString(), true}},
+        {"UsbAdapter", {1, -1, QStringLiteral("/dev/ttyUSB0"), true}},
+    };
+    int number = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QuietUiServices quiet;
+        ExperimentRecord source(quiet);
+        FillSpExample(source);
+        source.SetOrderId(QStringLiteral("2024053109000000%1").arg(++number));
+        source.SetReader(c.reader);
+        IniFile ini;
+        WriteExperimentSection(ini, source.OrderId(), source);
+        const QString file = m_dir.filePath(QStringLiteral("%1.ezz").arg(c.name));
+        QString error;
+        ASSERT_TRUE(ini.Write(file, &error)) << error.toStdString();
+        const std::optional<StoredExperiment> recorded = SnapshotOfSection(ini, source.OrderId(), &error);
+        ASSERT_TRUE(recorded) << error.toStdString();
+        ASSERT_TRUE(m_session.Keeper().RecordExperiment(*recorded));
+
+        ASSERT_TRUE(m_session.OpenFile(file));
+        m_services.TakeMessages();
+        m_services.signatureAnswers.enqueue(SignatureAnswer{false, {}});
+        m_session.ReviewAndSign();
+        ASSERT_TRUE(m_session.IsReadOnly()) << m_services.TakeMessages().join('\n').toStdString();
+        m_services.TakeMessages();
+
+        // The reader window shown and closed without a change hands the same choice back.
+        Record().SetReader(Record().Reader());
+        m_session.Calculate();
+        EXPECT_EQ(m_services.TakeMessages(), QStringList()) << "recalculating a signed experiment is allowed";
+        EXPECT_TRUE(m_session.IsReadOnly());
+
+        // An amendment that changes nothing records nothing and keeps the signature.
+        m_services.textAnswers.enqueue(QStringLiteral("checking the reader"));
+        m_session.Amend();
+        m_session.Calculate();
+        EXPECT_EQ(m_services.TakeMessages(), QStringList());
+        EXPECT_EQ(Revisions(source.OrderId()), 1);
+        EXPECT_EQ(StoredStatus(source.OrderId())->state, ExperimentState::Reviewed);
+        m_session.ResetToNew();
+    }
 }
 
 } // namespace
