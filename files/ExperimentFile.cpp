@@ -229,6 +229,6 @@ bool LoadFromIni(ExperimentRecord& record, const QString& fileName, UiServices& 
     if (!first)
         return false;
     LoadExperimentSection(record, ini, *first, reader, &services);
-    services.ShowMessage(Translate(QStringLiteral("加载成功")));
+    services.ShowStatus(Translate(QStringLiteral("加载成功")));
     return true;
 }
