@@ -21,6 +21,9 @@ const DictionaryRow kRows[] = {
     {u"打开历史实验数据", u"Open the historical experimental data"},
     {u"保存当前实验数据", u"Save the experimental data"},
     {u"请先打开实验设置窗口", u"Please open the experiment setup window first"},
+    {u"输入的“%1”未被接受，命令没有执行。请改正该单元格，或按 Esc 撤销输入。",
+     u"The value typed, “%1”, was not accepted, so the command did not run. Correct the cell, or press Esc to undo "
+     u"the typing."},
     {u"实验记录", u"Experiment Records"},
     {u"最近的实验", u"Recent Experiments"},
     {u"（无）", u"(none)"},
@@ -28,6 +31,8 @@ const DictionaryRow kRows[] = {
     {u"不保存", u"Don't Save"},
     {u"记录", u"Records"},
     {u"签名含义", u"Meaning"},
+    // The signature dialog's button: the act, not the state.
+    {u"签名确认", u"Sign"},
     {u"签名人", u"Signer"},
     {u"数据库密码", u"Database password"},
     {u"请再次输入数据库角色的密码以确认身份", u"Type the database role's password again to confirm who signs"},

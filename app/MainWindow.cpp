@@ -5,6 +5,7 @@
 #include "app/EditorBinding.h"
 #include "app/HelpWindow.h"
 #include "app/HintRouter.h"
+#include "app/PendingEdit.h"
 #include "app/WindowPlacement.h"
 #include "app/Workspace.h"
 #include "base/CommandRunner.h"
@@ -124,10 +125,13 @@ MainWindow::MainWindow(UiServices& services, QWidget* parent)
     BuildShortcuts();
     setAcceptDrops(true);
     RetranslateUi();
+    // Every command started anywhere in the program first commits the cell being typed in.
+    SetCommandPrelude(&CommitPendingEdit);
 }
 
 MainWindow::~MainWindow()
 {
+    SetCommandPrelude({});
     // The windows that use the session's record and records go before the session does; the editor may not even
     // have reached its tab.
     delete m_editor;
@@ -272,7 +276,8 @@ void MainWindow::CreateEditor()
     auto* editor = new ExperimentEditor(m_session->Record(), m_services);
     m_editor = editor;
     BindEditorToSession(*editor, *m_session);
-    editor->SetSaveCommand([this] { return SaveData() == SaveOutcome::Saved; });
+    // Closing the editor with unsaved work saves as Ctrl+S does: into the experiment's own file when it has one.
+    editor->SetSaveCommand([this] { return m_session->Save() == SaveOutcome::Saved; });
     connect(editor, &ExperimentEditor::statusMessage, m_statusText, &QLabel::setText);
     connect(editor, &ExperimentEditor::readerRequested, this, [this] { Run(&MainWindow::ReadFromReader); });
     connect(editor, &ExperimentEditor::absorbanceImportRequested, this, [this] { ImportAbsorbances(QString()); });
@@ -297,6 +302,10 @@ void MainWindow::BindSession()
                 m_preview->MarkAsPrevious(ReportPreviewWindow::PreviousReason::OtherExperiment);
         });
     connect(session, &ExperimentSession::modifiedChanged, this, &MainWindow::ShowModified);
+    connect(session, &ExperimentSession::calculationOutdated, this, [this] {
+        if (m_preview)
+            m_preview->MarkAsPrevious(ReportPreviewWindow::PreviousReason::ExperimentChanged);
+    });
     // Once the command that changed it has ended: a calculation renders its own report with the new footer.
     connect(session, &ExperimentSession::signOffChanged, this, [this] {
         QTimer::singleShot(0, this, [this] { RunCommand(m_services, [this] { RefreshReportSignOff(); }); });

@@ -84,7 +84,11 @@ void MainWindow::OpenHandedOver(const QStringList& files)
         showNormal();
     raise();
     activateWindow();
-    QTimer::singleShot(0, this, [this, files] { m_session->OpenFiles(files); });
+    // The experiment handed over is what the user wants to see: the editor comes forward with it.
+    QTimer::singleShot(0, this, [this, files] {
+        m_session->OpenFiles(files);
+        ShowEditorTab();
+    });
 }
 
 void MainWindow::BuildRecentButton()

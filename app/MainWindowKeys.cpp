@@ -34,12 +34,13 @@ void MainWindow::BuildShortcuts()
         connect(shortcut, &QShortcut::activated, this, command);
     };
     bind(QKeySequence::Open, [this] { Run(&MainWindow::OpenData); });
-    bind(QKeySequence(Qt::CTRL | Qt::Key_S), [this] { SaveFromKeyboard(); });
-    bind(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S), [this] { SaveData(); });
+    // Each as a command of its own, so that the cell being typed in is committed before the key's check runs.
+    bind(QKeySequence(Qt::CTRL | Qt::Key_S), [this] { Run(&MainWindow::SaveFromKeyboard); });
+    bind(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S), [this] { RunCommand(m_services, [this] { SaveData(); }); });
     for (const QKeySequence& keys : CalculateKeys())
-        bind(keys, [this] { CalculateFromKeyboard(); });
-    bind(ReportPreviewWindow::PrintKeys(), [this] { PrintReport(); });
-    bind(ReportPreviewWindow::ExportPdfKeys(), [this] { ExportReportPdf(); });
+        bind(keys, [this] { Run(&MainWindow::CalculateFromKeyboard); });
+    bind(ReportPreviewWindow::PrintKeys(), [this] { Run(&MainWindow::PrintReport); });
+    bind(ReportPreviewWindow::ExportPdfKeys(), [this] { Run(&MainWindow::ExportReportPdf); });
     bind(QKeySequence(Qt::Key_F1), [this] { Run(&MainWindow::ShowHelp); });
 }
 

@@ -12,6 +12,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
+#include <QStatusTipEvent>
 
 namespace {
 
@@ -73,6 +74,17 @@ QString RunDialog(const FileDialogRequest& request, QFileDialog::AcceptMode mode
 
 } // namespace
 
+void QtUiServices::ShowStatus(const QString& text)
+{
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        if (window->objectName() == QLatin1String("MainWindow")) {
+            QStatusTipEvent tip(text);
+            QApplication::sendEvent(window, &tip);
+            return;
+        }
+    }
+}
+
 void QtUiServices::ShowMessage(const QString& text)
 {
     QMessageBox box(QMessageBox::NoIcon, AppTitle(), text, QMessageBox::Ok, QApplication::activeWindow());
@@ -115,24 +127,36 @@ SaveChoice QtUiServices::AskSaveChanges(const QString& text)
     }
 }
 
+QString QtUiServices::RunFileDialog(FileDialogRequest request, bool save)
+{
+    const QString asked = request.initialDir;
+    request.initialDir = m_folders.StartFolder(request);
+    const QString path = RunDialog(request, save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+    request.initialDir = asked;
+    m_folders.Remember(request, path);
+    return path;
+}
+
 QString QtUiServices::OpenFileName(const FileDialogRequest& request)
 {
-    return RunDialog(request, QFileDialog::AcceptOpen);
+    return RunFileDialog(request, false);
 }
 
 QString QtUiServices::SaveFileName(const FileDialogRequest& request)
 {
-    return RunDialog(request, QFileDialog::AcceptSave);
+    return RunFileDialog(request, true);
 }
 
 QString QtUiServices::FolderName(const FileDialogRequest& request)
 {
-    QFileDialog dialog(QApplication::activeWindow(), request.title, request.initialDir);
+    QFileDialog dialog(QApplication::activeWindow(), request.title, m_folders.StartFolder(request));
     dialog.setFileMode(QFileDialog::Directory);
     dialog.setOption(QFileDialog::ShowDirsOnly);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return QString();
-    return dialog.selectedFiles().constFirst();
+    const QString folder = dialog.selectedFiles().constFirst();
+    m_folders.Remember(request, folder);
+    return folder;
 }
 
 QString QtUiServices::ClipboardText()

@@ -36,7 +36,7 @@ SignatureDialog::SignatureDialog(const SignatureQuestion& question, QWidget* par
         form->addRow(Translate(QStringLiteral("数据库密码")), m_password);
     }
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-    buttons->button(QDialogButtonBox::Ok)->setText(Translate(QStringLiteral("签名")));
+    buttons->button(QDialogButtonBox::Ok)->setText(Translate(QStringLiteral("签名确认")));
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     auto* layout = new QVBoxLayout(this);

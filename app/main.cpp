@@ -67,6 +67,7 @@ int main(int argc, char* argv[])
 
     QtUiServices services;
     DesktopSession session(DesktopSession::UserLocations());
+    services.RememberFoldersIn(session.Settings());
     QPointer<MainWindow> window = new MainWindow(services);
     window->setAttribute(Qt::WA_DeleteOnClose);
     window->AttachSession(session);

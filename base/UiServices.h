@@ -44,6 +44,9 @@ public:
 
     // Plain message box with one OK button, centred on the screen; returns when the user closed it.
     virtual void ShowMessage(const QString& text) = 0;
+    // A note that needs no answer (an open or a save that went well), shown in the status bar; services without one
+    // drop it.
+    virtual void ShowStatus(const QString& text) { Q_UNUSED(text); }
     // Yes/No question; true for Yes. No, which must be the answer that destroys nothing, is the default button.
     virtual bool AskYesNo(const QString& text) = 0;
     // The same for a question whose No throws something away (a recovery copy): Yes is the default button.

@@ -11,6 +11,9 @@ const DictionaryRow kRows[] = {
     {u"阴性对照布板错误！", u"Negative control plate layout error!"},
     {u"空白孔布板错误！", u"Blank well plate layout error!"},
     {u"样本%s布板错误！", u"Sample %s plate layout error!"},
+    {u"布板中有不在样本表中的样本：%1。请清除这些孔，或增加样本数。",
+     u"The plate layout has wells of samples the sample table does not have: %1. Clear those wells or raise the "
+     u"sample count."},
     {u"条件不成立", u"Conditions not met"},
     {u"错误", u"Error"},
     {u"可疑", u"Suspicious"},

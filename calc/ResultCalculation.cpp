@@ -164,6 +164,8 @@ private:
     bool AddControlRows();
     // The message is made only when it is shown: this runs for every sample of every plate.
     bool Calculable(double average, const std::function<QString()>& message);
+    // Every code on the plate belongs to a control, a sample of the table or a standard; false after naming others.
+    bool NoStrayWells();
     void AppendControlRow(const QString& id, const WellPositions& wells, double od);
     bool ApplyAdditionalRule();
     bool ValidityHolds();
@@ -343,6 +345,8 @@ bool Calculation::LayoutMatches()
             return false;
         }
     }
+    if (!NoStrayWells())
+        return false;
     if (m_curveSettings) {
         const QString error = StandardLayoutError(m_record, *m_curveSettings);
         if (!error.isEmpty()) {
@@ -351,6 +355,27 @@ bool Calculation::LayoutMatches()
         }
     }
     return true;
+}
+
+bool Calculation::NoStrayWells()
+{
+    // Wells laid out for a sample the table no longer has (the sample count was lowered) would drop out of the
+    // results unseen; the user clears them or raises the count. Standards are the curve's check.
+    // "-" marks an unused well.
+    QSet<QString> known{QStringLiteral("P"), QStringLiteral("N"), QStringLiteral("B"), QStringLiteral("-"), QString()};
+    for (const SampleRow& sample : m_record.SampleTable())
+        known.insert(sample.id);
+    QStringList stray;
+    for (auto it = m_wells.cbegin(); it != m_wells.cend(); ++it) {
+        if (!known.contains(it.key()) && !it.key().startsWith(QLatin1String("STD")))
+            stray << QStringLiteral("%1 (%2)").arg(it.key(), WellList(it.value()));
+    }
+    if (stray.isEmpty())
+        return true;
+    stray.sort();
+    Show(Translate(QStringLiteral("布板中有不在样本表中的样本：%1。请清除这些孔，或增加样本数。"))
+             .arg(stray.join(QStringLiteral("; "))));
+    return false;
 }
 
 void Calculation::AppendControlRow(const QString& id, const WellPositions& wells, double od)

@@ -55,7 +55,7 @@ void ExperimentEditor::RetranslateUi()
         {"kitLotLabel", {"Kit Lot No.:", u"试剂盒批号："}},
         {"kitBrandLabel", {"Kit Brand:", u"试剂盒品牌："}},
         {"testerLabel", {"Tester:", u"检测人："}},
-        {"reviewerLabel", {"Reviewer:", u"复核人："}},
+        {"reviewerLabel", {"Reviewer (typed):", u"复核人（填写）："}},
         {"testDateLabel", {"Test Date:", u"检测日期："}},
         {"testMethodLabel", {"Test Method:", u"检测方法："}},
         {"negativeCriterionLabel", {"Negative Criteria:", u"阴性判断："}},
@@ -87,11 +87,12 @@ void ExperimentEditor::RetranslateUi()
     setStatusTip(IsEnglish() ? QStringLiteral("Experiment Setup") : Translate(u"实验设置"));
     m_samples->setStatusTip(Pick("Sample Settings", u"样本设置"));
 
-    // Only a default brand follows the language; a brand the user typed or loaded stays.
+    // A brand that reads as the other language's default brand follows the language; any other brand stays. A
+    // read-only (signed) experiment never changes, not even its brand.
     const QString& brand = m_record->Text(ExperimentRecord::KitBrand);
     const QString english = QStringLiteral("Corvane");
     const QString chinese = QStringLiteral("岱禾");
-    if (brand == (IsEnglish() ? chinese : english))
+    if (!m_readOnly && brand == (IsEnglish() ? chinese : english))
         m_record->SetText(ExperimentRecord::KitBrand, IsEnglish() ? english : chinese);
 
     const std::pair<QWidget*, const char16_t*> hints[] = {
@@ -101,7 +102,7 @@ void ExperimentEditor::RetranslateUi()
         {FieldEdit(ExperimentRecord::KitLotNo), u"输入试剂盒批号"},
         {FieldEdit(ExperimentRecord::KitBrand), u"输入试剂盒品牌"},
         {FieldEdit(ExperimentRecord::Tester), u"输入检测人姓名"},
-        {FieldEdit(ExperimentRecord::Reviewer), u"输入复核人姓名"},
+        {FieldEdit(ExperimentRecord::Reviewer), u"输入复核人姓名（仅为填写的姓名，不是签名）"},
         {FieldEdit(ExperimentRecord::TestMethod), u"输入检测方法，默认ELISA法"},
         {m_date, u"选择检测日期"},
         {m_groups.value(QStringLiteral("judgmentGroup")),

@@ -9,13 +9,18 @@ namespace {
 const DictionaryRow kRows[] = {
     {u"检测人：", u"Tested By: "},
     {u"复核人：", u"Reviewed By: "},
+    // The reviewer is a name typed in; who signed the experiment is the report's sign-off line.
+    {u"复核人（填写）：", u"Reviewer (typed): "},
     {u"酶标仪读数", u"Microplate Reader Reading"},
     {u"输入产品货号", u"Enter product code"},
     {u"输入试剂盒名称", u"Enter kit name"},
     {u"输入试剂盒批号", u"Enter kit batch number"},
     {u"输入试剂盒品牌", u"Enter kit brand"},
     {u"输入检测人姓名", u"Enter tester name"},
-    {u"输入复核人姓名", u"Enter reviewer name"},
+    {u"样本表已到最后一行（%1个样本）：输入或扫描的内容未填入，已有内容未被覆盖。请先增加样本数。",
+     u"The sample table ends here (%1 samples): what was typed or scanned was not entered, and nothing was "
+     u"overwritten. Raise the sample count first."},
+    {u"输入复核人姓名（仅为填写的姓名，不是签名）", u"Enter the reviewer's name (a typed name, not a signature)"},
     {u"输入检测方法，默认ELISA法", u"Enter test method, default ELISA"},
     {u"选择检测日期", u"Select test date"},
     {u"点击开始计算并生成报告", u"Click to calculate and generate report"},

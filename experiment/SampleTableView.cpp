@@ -5,7 +5,10 @@
 #include "experiment/JudgmentMethod.h"
 #include "experiment/SampleTableModel.h"
 
+#include "lang/Language.h"
+
 #include <QAction>
+#include <QApplication>
 #include <QContextMenuEvent>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -108,13 +111,42 @@ void SampleTableView::CommitAndMoveDown(QWidget* editor)
 void SampleTableView::MoveDown()
 {
     const QModelIndex current = currentIndex();
-    if (!current.isValid() || current.row() + 1 >= model()->rowCount())
+    if (!current.isValid() || current.row() + 1 >= model()->rowCount()) {
+        m_pastTheEnd = current.isValid();
         return;
+    }
     setCurrentIndex(model()->index(current.row() + 1, current.column()));
+}
+
+bool SampleTableView::RefusePastTheEnd(const QKeyEvent* event)
+{
+    if (!m_pastTheEnd || IsReturn(event))
+        return m_pastTheEnd;
+    const QString text = event->text();
+    if (text.isEmpty() || !text.front().isPrint() || (event->modifiers() & Qt::ControlModifier)) {
+        // A key that moves or edits on purpose (arrows, F2, Delete) ends the refusal.
+        m_pastTheEnd = false;
+        return false;
+    }
+    QApplication::beep();
+    Q_EMIT statusMessage(Translate(u"样本表已到最后一行（%1个样本）：输入或扫描的内容未填入，已有内容未被覆盖。"
+                                   u"请先增加样本数。")
+                             .arg(model()->rowCount()));
+    return true;
+}
+
+void SampleTableView::mousePressEvent(QMouseEvent* event)
+{
+    m_pastTheEnd = false;
+    QTableView::mousePressEvent(event);
 }
 
 void SampleTableView::keyPressEvent(QKeyEvent* event)
 {
+    if (RefusePastTheEnd(event)) {
+        event->accept();
+        return;
+    }
     if (IsReturn(event)) {
         event->accept();
         MoveDown();
@@ -142,6 +174,7 @@ void SampleTableView::keyPressEvent(QKeyEvent* event)
 void SampleTableView::currentChanged(const QModelIndex& current, const QModelIndex& previous)
 {
     QTableView::currentChanged(current, previous);
+    m_pastTheEnd = false;
     if (current.isValid()) {
         m_selectedRow = current.row() + 1; // row 0 of the table is its header row
         m_selectedColumn = current.column();

@@ -11,8 +11,10 @@ class SampleTableModel;
 // dilution; one header row. Every key
 // typed into it marks the experiment changed; while the replicates column was the last one selected only digits and
 // Backspace are accepted; a comma typed into a remark becomes "，". Return and Enter commit the cell and move down to
-// the next row (a barcode scanner typing an ID and Enter fills the remarks row after row). Typing into a sample ID,
-// which the program numbers itself, is refused with a note pointing to the remarks.
+// the next row (a barcode scanner typing an ID and Enter fills the remarks row after row). After Return in the last
+// row the table is full: what is typed or scanned next is refused with a note (and a beep) until the user moves to a
+// cell or clicks one, so a scan too many never replaces the last sample's text. Typing into a sample ID, which the
+// program numbers itself, is refused with a note pointing to the remarks.
 class SampleTableView final : public QTableView
 {
     Q_OBJECT
@@ -42,16 +44,21 @@ Q_SIGNALS:
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
     void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
     void keyboardSearch(const QString&) override {}
     void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
     void MoveDown();
+    // A key typed after Return in the last row: refused with a note; true when it was.
+    bool RefusePastTheEnd(const QKeyEvent* event);
 
     ExperimentRecord& m_record;
     int m_selectedRow = 0;
     int m_selectedColumn = 0;
+    // Return was pressed in the last row: there is no row below for what comes next.
+    bool m_pastTheEnd = false;
     QMenu* m_menu;
     QAction* m_importList;
 };

@@ -243,6 +243,6 @@ bool LoadFromIni(ExperimentRecord& record, const QString& fileName, UiServices& 
     if (!first)
         return false;
     LoadExperimentSection(record, ini, *first, &services);
-    services.ShowMessage(Translate(QStringLiteral("加载成功")));
+    services.ShowStatus(Translate(QStringLiteral("加载成功")));
     return true;
 }

@@ -41,7 +41,7 @@ bool SaveTemplate(const ExperimentRecord& record, const QString& fileName, UiSer
         ShowSaveFailure(services, fileName, error);
         return false;
     }
-    services.ShowMessage(Translate(QStringLiteral("模板保存成功")));
+    services.ShowStatus(Translate(QStringLiteral("模板保存成功")));
     return true;
 }
 

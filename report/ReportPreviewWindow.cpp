@@ -288,6 +288,8 @@ void ReportPreviewWindow::ShowPreviousState()
     if (m_previous && m_previousReason == PreviousReason::CalculationStopped)
         notice = Translate(u"此报告是上一次计算的结果：最近一次计算已中止，没有新的报告。"
                            u"重新计算成功之前不能打印或导出。");
+    else if (m_previous && m_previousReason == PreviousReason::ExperimentChanged)
+        notice = Translate(u"此报告计算之后实验已有改动，报告不再是当前实验的结果。重新计算之前不能打印或导出。");
     else if (m_previous)
         notice = Translate(u"此报告属于之前打开的实验，不是当前实验的报告。计算当前实验之前不能打印或导出。");
     previousNotice->setText(notice);

@@ -65,6 +65,7 @@ public:
     enum class PreviousReason {
         CalculationStopped, // a later calculation stopped before its report
         OtherExperiment,    // another experiment was opened or started since
+        ExperimentChanged,  // the experiment changed after the calculation
     };
     // The pages shown belong to an earlier calculation: a notice above them says why, and printing and exporting are
     // off until the next report arrives.

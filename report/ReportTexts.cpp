@@ -7,6 +7,9 @@
 namespace {
 
 const DictionaryRow kRows[] = {
+    {u"此报告计算之后实验已有改动，报告不再是当前实验的结果。重新计算之前不能打印或导出。",
+     u"The experiment has changed since this report was calculated, so it no longer shows the current experiment. "
+     u"Calculate again before printing or exporting."},
     {u"此报告属于之前打开的实验，不是当前实验的报告。计算当前实验之前不能打印或导出。",
      u"This report belongs to the experiment open before, not to the current one. It cannot be printed or exported "
      u"until the current experiment is calculated."},

@@ -11,6 +11,8 @@
 #include "records/ExperimentSnapshot.h"
 #include "records/RecordKeeper.h"
 
+#include <utility>
+
 namespace {
 
 const char16_t kUnsavedQuestion[] = u"你辛辛苦苦填入的数据没有保存，现在保存吗？";
@@ -67,6 +69,12 @@ void ExperimentSession::Calculate()
         }
         Q_EMIT calculated();
     });
+}
+
+void ExperimentSession::ForgetCalculation()
+{
+    if (std::exchange(m_calculationCurrent, false))
+        Q_EMIT calculationOutdated();
 }
 
 void ExperimentSession::RecordCalculation()
@@ -142,7 +150,10 @@ bool ExperimentSession::SettleUnsavedWork(SaveChoice* answer)
         *answer = choice;
     switch (choice) {
     case SaveChoice::Save:
-        // A cancelled save dialog or a failed save keeps the data where it is.
+        // As Ctrl+S: into the experiment's own file when it has one. A cancelled save dialog or a failed save keeps
+        // the data where it is.
+        if (!m_fileName.isEmpty())
+            return SaveTo(m_fileName);
         return SaveToChosenFile() == SaveOutcome::Saved;
     case SaveChoice::DontSave:
         return true;

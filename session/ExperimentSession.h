@@ -153,6 +153,8 @@ Q_SIGNALS:
     void calculated();
     // A calculation stopped before its report (a report on screen belongs to an earlier calculation).
     void calculationStopped(CalculationResult::Outcome outcome);
+    // Something the last calculation read has changed: its results and report no longer show the record.
+    void calculationOutdated();
     // A calculation passed the layout check and renewed the results, valid or not.
     void resultsRenewed();
     // The experiment was recorded (or recording was tried) after a calculation or a save.
@@ -179,9 +181,11 @@ private:
     void RecordCalculation();
     void RecordSavedSection(const QString& sectionText);
     void RecordSnapshot(const QString& sectionText, const StoredCalculation& calculation, RevisionKind kind);
-    void ForgetCalculation() { m_calculationCurrent = false; }
+    void ForgetCalculation();
     // Looks up the open experiment's standing in the store given (none: forgotten) and tells the windows.
     void RefreshSignOff(RecordStore* store);
+    // The record on screen is the latest revision the records hold of it.
+    bool ShowsRecordedRevision() const;
 
     UiServices& m_services;
     std::unique_ptr<ExperimentRecord> m_record;

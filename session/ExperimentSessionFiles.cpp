@@ -154,7 +154,7 @@ bool ExperimentSession::OpenRecorded(const QString& orderId)
         RefreshSignOff(store);
         opened = true;
         Q_EMIT loaded();
-        m_services.ShowMessage(Translate(u"加载成功"));
+        m_services.ShowStatus(Translate(u"加载成功"));
     });
     return opened;
 }
@@ -200,7 +200,7 @@ bool ExperimentSession::SaveTo(const QString& fileName)
         QString sectionText;
         if (!SaveToFile(*m_record, fileName, m_services, &sectionText))
             return;
-        m_services.ShowMessage(Translate(u"保存成功"));
+        m_services.ShowStatus(Translate(u"保存成功"));
         m_record->MarkSaved();
         m_fileName = fileName;
         NoteRecentFile(fileName);

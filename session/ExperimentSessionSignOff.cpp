@@ -26,7 +26,21 @@ QString ExperimentSession::SignOffBanner() const
 
 ReportSignOff ExperimentSession::ReportSignOffNow() const
 {
-    return ReportSignOffOf(m_signOff);
+    ReportSignOff signOff = ReportSignOffOf(m_signOff);
+    // A signature vouches for its revision only: a report of anything else says so instead of carrying it.
+    if (m_signOff && m_signOff->IsSigned() && !ShowsRecordedRevision()) {
+        signOff.signature = Translate(u"未签发 — 与第%1版不同").arg(m_signOff->revision);
+        signOff.fingerprint.clear();
+    }
+    return signOff;
+}
+
+bool ExperimentSession::ShowsRecordedRevision() const
+{
+    RecordStore* store = m_keeper->OpenStore();
+    const std::optional<StoredExperiment> recorded =
+        store ? store->Latest(m_record->OrderId()) : std::optional<StoredExperiment>();
+    return recorded && recorded->sectionText == ExperimentSectionText(*m_record);
 }
 
 void ExperimentSession::RefreshSignOff(RecordStore* store)
@@ -63,9 +77,15 @@ void ExperimentSession::ReviewAndSign()
         const QString orderId = m_record->OrderId();
         const std::optional<StoredExperiment> recorded =
             m_signOff ? store->Latest(orderId) : std::optional<StoredExperiment>();
-        // What is signed is the recorded revision, so it must be what the screen shows.
+        // What is signed is the recorded revision, so it must be what the screen shows. A signed experiment cannot
+        // be recorded again (saving it is refused), so it is not sent to calculate or save.
         if (!recorded || recorded->sectionText != ExperimentSectionText(*m_record)) {
-            m_services.ShowMessage(Translate(u"请先记录实验（计算或保存）再签名"));
+            if (recorded && IsReadOnly())
+                m_services.ShowMessage(
+                    Translate(u"屏幕上的实验与记录的第%1版不同，无法签名。请从实验记录中重新打开该实验。")
+                        .arg(m_signOff->revision));
+            else
+                m_services.ShowMessage(Translate(u"请先记录实验（计算或保存）再签名"));
             return;
         }
         const QString experiment = QStringLiteral("%1  %2").arg(orderId, m_record->Text(ExperimentRecord::KitName));

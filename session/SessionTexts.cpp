@@ -25,6 +25,10 @@ const DictionaryRow kRows[] = {
      u"Being amended (reason: %1). The next calculation or save is recorded as the amendment, and the signature "
      u"lapses."},
     {u"请先记录实验（计算或保存）再签名", u"Record the experiment first (calculate or save it), then sign"},
+    {u"屏幕上的实验与记录的第%1版不同，无法签名。请从实验记录中重新打开该实验。",
+     u"The experiment on screen differs from its recorded revision %1 and cannot be signed. Open it again from the "
+     u"experiment records."},
+    {u"未签发 — 与第%1版不同", u"Not released — differs from revision %1"},
 };
 
 [[maybe_unused]] const bool kRegistered = RegisterDictionaryTable({"session", kRows, std::size(kRows)});

@@ -15,6 +15,8 @@ class CliServices final : public QuietUiServices
 {
 public:
     void ShowMessage(const QString& text) override;
+    // The tool has no status bar: its notes go where its messages go.
+    void ShowStatus(const QString& text) override { ShowMessage(text); }
 
     bool toStderr = false;
     QStringList messages;

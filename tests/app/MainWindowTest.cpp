@@ -171,7 +171,8 @@ TEST_F(MainWindowTest, AfterASuccessfulSaveClosingAsksNothingUntilTheNextEdit)
     Record().SetText(ExperimentRecord::KitName, QStringLiteral("PRRS"));
     services.saveAnswers.enqueue(PathIn(QStringLiteral("a.ezz")));
     EXPECT_EQ(window->SaveData(), MainWindow::SaveOutcome::Saved);
-    EXPECT_EQ(services.TakeMessages(), QStringList{QStringLiteral("Saved successfully")});
+    EXPECT_TRUE(services.TakeMessages().isEmpty()) << "no box for a save that went well";
+    EXPECT_EQ(services.statuses, QStringList{QStringLiteral("Saved successfully")});
     EXPECT_FALSE(Record().IsModified());
 
     Record().SetText(ExperimentRecord::Tester, QStringLiteral("Li"));
@@ -403,7 +404,8 @@ TEST_F(OpenData, LoadsIntoTheExistingEditorTab)
     EXPECT_FALSE(Record().IsModified());
     EXPECT_EQ(Child<Workspace>(window.get(), "workspace")->count(), 1);
     EXPECT_TRUE(services.questions.isEmpty());
-    EXPECT_EQ(services.messages, QStringList{Translate(QStringLiteral("加载成功"))});
+    EXPECT_TRUE(services.messages.isEmpty());
+    EXPECT_EQ(services.statuses, QStringList{Translate(QStringLiteral("加载成功"))});
     ASSERT_EQ(services.dialogs.size(), 1);
     EXPECT_EQ(services.dialogs.constFirst().initialDir, ExportFolder());
     EXPECT_TRUE(services.dialogs.constFirst().filter.contains(QStringLiteral("*.ezz")));

@@ -70,16 +70,30 @@ TEST(SignOffWindowTest, SigningFromTheReportUpdatesItsFooterAndLocksTheEditorUnt
     EXPECT_EQ(editable(), QVector<bool>(4, false));
     EXPECT_TRUE(editor.CalculateControl()->isEnabled()) << "its report can be made again";
     EXPECT_TRUE(editor.AmendButton()->isEnabled());
+    const QString brand = editor.Record().Text(ExperimentRecord::KitBrand);
     SwitchLanguage(false);
     EXPECT_TRUE(editor.SignOffBanner()->text().endsWith(QStringLiteral("已签名的实验只读；修改请点“修改”并说明原因。")))
         << "the banner follows the language";
+    EXPECT_EQ(editor.Record().Text(ExperimentRecord::KitBrand), brand) << "a signed experiment never changes";
     SwitchLanguage(true);
+    EXPECT_TRUE(window->Session().ReportSignOffNow().signature.startsWith(line));
+    services.TakeMessages();
+    services.signatureAnswers.enqueue(SignatureAnswer{true, {}});
+    preview->signButton->click();
+    EXPECT_FALSE(services.messages.join('\n').contains("calculate or save")) << "a signed experiment is not sent there";
 
     services.textAnswers.enqueue(QStringLiteral("wrong kit lot"));
     editor.AmendButton()->click();
     EXPECT_EQ(editable(), QVector<bool>(4, true));
     EXPECT_TRUE(editor.SignOffBanner()->text().contains("wrong kit lot"));
     EXPECT_FALSE(editor.AmendButton()->isEnabled());
+    // Changed but not yet recorded: a report of it does not carry the signature of the revision it differs from.
+    const int revision = window->Session().SignOff()->revision;
+    editor.Record().SetText(ExperimentRecord::KitLotNo, QStringLiteral("L-2"));
+    EXPECT_EQ(window->Session().ReportSignOffNow().signature,
+              QStringLiteral("Not released — differs from revision %1").arg(revision));
+    EXPECT_TRUE(window->Session().ReportSignOffNow().fingerprint.isEmpty());
+    EXPECT_TRUE(preview->IsPrevious()) << "the report on screen no longer shows the experiment";
 
     window.reset();
     Clock::SetFixed(QDateTime());

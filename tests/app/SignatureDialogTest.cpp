@@ -2,7 +2,11 @@
 #include "app/SignatureDialog.h"
 #include "support/FindChild.h"
 
+#include "lang/Language.h"
+
+#include <QDialogButtonBox>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
 
@@ -30,6 +34,18 @@ TEST(SignatureDialogTest, AsksForAPasswordOnlyWhereTheServerChecksIt)
             EXPECT_TRUE(password->text().isEmpty()) << "the field forgets it";
         }
     }
+}
+
+// The button names the act: "Sign", not the state a signed record is in.
+TEST(SignatureDialogTest, ButtonSaysWhatItDoes)
+{
+    for (const bool english : {true, false}) {
+        SetEnglish(english);
+        SignatureDialog dialog({"20240510090000001  PRRS", "zhangmin", false});
+        const QPushButton* ok = dialog.findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok);
+        EXPECT_EQ(ok->text(), english ? QStringLiteral("Sign") : QStringLiteral("签名确认"));
+    }
+    SetEnglish(true);
 }
 
 } // namespace

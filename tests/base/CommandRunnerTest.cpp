@@ -16,6 +16,31 @@ TEST(CommandRunner, SwallowsTheSilentAbortAndShowsOtherErrors)
     EXPECT_EQ(services.messages, QStringList{QStringLiteral("disk full")});
 }
 
+TEST(CommandRunner, PreludeRunsFirstOnceAndCanStopTheCommand)
+{
+    ScriptedServices services;
+    QStringList steps;
+    bool allow = true;
+    SetCommandPrelude([&](UiServices&) {
+        steps << QStringLiteral("prelude");
+        // A commit that runs a command of its own does not start the prelude again.
+        RunCommand(services, [&] { steps << QStringLiteral("nested"); });
+        return allow;
+    });
+    EXPECT_TRUE(RunCommand(services, [&] { steps << QStringLiteral("command"); }));
+    EXPECT_EQ(steps, QStringList({"prelude", "nested", "command"}));
+
+    steps.clear();
+    allow = false;
+    EXPECT_FALSE(RunCommand(services, [&] { steps << QStringLiteral("command"); }));
+    EXPECT_EQ(steps, QStringList({"prelude", "nested"}));
+
+    SetCommandPrelude({});
+    steps.clear();
+    EXPECT_TRUE(RunCommand(services, [&] { steps << QStringLiteral("command"); }));
+    EXPECT_EQ(steps, QStringList{QStringLiteral("command")});
+}
+
 #include "base/AppFolders.h"
 #include "support/GTestQt.h"
 

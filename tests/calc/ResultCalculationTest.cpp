@@ -198,7 +198,11 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(LayoutCase{"ThreePWellsForTwo", "3", "0", 2, "Positive control plate layout error!"},
                       LayoutCase{"MissingBlank", "2", "1", 2, "Blank well plate layout error!"},
                       LayoutCase{"ThirdSampleHasNoWells", "2", "0", 3, "Sample S3 plate layout error!"},
-                      LayoutCase{"RowWithoutId", "2", "0", -1, "Sample  plate layout error!"}),
+                      LayoutCase{"RowWithoutId", "2", "0", -1, "Sample  plate layout error!"},
+                      // the count lowered from 2 to 1: S2's wells are still laid out
+                      LayoutCase{"WellsOfARemovedSample", "2", "0", 1,
+                                 "The plate layout has wells of samples the sample table does not have: S2 (G1,H1). "
+                                 "Clear those wells or raise the sample count."}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // A saturated well has no OD: an assigned one stops the calculation with its name, an unassigned one is ignored.

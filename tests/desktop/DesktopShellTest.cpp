@@ -124,7 +124,8 @@ TEST_F(DesktopShellTest, StartFilesOpenTheExperimentThenImportTheTemplate)
     // Template first on the command line: it still goes into the opened experiment, not into the one replaced.
     SessionWindow started(m_dir, m_services, {kit, experiment});
 
-    EXPECT_EQ(m_services.messages, (QStringList{kLoaded, kImported}));
+    EXPECT_EQ(m_services.messages, (QStringList{kImported}));
+    EXPECT_EQ(m_services.statuses, (QStringList{kLoaded}));
     // The plate comes from the experiment, the kit settings from the template.
     EXPECT_EQ(started.Record().Absorbance(0, 0), QStringLiteral("0.7770"));
     EXPECT_EQ(started.Record().Text(ExperimentRecord::KitName), QStringLiteral("Kit from template"));
@@ -151,9 +152,9 @@ TEST_F(DesktopShellTest, FilesHandedOverAskAboutUnsavedWorkFirst)
     m_services.saveChoices.enqueue(SaveChoice::DontSave);
     started.window.Session().OpenFiles({first, second});
     EXPECT_EQ(started.Record().Text(ExperimentRecord::ProductCode), QStringLiteral("FIRST"));
-    ASSERT_EQ(m_services.messages.size(), 2);
-    EXPECT_EQ(m_services.messages.at(0), kLoaded);
-    EXPECT_TRUE(m_services.messages.at(1).contains(QDir::toNativeSeparators(second)));
+    ASSERT_EQ(m_services.messages.size(), 1);
+    EXPECT_EQ(m_services.statuses, QStringList{kLoaded});
+    EXPECT_TRUE(m_services.messages.at(0).contains(QDir::toNativeSeparators(second)));
 }
 
 // --- drops ---
@@ -182,8 +183,9 @@ TEST_P(DropTest, DroppedExperimentOpensWhereverItLands)
     QCoreApplication::sendEvent(target, &drop);
     EXPECT_TRUE(drop.isAccepted());
 
-    ASSERT_TRUE(WaitFor([&] { return !m_services.messages.isEmpty(); }));
-    EXPECT_EQ(m_services.messages, QStringList{kLoaded});
+    ASSERT_TRUE(WaitFor([&] { return !m_services.statuses.isEmpty(); }));
+    EXPECT_TRUE(m_services.messages.isEmpty());
+    EXPECT_EQ(m_services.statuses, QStringList{kLoaded});
     EXPECT_EQ(started.Record().Text(ExperimentRecord::ProductCode), QStringLiteral("DROPPED"));
 }
 
@@ -235,7 +237,8 @@ TEST_F(DesktopShellTest, SavedAndOpenedFilesAreOfferedOnTheOpenDataPanel)
     EXPECT_FALSE(actions.at(3)->isEnabled());
 
     actions.at(1)->trigger();
-    EXPECT_EQ(m_services.messages, QStringList{kLoaded});
+    EXPECT_TRUE(m_services.messages.isEmpty());
+    EXPECT_EQ(m_services.statuses, QStringList{kLoaded});
     EXPECT_EQ(started.Record().Text(ExperimentRecord::ProductCode), QStringLiteral("OPENED"));
     EXPECT_EQ(started.session.Recent().Files().first(), opened);
 }

@@ -319,6 +319,20 @@ private Q_SLOTS:
         // Return on the last row commits and stays there.
         QCOMPARE(table->currentIndex().row(), 2);
         QCOMPARE(QApplication::focusWidget(), table);
+
+        // A scan too many is refused with a note; the last sample keeps its ID.
+        QSignalSpy status(editor.data(), &ExperimentEditor::statusMessage);
+        Type(table, QStringLiteral("PIG-004"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QCOMPARE(Record().SampleTable()[2].remark, QStringLiteral("PIG-003"));
+        QVERIFY(!status.isEmpty());
+        QVERIFY(status.constLast().constFirst().toString().contains(QStringLiteral("3 samples")));
+        // Moving to the cell on purpose edits it again.
+        QTest::keyClick(table, Qt::Key_Up);
+        QTest::keyClick(table, Qt::Key_Down);
+        Type(table, QStringLiteral("PIG-009"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QCOMPARE(Record().SampleTable()[2].remark, QStringLiteral("PIG-009"));
     }
 
     // --- keyboard ---
@@ -781,7 +795,8 @@ private Q_SLOTS:
         services->saveAnswers << path;
         editor->AbsorbanceGrid()->setFocus();
         QTest::keyClick(editor->AbsorbanceGrid(), Qt::Key_V, Qt::ControlModifier | Qt::ShiftModifier);
-        QCOMPARE(services->TakeMessages(), QStringList{QStringLiteral("Template saved successfully")});
+        QVERIFY(services->TakeMessages().isEmpty());
+        QCOMPARE(services->statuses.constLast(), QStringLiteral("Template saved successfully"));
         QVERIFY(QFile::exists(path));
 
         // A second editor with other settings imports it.

@@ -113,7 +113,8 @@ TEST_F(CurveKeysTest, ExperimentFileKeepsSettingsAndDilutions)
     ASSERT_TRUE(LoadFromIni(loaded, Path("curve.ezz"), m_services));
     EXPECT_EQ(Snapshot(loaded), Snapshot(record));
     EXPECT_EQ(Dilutions(loaded), (QStringList{"", "10", "2.5"}));
-    EXPECT_EQ(m_services.messages, (QStringList{"Loaded successfully"}));
+    EXPECT_TRUE(m_services.messages.isEmpty());
+    EXPECT_EQ(m_services.statuses, (QStringList{"Loaded successfully"}));
 }
 
 TEST_F(CurveKeysTest, FilesWithoutThemGainNoKeysWriteAsBeforeAndClearThem)
@@ -184,7 +185,8 @@ TEST_F(CurveKeysTest, TheFilesOwnStandardsFitBesideItsSamples)
     EnterCount(other, ExperimentRecord::SampleCount, QStringLiteral("60"));
     m_services.TakeMessages();
     ASSERT_TRUE(LoadFromIni(other, Path("full.ezz"), m_services));
-    EXPECT_EQ(m_services.messages, (QStringList{"Loaded successfully"}));
+    EXPECT_TRUE(m_services.messages.isEmpty());
+    EXPECT_EQ(m_services.statuses.constLast(), "Loaded successfully");
     EXPECT_EQ(Snapshot(other), Snapshot(record));
 }
 

@@ -151,7 +151,8 @@ TEST_F(ExperimentFileTest, RoundTripKeepsTheWholeExperiment)
     record.SetMethod(JudgmentMethod::FromIndex(4));
     record.MarkChanged();
     ASSERT_TRUE(LoadFromIni(record, path, services));
-    EXPECT_EQ(services.messages, QStringList{kLoaded});
+    EXPECT_TRUE(services.messages.isEmpty());
+    EXPECT_EQ(services.statuses, QStringList{kLoaded});
     EXPECT_FALSE(record.IsModified());
     EXPECT_EQ(Snapshot(record), Snapshot(expected));
 }
@@ -244,7 +245,8 @@ TEST_F(ExperimentFileTest, ValidFileLoadsOverAFullPlateWithoutTheWellLimit)
     const QString path = WriteFile("fits.ezz", "PositiveCtrlRepeats=2\nNegativeCtrlRepeats=2\nBlankRepeats=1\n"
                                                "SampleCount=91\nSampleRepeats=1");
     ASSERT_TRUE(LoadFromIni(record, path, services));
-    EXPECT_EQ(services.messages, QStringList{kLoaded});
+    EXPECT_TRUE(services.messages.isEmpty());
+    EXPECT_EQ(services.statuses, QStringList{kLoaded});
     EXPECT_EQ(CountText(record.Count(ExperimentRecord::BlankRepeats)), "1");
     EXPECT_EQ(CountText(record.Count(ExperimentRecord::SampleCount)), "91");
     EXPECT_EQ(record.SampleRowCount(), 91);
@@ -255,7 +257,8 @@ TEST_F(ExperimentFileTest, FileBeyondThePlateShowsTheWellLimitAndStillLoads)
     const QString path = WriteFile("over.ezz", "KitName=k\nPositiveCtrlRepeats=2\nNegativeCtrlRepeats=2\n"
                                                "BlankRepeats=1\nSampleCount=92\nSampleRepeats=1");
     ASSERT_TRUE(LoadFromIni(record, path, services));
-    EXPECT_EQ(services.messages, QStringList({kLimit, kLoaded}));
+    EXPECT_EQ(services.messages, QStringList({kLimit}));
+    EXPECT_EQ(services.statuses, QStringList{kLoaded});
     EXPECT_EQ(CountText(record.Count(ExperimentRecord::SampleCount)), "");
     EXPECT_EQ(CountText(record.Count(ExperimentRecord::BlankRepeats)), "1");
     EXPECT_EQ(record.Text(ExperimentRecord::KitName), "k");
@@ -352,7 +355,8 @@ TEST_F(ExperimentFileTest, TemplateSectionLoadsAsData)
                   "AdditionalCondition=\nReference1=N<=0.3\nReference2=P>=0.6",
                   "Template");
     ASSERT_TRUE(LoadFromIni(record, path, services));
-    EXPECT_EQ(services.messages, QStringList{kLoaded});
+    EXPECT_TRUE(services.messages.isEmpty());
+    EXPECT_EQ(services.statuses, QStringList{kLoaded});
     EXPECT_EQ(record.OrderId(), "Template");
     EXPECT_EQ(record.Text(ExperimentRecord::ProductCode), "DH01");
     EXPECT_EQ(record.Text(ExperimentRecord::ThresholdFormula), "SP=(S-N)/(P-N)");
@@ -501,8 +505,9 @@ TEST_F(ExperimentFileTest, TruncatedFilesNeverCrash)
         ScriptedServices loadServices;
         ExperimentRecord target(loadServices);
         const bool loaded = LoadFromIni(target, cut, loadServices);
-        ASSERT_FALSE(loadServices.messages.isEmpty());
-        EXPECT_EQ(loadServices.messages.last(), loaded ? kLoaded : kNoRecord) << length;
+        const QStringList shown = loadServices.messages + loadServices.statuses;
+        ASSERT_FALSE(shown.isEmpty());
+        EXPECT_EQ(shown.last(), loaded ? kLoaded : kNoRecord) << length;
     }
     // Cut inside the absorbances: everything before them is intact.
     WriteBytes(cut, bytes.left(bytes.size() - 200));
@@ -539,7 +544,8 @@ TEST_P(LongValues, AreCutWithOneWarning)
                                                   "1000 characters were read: ") +
                                        QString::fromUtf8(c.cutKeys)
                                  : QString();
-    EXPECT_EQ(services.messages, (c.cutKeys ? QStringList{expected, kLoaded} : QStringList{kLoaded}));
+    EXPECT_EQ(services.messages, (c.cutKeys ? QStringList{expected} : QStringList()));
+    EXPECT_EQ(services.statuses, QStringList{kLoaded});
     EXPECT_EQ(c.loaded(record), long_.left(1000));
 }
 

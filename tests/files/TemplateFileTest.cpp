@@ -67,7 +67,8 @@ TEST_F(TemplateFileTest, SavesTheTenKeysIntoTemplate)
 {
     const QString path = Path("import/kit.etm");
     ASSERT_TRUE(SaveTemplate(record, path, services));
-    EXPECT_EQ(services.messages, QStringList{kSaved});
+    EXPECT_TRUE(services.messages.isEmpty());
+    EXPECT_EQ(services.statuses, QStringList{kSaved});
     EXPECT_FALSE(record.IsModified());
     const QStringList lines = Lines(path);
     ASSERT_EQ(lines.size(), 11);

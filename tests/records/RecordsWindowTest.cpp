@@ -204,7 +204,7 @@ TEST_P(OpenFromRecords, DoubleClickOpensTheExperimentAfterAskingAboutUnsavedWork
     if (c.opens) {
         EXPECT_EQ(record.OrderId(), "20240520090000001");
         EXPECT_FALSE(record.IsModified());
-        EXPECT_EQ(m_services.messages.constLast(), "Loaded successfully");
+        EXPECT_EQ(m_services.statuses.constLast(), "Loaded successfully");
         EXPECT_EQ(Child<Workspace>(m_window.get(), "workspace")->currentIndex(), 0) << "the editor comes to the front";
     }
 }
@@ -314,10 +314,9 @@ TEST_F(RecordsWindowTest, ABrokenDatabaseNeverStopsSavingAndIsReportedOnce)
     EXPECT_EQ(m_window->SaveData(), MainWindow::SaveOutcome::Saved);
     EXPECT_EQ(m_window->SaveData(), MainWindow::SaveOutcome::Saved);
     EXPECT_TRUE(QFile::exists(m_dir.filePath("one.ezz")) && QFile::exists(m_dir.filePath("two.ezz")));
-    ASSERT_EQ(m_services.messages.size(), 3);
-    EXPECT_EQ(m_services.messages[0], "Saved successfully");
-    EXPECT_TRUE(m_services.messages[1].startsWith("The experiment could not be recorded."));
-    EXPECT_EQ(m_services.messages[2], "Saved successfully");
+    ASSERT_EQ(m_services.messages.size(), 1);
+    EXPECT_TRUE(m_services.messages[0].startsWith("The experiment could not be recorded."));
+    EXPECT_EQ(m_services.statuses, QStringList({"Saved successfully", "Saved successfully"}));
 }
 
 TEST_F(RecordsWindowTest, OpenDataOffersTheRecordsForAFileOfSeveralExperiments)

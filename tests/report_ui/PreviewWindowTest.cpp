@@ -537,7 +537,8 @@ private Q_SLOTS:
         if (fromFile) {
             services->openAnswers << path;
             window->OpenData();
-            QCOMPARE(services->TakeMessages(), QStringList{QStringLiteral("Loaded successfully")});
+            QVERIFY(services->TakeMessages().isEmpty());
+            QCOMPARE(services->statuses.constLast(), QStringLiteral("Loaded successfully"));
         } else {
             window->Session().StartNewExperiment();
         }
@@ -562,7 +563,8 @@ private Q_SLOTS:
         const QString path = dir->filePath(QStringLiteral("saved.ezz"));
         services->saveAnswers << path;
         QTest::mouseClick(Preview().saveButton, Qt::LeftButton);
-        QCOMPARE(services->TakeMessages(), QStringList{Translate(QStringLiteral("保存成功"))});
+        QVERIFY(services->TakeMessages().isEmpty());
+        QCOMPARE(services->statuses.constLast(), Translate(QStringLiteral("保存成功")));
         QCOMPARE(services->dialogs.last().fileName, ExperimentSession::ProposedFileName(Record()));
         QVERIFY(QFile::exists(path));
         QVERIFY(!Record().IsModified());

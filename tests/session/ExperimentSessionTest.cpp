@@ -166,7 +166,8 @@ TEST_F(ExperimentSessionTest, SavedFileOpensAgainAndJoinsTheRecentExperiments)
     FillSpExample(Record());
     const QString path = PathIn(QStringLiteral("plate.ezz"));
     ASSERT_TRUE(m_session.SaveTo(path));
-    EXPECT_EQ(m_services.TakeMessages(), QStringList{"Saved successfully"});
+    EXPECT_TRUE(m_services.TakeMessages().isEmpty());
+    EXPECT_EQ(m_services.statuses.constLast(), "Saved successfully");
     EXPECT_EQ(m_calculations, 1) << "the save records the calculation of what it wrote";
 
     m_session.ResetToNew();
@@ -175,7 +176,8 @@ TEST_F(ExperimentSessionTest, SavedFileOpensAgainAndJoinsTheRecentExperiments)
     EXPECT_TRUE(m_session.OpenFile(path));
 
     EXPECT_EQ(loaded.count(), 1);
-    EXPECT_EQ(m_services.TakeMessages(), QStringList{"Loaded successfully"});
+    EXPECT_TRUE(m_services.TakeMessages().isEmpty());
+    EXPECT_EQ(m_services.statuses.constLast(), "Loaded successfully");
     EXPECT_EQ(Record().Text(ExperimentRecord::KitName), QStringLiteral("PRRS Antibody"));
     EXPECT_EQ(Record().Absorbance(4, 0), QStringLiteral("0.50"));
     EXPECT_FALSE(Record().IsModified());

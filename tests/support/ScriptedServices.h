@@ -19,6 +19,7 @@ public:
     };
 
     void ShowMessage(const QString& text) override;
+    void ShowStatus(const QString& text) override { statuses.append(text); }
     bool AskYesNo(const QString& text) override;
     SaveChoice AskSaveChanges(const QString& text) override;
     QString OpenFileName(const FileDialogRequest& request) override;
@@ -41,6 +42,8 @@ public:
 
     // What happened. Questions of both kinds are recorded in the order asked.
     QStringList messages;
+    // Notes for the status bar, in order.
+    QStringList statuses;
     QStringList questions;
     QList<FileDialogRequest> dialogs;
     QList<SignatureQuestion> signatureQuestions;
