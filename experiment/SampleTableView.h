@@ -12,7 +12,8 @@ class SampleTableModel;
 // typed into it marks the experiment changed; while the replicates column was the last one selected only digits and
 // Backspace are accepted; a comma typed into a remark becomes "，". Return and Enter commit the cell and move down to
 // the next row (a barcode scanner typing an ID and Enter fills the remarks row after row). Typing into a sample ID,
-// which the program numbers itself, is refused with a note pointing to the remarks.
+// which the program numbers itself, is refused with a note pointing to the remarks. Ctrl+V pastes a spreadsheet's
+// cells from the current cell on, down the rows and across the shown columns.
 class SampleTableView final : public QTableView
 {
     Q_OBJECT
@@ -48,6 +49,8 @@ protected:
 
 private:
     void MoveDown();
+    // Ctrl+V outside a cell editor: the clipboard's cells from the current cell on.
+    void PasteIntoTable();
 
     ExperimentRecord& m_record;
     int m_selectedRow = 0;
