@@ -69,10 +69,17 @@ QString EnglishUserGuide()
         u"0;5;10;25;50;100 ng/L, 4PL, weights 1/y, R² ≥ 0.99, negative criterion C<50, positive criterion C>=50.",
         u"  4. Control setup: the replicate wells of the negative control, the positive control and the blank.",
         u"  5. Sample setup: enter the sample count and the table below gets one row per sample; enter the replicates "
-        u"per sample.",
-        u"  6. Plate layout and absorbances: select cells of the plate layout and they are numbered automatically in "
-        u"the order S1 to S6, then P1 to PN; click a numbered cell again to remove its number. Type the absorbances or "
-        u"paste them from a spreadsheet.",
+        u"per sample. The sample IDs S1, S2, … are the program's: put the animal's or the tube's ID in \"Remarks\". A "
+        u"barcode scanner that types an ID and Return fills the remarks row after row. Cells copied from a "
+        u"spreadsheet paste into the table with Ctrl+V from the selected cell on.",
+        u"  - Sample list (worklist): \"Import sample list…\" in the sample table's right-click menu reads a "
+        u"spreadsheet or text file with one sample a line (ID, replicates and, for the standard curve, the dilution). "
+        u"It sets the sample count and fills the remarks; a dilution is written as a factor (10) or a ratio (1:10 or "
+        u"1/10), in the list as in the \"Dilution\" column.",
+        u"  6. Plate layout and absorbances: select cells of the plate layout and the wells still missing are "
+        u"numbered automatically, column by column, in the order B (blanks), P (positive controls), N (negative "
+        u"controls), STD1 to STDn (standards, standard-curve method only), then the samples S1, S2, …; select numbered "
+        u"cells again to take their numbers back. Type the absorbances or paste them from a spreadsheet.",
         u"",
         u"[3. Microplate Reader Reading]",
         u"  - Choose the reader model and the port, connect, then read.",
@@ -92,6 +99,17 @@ QString EnglishUserGuide()
         u"with the mean and the 1, 2 and 3 SD lines taken from the lot's first 20 valid plates or from target values "
         u"you enter. Plates that break a Westgard rule (1-3s, 2-2s, R-4s, 4-1s, 10-x) are marked and listed with "
         u"date and order ID; the chart exports as PDF or PNG.",
+        u"  - Experiment records: every calculation and save is recorded in the records database. \"Records\" at the "
+        u"top opens the Experiment Records tab: experiments by test or recording date, text and state (draft, "
+        u"reviewed, released, amended), with their totals under the list. A double-click opens an experiment; "
+        u"\"History\" shows under the list who changed what, when and why, for the experiment selected.",
+        u"  - Review and sign-off: \"Review and sign\" in the report preview or in the records signs the recorded "
+        u"experiment as reviewed or as released (on a lab server with your password). Whoever calculated an "
+        u"experiment cannot release it unless the lab allows it. A signed experiment opens read-only and its report "
+        u"names who signed it.",
+        u"  - Amend: to change a signed experiment, press \"Amend\" in the Experiment Setup tab and give the reason. "
+        u"The next calculation or save records the change as an amendment; the signature lapses and the experiment "
+        u"needs signing again.",
         u"",
         u"[6. Project Config Import]",
         u"  - Import a project configuration template (.etm) to fill the kit and judgment settings without typing "
@@ -153,8 +171,19 @@ QString ChineseUserGuide()
         u"      竞争法试剂盒（牛奶中的黄曲霉毒素M1，浓度越高OD越低）：6级×2孔，0;5;10;25;50;100 ng/L，4PL，权重1/y，"
         u"R² ≥ 0.99，阴性判断C<50，阳性判断C>=50。",
         u"  4. 对照设置：阴性对照、阳性对照和空白的重复孔数。",
-        u"  5. 样本设置：输入样本数量，下面的表格自动按样本数调整行数；输入每个样本的重复次数。",
-        u"  6. 布板与吸光度：在布板表格中框选单元格，自动按S1到S6、再P1到PN的顺序编号；再次点击已编号的单元格取消编号。"
+        u"  5. "
+        u"样本设置：输入样本数量，下面的表格自动按样本数调整行数；输入每个样本的重复次数。样本编号S1、S2…由程序生成，"
+        u"动物或样品管编号请填在“备注”栏。扫码枪输入编号并回车，备注逐行填入。从表格软件复制的单元格可用Ctrl+"
+        u"V自所选单元格"
+        u"起粘贴。",
+        u"  · "
+        u"样本清单：在样本表的右键菜单中选“导入样本清单…”，读取每行一个样本的表格或文本文件（编号、重复数，标准曲线法"
+        u"还有稀释倍数）；导入后自动设置样本数并填写备注。稀释倍数可写作倍数（10）或比例（1:10或1/"
+        u"10），清单和“稀释倍数”"
+        u"栏相同。",
+        u"  6. "
+        u"布板与吸光度：在布板表格中框选单元格，尚未布板的孔按列自动编号，顺序为B（空白）、P（阳性对照）、N（阴性对照）"
+        u"、STD1到STDn（标准品，仅标准曲线法）、再到样本S1、S2…；再次框选已编号的单元格可取消编号。"
         u"吸光度值可以直接输入，也可以从表格软件粘贴。",
         u"",
         u"【三、酶标仪读数】",
@@ -174,6 +203,16 @@ QString ChineseUserGuide()
         u"质控趋势：把某一试剂盒批号每块已计算板的P、N和P-N画在Levey-Jennings质控图上，均值和1、2、3倍SD线取自该批号"
         u"前20块有效板，或取自输入的目标值。违反Westgard规则（1-3s、2-2s、R-4s、4-1s、10-x）的板会被标出，并连同日期和"
         u"实验单号列出；质控图可导出为PDF或PNG。",
+        u"  · "
+        u"实验记录：每次计算和保存都记入实验记录数据库。点击顶部的“记录”打开“实验记录”标签页：按检测或记录日期、文字和"
+        u"状态（草稿、已审核、已签发、已修改）列出实验，列表下方显示合计。双击打开实验；“历史记录”在列表下方显示所选实"
+        u"验"
+        u"由谁、何时、为何改了什么。",
+        u"  · "
+        u"审核签发：在报告预览或实验记录中点击“审核签发”，把已记录的实验签为已审核或已签发（连接实验室服务器时需输入"
+        u"密码）。计算实验的人不能签发该实验，除非实验室允许。已签名的实验打开后只读，报告注明签名人。",
+        u"  · 修改：要修改已签名的实验，在“实验设置”标签页点击“修改”并说明原因。下次计算或保存时记为修改，原签名失效，"
+        u"实验须重新签名。",
         u"",
         u"【六、项目配置导入】",
         u"  · 导入项目配置文件（.etm），自动填写试剂盒和判断设置，避免重复输入。",

@@ -336,8 +336,16 @@ ReportHost MainWindow::PreviewHost(bool toFront)
 
 void MainWindow::RefreshReportSignOff()
 {
-    if (!m_preview || m_preview->IsPrevious() || !m_preview->Report() || !m_session->IsCalculationCurrent() ||
+    if (m_preview && m_preview->Report() &&
         m_preview->Report()->fingerprint == m_session->ReportSignOffNow().fingerprint)
+        return;
+    RenderReportAgain();
+}
+
+void MainWindow::RenderReportAgain()
+{
+    if (!m_session || !m_preview || m_preview->IsPrevious() || !m_preview->Report() ||
+        !m_session->IsCalculationCurrent())
         return;
     // In place: the tab that is in front stays there.
     ShowResultReport(m_preview, m_session->Record(), m_session->Result(), m_services, PreviewHost(false));
@@ -417,6 +425,9 @@ void MainWindow::ResetOnFirstShow()
     // The windows labelled themselves in the current language; Qt's own texts follow it from here on.
     m_toolkitTranslation.Follow(IsEnglish());
     ShowInWorkspace(m_editor, QStringLiteral("实验设置"));
+    // Typing can start at once, in the first field.
+    if (const QList<QWidget*> chain = m_editor->TabChain(); !chain.isEmpty())
+        chain.constFirst()->setFocus();
     // The reset above is the program's own doing, not the user's.
     m_session->Record().MarkSaved();
     ShowModified(m_session->IsModified());
@@ -538,4 +549,5 @@ void MainWindow::RetranslateUi()
     // The editor's banner is the session's text, which the editor cannot make again itself.
     if (m_editor)
         m_editor->ShowSignOff(m_session->SignOffBanner(), m_session->IsReadOnly());
+    RunCommand(m_services, [this] { RenderReportAgain(); });
 }

@@ -137,6 +137,9 @@ private:
     // The report on show after the experiment's standing in the records changed (signed, amended, recorded again):
     // rendered again with its new footer when it still shows the record as it stands.
     void RefreshReportSignOff();
+    // Draws the report on screen again, in place, when it is the open experiment's current one (after a language
+    // switch: the preview, Ctrl+P and Ctrl+E then speak the new language).
+    void RenderReportAgain();
     // What the report window reaches of this one; toFront: showing the report brings its tab to the front.
     ReportHost PreviewHost(bool toFront);
     void ShowEditorBeforeLoading(ExperimentSession::LoadSource source);

@@ -114,6 +114,8 @@ Workspace::Workspace(QWidget* parent)
       m_inactiveGlyphData(QLatin1String(kInactiveGlyph))
 {
     setTabBar(new TabBar(this));
+    // The tabs are chosen with the mouse or Ctrl+Tab; as a Tab stop the bar only held the focus out of sight.
+    tabBar()->setFocusPolicy(Qt::NoFocus);
     setDocumentMode(true);
     m_closeGlyph = new QLabel(this);
     m_closeGlyph->setObjectName(QStringLiteral("CloseGlyph"));

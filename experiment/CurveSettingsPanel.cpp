@@ -2,6 +2,7 @@
 
 #include "base/CommandRunner.h"
 #include "base/UiServices.h"
+#include "experiment/AbsorbanceEditing.h"
 #include "experiment/CurveModel.h"
 #include "lang/Language.h"
 
@@ -9,6 +10,7 @@
 #include <QEvent>
 #include <QGridLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTableWidget>
@@ -79,7 +81,9 @@ CurveSettingsPanel::CurveSettingsPanel(ExperimentRecord& record, UiServices& ser
     m_concentrations->setObjectName(QStringLiteral("standardConcentrationTable"));
     m_concentrations->verticalHeader()->hide();
     m_concentrations->verticalHeader()->setDefaultSectionSize(22);
-    m_concentrations->horizontalHeader()->setDefaultSectionSize(44);
+    // The levels share the width, so that eight of them (a common series) show without scrolling.
+    m_concentrations->horizontalHeader()->setMinimumSectionSize(30);
+    m_concentrations->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
     m_concentrations->setFixedHeight(58);
     grid->addWidget(m_concentrations, 2, 0, 1, 2);
     grid->setColumnStretch(1, 1);
@@ -94,6 +98,7 @@ CurveSettingsPanel::CurveSettingsPanel(ExperimentRecord& record, UiServices& ser
         });
     });
     connect(m_concentrations, &QTableWidget::itemChanged, this, &CurveSettingsPanel::ConcentrationEdited);
+    m_concentrations->installEventFilter(this);
     connect(&m_record, &ExperimentRecord::textChanged, this, &CurveSettingsPanel::FieldChanged);
     connect(&m_record, &ExperimentRecord::countChanged, this, [this](ExperimentRecord::CountField field) {
         if (field == ExperimentRecord::StandardCount)
@@ -225,6 +230,47 @@ void CurveSettingsPanel::ConcentrationEdited(QTableWidgetItem* item)
     for (int level = 0; level < m_concentrations->columnCount(); ++level) {
         const QTableWidgetItem* cell = m_concentrations->item(0, level);
         values << CurveSettings::ReadConcentration(cell ? cell->text().trimmed() : QString());
+    }
+    CurveSettings settings = m_record.Curve();
+    settings.SetConcentrations(values);
+    RunCommand(m_services, [&] { m_record.SetCurve(settings); });
+}
+
+bool CurveSettingsPanel::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_concentrations && event->type() == QEvent::KeyPress &&
+        static_cast<QKeyEvent*>(event)->matches(QKeySequence::Paste)) {
+        PasteConcentrations();
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void CurveSettingsPanel::PasteConcentrations()
+{
+    QStringList pasted;
+    for (const QStringList& line : SplitPasteText(m_services.ClipboardText()))
+        pasted << line;
+    const int first = std::max(m_concentrations->currentColumn(), 0);
+    const int levels = m_concentrations->columnCount();
+    if (pasted.isEmpty())
+        return;
+    if (first + pasted.size() > levels) {
+        m_services.ShowMessage(Translate(u"粘贴了%1个浓度，自%2起只有%3个浓度水平，未粘贴。")
+                                   .arg(pasted.size())
+                                   .arg(ExperimentRecord::StandardCode(first + 1))
+                                   .arg(levels - first));
+        return;
+    }
+    QVector<EnteredValue<double>> values = m_record.Curve().Concentrations();
+    values.resize(levels);
+    for (qsizetype i = 0; i < pasted.size(); ++i) {
+        const EnteredValue<double> typed = CurveSettings::ReadConcentration(pasted.at(i).trimmed());
+        if (typed.IsInvalid() || typed.value.value_or(0) < 0) {
+            m_services.ShowMessage(Translate(u"标准品浓度须为不小于0的数字：“%1”").arg(typed.text));
+            return;
+        }
+        values[first + i] = typed;
     }
     CurveSettings settings = m_record.Curve();
     settings.SetConcentrations(values);

@@ -18,7 +18,9 @@ class UiServices;
 //
 // The line edits are handed to the editor, which binds them to the record as it binds its own; the lists and the
 // table are bound here. A concentration typed into the table must be a number of 0 or more ("." decimals); anything
-// else is refused with a message and the cell shows the record's value again. Captions and hints follow the language.
+// else is refused with a message and the cell shows the record's value again. Ctrl+V on the table pastes a
+// spreadsheet's row or column of concentrations from the current level on, every value read first, all or nothing.
+// Captions and hints follow the language.
 class CurveSettingsPanel final : public QWidget
 {
     Q_OBJECT
@@ -47,6 +49,9 @@ private:
     void ShowWeighting();
     void ShowConcentrations();
     void ConcentrationEdited(QTableWidgetItem* item);
+    // Ctrl+V on the table: the clipboard's values, a spreadsheet row or column, from the current level on.
+    void PasteConcentrations();
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
     ExperimentRecord& m_record;
     UiServices& m_services;

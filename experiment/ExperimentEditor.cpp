@@ -337,6 +337,8 @@ QWidget* ExperimentEditor::BuildLeftColumn()
         titers->addWidget(number);
     }
     titers->addWidget(AddEdit(ExperimentRecord::TiterGroups, "titerGroupsEdit"), 1);
+    for (QLineEdit* titer : {slope, intercept, FieldEdit(ExperimentRecord::TiterGroups)})
+        titer->installEventFilter(this);
     judgmentGrid->addLayout(titers, 7, 0, 1, 2);
     judgmentGrid->setColumnStretch(1, 1);
 
@@ -504,6 +506,8 @@ QWidget* ExperimentEditor::BuildRightPart()
 
     connect(m_layoutGrid, &LayoutGridView::mousePressed, this, &ExperimentEditor::LayoutPressed);
     connect(m_layoutGrid, &LayoutGridView::mouseReleased, this, &ExperimentEditor::LayoutReleased);
+    connect(m_layoutGrid, &LayoutGridView::numberKeyPressed, this, &ExperimentEditor::LayoutReleased);
+    connect(m_layoutGrid, &LayoutGridView::clearKeyPressed, this, &ExperimentEditor::ClearLayoutSelection);
     connect(m_absorbanceGrid, &AbsorbanceGridView::selectionTouched, this, &ExperimentEditor::AbsorbanceTouched);
     connect(m_absorbanceGrid, &AbsorbanceGridView::readerRequested, this, &ExperimentEditor::readerRequested);
     connect(m_absorbanceGrid, &AbsorbanceGridView::fileImportRequested, this,
@@ -598,6 +602,10 @@ void ExperimentEditor::ShowAdditionalSwitch()
 
 bool ExperimentEditor::eventFilter(QObject* watched, QEvent* event)
 {
+    if (event->type() == QEvent::EnabledChange && (watched == m_edits.value(ExperimentRecord::TiterSlope) ||
+                                                   watched == m_edits.value(ExperimentRecord::TiterIntercept) ||
+                                                   watched == m_edits.value(ExperimentRecord::TiterGroups)))
+        ShowTiterPlaceholders();
     // A count is typed digit by digit; rows the digits on the way removed come back until the user leaves the field.
     if (watched == m_countEdits.value(ExperimentRecord::SampleCount) &&
         (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut))
@@ -629,6 +637,16 @@ void ExperimentEditor::LayoutReleased()
     const WellRange selection = m_layoutGrid->Selection();
     m_absorbanceGrid->SetSelection(selection);
     NumberWells(*m_record, selection);
+}
+
+void ExperimentEditor::ClearLayoutSelection()
+{
+    const WellRange selection = m_layoutGrid->Selection();
+    for (int row = selection.top; row <= selection.bottom; ++row) {
+        for (int col = selection.left; col <= selection.right; ++col)
+            m_record->SetLayoutCode(row, col, QStringLiteral("-"));
+    }
+    m_record->MarkChanged();
 }
 
 void ExperimentEditor::AbsorbanceTouched()

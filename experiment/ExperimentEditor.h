@@ -122,6 +122,8 @@ protected:
 private:
     // Re-labels every control in the current language; a default kit brand follows the language.
     void RetranslateUi();
+    // The titer fields' placeholders, shown only while the fields are enabled.
+    void ShowTiterPlaceholders();
     void BuildLayout();
     void SetTabOrder();
     QWidget* BuildLeftColumn();
@@ -138,6 +140,8 @@ private:
     void ShowAdditionalSwitch();
     void LayoutPressed();
     void LayoutReleased();
+    // Delete in the layout grid: the selected wells lose their codes.
+    void ClearLayoutSelection();
     void AbsorbanceTouched();
 
     UiServices& m_services;

@@ -134,14 +134,10 @@ void ExperimentEditor::RetranslateUi()
     for (const auto& [control, text] : hints)
         control->setStatusTip(Translate(text));
     // The titer fields name their part inside the box and explain the equation in a tooltip.
-    const std::pair<ExperimentRecord::Field, const char16_t*> titerPlaceholders[] = {
-        {ExperimentRecord::TiterSlope, u"斜率"},
-        {ExperimentRecord::TiterIntercept, u"截距"},
-        {ExperimentRecord::TiterGroups, u"分组上限"}};
-    for (const auto& [field, text] : titerPlaceholders) {
-        FieldEdit(field)->setPlaceholderText(Translate(text));
+    for (const ExperimentRecord::Field field :
+         {ExperimentRecord::TiterSlope, ExperimentRecord::TiterIntercept, ExperimentRecord::TiterGroups})
         FieldEdit(field)->setToolTip(FieldEdit(field)->statusTip());
-    }
+    ShowTiterPlaceholders();
     // Only the import buttons and the method list show their hint as a tooltip too.
     m_import->setToolTip(m_import->statusTip());
     m_absorbanceImport->setToolTip(m_absorbanceImport->statusTip());
@@ -152,4 +148,16 @@ void ExperimentEditor::RetranslateUi()
 
     m_histogramHint = Translate(u"三次样条曲线拟合");
     m_histogramTitle = Translate(u"OD分布直方图");
+}
+
+void ExperimentEditor::ShowTiterPlaceholders()
+{
+    // A disabled field draws its placeholder in the colour of disabled text, where "Slope" would pass for a value:
+    // only a field that can be typed into names its part.
+    const std::pair<ExperimentRecord::Field, const char16_t*> titerPlaceholders[] = {
+        {ExperimentRecord::TiterSlope, u"斜率"},
+        {ExperimentRecord::TiterIntercept, u"截距"},
+        {ExperimentRecord::TiterGroups, u"分组上限"}};
+    for (const auto& [field, text] : titerPlaceholders)
+        FieldEdit(field)->setPlaceholderText(FieldEdit(field)->isEnabled() ? Translate(text) : QString());
 }

@@ -316,9 +316,19 @@ void ExperimentRecord::SetSampleReplicates(int row, std::optional<int> repeats)
     MarkChanged();
 }
 
+QString ExperimentRecord::DilutionFactorText(const QString& text)
+{
+    const QString trimmed = text.trimmed();
+    for (const QLatin1String prefix : {QLatin1String("1:"), QLatin1String("1/")}) {
+        if (trimmed.startsWith(prefix))
+            return trimmed.mid(prefix.size()).trimmed();
+    }
+    return trimmed;
+}
+
 EnteredValue<double> ExperimentRecord::ReadDilution(const QString& text)
 {
-    std::optional<double> factor = ParseDecimal(text);
+    std::optional<double> factor = ParseDecimal(DilutionFactorText(text));
     if (factor && !(*factor > 0))
         factor.reset();
     return {text, factor};
@@ -327,7 +337,7 @@ EnteredValue<double> ExperimentRecord::ReadDilution(const QString& text)
 bool ExperimentRecord::SetSampleDilution(int row, const QString& text)
 {
     if (ReadDilution(text).IsInvalid()) {
-        m_services.ShowMessage(Translate(QStringLiteral("稀释倍数须为大于0的数字：“%1”")).arg(text));
+        m_services.ShowMessage(Translate(QStringLiteral("稀释倍数须为大于0的数字或1:N：“%1”")).arg(text));
         return false;
     }
     SetSampleCell(row, DilutionColumn, text);

@@ -161,11 +161,14 @@ public:
     void SetSampleCell(int row, SampleColumn column, const QString& text);
     // The wells of one existing row; marks the record changed.
     void SetSampleReplicates(int row, std::optional<int> repeats);
-    // The user typed a dilution factor: empty, or a number above 0 ("." decimals). Anything else is refused with a
-    // message and changes nothing; returns whether the cell took the text.
+    // The user typed a dilution: empty, a factor above 0 ("." decimals) or a ratio "1:N" or "1/N". Anything else is
+    // refused with a message and changes nothing; returns whether the cell took the text (kept as typed).
     bool SetSampleDilution(int row, const QString& text);
-    // A dilution as entered: its value when the text reads as a number above 0 ("." decimals).
+    // A dilution as entered: its factor when the text reads as a number above 0, alone or after "1:" or "1/". The one
+    // reading of a dilution: typed, pasted, read from a file or from a worklist.
     static EnteredValue<double> ReadDilution(const QString& text);
+    // The factor part of a dilution's text: "1:40" and "1/40" give "40", anything else comes back trimmed.
+    static QString DilutionFactorText(const QString& text);
 
     // --- plate (row 0..7 = A..H, col 0..11 = 1..12) ---
     const QString& LayoutCode(int row, int col) const { return m_layout[Index(row, col)]; }

@@ -1,5 +1,6 @@
 #include "experiment/LayoutGridView.h"
 
+#include <QKeyEvent>
 #include <QMouseEvent>
 
 LayoutGridView::LayoutGridView(PlateGridModel* model, QWidget* parent) : PlateGridView(model, parent)
@@ -33,4 +34,27 @@ void LayoutGridView::mouseReleaseEvent(QMouseEvent* event)
     if (!std::exchange(m_pressed, false))
         return;
     Q_EMIT mouseReleased();
+}
+
+void LayoutGridView::keyPressEvent(QKeyEvent* event)
+{
+    const bool plain = (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+    switch (plain ? event->key() : Qt::Key_unknown) {
+    case Qt::Key_Space:
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        event->accept();
+        Q_EMIT numberKeyPressed();
+        return;
+    case Qt::Key_Delete:
+    case Qt::Key_Backspace:
+        event->accept();
+        Q_EMIT clearKeyPressed();
+        return;
+    default:
+        break;
+    }
+    PlateGridView::keyPressEvent(event);
+    // A move by the keys is mirrored in the absorbance grid as a press is.
+    Q_EMIT mousePressed();
 }

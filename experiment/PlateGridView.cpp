@@ -9,6 +9,7 @@
 #include <QPainter>
 #include <QResizeEvent>
 #include <QStyleOptionHeader>
+#include <QWidget>
 
 #include <algorithm>
 #include <cmath>
@@ -85,14 +86,26 @@ void PlateCellDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opt
 {
     const QPalette& palette = option.palette;
     const bool selected = option.state.testFlag(QStyle::State_Selected);
+    // The grid that mirrors the other one's selection shows it as a light tint, so the strong highlight marks only
+    // the grid being typed or clicked in.
+    const bool mirrored = selected && option.widget && !option.widget->hasFocus();
+    const bool highlighted = selected && !mirrored;
     const QString text = index.data().toString();
-    QColor background = selected ? palette.color(QPalette::Highlight) : palette.color(QPalette::Base);
-    QColor foreground = selected                 ? palette.color(QPalette::HighlightedText)
+    QColor background = palette.color(QPalette::Base);
+    if (highlighted) {
+        background = palette.color(QPalette::Highlight);
+    } else if (mirrored) {
+        const QColor tint = palette.color(QPalette::Highlight);
+        background.setRgbF(0.8f * background.redF() + 0.2f * tint.redF(),
+                           0.8f * background.greenF() + 0.2f * tint.greenF(),
+                           0.8f * background.blueF() + 0.2f * tint.blueF());
+    }
+    QColor foreground = highlighted              ? palette.color(QPalette::HighlightedText)
                         : text == m_emptyText    ? QColor(192, 192, 192)
                         : IsSaturationMark(text) ? QColor(192, 0, 0)
                                                  : palette.color(QPalette::Text);
-    // A model's warning colours (an implausible absorbance) show unless the cell is selected.
-    if (!selected) {
+    // A model's warning colours (an implausible absorbance) show unless the cell is highlighted.
+    if (!highlighted) {
         if (const QVariant warning = index.data(Qt::BackgroundRole); warning.canConvert<QColor>())
             background = warning.value<QColor>();
         if (const QVariant warning = index.data(Qt::ForegroundRole); warning.canConvert<QColor>())

@@ -1,5 +1,7 @@
 #include "experiment/SampleTableModel.h"
 
+#include "base/UiServices.h"
+#include "experiment/AbsorbanceEditing.h"
 #include "experiment/CountText.h"
 #include "experiment/ExperimentRecord.h"
 #include "lang/Language.h"
@@ -92,6 +94,68 @@ bool SampleTableModel::setData(const QModelIndex& index, const QVariant& value, 
     } else {
         m_record.SetSampleReplicates(index.row(), ExperimentRecord::ParseInt(text));
     }
+    return true;
+}
+
+QString SampleTableModel::PastedCellError(int column, const QString& text)
+{
+    const QString cell = text.trimmed();
+    if (column == ExperimentRecord::RepeatsColumn && !cell.isEmpty() &&
+        ExperimentRecord::ParseInt(cell).value_or(0) <= 0)
+        return Translate(u"重复数须为大于0的整数：“%1”").arg(cell);
+    if (column == ExperimentRecord::DilutionColumn && ExperimentRecord::ReadDilution(cell).IsInvalid())
+        return Translate(u"稀释倍数须为大于0的数字或1:N：“%1”").arg(cell);
+    return {};
+}
+
+bool SampleTableModel::Paste(const QModelIndex& start, const QString& text, const QVector<int>& columns)
+{
+    const QVector<QStringList> lines = SplitPasteText(text);
+    const qsizetype first = columns.indexOf(start.column());
+    if (!start.isValid() || lines.isEmpty() || first < 0)
+        return false;
+    UiServices& services = m_record.Services();
+    if (start.column() == ExperimentRecord::SampleIdColumn) {
+        services.ShowMessage(SampleIdNote());
+        return false;
+    }
+    qsizetype widest = 0;
+    for (const QStringList& line : lines)
+        widest = std::max(widest, line.size());
+    const int rowsLeft = m_record.SampleRowCount() - start.row();
+    const qsizetype columnsLeft = columns.size() - first;
+    if (lines.size() > rowsLeft || widest > columnsLeft) {
+        services.ShowMessage(Translate(u"粘贴的内容为%1行×%2列，自所选单元格起样本表只容得下%3行×%4列，未粘贴。")
+                                 .arg(lines.size())
+                                 .arg(widest)
+                                 .arg(rowsLeft)
+                                 .arg(columnsLeft));
+        return false;
+    }
+    for (const QStringList& line : lines) {
+        for (qsizetype j = 0; j < line.size(); ++j) {
+            const QString error = PastedCellError(columns.at(first + j), line.at(j));
+            if (!error.isEmpty()) {
+                services.ShowMessage(error);
+                return false;
+            }
+        }
+    }
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        const int row = start.row() + static_cast<int>(i);
+        for (qsizetype j = 0; j < lines.at(i).size(); ++j) {
+            const int column = columns.at(first + j);
+            QString cell = lines.at(i).at(j).trimmed();
+            if (column == ExperimentRecord::RepeatsColumn) {
+                m_record.SetSampleReplicates(row, ExperimentRecord::ParseInt(cell));
+            } else {
+                if (column == ExperimentRecord::RemarkColumn)
+                    cell.replace(QLatin1Char(','), QChar(0xFF0C));
+                m_record.SetSampleCell(row, static_cast<ExperimentRecord::SampleColumn>(column), cell);
+            }
+        }
+    }
+    m_record.MarkChanged();
     return true;
 }
 

@@ -28,6 +28,12 @@ public:
     Qt::ItemFlags flags(const QModelIndex& index) const override;
     bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override;
 
+    // Cells copied from a spreadsheet (TAB between cells, a line per row), pasted from `start` down the rows and
+    // across `columns` (the columns as shown, start's among them). Every cell is read before any changes: a block
+    // that runs past the table or starts in the sample IDs, or a replicate count or dilution that does not read, is
+    // refused with a message and changes nothing. Returns whether the block was taken.
+    bool Paste(const QModelIndex& start, const QString& text, const QVector<int>& columns);
+
 protected:
     bool event(QEvent* event) override;
 
@@ -35,6 +41,8 @@ private:
     static constexpr int kColumns = 4;
 
     void TableChanged();
+    // The message for a pasted cell the column cannot take; empty when it takes it.
+    static QString PastedCellError(int column, const QString& text);
 
     ExperimentRecord& m_record;
     int m_rows = 0;

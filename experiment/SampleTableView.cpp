@@ -1,5 +1,6 @@
 #include "experiment/SampleTableView.h"
 
+#include "base/UiServices.h"
 #include "experiment/AbsorbanceEditing.h"
 #include "experiment/ExperimentRecord.h"
 #include "experiment/JudgmentMethod.h"
@@ -72,11 +73,19 @@ SampleTableView::SampleTableView(SampleTableModel* model, ExperimentRecord& reco
     setColumnWidth(ExperimentRecord::SampleIdColumn, 78);
     setColumnWidth(ExperimentRecord::RemarkColumn, 172);
     setColumnWidth(ExperimentRecord::RepeatsColumn, 73);
-    // The dilutions take their room from the remarks, so the table keeps its width, its scroll bar included.
+    // The dilutions take their room from the remarks, so the table keeps its width, its scroll bar included: the
+    // dilution is as wide as its caption and the remarks take what is left, so nothing hides behind a scroll bar.
     const auto showDilutions = [this] {
         const bool curve = m_record.Method().JudgedBy() == JudgmentMethod::Kind::StandardCurve;
         setColumnHidden(ExperimentRecord::DilutionColumn, !curve);
-        setColumnWidth(ExperimentRecord::RemarkColumn, curve ? 94 : 172);
+        horizontalHeader()->setStretchLastSection(!curve);
+        horizontalHeader()->setSectionResizeMode(ExperimentRecord::RemarkColumn,
+                                                 curve ? QHeaderView::Stretch : QHeaderView::Interactive);
+        if (curve)
+            setColumnWidth(ExperimentRecord::DilutionColumn,
+                           horizontalHeader()->sectionSizeHint(ExperimentRecord::DilutionColumn));
+        else
+            setColumnWidth(ExperimentRecord::RemarkColumn, 172);
     };
     connect(&record, &ExperimentRecord::methodChanged, this, showDilutions);
     showDilutions();
@@ -141,10 +150,25 @@ void SampleTableView::mousePressEvent(QMouseEvent* event)
     QTableView::mousePressEvent(event);
 }
 
+void SampleTableView::PasteIntoTable()
+{
+    QVector<int> columns;
+    for (int column = 0; column < model()->columnCount(); ++column) {
+        if (!isColumnHidden(column))
+            columns << column;
+    }
+    static_cast<SampleTableModel*>(model())->Paste(currentIndex(), m_record.Services().ClipboardText(), columns);
+}
+
 void SampleTableView::keyPressEvent(QKeyEvent* event)
 {
     if (RefusePastTheEnd(event)) {
         event->accept();
+        return;
+    }
+    if (event->matches(QKeySequence::Paste)) {
+        event->accept();
+        PasteIntoTable();
         return;
     }
     if (IsReturn(event)) {

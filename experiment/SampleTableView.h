@@ -14,7 +14,8 @@ class SampleTableModel;
 // the next row (a barcode scanner typing an ID and Enter fills the remarks row after row). After Return in the last
 // row the table is full: what is typed or scanned next is refused with a note (and a beep) until the user moves to a
 // cell or clicks one, so a scan too many never replaces the last sample's text. Typing into a sample ID, which the
-// program numbers itself, is refused with a note pointing to the remarks.
+// program numbers itself, is refused with a note pointing to the remarks. Ctrl+V pastes a spreadsheet's
+// cells from the current cell on, down the rows and across the shown columns.
 class SampleTableView final : public QTableView
 {
     Q_OBJECT
@@ -53,6 +54,8 @@ private:
     void MoveDown();
     // A key typed after Return in the last row: refused with a note; true when it was.
     bool RefusePastTheEnd(const QKeyEvent* event);
+    // Ctrl+V outside a cell editor: the clipboard's cells from the current cell on.
+    void PasteIntoTable();
 
     ExperimentRecord& m_record;
     int m_selectedRow = 0;

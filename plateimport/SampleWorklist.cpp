@@ -147,17 +147,9 @@ std::optional<SampleWorklist> ReadSampleWorklist(const QByteArray& bytes, QStrin
 
 std::optional<QString> WorklistDilutionFactor(const QString& text)
 {
-    QString factor = text.trimmed();
-    for (const QLatin1String prefix : {QLatin1String("1:"), QLatin1String("1/")}) {
-        if (factor.startsWith(prefix)) {
-            factor = factor.mid(prefix.size()).trimmed();
-            break;
-        }
-    }
-    const std::optional<double> number = ParseDecimal(factor);
-    if (!number || !(*number > 0))
+    if (!ExperimentRecord::ReadDilution(text).value)
         return std::nullopt;
-    return factor;
+    return ExperimentRecord::DilutionFactorText(text);
 }
 
 bool ApplySampleWorklist(ExperimentRecord& record, const SampleWorklist& list, QString* error)

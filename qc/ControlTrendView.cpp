@@ -238,6 +238,8 @@ void ControlTrendView::FillViolations()
         for (int column = 0; column < cells.size(); ++column)
             m_violations->setItem(row, column, new QTableWidgetItem(cells.at(column)));
     }
+    // Dates and order IDs are read whole, never cut.
+    m_violations->resizeColumnsToContents();
     m_violationsLabel->setText(Translate(QStringLiteral("违反规则")) + QStringLiteral(" (") +
                                QString::number(m_trend.violations.size()) + QLatin1Char(')'));
 }

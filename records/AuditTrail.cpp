@@ -1,6 +1,7 @@
 #include "records/AuditTrail.h"
 
 #include "base/Clock.h"
+#include "lang/Language.h"
 #include "records/AuditSchema.h"
 #include "records/RecordColumns.h"
 #include "records/RecordConnection.h"
@@ -93,11 +94,13 @@ QVector<FieldChange> ChangedFields(const QString& before, const QString& after)
     return changes;
 }
 
+// The refusals below reach the window as they are, so they speak its language.
 QString SignedBy(const AuditEntry& signature)
 {
-    return QStringLiteral("%1 by %2, %3")
-        .arg(SignatureMeaningKey(signature.meaning.value_or(SignatureMeaning::Reviewed)), signature.user.DisplayName(),
-             signature.recordedAt);
+    const SignatureMeaning meaning = signature.meaning.value_or(SignatureMeaning::Reviewed);
+    const QString word = IsEnglish() ? SignatureMeaningKey(meaning)
+                                     : QString::fromUtf16(meaning == SignatureMeaning::Released ? u"签发" : u"审核");
+    return Translate(u"%2于%3%1").arg(word, signature.user.DisplayName(), signature.recordedAt);
 }
 
 // A stored revision as the check of the trail sees it.
@@ -262,7 +265,7 @@ std::optional<RevisionKind> AuditTrail::KindOfNewRevision(const QString& orderId
         return std::nullopt;
     const std::optional<ExperimentStatus> status = StatusOf(*current, *entries);
     if (status->IsSigned() && !amendment) {
-        Fail(QStringLiteral("experiment %1 was signed (revision %2 %3): a change needs an amendment with a reason")
+        Fail(Translate(u"实验%1已签名（第%2版，%3）：修改须作为修订并写明理由")
                  .arg(orderId)
                  .arg(current->revision)
                  .arg(SignedBy(*status->signature)));
@@ -458,9 +461,8 @@ bool AuditTrail::CheckSignable(const QString& orderId, SignatureMeaning meaning,
     const std::optional<ExperimentStatus> status = StatusOf(current, *entries);
     if (status->state == ExperimentState::Released ||
         (status->state == ExperimentState::Reviewed && meaning == SignatureMeaning::Reviewed)) {
-        return Fail(QStringLiteral("revision %1 of experiment %2 is signed already: %3")
-                        .arg(current.revision)
-                        .arg(orderId, SignedBy(*status->signature)));
+        return Fail(
+            Translate(u"实验%2的第%1版已签名：%3").arg(current.revision).arg(orderId, SignedBy(*status->signature)));
     }
     if (meaning == SignatureMeaning::Released) {
         const std::optional<bool> allowed = SelfReleaseAllowed();
@@ -476,10 +478,8 @@ bool AuditTrail::CheckSignable(const QString& orderId, SignatureMeaning meaning,
         if (!query.exec())
             return Fail(QStringLiteral("cannot read who calculated the experiment"), query);
         if (query.next() && !*allowed) {
-            return Fail(
-                QStringLiteral("%1 ran the calculation of experiment %2 and cannot release it: another reviewer "
-                               "releases it, unless the lab allows people to release their own work")
-                    .arg(signer.DisplayName(), orderId));
+            return Fail(Translate(u"%1计算了实验%2，不能签发它：须由另一位审核人签发，除非实验室允许签发自己的工作")
+                            .arg(signer.DisplayName(), orderId));
         }
     }
     for (const AuditEntry& entry : *entries) {

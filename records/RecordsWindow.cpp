@@ -19,6 +19,7 @@
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QItemSelectionModel>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressDialog>
@@ -139,6 +140,7 @@ void RecordsWindow::BuildControls()
     for (const auto& [widget, name] : names)
         widget->setObjectName(QLatin1String(name));
 
+    // What to list on one line, what to do with it on the next: both fit a window 1366 pixels wide uncut.
     auto* bar = new QHBoxLayout;
     bar->addWidget(m_dateLabel);
     bar->addWidget(m_from);
@@ -149,16 +151,26 @@ void RecordsWindow::BuildControls()
     bar->addWidget(m_stateLabel);
     bar->addWidget(m_stateFilter);
     bar->addWidget(m_query);
-    bar->addSpacing(24);
+    auto* commands = new QHBoxLayout;
     for (QPushButton* button : {m_new, m_import, m_exportCsv, m_exportXlsx, m_trend, m_sign, m_history, m_delete})
-        bar->addWidget(button);
+        commands->addWidget(button);
+    commands->addStretch(1);
+    // The totals stay in sight below the list, however long it is.
+    m_totals = new QLabel(this);
+    m_totals->setObjectName(QStringLiteral("totalsFooter"));
+    auto* listAndTotals = new QWidget(this);
+    auto* listLayout = new QVBoxLayout(listAndTotals);
+    listLayout->setContentsMargins(0, 0, 0, 0);
+    listLayout->addWidget(m_table, 1);
+    listLayout->addWidget(m_totals);
     auto* split = new QSplitter(Qt::Vertical, this);
-    split->addWidget(m_table);
+    split->addWidget(listAndTotals);
     split->addWidget(m_historyTable);
     split->setStretchFactor(0, 3);
     split->setStretchFactor(1, 1);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(bar);
+    layout->addLayout(commands);
     layout->addWidget(split, 1);
 
     connect(m_query, &QPushButton::clicked, this, [this] { Run(&RecordsWindow::Query); });
@@ -175,6 +187,11 @@ void RecordsWindow::BuildControls()
     connect(m_history, &QPushButton::clicked, this, [this] { Run(&RecordsWindow::ShowHistory); });
     connect(m_stateFilter, &QComboBox::activated, this, [this] { Run(&RecordsWindow::Refresh); });
     connect(m_table, &QTableView::doubleClicked, this, &RecordsWindow::OpenRow);
+    // An open history always belongs to the experiment selected.
+    connect(m_table->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
+        if (m_historyTable->isVisible())
+            Run(&RecordsWindow::FollowSelectionInHistory);
+    });
     connect(m_model, &RecordListModel::fetchFailed, this, [this](const QString& reason) {
         RunCommand(m_services, [this, &reason] { m_records.ShowStoreFailure(reason); });
     });
@@ -217,6 +234,7 @@ void RecordsWindow::RetranslateUi()
     m_stateFilter->setItemText(0, Translate(u"全部"));
     for (int i = 1; i < m_stateFilter->count(); ++i)
         m_stateFilter->setItemText(i, ExperimentStateText(static_cast<ExperimentState>(i - 1)));
+    ShowTotals();
     m_historyTable->setHorizontalHeaderLabels({Translate(u"时间"), Translate(u"操作"), Translate(u"用户"),
                                                Translate(u"版本"), Translate(u"原因"), Translate(u"更改")});
 }
@@ -267,8 +285,15 @@ void RecordsWindow::Refresh()
     }
     // Each column as wide as what it shows, so an order ID is never cut beside a wide column.
     m_table->resizeColumnsToContents();
+    ShowTotals();
     if (!m_onlyOrderIds.isEmpty())
         ShowDatesOfList();
+}
+
+void RecordsWindow::ShowTotals()
+{
+    const RecordTotals& totals = m_model->Totals();
+    m_totals->setText(Translate(u"合计：%1个实验，%2个样本").arg(totals.experiments).arg(totals.samples));
 }
 
 void RecordsWindow::ShowDatesOfList()
@@ -317,22 +342,48 @@ void RecordsWindow::SignSelected()
     }
     if (SignWithServices(*store, ids.first(), experiment, m_services)) {
         Refresh();
+        // The list was read again: the experiment just signed stays the one selected.
+        SelectOrderId(ids.first());
         Q_EMIT experimentSigned(ids.first());
     }
     if (m_historyTable->isVisible())
-        ShowHistory();
+        ShowHistoryOf(ids.first());
+}
+
+void RecordsWindow::SelectOrderId(const QString& orderId)
+{
+    for (int row = 0; row < m_sorted->rowCount(); ++row) {
+        if (OrderIdInRow(row) == orderId) {
+            m_table->selectRow(row);
+            m_table->scrollTo(m_sorted->index(row, 0));
+            return;
+        }
+    }
+}
+
+void RecordsWindow::FollowSelectionInHistory()
+{
+    const QStringList ids = SelectedOrderIds();
+    if (ids.isEmpty())
+        m_historyTable->setRowCount(0);
+    else
+        ShowHistoryOf(ids.first());
 }
 
 void RecordsWindow::ShowHistory()
 {
     const QStringList ids = SelectedOrderIdsOrSay();
-    if (ids.isEmpty())
-        return;
+    if (!ids.isEmpty())
+        ShowHistoryOf(ids.first());
+}
+
+void RecordsWindow::ShowHistoryOf(const QString& orderId)
+{
     RecordStore* store = m_records.Store();
     if (!store)
         return;
     AuditTrail trail = store->Trail();
-    const std::optional<QVector<HistoryItem>> history = trail.History(ids.first());
+    const std::optional<QVector<HistoryItem>> history = trail.History(orderId);
     if (!history) {
         m_records.ShowStoreFailure(trail.LastError());
         return;

@@ -17,8 +17,9 @@ class UiServices;
 
 // The Experiment Records window, shown in a workspace tab: a date range (of the test or the recording day), a search
 // text and a state (draft, reviewed, released, amended) select recorded experiments, listed a page at a time with
-// their counts, validity and state above a totals row.
-// "审核签发" signs the selected experiment; "历史记录" shows its audit trail under the list. A double-click asks the
+// their counts, validity and state above a totals row; the totals also stay in sight in a footer under the list.
+// "审核签发" signs the selected experiment, which stays selected; "历史记录" shows its audit trail under the list,
+// which then follows the selection. A double-click asks the
 // main window to open the experiment; "新做实验" asks for a new one. Deleting only marks the records deleted. Records
 // are loaded from folders of experiment files and exported as CSV or .xlsx. The window reads and writes through the
 // keeper; every message and question goes through the services.
@@ -76,6 +77,11 @@ private:
     // After a list of given experiments: the date fields show the span of their test dates.
     void ShowDatesOfList();
     void OpenRow(const QModelIndex& index);
+    void ShowTotals();
+    void ShowHistoryOf(const QString& orderId);
+    // While the history is open it shows the selected experiment's, or nothing when none is selected.
+    void FollowSelectionInHistory();
+    void SelectOrderId(const QString& orderId);
     void Run(void (RecordsWindow::*command)());
 
     RecordKeeper& m_records;
@@ -101,6 +107,7 @@ private:
     QComboBox* m_stateFilter = nullptr;
     QTableView* m_table = nullptr;
     QTableWidget* m_historyTable = nullptr;
+    QLabel* m_totals = nullptr;
     RecordListModel* m_model = nullptr;
     RecordSortModel* m_sorted = nullptr;
 };

@@ -5,6 +5,9 @@
 #include "records/RecordStore.h"
 #include "records/Signature.h"
 
+#include <algorithm>
+#include <functional>
+
 QString ExperimentStateText(ExperimentState state)
 {
     switch (state) {
@@ -40,11 +43,145 @@ QString RevisionKindText(const AuditEntry& entry)
     return text;
 }
 
+namespace {
+
+// A history names at most this many cells of a grid that changed, and counts the rest.
+constexpr int kListedCells = 6;
+
+// The fields of a saved experiment by the key its file gives them, in words.
+QString FieldName(const QString& key)
+{
+    static const std::pair<const char*, const char16_t*> kNames[] = {
+        {"ProductCode", u"产品编号"},
+        {"KitName", u"试剂盒名称"},
+        {"KitBrand", u"品牌"},
+        {"KitLotNo", u"批号"},
+        {"TestDate", u"检测日期"},
+        {"TestMethod", u"检测方法"},
+        {"Tester", u"检测人"},
+        {"Reviewer", u"审核人"},
+        {"JudgmentMethodIdx", u"判定方法"},
+        {"NegativeJudgment", u"阴性判定条件"},
+        {"PositiveJudgment", u"阳性判定条件"},
+        {"ThresholdFormula", u"临界值公式"},
+        {"AdditionalCondition", u"附加条件"},
+        {"Reference1", u"参考值1"},
+        {"Reference2", u"参考值2"},
+        {"PositiveCtrlRepeats", u"阳性对照重复数"},
+        {"NegativeCtrlRepeats", u"阴性对照重复数"},
+        {"BlankRepeats", u"空白重复数"},
+        {"SampleCount", u"样本数"},
+        {"SampleRepeats", u"样本重复数"},
+        {"SampleSettings", u"样本"},
+        {"SampleDilutions", u"稀释倍数"},
+        {"PlateLayout", u"板布局"},
+        {"AbsorbanceValues", u"吸光度"},
+        {"ReaderModelIdx", u"酶标仪型号"},
+        {"PortNoIdx", u"串口"},
+        {"PortName", u"串口"},
+        {"StandardCount", u"标准品水平数"},
+        {"StandardRepeats", u"标准品重复数"},
+        {"StandardConcentrations", u"标准品浓度"},
+        {"ConcentrationUnit", u"浓度单位"},
+        {"CurveModel", u"曲线模型"},
+        {"CurveWeighting", u"曲线加权"},
+        {"CurveMinR2", u"最低R²"},
+        {"TiterSlope", u"滴度斜率"},
+        {"TiterIntercept", u"滴度截距"},
+        {"TiterGroups", u"滴度分组"},
+    };
+    for (const auto& [fileKey, name] : kNames) {
+        if (key == QLatin1String(fileKey))
+            return Translate(name);
+    }
+    return key;
+}
+
+QString Shown(const QString& value)
+{
+    return value.isEmpty() ? Translate(u"（空）") : value;
+}
+
+QString Change(const QString& what, const QString& before, const QString& after)
+{
+    return QStringLiteral("%1 %2 → %3").arg(what, Shown(before), Shown(after));
+}
+
+// The cells of a grid or list that differ, each named by `name(index)`; a cell missing on one side reads as empty.
+QStringList CellChanges(const QStringList& before, const QStringList& after, const std::function<QString(int)>& name)
+{
+    QStringList changes;
+    const qsizetype cells = std::max(before.size(), after.size());
+    for (qsizetype i = 0; i < cells; ++i) {
+        const QString old = before.value(i);
+        const QString now = after.value(i);
+        if (old != now)
+            changes << Change(name(static_cast<int>(i)), old, now);
+    }
+    return changes;
+}
+
+QString WellName(int index)
+{
+    return QStringLiteral("%1%2").arg(QChar(u'A' + index / 12)).arg(index % 12 + 1);
+}
+
+// "S1,remark,2,S2,,1,...": a sample's ID, remark and replicates in turn.
+QStringList SampleChanges(const QString& before, const QString& after)
+{
+    const QStringList old = before.isEmpty() ? QStringList() : before.split(u',');
+    const QStringList now = after.isEmpty() ? QStringList() : after.split(u',');
+    QStringList changes;
+    const qsizetype samples = (std::max(old.size(), now.size()) + 2) / 3;
+    for (qsizetype i = 0; i < samples; ++i) {
+        const qsizetype first = i * 3;
+        const bool wasThere = first < old.size();
+        const bool isThere = first < now.size();
+        const QString id = isThere ? now.at(first) : old.value(first);
+        if (!wasThere || !isThere) {
+            changes << (isThere ? Translate(u"%1 已添加") : Translate(u"%1 已删除")).arg(id);
+            continue;
+        }
+        const std::pair<qsizetype, const char16_t*> columns[] = {{1, u"备注"}, {2, u"重复数"}};
+        for (const auto& [column, name] : columns) {
+            if (old.value(first + column) != now.value(first + column))
+                changes << Change(QStringLiteral("%1 %2").arg(id, Translate(name)), old.value(first + column),
+                                  now.value(first + column));
+        }
+    }
+    return changes;
+}
+
+QString FieldChangeText(const FieldChange& change)
+{
+    const QString name = FieldName(change.key);
+    QStringList cells;
+    if (change.key == QLatin1String("SampleSettings")) {
+        cells = SampleChanges(change.before, change.after);
+    } else if (change.key == QLatin1String("PlateLayout") || change.key == QLatin1String("AbsorbanceValues")) {
+        const auto split = [](const QString& value) { return value.isEmpty() ? QStringList() : value.split(u','); };
+        cells = CellChanges(split(change.before), split(change.after), WellName);
+    } else if (change.key == QLatin1String("SampleDilutions")) {
+        const auto split = [](const QString& value) { return value.isEmpty() ? QStringList() : value.split(u';'); };
+        cells = CellChanges(split(change.before), split(change.after),
+                            [](int row) { return QStringLiteral("S%1").arg(row + 1); });
+    } else {
+        return QStringLiteral("%1: %2 → %3").arg(name, Shown(change.before), Shown(change.after));
+    }
+    const qsizetype listed = std::min<qsizetype>(cells.size(), kListedCells);
+    QString text = QStringLiteral("%1: %2").arg(name, cells.mid(0, listed).join(QStringLiteral(", ")));
+    if (cells.size() > listed)
+        text += Translate(u"，等另%1处").arg(cells.size() - listed);
+    return text;
+}
+
+} // namespace
+
 QString ChangesText(const QVector<FieldChange>& changes)
 {
     QStringList parts;
     for (const FieldChange& change : changes)
-        parts << QStringLiteral("%1: %2 → %3").arg(change.key, change.before, change.after);
+        parts << FieldChangeText(change);
     return parts.join(QStringLiteral("; "));
 }
 

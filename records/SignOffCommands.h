@@ -19,7 +19,8 @@ QString ExperimentStateText(ExperimentState state);
 // What happened, for a history: "创建", "计算", "保存", "签名：已签发", "修改", ... in the current language.
 QString RevisionKindText(const AuditEntry& entry);
 
-// The fields a revision changed as one line: "Tester: Li → Wang; Remark:  → retest".
+// The fields a revision changed as one line, in words: "Tester: Li → Wang; Samples: S3 Remarks TUBE-03 → TUBE-04,
+// S7 removed; Plate layout: A1 P → N". Of a grid, the cells that changed are named (six at most, the rest counted).
 QString ChangesText(const QVector<FieldChange>& changes);
 
 // Asks for the meaning (and, on PostgreSQL, the role's password again) and signs the experiment's current revision.

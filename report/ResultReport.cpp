@@ -364,6 +364,16 @@ QString ReportDateText(const QDate& date)
     return date.toString(QStringLiteral("yyyy") + separator + QStringLiteral("MM") + separator + QStringLiteral("dd"));
 }
 
+// A comma typed into a remark is kept as the full-width "，" (commas separate a saved experiment's values); an
+// English report prints it as the comma it was.
+static QString RemarkText(const ResultRow& row)
+{
+    if (!IsEnglish())
+        return row.remark;
+    QString text = row.remark;
+    return text.replace(QChar(0xFF0C), QLatin1Char(','));
+}
+
 std::optional<QString> ResultRowVariable(const CalculationResult& result, const QString& name, int record)
 {
     using Text = QString (*)(const CalculationResult&, const ResultRow&);
@@ -374,7 +384,7 @@ std::optional<QString> ResultRowVariable(const CalculationResult& result, const 
          [](const CalculationResult&, const ResultRow& row) { return row.AverageOdText(); }},
         {QLatin1String("value"), [](const CalculationResult&, const ResultRow& row) { return row.ValueText(); }},
         {QLatin1String("judgment"), [](const CalculationResult&, const ResultRow& row) { return row.judgmentText; }},
-        {QLatin1String("remark"), [](const CalculationResult&, const ResultRow& row) { return row.remark; }},
+        {QLatin1String("remark"), [](const CalculationResult&, const ResultRow& row) { return RemarkText(row); }},
         {QLatin1String("titer"),
          [](const CalculationResult& r, const ResultRow& row) { return row.TiterText(r.withTiters); }},
         {QLatin1String("concentration"),

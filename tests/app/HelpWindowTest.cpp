@@ -21,6 +21,7 @@ struct GuideCase
     QString welcome;
     QStringList headings;
     QString bullet;
+    QStringList topics; // the day's work the guide must describe, in its language
 };
 
 class Guide : public ::testing::TestWithParam<GuideCase>
@@ -51,6 +52,12 @@ TEST_P(Guide, HasWelcomeSevenSectionsInOrderAndASupportLine)
     // The standard curve's two worked kits, a rising and a falling one, with their criteria in C.
     for (const char* fact : {"4PL", "STD1", "C<5", "C>=5", "C<50", "ng/L"})
         EXPECT_TRUE(text.contains(QString::fromUtf8(fact))) << fact;
+    // The plate is numbered blanks, controls, standards, then samples; no longer samples first.
+    EXPECT_FALSE(text.contains(QStringLiteral("S6"))) << "the old numbering order";
+    for (const char* fact : {"1:10", "1/10", "Ctrl+V"})
+        EXPECT_TRUE(text.contains(QLatin1String(fact))) << fact;
+    for (const QString& topic : c.topics)
+        EXPECT_TRUE(text.contains(topic)) << topic.toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -62,7 +69,11 @@ INSTANTIATE_TEST_SUITE_P(
                                  QStringLiteral("[3. Microplate Reader Reading]"),
                                  QStringLiteral("[4. Calculation & Report]"), QStringLiteral("[5. Data Management]"),
                                  QStringLiteral("[6. Project Config Import]"), QStringLiteral("[7. Language Switch]")},
-                                QStringLiteral("- ")},
+                                QStringLiteral("- "),
+                                {QStringLiteral("order B (blanks), P (positive controls), N (negative controls), STD1"),
+                                 QStringLiteral("Experiment records"), QStringLiteral("Review and sign"),
+                                 QStringLiteral("Amend"), QStringLiteral("Import sample list…"),
+                                 QStringLiteral("barcode scanner")}},
                       GuideCase{"Chinese",
                                 &ChineseUserGuide,
                                 QStringLiteral("欢迎使用岱禾动物疫病计算软件！"),
@@ -70,7 +81,10 @@ INSTANTIATE_TEST_SUITE_P(
                                  QStringLiteral("【三、酶标仪读数】"), QStringLiteral("【四、计算与报告】"),
                                  QStringLiteral("【五、数据管理】"), QStringLiteral("【六、项目配置导入】"),
                                  QStringLiteral("【七、语言切换】")},
-                                QStringLiteral("· ")}),
+                                QStringLiteral("· "),
+                                {QStringLiteral("顺序为B（空白）、P（阳性对照）、N（阴性对照）"),
+                                 QStringLiteral("实验记录"), QStringLiteral("审核签发"), QStringLiteral("“修改”"),
+                                 QStringLiteral("导入样本清单…"), QStringLiteral("扫码枪")}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 class HelpWindowTest : public ::testing::Test

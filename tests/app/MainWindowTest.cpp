@@ -15,6 +15,7 @@
 #include "support/FindChild.h"
 #include "support/ScriptedServices.h"
 
+#include <QApplication>
 #include <QDialog>
 #include <QDir>
 #include <QFile>
@@ -105,6 +106,31 @@ TEST_F(MainWindowTest, StartsInEnglishWithTheEditorInTheFirstTabAndNothingUnsave
     EXPECT_EQ(Record().Text(ExperimentRecord::KitBrand), QStringLiteral("Corvane"));
     EXPECT_EQ(Record().TestDate(), kNow);
     EXPECT_TRUE(services.messages.isEmpty());
+}
+
+// A fresh start puts the focus in the first field, and Tab stops only where the user sees the focus: the editor's
+// controls in their order, the workspace's tabs, nothing hidden or empty.
+TEST_F(MainWindowTest, FocusStartsInTheFirstFieldAndTabStopsOnlyWhereItShows)
+{
+    QApplication::setActiveWindow(window.get());
+    QCoreApplication::processEvents();
+    QWidget* first = window->Editor()->FieldEdit(ExperimentRecord::ProductCode);
+    EXPECT_EQ(QApplication::focusWidget(), first);
+    first->setFocus();
+    const QList<QWidget*> chain = window->Editor()->TabChain();
+    QStringList elsewhere;
+    for (int presses = 0; presses < 100; ++presses) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QWidget* focus = QApplication::focusWidget();
+        ASSERT_NE(focus, nullptr);
+        if (focus == first)
+            break;
+        if (!chain.contains(focus) || !focus->isVisible())
+            elsewhere << QStringLiteral("%1 %2").arg(QLatin1String(focus->metaObject()->className()),
+                                                     focus->objectName());
+    }
+    EXPECT_EQ(QApplication::focusWidget(), first) << "Tab comes round to the first field";
+    EXPECT_TRUE(elsewhere.isEmpty()) << elsewhere.join(QStringLiteral(", ")).toStdString();
 }
 
 // --- closing ---

@@ -99,4 +99,28 @@ TEST(SignOffWindowTest, SigningFromTheReportUpdatesItsFooterAndLocksTheEditorUnt
     Clock::SetFixed(QDateTime());
 }
 
+// The report on show is drawn again in the new language, so that the preview, Ctrl+P and Ctrl+E speak it.
+TEST(SignOffWindowTest, TheReportOnShowFollowsALanguageSwitch)
+{
+    SetEnglish(true);
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    ScriptedServices services;
+    auto window = std::make_unique<MainWindow>(services);
+    RecordLocation records;
+    records.path = dir.filePath(QStringLiteral("records.sqlite"));
+    window->Session().Keeper().SetLocation(records);
+    FillSpExample(window->Editor()->Record());
+    window->Editor()->Record().SetText(ExperimentRecord::KitBrand, QStringLiteral("Lab's own"));
+    window->Session().Calculate();
+    ReportPreviewWindow* preview = window->Preview();
+    ASSERT_NE(preview, nullptr);
+    ASSERT_EQ(preview->Report()->signOff, "Not released");
+    window->ToggleLanguage();
+    EXPECT_EQ(preview->Report()->signOff, QString::fromUtf16(u"未签发"));
+    window->ToggleLanguage();
+    EXPECT_EQ(preview->Report()->signOff, "Not released");
+    window.reset();
+}
+
 } // namespace

@@ -111,13 +111,14 @@ struct DilutionCase
 {
     const char* typed;
     bool taken;
+    double factor; // what the calculation multiplies by; 0 for none
 };
 
 class Dilutions : public StandardSetup, public ::testing::WithParamInterface<DilutionCase>
 {
 };
 
-TEST_P(Dilutions, OnlyNumbersAboveZeroAreTaken)
+TEST_P(Dilutions, FactorsAndRatiosAboveZeroAreTaken)
 {
     Set(ExperimentRecord::SampleCount, "2");
     record.SetSampleCell(0, ExperimentRecord::DilutionColumn, QStringLiteral("10"));
@@ -125,19 +126,22 @@ TEST_P(Dilutions, OnlyNumbersAboveZeroAreTaken)
     const QString typed = QString::fromUtf8(GetParam().typed);
     EXPECT_EQ(record.SetSampleDilution(0, typed), GetParam().taken);
     EXPECT_EQ(record.SampleTable()[0].dilution.text, GetParam().taken ? typed : QStringLiteral("10"));
+    EXPECT_EQ(record.SampleTable()[0].dilution.value.value_or(0), GetParam().taken ? GetParam().factor : 10.0);
     EXPECT_EQ(record.IsModified(), GetParam().taken);
     if (GetParam().taken)
         EXPECT_TRUE(services.messages.isEmpty());
     else
         EXPECT_EQ(services.messages,
-                  QStringList{QStringLiteral("Dilution must be a number above 0: \"%1\"").arg(typed)});
+                  QStringList{QStringLiteral("Dilution must be a number above 0 or 1:N: \"%1\"").arg(typed)});
 }
 
-INSTANTIATE_TEST_SUITE_P(Typed, Dilutions,
-                         ::testing::Values(DilutionCase{"", true}, DilutionCase{"2", true}, DilutionCase{"0.5", true},
-                                           DilutionCase{"1e3", true}, DilutionCase{"0", false},
-                                           DilutionCase{"-2", false}, DilutionCase{"1,5", false},
-                                           DilutionCase{"x10", false}));
+INSTANTIATE_TEST_SUITE_P(
+    Typed, Dilutions,
+    ::testing::Values(DilutionCase{"", true, 0}, DilutionCase{"2", true, 2}, DilutionCase{"0.5", true, 0.5},
+                      DilutionCase{"1e3", true, 1000}, DilutionCase{"1:10", true, 10}, DilutionCase{"1/20", true, 20},
+                      DilutionCase{"1: 40", true, 40}, DilutionCase{"0", false, 0}, DilutionCase{"-2", false, 0},
+                      DilutionCase{"1,5", false, 0}, DilutionCase{"x10", false, 0}, DilutionCase{"1:0", false, 0},
+                      DilutionCase{"1:", false, 0}, DilutionCase{"2:10", false, 0}, DilutionCase{"1:1:10", false, 0}));
 
 TEST_F(StandardSetup, TableModelShowsAndEditsTheDilutionColumn)
 {

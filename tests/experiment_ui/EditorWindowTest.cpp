@@ -8,6 +8,7 @@
 #include "experiment/ExperimentEditor.h"
 #include "experiment/ExperimentRecord.h"
 #include "experiment/LayoutGridView.h"
+#include "experiment/SampleTableModel.h"
 #include "experiment/SampleTableView.h"
 #include "lang/Language.h"
 #include "records/RecordKeeper.h"
@@ -302,6 +303,85 @@ private Q_SLOTS:
         QCOMPARE(editor->SampleTable()->SelectedColumn(), int(ExperimentRecord::RepeatsColumn));
     }
 
+    // Ctrl+V in the sample table pastes a spreadsheet's block from the current cell across the shown columns, all
+    // or nothing; a dilution reads as typed in the cell ("1:10") and as the worklist import reads it.
+    void sampleTablePastesBlocksAllOrNothing_data()
+    {
+        QTest::addColumn<int>("startColumn");
+        QTest::addColumn<QString>("clipboard");
+        QTest::addColumn<QString>("table"); // remark|replicates|dilution per row, after the paste
+        QTest::addColumn<QString>("message");
+        const QString untouched = QStringLiteral("old|2|10;|1|;|1|");
+        QTest::newRow("remarks, replicates, ratios")
+            << int(ExperimentRecord::RemarkColumn) << QStringLiteral("PIG,1\t3\t1:10\r\nPIG-2\t\t1/20\r\n")
+            << QStringLiteral("PIG，1|3|1:10;PIG-2||1/20;|1|") << QString();
+        QTest::newRow("one column of dilutions")
+            << int(ExperimentRecord::DilutionColumn) << QStringLiteral("40\n1:5\n2.5\n")
+            << QStringLiteral("old|2|40;|1|1:5;|1|2.5") << QString();
+        QTest::newRow("past the last row")
+            << int(ExperimentRecord::RemarkColumn) << QStringLiteral("a\nb\nc\nd\n") << untouched
+            << QStringLiteral("The pasted block is 4 × 1 cells (rows × columns); from "
+                              "the selected cell the sample table holds 3 × 3. Nothing "
+                              "was pasted.");
+        QTest::newRow("past the last column")
+            << int(ExperimentRecord::RepeatsColumn) << QStringLiteral("2\t10\t7\n") << untouched
+            << QStringLiteral("The pasted block is 1 × 3 cells (rows × columns); "
+                              "from the selected cell the sample table holds 3 × 2. "
+                              "Nothing was pasted.");
+        QTest::newRow("a dilution that is no factor")
+            << int(ExperimentRecord::RemarkColumn) << QStringLiteral("a\t2\t1:10\nb\t2\t1:0\n") << untouched
+            << QStringLiteral("Dilution must be a number above 0 or 1:N: "
+                              "\"1:0\"");
+        QTest::newRow("replicates that are no count")
+            << int(ExperimentRecord::RepeatsColumn) << QStringLiteral("two\n") << untouched
+            << QStringLiteral("Replicates must be a whole number above 0: \"two\"");
+        QTest::newRow("into the sample IDs") << int(ExperimentRecord::SampleIdColumn) << QStringLiteral("X\n")
+                                             << untouched << SampleTableModel::SampleIdNote();
+    }
+
+    void sampleTablePastesBlocksAllOrNothing()
+    {
+        QFETCH(int, startColumn);
+        Q_EMIT editor->MethodList()->activated(kStandardCurveIndex);
+        TypeInto(Edit(ExperimentRecord::SampleCount), QStringLiteral("3"));
+        Record().SetSampleCell(0, ExperimentRecord::RemarkColumn, QStringLiteral("old"));
+        Record().SetSampleReplicates(0, 2);
+        Record().SetSampleCell(0, ExperimentRecord::DilutionColumn, QStringLiteral("10"));
+        Record().MarkSaved();
+        SampleTableView* table = editor->SampleTable();
+        table->setFocus();
+        table->setCurrentIndex(table->model()->index(0, startColumn));
+        QFETCH(QString, clipboard);
+        services->clipboard = clipboard;
+        QTest::keySequence(table, QKeySequence::Paste);
+
+        QStringList rows;
+        for (const SampleRow& row : Record().SampleTable())
+            rows << QStringList{row.remark, CountText(row.repeats), row.dilution.text}.join(u'|');
+        QTEST(rows.join(u';'), "table");
+        QFETCH(QString, message);
+        QCOMPARE(services->TakeMessages(), message.isEmpty() ? QStringList() : QStringList{message});
+        QCOMPARE(Record().IsModified(), message.isEmpty());
+    }
+
+    void dilutionCellTakesARatio()
+    {
+        Q_EMIT editor->MethodList()->activated(kStandardCurveIndex);
+        TypeInto(Edit(ExperimentRecord::SampleCount), QStringLiteral("2"));
+        SampleTableView* table = editor->SampleTable();
+        table->setFocus();
+        table->setCurrentIndex(table->model()->index(0, ExperimentRecord::DilutionColumn));
+        Type(table, QStringLiteral("1:10"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        Type(table, QStringLiteral("1/20"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QCoreApplication::processEvents(); // the cell editor commits on a queued call
+        QVERIFY(services->TakeMessages().isEmpty());
+        QCOMPARE(Record().SampleTable()[0].dilution.value, std::optional<double>(10));
+        QCOMPARE(Record().SampleTable()[1].dilution.value, std::optional<double>(20));
+        QCOMPARE(Record().SampleTable()[1].dilution.text, QStringLiteral("1/20"));
+    }
+
     void scannerFillsRemarksRowAfterRow()
     {
         // A barcode scanner types an ID and Return: each lands in its own row.
@@ -439,6 +519,34 @@ private Q_SLOTS:
         QCOMPARE(Layout(), complete);
     }
 
+    // The layout without a mouse: arrows move, Shift+arrows stretch, Space or Return numbers, Delete clears.
+    void plateGridNumbersFromTheKeyboard()
+    {
+        TypeInto(Edit(ExperimentRecord::SampleRepeats), QStringLiteral("\b2"));
+        TypeInto(Edit(ExperimentRecord::SampleCount), QStringLiteral("3"));
+        LayoutGridView* grid = editor->LayoutGrid();
+        grid->setFocus();
+        grid->SetSelection(WellRange{0, 0, 0, 0});
+        Record().MarkSaved();
+        for (int i = 0; i < 7; ++i)
+            QTest::keyClick(grid, Qt::Key_Down, Qt::ShiftModifier);
+        QCOMPARE(SelectionText(grid), QStringLiteral("A1:H1"));
+        QCOMPARE(SelectionText(editor->AbsorbanceGrid()), QStringLiteral("A1:H1"));
+        QCOMPARE(Layout(), QString());
+        QTest::keyClick(grid, Qt::Key_Space);
+        QCOMPARE(Layout(), QStringLiteral("A1:P B1:P C1:N D1:N E1:S1 F1:S1 G1:S2 H1:S2"));
+        QVERIFY(Record().IsModified());
+
+        QTest::keyClick(grid, Qt::Key_Right);
+        QTest::keyClick(grid, Qt::Key_Left, Qt::ShiftModifier);
+        QCOMPARE(SelectionText(grid), QStringLiteral("H1:H2"));
+        QTest::keyClick(grid, Qt::Key_Delete);
+        QCOMPARE(Layout(), QStringLiteral("A1:P B1:P C1:N D1:N E1:S1 F1:S1 G1:S2"));
+        QTest::keyClick(grid, Qt::Key_Return);
+        QCOMPARE(Layout(), QStringLiteral("A1:P B1:P C1:N D1:N E1:S1 F1:S1 G1:S2 H1:S2 H2:S3"));
+        QCOMPARE(QApplication::focusWidget(), grid);
+    }
+
     void absorbanceSelectionIsMirroredWithoutNumbering()
     {
         Drag(editor->AbsorbanceGrid(), QStringLiteral("B2"), QStringLiteral("C4"));
@@ -480,6 +588,29 @@ private Q_SLOTS:
             QVERIFY2(darkest < 100, qPrintable(QString::number(darkest)));
         else
             QVERIFY2(darkest >= 150 && darkest < 230, qPrintable(QString::number(darkest)));
+    }
+
+    // Only the grid with the focus shows the selection in the highlight colour; the other one mirrors it lightly.
+    void selectionIsHighlightedOnlyInTheFocusedGrid()
+    {
+        const auto cornerOfB2 = [this](PlateGridView* grid) {
+            const QRect cell = grid->visualRect(grid->model()->index(1, 1));
+            return grid->viewport()->grab(cell).toImage().pixelColor(2, 2);
+        };
+        for (const bool typingInAbsorbances : {true, false}) {
+            PlateGridView* focused = typingInAbsorbances ? static_cast<PlateGridView*>(editor->AbsorbanceGrid())
+                                                         : static_cast<PlateGridView*>(editor->LayoutGrid());
+            PlateGridView* other = typingInAbsorbances ? static_cast<PlateGridView*>(editor->LayoutGrid())
+                                                       : static_cast<PlateGridView*>(editor->AbsorbanceGrid());
+            focused->setFocus();
+            focused->SetSelection({1, 1, 1, 1});
+            other->SetSelection({1, 1, 1, 1});
+            const QColor highlight = focused->palette().color(QPalette::Highlight);
+            QCOMPARE(cornerOfB2(focused), highlight);
+            const QColor mirrored = cornerOfB2(other);
+            QVERIFY2(mirrored != highlight && qGray(mirrored.rgb()) > qGray(highlight.rgb()),
+                     qPrintable(mirrored.name()));
+        }
     }
 
     void doubleClickNumbersTwice()
@@ -929,6 +1060,13 @@ private Q_SLOTS:
         Record().SetText(ExperimentRecord::TiterIntercept, QStringLiteral("3.197"));
         QCOMPARE(Edit(ExperimentRecord::TiterIntercept)->text(), QStringLiteral("3.197"));
         QCOMPARE(Edit(ExperimentRecord::TiterSlope)->placeholderText(), QStringLiteral("Slope"));
+        // A read-only experiment's empty titer fields must not show a word that passes for a value.
+        Record().SetText(ExperimentRecord::TiterSlope, QString());
+        editor->ShowSignOff(QStringLiteral("Released"), true);
+        QVERIFY(!Edit(ExperimentRecord::TiterSlope)->isEnabled());
+        QCOMPARE(Edit(ExperimentRecord::TiterSlope)->placeholderText(), QString());
+        editor->ShowSignOff(QString(), false);
+        QCOMPARE(Edit(ExperimentRecord::TiterSlope)->placeholderText(), QStringLiteral("Slope"));
         SwitchLanguage(false);
         QCOMPARE(editor->findChild<QLabel*>(QStringLiteral("titerLabel"))->text(), QStringLiteral("滴度："));
         QCOMPARE(Edit(ExperimentRecord::TiterGroups)->placeholderText(), QStringLiteral("分组上限"));
@@ -976,6 +1114,31 @@ private Q_SLOTS:
         QCOMPARE(table->item(0, 1)->text(), QStringLiteral("0.5"));
         Record().SetText(ExperimentRecord::StandardConcentrations, QStringLiteral("0;2;4"));
         QCOMPARE(table->item(0, 2)->text(), QStringLiteral("4"));
+        // Eight levels and the samples' dilutions show whole, without scrolling sideways.
+        TypeInto(Edit(ExperimentRecord::StandardCount), QStringLiteral("\b8"));
+        QCOMPARE(table->columnCount(), 8);
+        QCoreApplication::processEvents();
+        QVERIFY2(table->viewport()->rect().contains(table->visualRect(table->model()->index(0, 7))),
+                 qPrintable(QStringLiteral("%1 wide").arg(table->viewport()->width())));
+        SampleTableView* samples = editor->SampleTable();
+        const QRect dilution = samples->visualRect(samples->model()->index(0, ExperimentRecord::DilutionColumn));
+        QVERIFY2(samples->viewport()->rect().contains(dilution), qPrintable(QStringLiteral("%1 wide, dilution at %2+%3")
+                                                                                .arg(samples->viewport()->width())
+                                                                                .arg(dilution.x())
+                                                                                .arg(dilution.width())));
+        TypeInto(Edit(ExperimentRecord::StandardCount), QStringLiteral("\b3"));
+        // Ctrl+V takes a spreadsheet's row or column from the current level on, every value read first.
+        table->setFocus();
+        table->setCurrentCell(0, 1);
+        services->clipboard = QStringLiteral("0.25\r\n0.75\r\n");
+        QTest::keySequence(table, QKeySequence::Paste);
+        QCOMPARE(Record().Text(ExperimentRecord::StandardConcentrations), QStringLiteral("0;0.25;0.75"));
+        for (const char* refused : {"1\t2\t3", "5\tx"}) {
+            services->clipboard = QString::fromLatin1(refused);
+            QTest::keySequence(table, QKeySequence::Paste);
+            QCOMPARE(services->TakeMessages().size(), 1);
+            QCOMPARE(Record().Text(ExperimentRecord::StandardConcentrations), QStringLiteral("0;0.25;0.75"));
+        }
 
         QCOMPARE(panel->ModelList()->currentText(), QStringLiteral("4PL")); // the default
         Q_EMIT panel->ModelList()->activated(panel->ModelList()->findText(QStringLiteral("Semi-log")));

@@ -77,6 +77,11 @@ TEST_F(ControlTrendViewTest, ListsEachViolationWithDateOrderIdAndRule)
     m_view.SetRuns(ShiftedRuns(), QStringLiteral("KIT-7 / L1"));
     ASSERT_EQ(m_table->rowCount(), 1);
     EXPECT_EQ(ViolationRow(0), (QStringList{"2026-03-27 10:00", "20260025", "L1", "P", "1-3s", "1.6000"}));
+    for (int column = 0; column < m_table->columnCount(); ++column) {
+        const QString text = m_table->item(0, column)->text();
+        EXPECT_GT(m_table->columnWidth(column), m_table->fontMetrics().horizontalAdvance(text))
+            << "cut: " << text.toStdString();
+    }
     // N varies within its own limits: nothing to list.
     m_view.SetSeries(ControlSeries::Negative);
     EXPECT_EQ(m_table->rowCount(), 0);

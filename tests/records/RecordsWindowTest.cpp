@@ -170,6 +170,36 @@ TEST_F(RecordsWindowTest, SignsTheSelectedExperimentFiltersByStateAndShowsItsHis
     EXPECT_TRUE(m_services.messages.isEmpty());
 }
 
+// Signing keeps the experiment selected, an open history follows the selection, and the totals stay in a footer.
+TEST_F(RecordsWindowTest, SigningKeepsTheSelectionAndTheHistoryFollowsIt)
+{
+    RecordExample("A", "PRRS", 3);
+    RecordExample("B", "CSFV", 20);
+    RecordsWindow& records = OpenRecords();
+    ASSERT_EQ(ListedOrderIds(records), QStringList({"B", "A"}));
+    EXPECT_EQ(Child<QLabel>(&records, "totalsFooter")->text(), "Total: 2 experiments, 4 samples");
+    auto* history = Child<QTableWidget>(&records, "historyTable");
+
+    SelectRow(records, 1);
+    QTest::mouseClick(Child<QPushButton>(&records, "historyButton"), Qt::LeftButton);
+    ASSERT_TRUE(history->isVisible());
+    EXPECT_EQ(history->rowCount(), 1);
+    SelectRow(records, 0);
+    m_services.signatureAnswers.enqueue(SignatureAnswer{false, {}});
+    QTest::mouseClick(Child<QPushButton>(&records, "signButton"), Qt::LeftButton);
+    ASSERT_EQ(m_services.TakeMessages().size(), 1); // "Signed: ..."
+    EXPECT_EQ(records.SelectedOrderIds(), QStringList{"B"}) << "the signed experiment stays selected";
+    ASSERT_EQ(history->rowCount(), 2) << "the history is the selected experiment's";
+    EXPECT_EQ(history->item(1, 1)->text(), "Signed: Reviewed");
+
+    SelectRow(records, 1);
+    EXPECT_EQ(history->rowCount(), 1) << "the history follows the selection";
+    EXPECT_EQ(history->item(0, 1)->text(), "Created");
+    Table(records)->clearSelection();
+    EXPECT_EQ(history->rowCount(), 0);
+    EXPECT_TRUE(m_services.messages.isEmpty());
+}
+
 struct OpenCase
 {
     const char* name;

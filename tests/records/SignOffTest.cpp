@@ -3,11 +3,13 @@
 #include "PostgresServer.h"
 #include "StoreFixture.h"
 
+#include "lang/Language.h"
 #include "records/AuditSchema.h"
 #include "records/AuditTrail.h"
 #include "records/LabRoles.h"
 #include "records/RecordColumns.h"
 #include "records/RecordSchema.h"
+#include "records/SignOffCommands.h"
 #include "records/Signature.h"
 #include "support/GTestQt.h"
 
@@ -148,6 +150,71 @@ TEST_F(SqliteSignOffTest, ALocalSignatureFollowsTheRulesAndAnAmendmentClearsIt)
     ASSERT_TRUE(Sign(m_store, "A", SignatureMeaning::Released, &error)) << error.toStdString();
     EXPECT_EQ(StatusOf(m_store, "A").state, ExperimentState::Released);
     EXPECT_TRUE(Intact(m_store));
+}
+
+// A refusal reaches the window as it is, so under the Chinese window it reads in Chinese.
+TEST_F(SqliteSignOffTest, RefusalsSpeakTheCurrentLanguage)
+{
+    StoredExperiment experiment = MakeExperiment("C", kJune3, "PRRS", "L1");
+    ASSERT_TRUE(m_store.AddRevision(experiment, {RevisionKind::Calculated, {}}));
+    QString error;
+    ASSERT_TRUE(Sign(m_store, "C", SignatureMeaning::Reviewed, &error)) << error.toStdString();
+    SetEnglish(false);
+    const bool selfRelease = Sign(m_store, "C", SignatureMeaning::Released, &error).has_value();
+    const QString selfReleaseError = error;
+    const bool twice = Sign(m_store, "C", SignatureMeaning::Reviewed, &error).has_value();
+    const QString twiceError = error;
+    experiment.sectionText += "Tester=Wang\r\n";
+    const bool changed = m_store.AddRevision(experiment, {RevisionKind::Saved, {}}).has_value();
+    const QString changedError = m_store.LastError();
+    SetEnglish(true);
+    EXPECT_FALSE(selfRelease || twice || changed);
+    EXPECT_TRUE(selfReleaseError.contains(QString::fromUtf16(u"不能签发"))) << selfReleaseError.toStdString();
+    EXPECT_TRUE(twiceError.contains(QString::fromUtf16(u"已签名：")) &&
+                twiceError.contains(QString::fromUtf16(u"审核")))
+        << twiceError.toStdString();
+    EXPECT_TRUE(changedError.contains(QString::fromUtf16(u"须作为修订"))) << changedError.toStdString();
+}
+
+// A history says what changed in words: fields by their names, grids by the cells that changed.
+TEST(HistoryChanges, ReadInWordsNotInFileSyntax)
+{
+    QStringList layoutBefore(96, QStringLiteral("-"));
+    layoutBefore[0] = QStringLiteral("P");
+    QStringList layoutAfter = layoutBefore;
+    layoutAfter[0] = QStringLiteral("N");
+    layoutAfter[12] = QStringLiteral("S1");
+    QStringList odsBefore(96, QStringLiteral("0.1000"));
+    QStringList odsAfter = odsBefore;
+    for (int well = 0; well < 8; ++well)
+        odsAfter[well] = QStringLiteral("0.2000");
+    struct Case
+    {
+        bool english;
+        FieldChange change;
+        const char16_t* text;
+    };
+    const Case cases[] = {
+        {true, {"Tester", "Li", "Wang"}, u"Tester: Li → Wang"},
+        {true, {"KitLotNo", "", "L2"}, u"Kit lot: (empty) → L2"},
+        {true, {"NoSuchKey", "a", "b"}, u"NoSuchKey: a → b"},
+        {true,
+         {"SampleSettings", "S1,,1,S2,TUBE-02,1,S3,TUBE-03,1", "S1,,1,S2,TUBE-02,2,S3,TUBE-04,1,S4,,1"},
+         u"Samples: S2 Replicates 1 → 2, S3 Remarks TUBE-03 → TUBE-04, S4 added"},
+        {true, {"SampleSettings", "S1,,1,S2,,1", "S1,,1"}, u"Samples: S2 removed"},
+        {true, {"PlateLayout", layoutBefore.join(u','), layoutAfter.join(u',')}, u"Plate layout: A1 P → N, B1 - → S1"},
+        {true,
+         {"AbsorbanceValues", odsBefore.join(u','), odsAfter.join(u',')},
+         u"Absorbances: A1 0.1000 → 0.2000, A2 0.1000 → 0.2000, A3 0.1000 → 0.2000, A4 0.1000 → 0.2000, "
+         u"A5 0.1000 → 0.2000, A6 0.1000 → 0.2000 and 2 more"},
+        {true, {"SampleDilutions", "10;;", "1:10;;20"}, u"Dilution: S1 10 → 1:10, S3 (empty) → 20"},
+        {false, {"SampleSettings", "S1,,1", "S1,,1,S2,,1"}, u"样本: S2 已添加"},
+    };
+    for (const Case& c : cases) {
+        SetEnglish(c.english);
+        EXPECT_EQ(ChangesText({c.change}), QString::fromUtf16(c.text)) << c.change.key.toStdString();
+    }
+    SetEnglish(true);
 }
 
 TEST_F(SqliteSignOffTest, OnlyTheLatestRevisionOfACalculatedValidExperimentIsSigned)

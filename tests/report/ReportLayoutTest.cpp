@@ -151,6 +151,19 @@ TEST(ReportLayoutTest, RowVariablesIgnoreLetterCase)
     EXPECT_EQ(ResultRowVariable(rows, "sampleId", 99), QString());
 }
 
+// A remark keeps a typed comma as "，"; the English report prints the comma, the Chinese one the full-width sign.
+TEST(ReportLayoutTest, RemarkCommasFollowTheReportsLanguage)
+{
+    CalculationResult rows = MakeRows(1);
+    rows.rows[0].remark = QString::fromUtf16(u"PIG-1，pen 4");
+    for (const bool english : {true, false}) {
+        SetEnglish(english);
+        EXPECT_EQ(ResultRowVariable(rows, "remark", 0),
+                  english ? QStringLiteral("PIG-1,pen 4") : QString::fromUtf16(u"PIG-1，pen 4"));
+    }
+    SetEnglish(true);
+}
+
 struct TitleCase
 {
     const char* kitName;
