@@ -659,7 +659,8 @@ std::optional<VerifyReport> AuditTrail::Verify()
             const int version =
                 RevisionChain::ContentVersionOf(versionColumn < 0 ? QVariant() : query.value(versionColumn));
             versions.insert(id, version);
-            hashers[id].AddRow(query, experimentColumns[version == RecordColumns::kTextsContentVersion ? 0 : 1]);
+            hashers.try_emplace(id, version)
+                .first->second.AddRow(query, experimentColumns[version == RecordColumns::kTextsContentVersion ? 0 : 1]);
             contents.insert(id,
                             {query.value(orderColumn).toString(), query.value(revisionColumn).toInt(), QString(), false,
                              query.value(latestColumn).toInt() == 1, query.value(deletedColumn).toInt() != 0});
@@ -765,4 +766,16 @@ std::optional<VerifyReport> AuditTrail::Verify()
         return std::tie(a.orderId, a.revision, a.entryId) < std::tie(b.orderId, b.revision, b.entryId);
     });
     return report;
+}
+
+std::optional<std::optional<AuditEntry>> AuditTrail::EntryWithFingerprint(const QString& fingerprint)
+{
+    const QString prefix = fingerprint.toLower() + QLatin1Char('%');
+    const std::optional<QVector<AuditEntry>> entries =
+        Entries(QStringLiteral("hash LIKE ? OR chain_hash LIKE ?"), {prefix, prefix});
+    if (!entries)
+        return std::nullopt;
+    if (entries->isEmpty())
+        return std::optional<AuditEntry>();
+    return std::optional<AuditEntry>(entries->constFirst());
 }

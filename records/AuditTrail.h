@@ -65,6 +65,9 @@ public:
     // Walks every chain and recomputes every hash.
     std::optional<VerifyReport> Verify();
     std::optional<bool> SelfReleaseAllowed();
+    // The entry whose hash or chain hash starts with the fingerprint (12 to 64 hex digits, as a report prints it):
+    // a store cut back to before a printed report no longer holds it. Nothing inside when there is none.
+    std::optional<std::optional<AuditEntry>> EntryWithFingerprint(const QString& fingerprint);
 
 private:
     struct Current

@@ -190,7 +190,7 @@ RevisionRow RevisionRow::ToWrite(const StoredExperiment& experiment, int revisio
     for (const ResultRow& result : experiment.calculation.rows)
         row.resultSamples += result.IsControl() ? 0 : 1;
     row.searchText = SearchText(experiment.facts);
-    row.contentVersion = kValuesContentVersion;
+    row.contentVersion = kTypedContentVersion;
     return row;
 }
 
@@ -494,10 +494,37 @@ template <typename Row> Reader<Row>::Reader(const Table<Row>& table, const QSqlR
     }
 }
 
-template <typename Row> void Reader<Row>::Read(const QSqlQuery& query, Row& row) const
+// Whether a value read from a column of numbers is one (or NULL).
+bool HoldsNumber(SqlType type, const QVariant& value)
 {
-    for (const auto& [column, position] : m_columns)
-        column->read(row, query.value(position));
+    if (type == SqlType::Text || value.isNull())
+        return true;
+    switch (value.typeId()) {
+    case QMetaType::QString:
+    case QMetaType::QByteArray: {
+        bool number = false;
+        value.toString().toDouble(&number);
+        return number;
+    }
+    default:
+        return true;
+    }
+}
+
+template <typename Row> bool Reader<Row>::Read(const QSqlQuery& query, Row& row, QString* damaged) const
+{
+    bool whole = true;
+    for (const auto& [column, position] : m_columns) {
+        const QVariant value = query.value(position);
+        if (!HoldsNumber(column->type, value)) {
+            if (whole && damaged)
+                *damaged = QLatin1String(column->name);
+            whole = false;
+            continue;
+        }
+        column->read(row, value);
+    }
+    return whole;
 }
 
 #define INSTANTIATE(Row)                                                                                               \

@@ -52,9 +52,11 @@ template <typename Row> struct Table
 
 // How a revision's content is hashed (experiments.content_version; none, read as 1, for revisions recorded before
 // result rows were kept as values). Version 1 hashes the columns a database had before then, result rows by the
-// texts they showed; version 2 every column, result rows by their values.
+// texts they showed; version 2 every column, result rows by their values; version 3 the same columns, each value
+// with its kind and length, so NULL, an empty text and a number are never taken for one another.
 constexpr int kTextsContentVersion = 1;
 constexpr int kValuesContentVersion = 2;
+constexpr int kTypedContentVersion = 3;
 // The schema version that keeps result rows as values.
 constexpr int kValuesSchemaVersion = 5;
 
@@ -138,7 +140,9 @@ template <typename Row> class Reader final
 {
 public:
     Reader(const Table<Row>& table, const QSqlRecord& record);
-    void Read(const QSqlQuery& query, Row& row) const;
+    // False when a column that holds numbers gives something else (an empty or other text, which only a change
+    // behind the program's back leaves there): the row is damaged, never read as 0. damaged names the column.
+    bool Read(const QSqlQuery& query, Row& row, QString* damaged = nullptr) const;
 
 private:
     QVector<std::pair<const Column<Row>*, int>> m_columns;

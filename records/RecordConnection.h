@@ -104,9 +104,10 @@ public:
     bool Fail(const QString& message);
     // True when the last failure was damage to the database: nothing more should be tried with it.
     bool IsDamaged() const { return m_damaged; }
+    // Fail for damage the program found in what it read (a value no write of its own leaves).
+    bool FailDamaged(const QString& message);
 
 private:
-    bool FailDamaged(const QString& message);
     std::optional<QStringList> DamageFound() const;
     bool OpenConnection(RecordAccess access);
     bool Prepared();

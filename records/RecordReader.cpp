@@ -17,6 +17,18 @@ using RecordColumns::RevisionRow;
 
 namespace {
 
+// Reads a row, or fails with the damage named: a column of numbers holding a text is never read as 0.
+template <typename Row>
+bool ReadWhole(RecordConnection& connection, const RecordColumns::Reader<Row>& reader, const QSqlQuery& query, Row& row)
+{
+    QString column;
+    if (reader.Read(query, row, &column))
+        return true;
+    return connection.FailDamaged(QStringLiteral("the records database is damaged: its column %1 holds a text where "
+                                                 "a number belongs; records verify names the revision")
+                                      .arg(column));
+}
+
 // The text a search looks for, in the form the search text holds.
 QString SearchNeedle(const QString& text)
 {
@@ -222,7 +234,8 @@ std::optional<QVector<ExperimentSummary>> RecordReader::Find(const RecordQuery& 
     const RecordColumns::Reader<RevisionRow> reader(RecordColumns::Experiments(), query.record());
     while (query.next()) {
         RevisionRow row;
-        reader.Read(query, row);
+        if (!ReadWhole(m_connection, reader, query, row))
+            return std::nullopt;
         found << row.Summary();
     }
     if (!m_connection.ReadToEnd(query, what))
@@ -299,7 +312,8 @@ std::optional<QVector<ResultRow>> RecordReader::ResultRows(qint64 id)
     const RecordColumns::Reader<ResultRowRecord> reader(table, query.record());
     while (query.next()) {
         ResultRowRecord record;
-        reader.Read(query, record);
+        if (!ReadWhole(m_connection, reader, query, record))
+            return std::nullopt;
         rows.append(record.row);
     }
     if (!m_connection.ReadToEnd(query, what))
@@ -323,7 +337,8 @@ std::optional<QVector<StoredExperiment>> RecordReader::ReadRevisions(const QStri
     const RecordColumns::Reader<RevisionRow> reader(RecordColumns::Experiments(), query.record());
     while (query.next()) {
         RevisionRow row;
-        reader.Read(query, row);
+        if (!ReadWhole(m_connection, reader, query, row))
+            return std::nullopt;
         read.append({row.id, row.experiment});
     }
     if (!m_connection.ReadToEnd(query, what))
@@ -395,7 +410,8 @@ std::optional<QVector<ControlTrendPoint>> RecordReader::ControlTrend(const Contr
     const RecordColumns::Reader<RevisionRow> reader(RecordColumns::Experiments(), query.record());
     while (query.next()) {
         RevisionRow row;
-        reader.Read(query, row);
+        if (!ReadWhole(m_connection, reader, query, row))
+            return std::nullopt;
         const ExperimentFacts& facts = row.experiment.facts;
         const StoredCalculation& calc = row.experiment.calculation;
         ControlTrendPoint point{facts.orderId, facts.testDate, facts.productCode, facts.kitName, facts.kitLot,
@@ -425,7 +441,8 @@ std::optional<QVector<RecordedKit>> RecordReader::RecordedKits()
     const int count = query.record().indexOf(QStringLiteral("experiments"));
     while (query.next()) {
         RevisionRow row;
-        reader.Read(query, row);
+        if (!ReadWhole(m_connection, reader, query, row))
+            return std::nullopt;
         const ExperimentFacts& facts = row.experiment.facts;
         kits.append({facts.productCode, facts.kitName, facts.kitLot, query.value(count).toInt()});
     }

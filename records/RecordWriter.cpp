@@ -21,7 +21,7 @@ using namespace RecordSql;
 namespace {
 
 // The content version of the revisions this program writes.
-constexpr int kWritten = RecordColumns::kValuesContentVersion;
+constexpr int kWritten = RecordColumns::kTypedContentVersion;
 
 bool IsFinite(const std::optional<double>& value)
 {

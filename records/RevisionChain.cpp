@@ -14,6 +14,7 @@ namespace {
 
 // Bumped if the way of hashing ever changes, so old and new hashes can never be mistaken for each other.
 constexpr char kContentTag[] = "corvane-revision-1";
+constexpr char kTypedContentTag[] = "corvane-revision-3";
 constexpr char kEntryTag[] = "corvane-audit-entry-1";
 constexpr char kChainTag[] = "corvane-audit-chain-1";
 
@@ -23,6 +24,30 @@ void AddField(QCryptographicHash& hash, const QByteArray& name, const QByteArray
     hash.addData(name);
     hash.addData(QByteArray::number(value.size()).prepend(':').append(':'));
     hash.addData(value);
+}
+
+// The kind of a value as the typed hash takes it: the same whichever engine or driver gave it.
+char KindOf(const QVariant& value)
+{
+    if (value.isNull())
+        return 'N';
+    switch (value.typeId()) {
+    case QMetaType::Double:
+    case QMetaType::Float:
+        return 'R';
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+    case QMetaType::Bool:
+        return 'I';
+    case QMetaType::QByteArray:
+        return 'B';
+    default:
+        return 'T';
+    }
 }
 
 QByteArray ValueBytes(const QVariant& value)
@@ -101,28 +126,37 @@ HashedColumns HashedColumns::OfResultRow(const QStringList& names, int contentVe
     return HashedColumns(names, Unhashed(RecordColumns::ResultRows(), contentVersion));
 }
 
-ContentHasher::ContentHasher() : m_hash(QCryptographicHash::Sha256)
+ContentHasher::ContentHasher(int contentVersion)
+    : m_hash(QCryptographicHash::Sha256), m_typed(contentVersion >= RecordColumns::kTypedContentVersion)
 {
-    m_hash.addData(QByteArrayView(kContentTag));
+    m_hash.addData(QByteArrayView(m_typed ? kTypedContentTag : kContentTag));
+}
+
+void ContentHasher::Add(const QByteArray& name, const QVariant& value)
+{
+    const QByteArray bytes = ValueBytes(value);
+    if (m_typed) {
+        // Name, kind, length and bytes of every column, NULL included.
+        m_hash.addData(name);
+        m_hash.addData(QByteArray(1, ':') + KindOf(value));
+        m_hash.addData(QByteArray::number(bytes.size()).prepend(':').append(':'));
+        m_hash.addData(bytes);
+    } else if (!bytes.isEmpty()) {
+        AddField(m_hash, name, bytes);
+    }
 }
 
 void ContentHasher::AddRow(const QSqlQuery& query, const HashedColumns& columns)
 {
-    for (const auto& [name, position] : columns.m_columns) {
-        const QByteArray value = ValueBytes(query.value(position));
-        if (!value.isEmpty())
-            AddField(m_hash, name, value);
-    }
+    for (const auto& [name, position] : columns.m_columns)
+        Add(name, query.value(position));
     m_hash.addData(QByteArrayView("\n"));
 }
 
 void ContentHasher::AddRow(const QVariantList& values, const HashedColumns& columns)
 {
-    for (const auto& [name, position] : columns.m_columns) {
-        const QByteArray value = ValueBytes(values.at(position));
-        if (!value.isEmpty())
-            AddField(m_hash, name, value);
-    }
+    for (const auto& [name, position] : columns.m_columns)
+        Add(name, values.at(position));
     m_hash.addData(QByteArrayView("\n"));
 }
 
@@ -143,7 +177,7 @@ std::optional<QString> ContentHashOf(QSqlDatabase& db, qint64 experimentId, QStr
     }
     const int versionColumn = query.record().indexOf(QStringLiteral("content_version"));
     const int version = ContentVersionOf(versionColumn < 0 ? QVariant() : query.value(versionColumn));
-    ContentHasher hasher;
+    ContentHasher hasher(version);
     hasher.AddRow(query, HashedColumns::OfExperiment(query.record(), version));
     query.finish();
     query.prepare(QStringLiteral("SELECT * FROM result_rows WHERE experiment_id = ? ORDER BY row_index"));

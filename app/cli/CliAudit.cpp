@@ -11,6 +11,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QRegularExpression>
 #include <QTextStream>
 
 #include <iostream>
@@ -173,6 +174,13 @@ int Verify(QStringList args)
     RecordStore store;
     QString error;
     const bool json = TakeFlag(args, QStringLiteral("--json"));
+    QString head;
+    if (!TakeValueOption(args, QStringLiteral("--head"), head, error))
+        return Usage(error);
+    static const QRegularExpression hex(QStringLiteral("^[0-9A-Fa-f]{12,64}$"));
+    if (!head.isEmpty() && !hex.match(head).hasMatch())
+        return Usage(
+            QStringLiteral("--head takes the fingerprint a report prints: 12 to 64 hex digits, not %1").arg(head));
     if (!OpenRecordsDatabase(args, store, error, RecordAccess::Read))
         return Usage(error);
     if (!args.isEmpty())
@@ -181,6 +189,13 @@ int Verify(QStringList args)
     const std::optional<VerifyReport> report = trail.Verify();
     if (!report)
         return Usage(trail.LastError());
+    std::optional<std::optional<AuditEntry>> headEntry;
+    if (!head.isEmpty()) {
+        headEntry = trail.EntryWithFingerprint(head);
+        if (!headEntry)
+            return Usage(trail.LastError());
+    }
+    const bool headHeld = !headEntry || headEntry->has_value();
     if (json) {
         QJsonArray problems;
         for (const ChainProblem& problem : report->problems) {
@@ -189,18 +204,33 @@ int Verify(QStringList args)
                                         {"entry", problem.entryId},
                                         {"problem", problem.what}});
         }
-        PrintJson(QJsonObject{{"intact", report->Intact()},
-                              {"revisions", report->experiments},
-                              {"entries", report->entries},
-                              {"problems", problems}});
+        QJsonObject object{{"intact", report->Intact()},
+                           {"revisions", report->experiments},
+                           {"entries", report->entries},
+                           {"problems", problems}};
+        if (headEntry) {
+            QJsonObject held{{"fingerprint", head.toLower()}, {"present", headHeld}};
+            if (headHeld)
+                held.insert("entry", ToJson(**headEntry));
+            object.insert("head", held);
+        }
+        PrintJson(object);
     } else {
         QTextStream out(stdout);
         out << "revisions: " << report->experiments << "\nentries: " << report->entries << "\n";
         for (const ChainProblem& problem : report->problems)
             out << problem.orderId << " revision " << problem.revision << ": " << problem.what << "\n";
+        if (headEntry && headHeld) {
+            const AuditEntry& entry = **headEntry;
+            out << "head " << head.toLower() << ": present (entry " << entry.id << ", " << RevisionKindKey(entry.kind)
+                << ", experiment " << entry.orderId << " revision " << entry.revision << ")\n";
+        } else if (headEntry) {
+            out << "head " << head.toLower()
+                << ": NOT IN THIS STORE (the trail was cut back or this is another store)\n";
+        }
         out << (report->Intact() ? "intact" : "NOT INTACT") << "\n";
     }
-    return report->Intact() ? CliCompleted : CliStopped;
+    return report->Intact() && headHeld ? CliCompleted : CliStopped;
 }
 
 // Takes every "--NAME ROLE" (repeated, or ROLE,ROLE) out of args.

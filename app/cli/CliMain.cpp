@@ -44,8 +44,9 @@ Commands:
   records sign ORDERID --meaning reviewed|released [--json] [--db DB]
       Sign the experiment's current revision as this account (SQLite) or as the database role, whose password is
       asked for again (PostgreSQL; from standard input when it is not a terminal).
-  records verify [--json] [--db DB]
-      Recompute every hash of the audit trail; exit status 1 names each experiment and revision that does not match.
+  records verify [--json] [--head FINGERPRINT] [--db DB]
+      Recompute every hash of the audit trail and which revision is current or deleted; exit status 1 names each
+      experiment and revision that does not match. --head: whether the store still holds the entry a report printed.
   records setup-roles --db postgresql://... [--technician ROLE]... [--reviewer ROLE]... [--admin ROLE]... [--json]
       Create the lab's roles elisa_technician, elisa_reviewer and elisa_admin with their grants (again and again
       safely) and make the given login roles members. Run as the owner of the records tables.

@@ -241,6 +241,34 @@ TEST_P(AuditTrailTest, VerifyNamesEveryRevisionChangedBehindTheProgramsBack)
     }
 }
 
+TEST_P(AuditTrailTest, AnEmptyTextIsNeitherNullNorANumber)
+{
+    // S2 of the curve experiment lies beyond the curve: no concentration (NULL); its remark is empty.
+    ASSERT_TRUE(m_store.AddRevision(MakeCurveExperiment("K", kJune3))) << m_store.LastError().toStdString();
+    ASSERT_TRUE(Verify().Intact());
+    const bool sqlite = GetParam() == RecordLocation::Engine::Sqlite;
+    const QString s2 = "experiment_id = (SELECT id FROM experiments WHERE order_id = 'K') AND row_index = 3";
+    // Each engine takes the change its column types allow: SQLite an empty text in a column of numbers, PostgreSQL
+    // a NULL for an empty text.
+    const QStringList statements = sqlite ? QStringList{"DROP TRIGGER result_rows_no_update",
+                                                        "UPDATE result_rows SET concentration = '' WHERE " + s2}
+                                          : QStringList{"ALTER TABLE result_rows ALTER COLUMN remark DROP NOT NULL",
+                                                        "UPDATE result_rows SET remark = NULL WHERE " + s2};
+    {
+        OwnerConnection owner(m_location);
+        for (const QString& statement : statements)
+            ASSERT_EQ(owner.Exec(statement), "") << statement.toStdString();
+    }
+    const VerifyReport report = Verify();
+    ASSERT_EQ(report.problems.size(), 1);
+    EXPECT_EQ(report.problems[0].orderId, "K");
+    EXPECT_TRUE(report.problems[0].what.contains("does not match its hash"));
+    if (sqlite) {
+        EXPECT_FALSE(m_store.Latest("K")) << "an empty text where a number belongs is damage, never 0";
+        EXPECT_TRUE(m_store.LastError().contains("concentration")) << m_store.LastError().toStdString();
+    }
+}
+
 TEST_P(AuditTrailTest, AnOlderDatabaseIsUpgradedWithItsRevisionsAdopted)
 {
     m_store.Close();

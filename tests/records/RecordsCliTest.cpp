@@ -105,6 +105,7 @@ TEST_P(RecordsCliTest, RefusesBadArguments)
         {"OtherMeaning", {"records", "sign", "20240510090000001", "--meaning", "approved"}, "--meaning reviewed"},
         {"HistoryWithoutOrderId", {"records", "history"}, "one order ID"},
         {"SelfReleaseMaybe", {"records", "allow-self-release", "maybe"}, "yes or no"},
+        {"ShortHead", {"records", "verify", "--head", "12ab"}, "12 to 64 hex digits"},
     };
     for (const BadUsage& c : cases) {
         SCOPED_TRACE(c.name);
@@ -177,6 +178,20 @@ TEST_P(RecordsCliTest, SignsShowsTheHistoryAndVerifies)
     const CliResult intact = RunCli(QStringList{"records", "verify"} + m_db);
     EXPECT_EQ(intact.status, 0) << intact.out.toStdString() << intact.err.toStdString();
     EXPECT_TRUE(intact.out.endsWith("intact\n"));
+    // The fingerprint a signed report printed is still in the store; one the store no longer holds (cut back to
+    // before it) is named.
+    const struct
+    {
+        QString fingerprint;
+        int status;
+        const char* says;
+    } heads[] = {{signature["hash"].toString().left(12).toUpper(), 0, "present (entry"},
+                 {"0123456789ab", 1, "NOT IN THIS STORE"}};
+    for (const auto& head : heads) {
+        const CliResult held = RunCli(QStringList{"records", "verify", "--head", head.fingerprint} + m_db);
+        EXPECT_EQ(held.status, head.status) << held.err.toStdString();
+        EXPECT_TRUE(held.out.contains(head.says)) << held.out.toStdString();
+    }
 
     // The owner changes a stored judgment behind the program's back.
     {

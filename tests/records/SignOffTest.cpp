@@ -515,8 +515,7 @@ TEST_F(LabServerTest, PlainSqlOverALabRoleMeetsTheProgramsRulesOnTheServer)
     for (const auto& attempt : cases) {
         SCOPED_TRACE(attempt.name);
         const QString refused = RunAs(As(attempt.role), attempt.statements);
-        if (*attempt.refusal)
-            EXPECT_TRUE(refused.contains(attempt.refusal)) << refused.toStdString();
+        EXPECT_TRUE(refused.contains(attempt.refusal)) << refused.toStdString();
     }
     SideConnection owner(m_owner);
     EXPECT_EQ(owner.Exec("DO $$ BEGIN IF (SELECT COUNT(*) FROM experiments WHERE order_id = 'T1' AND is_latest = 1)"
