@@ -119,9 +119,12 @@ TEST_P(HandoverFolder, OnlyAFolderOfThisUserAloneHoldsTheSocket)
     const FolderCase c = GetParam();
     QTemporaryDir dir;
     const QString runtime = dir.filePath(QStringLiteral("run"));
+    // A home of short name: a socket's path holds at most 107 bytes.
+    const QByteArray oldHome = qgetenv("HOME");
+    qputenv("HOME", QFile::encodeName(dir.path()));
+    const auto restoreHome = qScopeGuard([&oldHome] { qputenv("HOME", oldHome); });
     const QString own = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation) +
                         QStringLiteral("/corvane-elisa-sockets");
-    QDir(own).removeRecursively();
     const QByteArray oldRuntime = qgetenv("XDG_RUNTIME_DIR");
     if (c.runtimeMode) {
         ASSERT_TRUE(QDir().mkpath(runtime));
@@ -136,7 +139,6 @@ TEST_P(HandoverFolder, OnlyAFolderOfThisUserAloneHoldsTheSocket)
     }
     const QString name = InstanceHandover::ServerName();
     qputenv("XDG_RUNTIME_DIR", oldRuntime);
-    const auto cleanUp = qScopeGuard([&own] { QDir(own).removeRecursively(); });
 
     const std::string where = c.where;
     if (where.empty()) {
