@@ -240,7 +240,7 @@ private Q_SLOTS:
         FillResultReport(report, f.record, result);
         const RenderedReport rendered = RenderResultReport(report);
         const RenderedPage& page = rendered.pages.at(0);
-        QCOMPARE(Texts(page, "ValueCell"), (QStringList{"", "3.000", "60.00", ">ULOQ", "0.2000 <LLOQ"}));
+        QCOMPARE(Texts(page, "ValueCell"), (QStringList{"", "3.000", "60.00", ">50.00 >ULOQ", "<0.5000 <LLOQ"}));
         QCOMPARE(Texts(page, "DilutionCell"), (QStringList{"", "1", "10", "1", "1"}));
         QCOMPARE(Texts(page, "JudgmentCell"), (QStringList{"", "-", "+", "+", "-"})); // the bounds decide
         QCOMPARE(Texts(page, "ValidityValue"), QStringList{""});                      // no validity conditions
