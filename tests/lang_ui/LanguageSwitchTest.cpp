@@ -244,7 +244,7 @@ private Q_SLOTS:
         QCOMPARE(services->TakeMessages(), QStringList());
     }
 
-    void switchRelabelsTabCaptionsButKeepsMethodItemsAndTheReport()
+    void switchRelabelsTabCaptionsAndTheReportButKeepsMethodItems()
     {
         window->Editor()->Calculate();
         QVERIFY(window->Preview());
@@ -260,8 +260,11 @@ private Q_SLOTS:
         // The default kit brand followed the language: the record changed, and its tab says so.
         QCOMPARE(tabs.tabText(0), QStringLiteral("实验设置 *") + Workspace::kCaptionPadding);
         QCOMPARE(tabs.tabText(1), QStringLiteral("实验报告") + Workspace::kCaptionPadding);
-        QCOMPARE(ReportTexts(*window->Preview()->Report()), report);
-        QCOMPARE(window->Preview()->ExportName(), exportName);
+        // The report on show is drawn again in the new language: the preview, Ctrl+P and Ctrl+E speak it.
+        QVERIFY(ReportTexts(*window->Preview()->Report())
+                    .contains(QStringLiteral("Swine Fever Antibody 检测数据分析报告")));
+        QCOMPARE(window->Preview()->ExportName(),
+                 exportName.section(u'-', 0, 0) + QStringLiteral("-Swine Fever Antibody 检测数据分析报告"));
         // The five judgment methods read the same in both languages; the standard curve's name is translated.
         QCOMPARE(methods.size(), static_cast<qsizetype>(JudgmentMethod::All().size()));
         for (int i = 0; i < kStandardCurveIndex; ++i)
