@@ -1,43 +1,17 @@
 #include "base/AppFolders.h"
 
-#include <QCoreApplication>
-#include <QDir>
-#include <QFileInfo>
-#include <QStandardPaths>
-#include <QTemporaryFile>
+#include "base/UserFolders.h"
+
 #include <QTextBoundaryFinder>
-
-namespace {
-
-bool CanWriteIn(const QString& folder)
-{
-    if (!QDir().mkpath(folder))
-        return false;
-    QTemporaryFile probe(folder + QStringLiteral("/.write-probe-XXXXXX"));
-    return probe.open();
-}
-
-QString ProgramSubfolder(const QString& name)
-{
-    const QString besideProgram = QCoreApplication::applicationDirPath() + QLatin1Char('/') + name;
-    if (CanWriteIn(besideProgram))
-        return besideProgram;
-    const QString data = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
-    const QString fallback = (data.isEmpty() ? QDir::homePath() : data) + QLatin1Char('/') + name;
-    QDir().mkpath(fallback);
-    return fallback;
-}
-
-} // namespace
 
 QString ExportFolder()
 {
-    return ProgramSubfolder(QStringLiteral("export"));
+    return DocumentsFolder();
 }
 
 QString ImportFolder()
 {
-    return ProgramSubfolder(QStringLiteral("import"));
+    return DocumentsFolder();
 }
 
 QString SafeFileName(const QString& name)

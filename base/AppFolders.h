@@ -2,9 +2,9 @@
 
 #include <QString>
 
-// Where experiment files ("export") and templates ("import") live: beside the program when that folder is
-// writable, else in the user's application data folder (an installed program under /usr cannot write beside
-// itself). The folder is created on demand; the path is returned even if creating it failed.
+// Where the file dialogs for experiment files and exports (ExportFolder) and for templates and plate files
+// (ImportFolder) start when nothing better is known: the user's documents folder (see UserFolders.h), never a
+// folder beside the program.
 QString ExportFolder();
 QString ImportFolder();
 

@@ -11,6 +11,14 @@ if(CORVANE_SANITIZE)
     target_link_options(corvane_common INTERFACE -fsanitize=address,undefined)
 endif()
 
+# LLVM's linker where the system has it (Debian's lld): the sanitizer builds link some fifty programs of 100 MB
+# and more, which GNU ld takes three times the time for.
+include(CheckLinkerFlag)
+check_linker_flag(CXX -fuse-ld=lld CORVANE_HAVE_LLD)
+if(CORVANE_HAVE_LLD)
+    target_link_options(corvane_common INTERFACE -fuse-ld=lld)
+endif()
+
 set_property(GLOBAL PROPERTY CORVANE_CORE_TARGETS "")
 set_property(GLOBAL PROPERTY CORVANE_UI_TARGETS "")
 

@@ -1,14 +1,12 @@
 #include "desktop/DesktopSession.h"
 
+#include "base/UserFolders.h"
 #include "desktop/RecoverySlot.h"
 #include "lang/Language.h"
 
-#include <QStandardPaths>
-
 DesktopSession::Locations DesktopSession::UserLocations()
 {
-    return {QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation) + QStringLiteral("/corvane-elisa.ini"),
-            RecoverySlot::DefaultFolder()};
+    return {SettingsFile(), RecoveryFolder()};
 }
 
 DesktopSession::DesktopSession(const Locations& locations)

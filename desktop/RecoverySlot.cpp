@@ -1,14 +1,14 @@
 #include "desktop/RecoverySlot.h"
 
+#include "base/UserFolders.h"
 #include "lang/Language.h"
 
 #include <QDir>
 #include <QLockFile>
-#include <QStandardPaths>
 
 QString RecoverySlot::DefaultFolder()
 {
-    return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) + QStringLiteral("/recovery");
+    return RecoveryFolder();
 }
 
 std::unique_ptr<RecoverySlot> RecoverySlot::Claim(const QString& folder, QString* why)

@@ -1,8 +1,9 @@
 #include "records/RecordLocation.h"
 
+#include "base/UserFolders.h"
+
 #include <QDir>
 #include <QSettings>
-#include <QStandardPaths>
 #include <QUrl>
 #include <QUrlQuery>
 
@@ -53,8 +54,7 @@ std::optional<RecordLocation> ParsePostgres(const QString& text, QString* error)
 RecordLocation RecordLocation::DefaultSqlite()
 {
     RecordLocation location;
-    const QString folder =
-        QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + u'/' + kProgramFolder;
+    const QString folder = DataFolder();
     QDir().mkpath(folder);
     location.path = QDir(folder).filePath(QStringLiteral("records.sqlite"));
     return location;

@@ -17,13 +17,15 @@ esac
 top=$(cd "$(dirname "$0")/.." && pwd)
 packages=(cmake ninja-build g++ pkg-config qt6-base-dev libqt6opengl6-dev qt6-serialport-dev qt6-charts-dev
     libzip-dev fonts-noto-cjk libgtest-dev libgmock-dev socat poppler-utils qt6-translations-l10n
-    libqt6sql6-sqlite libqt6sql6-psql libxlsxwriter-dev libpq-dev libgsl-dev)
+    libqt6sql6-sqlite libqt6sql6-psql libxlsxwriter-dev libpq-dev libgsl-dev lld)
 if [ "$mode" = run ]; then
     packages+=(qt6-qpa-plugins)
 else
     # The tools that check the installed file types, desktop entry and software-centre metainfo; the records
-    # tests start their own PostgreSQL server.
-    packages+=(libbenchmark-dev appstream desktop-file-utils shared-mime-info libxml2-utils postgresql)
+    # tests start their own PostgreSQL server; the package test makes the Debian package (dpkg-shlibdeps finds its
+    # Depends, file tells it the programs) and checks it with lintian.
+    packages+=(libbenchmark-dev appstream desktop-file-utils shared-mime-info libxml2-utils postgresql dpkg-dev file
+        lintian)
 fi
 
 missing=()

@@ -58,6 +58,8 @@ Commands:
       PGPASSWORD); without --db, the program's own records database.
   --help
       Show this text.
+  --version
+      Show the version.
 )";
 
 } // namespace
@@ -81,6 +83,10 @@ int main(int argc, char* argv[])
     const QStringList rest = args.mid(1);
     if (command == QLatin1String("--help") || command == QLatin1String("-h")) {
         QTextStream(stdout) << kUsage;
+        return 0;
+    }
+    if (command == QLatin1String("--version") || command == QLatin1String("-v")) {
+        QTextStream(stdout) << "corvane-elisa-cli " << CORVANE_VERSION << "\n";
         return 0;
     }
     if (command == QLatin1String("calc"))

@@ -336,6 +336,10 @@ TEST_F(CliTest, BadUsageAndUnreadableFilesExitWithTwo)
         EXPECT_FALSE(result.err.isEmpty()) << args.join(' ').toStdString();
     }
     EXPECT_EQ(RunCli({"--help"}).status, 0);
+    const CliResult version = RunCli({"--version"});
+    EXPECT_EQ(version.status, 0);
+    EXPECT_TRUE(version.out.startsWith("corvane-elisa-cli ") && version.out.trimmed().count('.') == 2)
+        << version.out.toStdString();
 }
 
 // Two wavelength blocks as a reader exports them: at 450 nm the example's ODs raised by 0.05 in column 1 (0.10

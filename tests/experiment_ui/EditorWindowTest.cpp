@@ -1,6 +1,7 @@
 // The experiment editor window driven as a user drives it: keys, mouse, menus, the two template commands, closing.
 #include "app/AppStartup.h"
 #include "app/EditorBinding.h"
+#include "base/AppFolders.h"
 #include "experiment/AbsorbanceGridView.h"
 #include "experiment/CalculateButton.h"
 #include "experiment/CountText.h"
@@ -907,7 +908,7 @@ private Q_SLOTS:
         QCOMPARE(request.title, QStringLiteral("Save Project Config Template"));
         QCOMPARE(request.filter, QStringLiteral("Project Config Files (*.etm)"));
         QCOMPARE(request.defaultExt, QStringLiteral("etm"));
-        QVERIFY(request.initialDir.endsWith(QStringLiteral("import")));
+        QCOMPARE(request.initialDir, ImportFolder());
         QVERIFY(services->messages.isEmpty());
         QCOMPARE(Edit(ExperimentRecord::KitLotNo)->text(), QString()); // the key went to the window, not the field
     }
