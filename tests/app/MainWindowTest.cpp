@@ -324,7 +324,7 @@ TEST_F(MainWindowTest, SaveKeySavesIntoTheExperimentsOwnFile)
     EXPECT_TRUE(services.dialogs.isEmpty()) << "no dialog for a file the experiment already has";
     EXPECT_FALSE(Record().IsModified());
     ExperimentRecord reread(services);
-    ASSERT_TRUE(LoadFromIni(reread, file, services, nullptr));
+    ASSERT_TRUE(LoadFromIni(reread, file, services));
     EXPECT_EQ(reread.Text(ExperimentRecord::Tester), QStringLiteral("Li"));
 
     // A new experiment forgets the file.
