@@ -202,8 +202,15 @@ std::optional<BlockChoice> FindBlockChoice(const QVector<PlateReading>& plates, 
     candidates.clear();
     if (const std::optional<BlockChoice> numbers = ParseBlockChoice(text))
         return numbers;
+    // A name that holds " - " itself is one block, not a difference.
+    if (const std::optional<int> whole = FindBlock(plates, text, candidates)) {
+        candidates.clear();
+        return BlockChoice{*whole, -1};
+    }
     static const QRegularExpression minus(QStringLiteral(R"(\s+[-−]\s+)"));
     const QStringList sides = text.split(minus);
+    if (sides.size() < 2)
+        return std::nullopt;
     if (sides.size() > 2)
         return std::nullopt;
     BlockChoice choice;

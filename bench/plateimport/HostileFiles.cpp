@@ -46,6 +46,11 @@ QByteArray LabelledPlate()
     return FixturePlateText({FixtureLayout::LabelledMatrix, CellDelimiter::Tab, DecimalMark::Point}).toUtf8();
 }
 
+QByteArray Family(const QStringList& lines)
+{
+    return lines.join(QStringLiteral("\r\n")).toUtf8();
+}
+
 QByteArray WellColumns(qint64 size)
 {
     QByteArray header = "Time";
@@ -84,6 +89,36 @@ const std::vector<Hostile>& Files()
 {
     static const std::vector<Hostile> files{
         {"baseline: one plate", [] { return LabelledPlate(); }},
+        {"family: SoftMax, 3 wavelengths side by side",
+         [] { return Family(FixtureSoftMaxPlate(QStringLiteral("Plate02"), QStringLiteral("450 570 630"), "NaN")); }},
+        {"family: Gen5 row groups", [] { return Family(FixtureGen5Groups()); }},
+        {"family: BMG chromatic",
+         [] {
+             return Family(FixtureConcat(
+                 {{QStringLiteral("ID1: Plate02"), QStringLiteral("Chromatic: 1"), QStringLiteral("Raw Data (450)")},
+                  FixtureTabMatrix(0, QString())}));
+         }},
+        {"family: Tecan",
+         [] {
+             return Family(
+                 FixtureConcat({{QStringLiteral("Mode\tAbsorbance"), QStringLiteral("Measurement Wavelength\t450\tnm")},
+                                FixtureTabMatrix(0)}));
+         }},
+        {"family: Revvity well list",
+         [] {
+             QStringList lines{QStringLiteral("Plate\tRepeat\tWell\tType\tTime\tAbsorbance @ 450 (1.0s) (A)")};
+             for (int row = 0; row < 8; ++row)
+                 for (int col = 0; col < 12; ++col)
+                     lines << QStringLiteral("1\t1\t%1%2\tM\t00:00:10.5\t%3")
+                                  .arg(QChar(u'A' + row))
+                                  .arg(col + 1, 2, 10, QChar(u'0'))
+                                  .arg(FixtureOd(row, col));
+             return Family(lines);
+         }},
+        {"text: 16 M of reader header lines",
+         [] {
+             return Repeat("Plate:\tPlate1\t1.3\tPlateFormat\tEndpoint\tAbsorbance\tRaw\t2\t450 630\n", kJustUnder);
+         }},
         {"text: one line of 16 M semicolons", [] { return Repeat(";", kJustUnder); }},
         {"text: 16 M line breaks", [] { return Repeat("\n", kJustUnder); }},
         {"text: 16 M of \"1;1\" lines", [] { return Repeat("1;1\n", kJustUnder); }},

@@ -40,9 +40,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         if (present < 1)
             std::abort();
     }
-    for (int i = 0; i < contents.plates.size() && i < 8; ++i)
+    for (int i = 0; i < contents.plates.size() && i < 8; ++i) {
         if (BlockLabel(contents.plates[i], i).isEmpty())
             std::abort();
+        // Blocks never share a name, so each is found by its own.
+        const QString& name = contents.plates[i].name;
+        QVector<int> candidates;
+        const std::optional<BlockChoice> found = FindBlockChoice(contents.plates, name, candidates);
+        if (!name.isEmpty() && !ParseBlockChoice(name) && !(found && found->first == i && !found->IsDifference()))
+            std::abort();
+        BlockRefusal(contents.plates[i]);
+        CorrectedBlockNote(contents.plates[i]);
+    }
     PlateFileWarnings(contents);
     BlockListText(contents.plates);
     if (contents.plates.size() >= 2 && !ChooseBlock(contents.plates, {1, 0}))

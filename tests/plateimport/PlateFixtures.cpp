@@ -96,3 +96,88 @@ QString FixturePlateText(const FixtureFormat& format)
     }
     return lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n");
 }
+
+namespace {
+
+QStringList FamilyRowValues(int row, double offset)
+{
+    QStringList cells;
+    for (int col = 0; col < 12; ++col)
+        cells << FormatFixed(FixtureOd(row, col) + offset, 3);
+    return cells;
+}
+
+QStringList ColumnNumbers()
+{
+    QStringList cells;
+    for (int n = 1; n <= 12; ++n)
+        cells << QString::number(n);
+    return cells;
+}
+
+QString FamilyLetter(int row)
+{
+    return QString(QChar(u'A' + row));
+}
+
+} // namespace
+
+// A labelled 8 × 12 matrix under a "<>" column header, TAB-separated.
+QStringList FixtureTabMatrix(double offset, const QString& corner)
+{
+    QStringList lines{(QStringList{corner} + ColumnNumbers()).join(u'\t')};
+    for (int row = 0; row < 8; ++row)
+        lines << (QStringList{FamilyLetter(row)} + FamilyRowValues(row, offset)).join(u'\t');
+    return lines;
+}
+
+// A SoftMax plate section: the grids of all wavelengths side by side, row A led by the temperature.
+QStringList FixtureSoftMaxPlate(const QString& plate, const QString& wavelengths, const QString& temperature)
+{
+    const int count = static_cast<int>(wavelengths.split(u' ').size());
+    QStringList lines{
+        QStringLiteral("Plate:\t%1\t1.3\tPlateFormat\tEndpoint\tAbsorbance\tRaw\tFALSE\t1\t\t\t\t\t%2\t%3\t"
+                       "1\t12\t96\t1\t8\tNone")
+            .arg(plate)
+            .arg(count)
+            .arg(wavelengths)};
+    QStringList header{QString(), QStringLiteral("Temperature(°C)")};
+    for (int grid = 0; grid < count; ++grid)
+        header << ColumnNumbers() << QString();
+    lines << header.join(u'\t');
+    for (int row = 0; row < 8; ++row) {
+        QStringList cells{QString(), row == 0 ? temperature : QString()};
+        for (int grid = 0; grid < count; ++grid)
+            cells << FamilyRowValues(row, 0.1 * grid) << QString();
+        lines << cells.join(u'\t');
+    }
+    lines << QStringLiteral("~End");
+    return lines;
+}
+
+// Gen5: a row group per plate row, raw, blank-corrected and a concentration each labelled at its end; A3 masked.
+QStringList FixtureGen5Groups()
+{
+    QStringList lines{
+        QStringLiteral("Plate Number\tPlate 2"),     QStringLiteral("Read\tAbsorbance Endpoint"),
+        QStringLiteral("Wavelengths:\t450"),         QStringLiteral("Results"),
+        QStringLiteral("Actual Temperature:\t25.0"), (QStringList{QString()} + ColumnNumbers()).join(u'\t')};
+    for (int row = 0; row < 8; ++row) {
+        QStringList raw = FamilyRowValues(row, 0);
+        if (row == 0)
+            raw[2] = u'*' + raw[2] + u'*';
+        lines << (QStringList{FamilyLetter(row)} + raw + QStringList{QStringLiteral("450")}).join(u'\t');
+        lines << (QStringList{QString()} + FamilyRowValues(row, -0.05) + QStringList{QStringLiteral("Blank 450")})
+                     .join(u'\t');
+        lines << (QStringList{QString()} + FamilyRowValues(row, 20) + QStringList{QStringLiteral("Conc")}).join(u'\t');
+    }
+    return lines;
+}
+
+QStringList FixtureConcat(std::initializer_list<QStringList> parts)
+{
+    QStringList all;
+    for (const QStringList& part : parts)
+        all << part;
+    return all;
+}

@@ -37,3 +37,15 @@ QString FixturePlateText(const FixtureFormat& format);
 
 // The rows of a matrix export in the given format, with a wavelength line above: for files of several blocks.
 QStringList FixtureMatrixLines(const FixtureFormat& format, const QString& wavelength, double offset);
+
+// Exports of the readers' families as their manuals show them, TAB-separated, the wells holding FixtureOd raised by
+// the offset given:
+// a labelled 8 × 12 matrix under a column header whose corner cell is given ("<>" in Tecan's files);
+QStringList FixtureTabMatrix(double offset, const QString& corner = QStringLiteral("<>"));
+// a SoftMax plate section of the wavelengths given ("450 570 630"), their grids side by side (the second raised by
+// 0.1, the third by 0.2), row A led by the temperature (or "NaN"), between its "Plate:" line and "~End";
+QStringList FixtureSoftMaxPlate(const QString& plate, const QString& wavelengths, const QString& temperature);
+// a Gen5 plate of row groups: raw at 450 nm (A3 masked), blank-corrected (raised by -0.05) and a concentration
+// (raised by 20), each line labelled at its end;
+QStringList FixtureGen5Groups();
+QStringList FixtureConcat(std::initializer_list<QStringList> parts);

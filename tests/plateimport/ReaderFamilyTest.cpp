@@ -10,60 +10,6 @@
 
 namespace {
 
-QStringList RowValues(int row, double offset)
-{
-    QStringList cells;
-    for (int col = 0; col < 12; ++col)
-        cells << FormatFixed(FixtureOd(row, col) + offset, 3);
-    return cells;
-}
-
-QStringList ColumnNumbers()
-{
-    QStringList cells;
-    for (int n = 1; n <= 12; ++n)
-        cells << QString::number(n);
-    return cells;
-}
-
-QString Letter(int row)
-{
-    return QString(QChar(u'A' + row));
-}
-
-// A labelled 8 × 12 matrix under a "<>" column header, TAB-separated.
-QStringList Matrix(double offset, const QString& corner = QStringLiteral("<>"))
-{
-    QStringList lines{(QStringList{corner} + ColumnNumbers()).join(u'\t')};
-    for (int row = 0; row < 8; ++row)
-        lines << (QStringList{Letter(row)} + RowValues(row, offset)).join(u'\t');
-    return lines;
-}
-
-// A SoftMax plate section: the grids of all wavelengths side by side, row A led by the temperature.
-QStringList SoftMaxPlate(const QString& plate, const QString& wavelengths, const QString& temperature)
-{
-    const int count = static_cast<int>(wavelengths.split(u' ').size());
-    QStringList lines{
-        QStringLiteral("Plate:\t%1\t1.3\tPlateFormat\tEndpoint\tAbsorbance\tRaw\tFALSE\t1\t\t\t\t\t%2\t%3\t"
-                       "1\t12\t96\t1\t8\tNone")
-            .arg(plate)
-            .arg(count)
-            .arg(wavelengths)};
-    QStringList header{QString(), QStringLiteral("Temperature(°C)")};
-    for (int grid = 0; grid < count; ++grid)
-        header << ColumnNumbers() << QString();
-    lines << header.join(u'\t');
-    for (int row = 0; row < 8; ++row) {
-        QStringList cells{QString(), row == 0 ? temperature : QString()};
-        for (int grid = 0; grid < count; ++grid)
-            cells << RowValues(row, 0.1 * grid) << QString();
-        lines << cells.join(u'\t');
-    }
-    lines << QStringLiteral("~End");
-    return lines;
-}
-
 struct FamilyCase
 {
     const char* name;
@@ -78,33 +24,6 @@ struct FamilyCase
 void PrintTo(const FamilyCase& c, std::ostream* os)
 {
     *os << c.name;
-}
-
-QStringList Concat(std::initializer_list<QStringList> parts)
-{
-    QStringList all;
-    for (const QStringList& part : parts)
-        all << part;
-    return all;
-}
-
-// Gen5: a row group per plate row, raw, blank-corrected and a concentration each labelled at its end; A3 masked.
-QStringList Gen5Groups()
-{
-    QStringList lines{
-        QStringLiteral("Plate Number\tPlate 2"),     QStringLiteral("Read\tAbsorbance Endpoint"),
-        QStringLiteral("Wavelengths:\t450"),         QStringLiteral("Results"),
-        QStringLiteral("Actual Temperature:\t25.0"), (QStringList{QString()} + ColumnNumbers()).join(u'\t')};
-    for (int row = 0; row < 8; ++row) {
-        QStringList raw = RowValues(row, 0);
-        if (row == 0)
-            raw[2] = u'*' + raw[2] + u'*';
-        lines << (QStringList{Letter(row)} + raw + QStringList{QStringLiteral("450")}).join(u'\t');
-        lines
-            << (QStringList{QString()} + RowValues(row, -0.05) + QStringList{QStringLiteral("Blank 450")}).join(u'\t');
-        lines << (QStringList{QString()} + RowValues(row, 20) + QStringList{QStringLiteral("Conc")}).join(u'\t');
-    }
-    return lines;
 }
 
 class ReaderFamilies : public ::testing::TestWithParam<FamilyCase>
@@ -140,26 +59,27 @@ INSTANTIATE_TEST_SUITE_P(
     Files, ReaderFamilies,
     ::testing::Values(
         // Three wavelengths side by side: each grid is its own block, not an 8 × 36 table.
-        FamilyCase{"SoftMaxSideBySide",
-                   Concat({{QStringLiteral("##BLOCKS= 1")}, SoftMaxPlate("Plate02", "450 570 630", "25.1")}),
-                   {QStringLiteral("1: Plate02 · 450 nm · raw"), QStringLiteral("2: Plate02 · 570 nm · raw"),
-                    QStringLiteral("3: Plate02 · 630 nm · raw")},
-                   1,
-                   0.1,
-                   -1,
-                   QString()},
+        FamilyCase{
+            "SoftMaxSideBySide",
+            FixtureConcat({{QStringLiteral("##BLOCKS= 1")}, FixtureSoftMaxPlate("Plate02", "450 570 630", "25.1")}),
+            {QStringLiteral("1: Plate02 · 450 nm · raw"), QStringLiteral("2: Plate02 · 570 nm · raw"),
+             QStringLiteral("3: Plate02 · 630 nm · raw")},
+            1,
+            0.1,
+            -1,
+            QString()},
         // A reader that recorded no temperature writes NaN before row A.
         FamilyCase{"SoftMaxNoTemperature",
-                   Concat({{QStringLiteral("##BLOCKS= 2")},
-                           SoftMaxPlate("Plate1", "450", "NaN"),
-                           SoftMaxPlate("Plate2", "450", "24.9")}),
+                   FixtureConcat({{QStringLiteral("##BLOCKS= 2")},
+                                  FixtureSoftMaxPlate("Plate1", "450", "NaN"),
+                                  FixtureSoftMaxPlate("Plate2", "450", "24.9")}),
                    {QStringLiteral("1: Plate1 · 450 nm · raw"), QStringLiteral("2: Plate2 · 450 nm · raw")},
                    0,
                    0,
                    -1,
                    QString()},
         FamilyCase{"Gen5RowGroups",
-                   Gen5Groups(),
+                   FixtureGen5Groups(),
                    {QStringLiteral("1: Plate 2 · 450 nm"), QStringLiteral("2: Plate 2 · 450 nm · blank-corrected"),
                     QStringLiteral("3: Plate 2 · 450 nm · computed")},
                    1,
@@ -168,25 +88,25 @@ INSTANTIATE_TEST_SUITE_P(
                    QStringLiteral("holds computed values")},
         FamilyCase{
             "BmgChromatics",
-            Concat({{QStringLiteral("Testname: ELISA"), QStringLiteral("ID1: Plate02"),
-                     QStringLiteral("Absorbance values are displayed as OD"), QStringLiteral("Chromatic: 1"),
-                     QStringLiteral("Raw Data (450)")},
-                    Matrix(0, QString()),
-                    {QString(), QStringLiteral("Blank corrected based on Raw Data (450)")},
-                    Matrix(-0.04, QString())}),
+            FixtureConcat({{QStringLiteral("Testname: ELISA"), QStringLiteral("ID1: Plate02"),
+                            QStringLiteral("Absorbance values are displayed as OD"), QStringLiteral("Chromatic: 1"),
+                            QStringLiteral("Raw Data (450)")},
+                           FixtureTabMatrix(0, QString()),
+                           {QString(), QStringLiteral("Blank corrected based on Raw Data (450)")},
+                           FixtureTabMatrix(-0.04, QString())}),
             {QStringLiteral("1: Plate02 · 450 nm · raw"), QStringLiteral("2: Plate02 · 450 nm · blank-corrected")},
             0,
             0,
             -1,
             QString()},
         FamilyCase{"TecanFluorescenceBesideAbsorbance",
-                   Concat({{QStringLiteral("Mode\tAbsorbance"), QStringLiteral("Measurement Wavelength\t450\tnm"),
-                            QStringLiteral("Label: Label1")},
-                           Matrix(0),
-                           {QString(), QStringLiteral("Mode\tFluorescence Top Reading"),
-                            QStringLiteral("Excitation Wavelength\t485\tnm"),
-                            QStringLiteral("Emission Wavelength\t530\tnm"), QStringLiteral("Label: Label2")},
-                           Matrix(10000)}),
+                   FixtureConcat({{QStringLiteral("Mode\tAbsorbance"),
+                                   QStringLiteral("Measurement Wavelength\t450\tnm"), QStringLiteral("Label: Label1")},
+                                  FixtureTabMatrix(0),
+                                  {QString(), QStringLiteral("Mode\tFluorescence Top Reading"),
+                                   QStringLiteral("Excitation Wavelength\t485\tnm"),
+                                   QStringLiteral("Emission Wavelength\t530\tnm"), QStringLiteral("Label: Label2")},
+                                  FixtureTabMatrix(10000)}),
                    {QStringLiteral("1: 450 nm"), QStringLiteral("2: 485/530 · fluorescence")},
                    0,
                    0,
@@ -200,7 +120,7 @@ INSTANTIATE_TEST_SUITE_P(
                        for (int row = 0; row < 8; ++row)
                            for (int col = 0; col < 12; ++col)
                                lines << QStringLiteral("533\t1\t%1%2\tM\t00:00:%3.5\t%4")
-                                            .arg(Letter(row))
+                                            .arg(QChar(u'A' + row))
                                             .arg(col + 1, 2, 10, QChar(u'0'))
                                             .arg(10 + col, 2, 10, QChar(u'0'))
                                             .arg(FormatFixed(FixtureOd(row, col), 3));
@@ -217,7 +137,7 @@ INSTANTIATE_TEST_SUITE_P(
 // A masked well is named and kept from the calculation, never dropped with its plate.
 TEST(ReaderFamilyCells, MaskedWellHasNoReading)
 {
-    const PlateFileContents contents = ReadPlateData(Gen5Groups().join(u'\n').toUtf8());
+    const PlateFileContents contents = ReadPlateData(FixtureGen5Groups().join(u'\n').toUtf8());
     ASSERT_TRUE(contents.ok());
     EXPECT_EQ(contents.plates.front().WellsIn(PlateWell::State::Failed), QStringList{QStringLiteral("A3")});
 }
@@ -225,10 +145,10 @@ TEST(ReaderFamilyCells, MaskedWellHasNoReading)
 // Values no absorbance reader reports stop the import, naming the wells; a difference with them has no value there.
 TEST(ReaderFamilyCells, ValuesBeyondAnAbsorbanceAreRefused)
 {
-    QStringList lines = Matrix(0);
+    QStringList lines = FixtureTabMatrix(0);
     lines[1].replace(QStringLiteral("0.101"), QStringLiteral("10547.8"));
     lines[8].replace(QStringLiteral("0.812"), QStringLiteral("-0.9"));
-    lines << QString() << Matrix(0);
+    lines << QString() << FixtureTabMatrix(0);
     const PlateFileContents contents = ReadPlateData(lines.join(u'\n').toUtf8());
     ASSERT_EQ(contents.plates.size(), 2);
     EXPECT_TRUE(BlockRefusal(contents.plates[0]).endsWith(QStringLiteral("A1, H12")))
@@ -249,10 +169,10 @@ struct NameCase
 // --block by number or by words of one name; a text that fits several blocks or none chooses nothing.
 TEST(ReaderFamilyNames, BlocksChosenByName)
 {
-    const PlateFileContents contents =
-        ReadPlateData(Concat({SoftMaxPlate("Plate01", "450 630", "25.0"), SoftMaxPlate("Plate12", "450 630", "25.0")})
-                          .join(u'\n')
-                          .toUtf8());
+    const PlateFileContents contents = ReadPlateData(FixtureConcat({FixtureSoftMaxPlate("Plate01", "450 630", "25.0"),
+                                                                    FixtureSoftMaxPlate("Plate12", "450 630", "25.0")})
+                                                         .join(u'\n')
+                                                         .toUtf8());
     ASSERT_EQ(contents.plates.size(), 4);
     const NameCase cases[] = {
         {"2", BlockChoice{1, -1}},
@@ -273,7 +193,7 @@ TEST(ReaderFamilyNames, BlocksChosenByName)
 TEST(ReaderFamilyText, LatinTextIsNotReadAsChinese)
 {
     QStringList lines{QStringLiteral("T[°C]: 29.4\tVolume 100 µl"), QStringLiteral("Raw 450")};
-    lines << Matrix(0);
+    lines << FixtureTabMatrix(0);
     const PlateFileContents contents = ReadPlateData(lines.join(u'\n').toLatin1());
     ASSERT_TRUE(contents.ok());
     EXPECT_EQ(contents.encoding, TextEncoding::Latin1);
