@@ -55,7 +55,7 @@ void ExperimentEditor::RetranslateUi()
         {"kitLotLabel", {"Kit Lot No.:", u"试剂盒批号："}},
         {"kitBrandLabel", {"Kit Brand:", u"试剂盒品牌："}},
         {"testerLabel", {"Tester:", u"检测人："}},
-        {"reviewerLabel", {"Reviewer (typed):", u"复核人（填写）："}},
+        {"reviewerLabel", {"Reviewer:", u"复核人："}},
         {"testDateLabel", {"Test Date:", u"检测日期："}},
         {"testMethodLabel", {"Test Method:", u"检测方法："}},
         {"negativeCriterionLabel", {"Negative Criteria:", u"阴性判断："}},

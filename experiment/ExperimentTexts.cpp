@@ -9,8 +9,6 @@ namespace {
 const DictionaryRow kRows[] = {
     {u"检测人：", u"Tested By: "},
     {u"复核人：", u"Reviewed By: "},
-    // The reviewer is a name typed in; who signed the experiment is the report's sign-off line.
-    {u"复核人（填写）：", u"Reviewer (typed): "},
     {u"酶标仪读数", u"Microplate Reader Reading"},
     {u"输入产品货号", u"Enter product code"},
     {u"输入试剂盒名称", u"Enter kit name"},

@@ -275,8 +275,12 @@ void ReportPreviewWindow::SetStatusText(const QString& text, bool warning)
 
 void ReportPreviewWindow::MarkAsPrevious(PreviousReason reason)
 {
-    // Another experiment is the stronger reason: a calculation of it that stops leaves the old pages just as foreign.
-    if (!m_previous || reason == PreviousReason::OtherExperiment)
+    // Another experiment is the strongest reason: a calculation of it that stops leaves the old pages just as foreign.
+    // A calculation that stopped says more than the change that came before it.
+    const auto rank = [](PreviousReason r) {
+        return r == PreviousReason::OtherExperiment ? 2 : r == PreviousReason::CalculationStopped ? 1 : 0;
+    };
+    if (!m_previous || rank(reason) >= rank(m_previousReason))
         m_previousReason = reason;
     m_previous = true;
     ShowPreviousState();

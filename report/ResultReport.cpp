@@ -108,7 +108,7 @@ const std::pair<const char*, const char16_t*> kLabelTexts[] = {
     {"JudgmentHead", u"判断结果"},
     {"RemarkHead", u"备注"},
     {"TesterLabel", u"检测人："},
-    {"ReviewerLabel", u"复核人（填写）："},
+    {"ReviewerLabel", u"复核人："},
     {"TestDateLabel", u"检测时间："},
 };
 

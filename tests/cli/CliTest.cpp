@@ -315,7 +315,16 @@ INSTANTIATE_TEST_SUITE_P(
                  {"The average OD of sample S1 is too large to calculate!"},
                  {}},
         // the count is emptied; the first row of the table still gets S1 from the file
-        StopCase{"LoadWarning", 0, nullptr, nullptr, "200", {"Exceeds 96 wells, invalid input!"}, {"", "", "+"}}),
+        // The refused count leaves one sample in the table: S2's wells are named, not dropped unseen.
+        StopCase{"LoadWarning",
+                 1,
+                 nullptr,
+                 nullptr,
+                 "200",
+                 {"Exceeds 96 wells, invalid input!",
+                  "The plate layout has wells of samples the sample table does not have: S2 (G1,H1). Clear those "
+                  "wells or raise the sample count."},
+                 {}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(CliTest, BadUsageAndUnreadableFilesExitWithTwo)

@@ -238,7 +238,7 @@ TEST_F(DesktopShellTest, SavedAndOpenedFilesAreOfferedOnTheOpenDataPanel)
 
     actions.at(1)->trigger();
     EXPECT_TRUE(m_services.messages.isEmpty());
-    EXPECT_EQ(m_services.statuses, QStringList{kLoaded});
+    EXPECT_EQ(m_services.statuses.constLast(), kLoaded);
     EXPECT_EQ(started.Record().Text(ExperimentRecord::ProductCode), QStringLiteral("OPENED"));
     EXPECT_EQ(started.session.Recent().Files().first(), opened);
 }

@@ -302,18 +302,10 @@ TEST_F(FillResultReportTest, LabelsFollowTheLanguageAtFillTime)
     FillResultReport(report, record, rows);
     const RenderedPage page = RenderResultReport(report).pages[0];
     const std::pair<const char*, const char*> expected[] = {
-        {"BasicsCaption", "1. Basic Parameters"},
-        {"ProductCodeLabel", "Kit No."},
-        {"TestMethodLabel", "Test"},
-        {"JudgmentMethodLabel", "Method"},
-        {"ValidityLabel", "Validity"},
-        {"DispersionLabel", "CV"},
-        {"ResultsCaption", "3. Result Data"},
-        {"WellsHead", "Well Position"},
-        {"RemarkHead", "Remarks"},
-        {"TesterLabel", "Tested By: "},
-        {"ReviewerLabel", "Reviewer (typed): "},
-        {"TestDateLabel", "Test Time: "},
+        {"BasicsCaption", "1. Basic Parameters"}, {"ProductCodeLabel", "Kit No."},    {"TestMethodLabel", "Test"},
+        {"JudgmentMethodLabel", "Method"},        {"ValidityLabel", "Validity"},      {"DispersionLabel", "CV"},
+        {"ResultsCaption", "3. Result Data"},     {"WellsHead", "Well Position"},     {"RemarkHead", "Remarks"},
+        {"TesterLabel", "Tested By: "},           {"ReviewerLabel", "Reviewed By: "}, {"TestDateLabel", "Test Time: "},
         {"ValueHead", "Calculated Value\r(SP)"},
     };
     for (const auto& [name, text] : expected)
