@@ -347,9 +347,10 @@ void MainWindow::RenderReportAgain()
     if (!m_session || !m_preview || m_preview->IsPrevious() || !m_preview->Report() ||
         !m_session->IsCalculationCurrent())
         return;
-    // In place: the tab that is in front stays there.
+    // In place: the tab that is in front stays there. The control warning belongs to the same calculation.
+    const QString warning = m_preview->ControlWarning();
     ShowResultReport(m_preview, m_session->Record(), m_session->Result(), m_services, PreviewHost(false));
-    ShowControlWarning();
+    m_preview->ShowControlWarning(warning);
 }
 
 void MainWindow::ShowCalculationStopped(CalculationResult::Outcome outcome)

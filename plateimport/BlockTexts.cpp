@@ -87,7 +87,7 @@ QString KindWords(BlockKind kind)
     case BlockKind::Temperature:
         return Translate(u"温度读数");
     case BlockKind::Layout:
-        return Translate(u"板布局");
+        return Translate(u"布局");
     case BlockKind::Index:
         return Translate(u"编号列");
     }

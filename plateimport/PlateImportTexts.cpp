@@ -109,7 +109,7 @@ const DictionaryRow kRows[] = {
     {u"发光", u"luminescence"},
     {u"读数时间", u"times"},
     {u"温度读数", u"temperatures"},
-    {u"板布局", u"layout"},
+    {u"布局", u"layout"},
     {u"编号列", u"numbering"},
     {u"第 %1 行起", u"from line %1"},
     {u"并排第 %1 块", u"grid %1 side by side"},

@@ -99,7 +99,6 @@ const DictionaryRow kRows[] = {
     {u"阳性对照重复数", u"Positive control replicates"},
     {u"阴性对照重复数", u"Negative control replicates"},
     {u"空白重复数", u"Blank replicates"},
-    {u"样本数", u"Sample count"},
     {u"样本重复数", u"Sample replicates"},
     {u"样本", u"Samples"},
     {u"板布局", u"Plate layout"},

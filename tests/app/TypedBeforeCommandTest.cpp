@@ -109,7 +109,7 @@ TEST_P(TypedBeforeCommand, KeyWorksOnWhatWasTypedOrDoesNotRun)
     QTest::keySequence(editor, c.keys);
 
     ExperimentRecord reread(services);
-    ASSERT_TRUE(LoadFromIni(reread, file, services, nullptr));
+    ASSERT_TRUE(LoadFromIni(reread, file, services));
     switch (c.then) {
     case Then::Calculated:
         EXPECT_EQ(calculatedWith, QString::fromUtf8(c.stored));
@@ -163,7 +163,7 @@ TEST_P(ClosingWhileTyping, CommitsTheCellThenSavesIntoItsOwnFile)
     EXPECT_EQ(services.questions.size(), 1);
     EXPECT_TRUE(services.dialogs.isEmpty()) << "saved into its own file, no dialog";
     ExperimentRecord reread(services);
-    ASSERT_TRUE(LoadFromIni(reread, file, services, nullptr));
+    ASSERT_TRUE(LoadFromIni(reread, file, services));
     EXPECT_EQ(CellText(reread, GetParam()),
               GetParam() == Cell::AbsorbanceA1 ? QStringLiteral("0.2500") : QStringLiteral("0.25"));
 }

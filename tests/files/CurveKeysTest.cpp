@@ -206,8 +206,8 @@ TEST_F(CurveKeysTest, ACountThatIsNoWholeNumberIsRefusedAndLeftEmpty)
     ASSERT_TRUE(LoadFromIni(record, Path("half.ezz"), m_services));
     EXPECT_EQ(record.Count(ExperimentRecord::StandardRepeats), std::nullopt);
     EXPECT_EQ(m_services.messages,
-              (QStringList{"Wells per standard level: '1.5' is not a whole number and was not taken.",
-                           "Loaded successfully"}));
+              QStringList{"Wells per standard level: '1.5' is not a whole number and was not taken."});
+    EXPECT_EQ(m_services.statuses, QStringList{"Loaded successfully"});
 }
 
 TEST_F(CurveKeysTest, TemplateCarriesTheSettingsButNoDilutions)
