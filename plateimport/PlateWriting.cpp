@@ -4,9 +4,7 @@
 #include "experiment/AbsorbanceEditing.h"
 #include "experiment/ExperimentRecord.h"
 
-namespace {
-
-QString WellText(const PlateWell& well)
+QString PlateWellText(const PlateWell& well, const QString& missing)
 {
     switch (well.state) {
     case PlateWell::State::Value:
@@ -18,10 +16,8 @@ QString WellText(const PlateWell& well)
     case PlateWell::State::Missing:
         break;
     }
-    return QString();
+    return missing;
 }
-
-} // namespace
 
 PlateWriteSummary WritePlateReading(ExperimentRecord& record, const PlateReading& plate)
 {
@@ -31,7 +27,7 @@ PlateWriteSummary WritePlateReading(ExperimentRecord& record, const PlateReading
             const PlateWell& well = plate.At(row, col);
             if (well.state == PlateWell::State::Missing)
                 continue;
-            record.SetAbsorbance(row, col, WellText(well));
+            record.SetAbsorbance(row, col, PlateWellText(well));
             ++summary.written;
         }
     }

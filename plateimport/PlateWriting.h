@@ -16,6 +16,10 @@ struct PlateWriteSummary
     QStringList missing;   // wells the plate had no value for; they keep their values
 };
 
+// A well as the absorbance grid shows it: a value with four decimals, SaturationMark(), NoReadingMark(), or
+// `missing` for a well the plate has no value for.
+QString PlateWellText(const PlateWell& well, const QString& missing = QString());
+
 // Writes the plate into the record's absorbances: a value with four decimals, a saturated well as SaturationMark(),
 // a well without a reading as NoReadingMark(), a missing well left as it is. Marks the record changed, as a reading
 // from the reader does.

@@ -2,12 +2,11 @@
 #include "app/cli/CliCommands.h"
 #include "app/cli/CliSupport.h"
 
-#include "base/NumberFormat.h"
-#include "experiment/AbsorbanceEditing.h"
 #include "lang/Language.h"
 #include "plateimport/BlockTexts.h"
 #include "plateimport/PlateFile.h"
 #include "plateimport/PlateImportMessages.h"
+#include "plateimport/PlateWriting.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -47,26 +46,11 @@ QString KindKey(BlockKind kind)
     return QString();
 }
 
-QString WellText(const PlateWell& well)
-{
-    switch (well.state) {
-    case PlateWell::State::Value:
-        return FormatFixed(well.od, 4);
-    case PlateWell::State::Overflow:
-        return SaturationMark();
-    case PlateWell::State::Failed:
-        return NoReadingMark();
-    case PlateWell::State::Missing:
-        break;
-    }
-    return QStringLiteral("-");
-}
-
 QStringList FirstValues(const PlateReading& plate)
 {
     QStringList values;
     for (int col = 0; col < kFirstValuesShown; ++col)
-        values << WellText(plate.At(0, col));
+        values << PlateWellText(plate.At(0, col), QStringLiteral("-"));
     return values;
 }
 
