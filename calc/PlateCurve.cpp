@@ -5,6 +5,9 @@
 #include "experiment/ExperimentRecord.h"
 #include "lang/Language.h"
 
+#include <algorithm>
+#include <cmath>
+
 namespace {
 
 QString Tr(const char16_t* chinese)
@@ -173,4 +176,15 @@ std::optional<double> SampleDilution(const SampleRow& sample, QString& message)
         return sample.dilution.value;
     message = Tr(u"样本%1的稀释倍数须为大于0的数字：“%2”").arg(sample.id, sample.dilution.text);
     return std::nullopt;
+}
+
+QString DilutionRangeError(const SampleRow& sample, double dilution, const PlateCurveSetup& settings)
+{
+    double highest = 0;
+    for (double concentration : settings.concentrations)
+        highest = std::max(highest, concentration);
+    if (std::isfinite(dilution * highest))
+        return QString();
+    return Tr(u"样本%1的稀释倍数“%2”过大：最高标准品浓度%3乘以它超出了可计算的范围。")
+        .arg(sample.id, sample.dilution.text, PlainNumberText(highest));
 }

@@ -42,3 +42,7 @@ QString CurveAcceptanceError(const StandardCurve& curve, const PlateCurveSetup& 
 
 // A sample's dilution factor: 1 for an empty text; nothing after the message when it is no number above 0.
 std::optional<double> SampleDilution(const SampleRow& sample, QString& message);
+
+// The message when the sample's diluted concentrations cannot be calculated (the highest standard's concentration
+// times the dilution is no finite number); empty when they can.
+QString DilutionRangeError(const SampleRow& sample, double dilution, const PlateCurveSetup& settings);

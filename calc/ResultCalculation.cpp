@@ -316,6 +316,11 @@ bool Calculation::ReadCurveSetup()
             Show(message);
             return false;
         }
+        message = DilutionRangeError(sample, *dilution, *m_curveSettings);
+        if (!message.isEmpty()) {
+            Show(message);
+            return false;
+        }
         m_dilutions << *dilution;
     }
     return true;

@@ -295,6 +295,16 @@ TEST(PlateCurve, SampleDilutions)
             SampleDilution(SampleRow{"S3", "", 1, ExperimentRecord::ReadDilution(QString::fromUtf8(bad))}, message));
         EXPECT_EQ(message, QStringLiteral("The dilution of sample S3 must be a number above 0: \"%1\"").arg(bad));
     }
+    // A dilution that parses but makes every diluted concentration infinite is named, not shown as "INF".
+    PlateCurveSetup settings;
+    settings.concentrations = {0, 12.5, 50};
+    const SampleRow huge{"S4", "", 1, ExperimentRecord::ReadDilution(QStringLiteral("1e308"))};
+    EXPECT_EQ(
+        DilutionRangeError(huge, *huge.dilution.value, settings),
+        QStringLiteral("The dilution of sample S4, \"1e308\", is too large: the highest standard concentration 50 "
+                       "times it is beyond what can be calculated."));
+    const SampleRow large{"S5", "", 1, ExperimentRecord::ReadDilution(QStringLiteral("1e300"))};
+    EXPECT_EQ(DilutionRangeError(large, *large.dilution.value, settings), QString());
 }
 
 } // namespace
