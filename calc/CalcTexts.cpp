@@ -76,6 +76,9 @@ const DictionaryRow kRows[] = {
      u"A point-to-point curve needs level means that rise, or fall, from level to level."},
     {u"标准曲线不成立：R² = %1，低于下限%2。", u"Standard curve not accepted: R² = %1 is below the minimum %2."},
     {u"样本%1的稀释倍数须为大于0的数字：“%2”", u"The dilution of sample %1 must be a number above 0: \"%2\""},
+    {u"标准曲线无法计算（R²不是有限的数字）：标准品孔%1的吸光度“%2”超出了可计算的范围。",
+     u"The standard curve cannot be calculated (R² is no finite number): the absorbance of standard well %1, \"%2\", "
+     u"is beyond what can be calculated."},
     {u"样本%1的稀释倍数“%2”过大：最高标准品浓度%3乘以它超出了可计算的范围。",
      u"The dilution of sample %1, \"%2\", is too large: the highest standard concentration %3 times it is beyond what "
      u"can be calculated."},

@@ -107,6 +107,28 @@ QString StandardLayoutError(const ExperimentRecord& record, const PlateCurveSetu
     return QString();
 }
 
+namespace {
+
+// An OD so large that the fit's sums overflow: names the standard well farthest from zero.
+QString UncomputableCurveMessage(const ExperimentRecord& record, const QVector<StandardLevel>& levels)
+{
+    QString wellName;
+    double largest = -1;
+    for (const StandardLevel& level : levels) {
+        for (int i = 0; i < level.responses.size(); ++i) {
+            if (std::abs(level.responses[i]) > largest) {
+                largest = std::abs(level.responses[i]);
+                wellName = level.wellNames.value(i);
+            }
+        }
+    }
+    const std::optional<Well> well = Well::FromName(wellName);
+    const QString text = well ? record.Absorbance(well->row, well->col) : QString();
+    return Tr(u"标准曲线无法计算（R²不是有限的数字）：标准品孔%1的吸光度“%2”超出了可计算的范围。").arg(wellName, text);
+}
+
+} // namespace
+
 std::optional<StandardCurve> FitPlateCurve(const ExperimentRecord& record, const PlateCurveSetup& settings,
                                            double blank, QString& message)
 {
@@ -132,6 +154,15 @@ std::optional<StandardCurve> FitPlateCurve(const ExperimentRecord& record, const
         }
     }
 
+    // The fit squares its residuals: an OD whose square overflows can only give a curve of infinities.
+    for (const StandardLevel& level : levels) {
+        for (double response : level.responses) {
+            if (!std::isfinite(response * response)) {
+                message = UncomputableCurveMessage(record, levels);
+                return std::nullopt;
+            }
+        }
+    }
     const StandardCurveFit fit = FitStandardCurve(levels, settings.model, settings.weighting, settings.unit);
     switch (fit.problem) {
     case CurveFitResult::Problem::None:
@@ -155,6 +186,10 @@ std::optional<StandardCurve> FitPlateCurve(const ExperimentRecord& record, const
         return std::nullopt;
     case CurveFitResult::Problem::Degenerate:
         message = DegenerateFitMessage(fit.degenerate, settings.model);
+        return std::nullopt;
+    }
+    if (fit.curve && !std::isfinite(fit.curve->rSquared)) {
+        message = UncomputableCurveMessage(record, levels);
         return std::nullopt;
     }
     return fit.curve;

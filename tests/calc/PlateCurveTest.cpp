@@ -226,6 +226,11 @@ INSTANTIATE_TEST_SUITE_P(
                     {{ExperimentRecord::CurveModel, "p2p"}},
                     {{"C2", "STD6", "0.9"}, {"D2", "STD6", "0.9"}},
                     "A point-to-point curve needs level means that rise, or fall, from level to level."},
+        FitStopCase{"OdBeyondCalculation",
+                    {{ExperimentRecord::CurveModel, "linear"}},
+                    {{"D2", "STD6", "1e308"}},
+                    "The standard curve cannot be calculated (R² is no finite number): the absorbance of standard well "
+                    "D2, \"1e308\", is beyond what can be calculated."},
         FitStopCase{"LogModelWithoutEnoughLevels",
                     {{ExperimentRecord::CurveModel, "semilog"},
                      {ExperimentRecord::StandardCount, "2"},
