@@ -125,8 +125,9 @@ TEST_P(DocumentsPlaces, AreTheDocumentsFolderOrHomeNeverBesideTheProgram)
     const DocumentsCase& c = GetParam();
     if (c.userDirsLine)
         WriteUserDirs(c.userDirsLine);
-    if (c.make)
+    if (c.make) {
         ASSERT_TRUE(QDir().mkpath(Home(c.make)));
+    }
     const QString expected = QDir::cleanPath(Home(c.expected));
     EXPECT_EQ(QDir::cleanPath(DocumentsFolder()), expected);
     EXPECT_EQ(QDir::cleanPath(ExportFolder()), expected);
