@@ -121,9 +121,23 @@ QString DecodeUtf16(QByteArray body, bool little)
     return decoder(body);
 }
 
+bool Decode(const QByteArray& bytes, DecodedText& decoded, bool westernWhenNotChinese);
+
 } // namespace
 
 bool DecodeText(const QByteArray& bytes, DecodedText& decoded)
+{
+    return Decode(bytes, decoded, false);
+}
+
+bool DecodeReaderText(const QByteArray& bytes, DecodedText& decoded)
+{
+    return Decode(bytes, decoded, true);
+}
+
+namespace {
+
+bool Decode(const QByteArray& bytes, DecodedText& decoded, bool westernWhenNotChinese)
 {
     const auto startsWith = [&bytes](const char* mark, int size) {
         return bytes.size() >= size && std::memcmp(bytes.constData(), mark, static_cast<size_t>(size)) == 0;
@@ -155,7 +169,7 @@ bool DecodeText(const QByteArray& bytes, DecodedText& decoded)
         return true;
     }
     decoded.asciiOnly = false;
-    if (!IsPlausiblyChinese(bytes)) {
+    if (westernWhenNotChinese && !IsPlausiblyChinese(bytes)) {
         decoded.encoding = TextEncoding::Latin1;
         decoded.text = DecodeWestern(bytes);
         return true;
@@ -167,6 +181,8 @@ bool DecodeText(const QByteArray& bytes, DecodedText& decoded)
     decoded.text = decoder(bytes);
     return true;
 }
+
+} // namespace
 
 QByteArray EncodeText(const QString& text, TextEncoding encoding)
 {

@@ -30,7 +30,7 @@ void TakeSearch(PlateSearch search, PlateFileContents& contents)
 void ReadText(QByteArray bytes, PlateFileContents& contents)
 {
     DecodedText decoded;
-    const bool text = DecodeText(bytes, decoded);
+    const bool text = DecodeReaderText(bytes, decoded);
     bytes = QByteArray(); // the file's bytes are not needed beside their text
     if (!text || decoded.text.contains(QChar(u'\0'))) {
         contents.problem = PlateFileProblem::NotText;

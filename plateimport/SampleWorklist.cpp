@@ -136,7 +136,7 @@ std::optional<SampleWorklist> ReadSampleWorklist(const QByteArray& bytes, QStrin
         return lines.Judge(error);
     }
     DecodedText decoded;
-    if (!DecodeText(bytes, decoded)) {
+    if (!DecodeReaderText(bytes, decoded)) {
         *error = Translate(u"无法识别该文件的文字编码。");
         return std::nullopt;
     }
